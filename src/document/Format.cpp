@@ -1,0 +1,129 @@
+#include "document/Format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cctype>
+
+namespace dravik {
+
+namespace {
+
+char g_decimalSeparator = '.';
+
+std::string Pad(std::string body, int width, bool left, bool zeros) {
+  if (width <= 0 || static_cast<int>(body.size()) >= width) return body;
+  std::size_t fill = static_cast<std::size_t>(width) - body.size();
+  if (left) return body + std::string(fill, ' ');
+  if (zeros) {
+    std::size_t sign = (!body.empty() && body[0] == '-') ? 1 : 0;
+    return body.insert(sign, fill, '0');
+  }
+  return std::string(fill, ' ') + body;
+}
+
+std::string Integer(std::int64_t v, char conv, int precision) {
+  char buf[32];
+  std::string digits;
+  bool negative = false;
+  if (conv == 'x' || conv == 'X') {
+    // Hex shows the 32-bit pattern of a negative number, as the formats expect for stored words.
+    std::uint64_t u = v < 0 ? static_cast<std::uint32_t>(v) : static_cast<std::uint64_t>(v);
+    auto r = std::to_chars(buf, buf + sizeof buf, u, 16);
+    digits.assign(buf, r.ptr);
+    // The program's "%x" shows upper-case digits, like "%X".
+    for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  } else {
+    negative = v < 0;
+    std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    auto r = std::to_chars(buf, buf + sizeof buf, u);
+    digits.assign(buf, r.ptr);
+  }
+  if (precision > static_cast<int>(digits.size()))
+    digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
+  return negative ? "-" + digits : digits;
+}
+
+}  // namespace
+
+char DecimalSeparator() { return g_decimalSeparator; }
+void SetDecimalSeparator(char separator) { g_decimalSeparator = separator; }
+
+std::string FormatFixed(double value, int decimals) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  char buf[400];
+  // to_chars rounds the exact binary value, ties to even, independent of any locale.
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  std::string s(buf, r.ptr);
+  if (s == "-0" || (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos))
+    s.erase(0, 1);  // no "-0.00"
+  if (g_decimalSeparator != '.') {
+    auto dot = s.find('.');
+    if (dot != std::string::npos) s[dot] = g_decimalSeparator;
+  }
+  return s;
+}
+
+std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args) {
+  std::string out;
+  out.reserve(pattern.size() + 16);
+  auto next = args.begin();
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    std::size_t j = i + 1;
+    bool left = false, zeros = false;
+    for (; j < pattern.size() && (pattern[j] == '-' || pattern[j] == '0'); ++j)
+      (pattern[j] == '-' ? left : zeros) = true;
+    int width = 0;
+    for (; j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9'; ++j)
+      width = width * 10 + (pattern[j] - '0');
+    int precision = -1;
+    if (j < pattern.size() && pattern[j] == '.') {
+      precision = 0;
+      for (++j; j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9'; ++j)
+        precision = precision * 10 + (pattern[j] - '0');
+    }
+    if (j >= pattern.size()) {
+      out.append(pattern.substr(i));
+      break;
+    }
+    char conv = pattern[j];
+    i = j;
+    if (conv != 'd' && conv != 'u' && conv != 'x' && conv != 'X' && conv != 's' && conv != 'f') {
+      out.append(pattern.substr(start, j - start + 1));
+      continue;
+    }
+    if (next == args.end()) continue;
+    const auto& v = (next++)->Value();
+    std::string body;
+    if (conv == 's') {
+      if (auto* s = std::get_if<std::string_view>(&v)) body = *s;
+      if (precision >= 0 && static_cast<int>(body.size()) > precision)
+        body.resize(static_cast<std::size_t>(precision));
+    } else if (conv == 'f') {
+      double d = 0;
+      if (auto* r = std::get_if<double>(&v)) d = *r;
+      else if (auto* n = std::get_if<std::int64_t>(&v)) d = static_cast<double>(*n);
+      body = FormatFixed(d, precision < 0 ? 2 : precision);
+    } else {
+      std::int64_t n = 0;
+      if (auto* p = std::get_if<std::int64_t>(&v)) n = *p;
+      else if (auto* r = std::get_if<double>(&v)) n = static_cast<std::int64_t>(*r);
+      body = Integer(n, conv, precision);
+    }
+    out += Pad(std::move(body), width, left, zeros && precision < 0);
+  }
+  return out;
+}
+
+}  // namespace dravik

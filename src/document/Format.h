@@ -1,0 +1,48 @@
+// The program's text formatter. It follows the program's own conventions rather than the C
+// library's: "%f" shows two decimals, "%x" upper-case digits, halves round to even, and the decimal
+// separator is the user's (set once by the window from its locale). Nothing here depends on the
+// C locale, so the same bytes always give the same text.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace dravik {
+
+class FmtArg {
+ public:
+  FmtArg(int v) : v_(static_cast<std::int64_t>(v)) {}
+  FmtArg(long v) : v_(static_cast<std::int64_t>(v)) {}
+  FmtArg(long long v) : v_(static_cast<std::int64_t>(v)) {}
+  FmtArg(unsigned v) : v_(static_cast<std::int64_t>(v)) {}
+  FmtArg(unsigned long v) : v_(static_cast<std::int64_t>(v)) {}
+  FmtArg(unsigned long long v) : v_(static_cast<std::int64_t>(v)) {}
+  FmtArg(double v) : v_(v) {}
+  FmtArg(float v) : v_(static_cast<double>(v)) {}
+  FmtArg(std::string_view v) : v_(v) {}
+  FmtArg(const std::string& v) : v_(std::string_view(v)) {}
+  FmtArg(const char* v) : v_(std::string_view(v)) {}
+
+  const std::variant<std::int64_t, double, std::string_view>& Value() const { return v_; }
+
+ private:
+  std::variant<std::int64_t, double, std::string_view> v_;
+};
+
+// Formats a printf-style pattern: %d, %u, %x, %X, %s, %f, %e-free fixed point, with optional
+// '-' / '0' flags, width and precision ("%.2x" pads to two digits, "%.6f" six decimals), and "%%".
+// A missing or mismatched argument prints nothing for that directive.
+std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args);
+
+// Fixed-point text of a real with the given number of decimals, halves to even, in the user's
+// decimal separator.
+std::string FormatFixed(double value, int decimals);
+
+// The user's decimal separator ('.' until the window sets it).
+char DecimalSeparator();
+void SetDecimalSeparator(char separator);
+
+}  // namespace dravik

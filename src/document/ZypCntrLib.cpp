@@ -1,0 +1,421 @@
+#include "document/ZypCntrLib.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "document/Format.h"
+
+namespace dravik {
+
+bool IsQ3D = true, IsQUT = false, IsQB = false, IsQ4 = false, IsQP = false, IsQC = false,
+     IsQS = false, IsQGC = false;
+
+void SetEditionFlags(Edition e) {
+  IsQ3D = e == Edition::Q3D || e == Edition::QGC;
+  IsQUT = e == Edition::QUT;
+  IsQB = e == Edition::QB;
+  IsQ4 = e == Edition::Q4;
+  IsQP = e == Edition::QP;
+  IsQC = e == Edition::QC || e == Edition::QS;
+  IsQS = e == Edition::QS;
+  IsQGC = e == Edition::QGC;
+}
+
+bool ParseEdition(std::string_view code, Edition& edition) {
+  static constexpr std::pair<std::string_view, Edition> kCodes[] = {
+      {"Q3D", Edition::Q3D}, {"QUT", Edition::QUT}, {"QB", Edition::QB}, {"Q4", Edition::Q4},
+      {"QP", Edition::QP},   {"QC", Edition::QC},   {"QS", Edition::QS}, {"QGC", Edition::QGC}};
+  for (auto& [name, e] : kCodes)
+    if (name == code) {
+      edition = e;
+      return true;
+    }
+  return false;
+}
+
+// ---- Varints -----------------------------------------------------------------------------------------
+
+std::int32_t ReadVarInt(ByteReader& cursor) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) {
+    std::uint8_t b = cursor.U8();
+    value |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
+    if (!(b & 0x80)) break;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::size_t VarIntSize(std::uint32_t value) {
+  std::size_t n = 1;
+  while (value >= 0x80) {
+    value >>= 7;
+    ++n;
+  }
+  return n;
+}
+
+namespace {
+void CheckVarIntRange(std::uint32_t value) {
+  if (value > kMaxVarInt)
+    throw ERangeError(Format("The value %d is too large for a stored number (at most 268435455)",
+                             {static_cast<long long>(value)}));
+}
+}  // namespace
+
+void WriteVarInt(std::vector<std::uint8_t>& stream, std::uint32_t value) {
+  CheckVarIntRange(value);
+  while (value >= 0x80) {
+    stream.push_back(static_cast<std::uint8_t>(value | 0x80));
+    value >>= 7;
+  }
+  stream.push_back(static_cast<std::uint8_t>(value));
+}
+
+void PutVarInt(std::span<std::uint8_t> buffer, std::size_t& cursor, std::uint32_t value) {
+  CheckVarIntRange(value);
+  if (cursor > buffer.size() || VarIntSize(value) > buffer.size() - cursor)
+    throw EReadError("varint written past the end of the body");
+  while (value >= 0x80) {
+    buffer[cursor++] = static_cast<std::uint8_t>(value | 0x80);
+    value >>= 7;
+  }
+  buffer[cursor++] = static_cast<std::uint8_t>(value);
+}
+
+std::uint32_t VarIntDisplayCode(std::uint32_t i) {
+  if (i < 128) return i;
+  return (i / 128) * 256 + 128 + (i % 128);
+}
+
+void ReadStreamPChar(ByteReader& cursor, std::string& text) { text = cursor.CString(); }
+
+// ---- Type names --------------------------------------------------------------------------------------
+
+std::optional<XTypes> FindXType(std::string_view stored) {
+  // A type record holds at most 31 characters and a zero; only those count.
+  std::string_view name = stored.substr(0, std::min(stored.find('\0'), std::size_t{31}));
+  for (int i = 0; i < kXTypeCount; ++i) {
+    std::string_view entry = XTypeNames[i];
+    if (entry.substr(0, 31) == name) return static_cast<XTypes>(i);
+  }
+  return std::nullopt;
+}
+
+XTypes XTypeFromName(std::string_view stored) { return FindXType(stored).value_or(XTypes::XNone); }
+
+std::string_view XTypeName(XTypes type) {
+  auto i = static_cast<int>(type);
+  return i >= 0 && i < kXTypeCount ? XTypeNames[i] : std::string_view();
+}
+
+// ---- TContainer --------------------------------------------------------------------------------------
+
+TContainer::TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* data, std::int32_t size)
+    : Id(id), Owner(owner), data_(data), size_(size) {}
+
+TContainer::~TContainer() = default;
+
+void TContainer::CheckOffset(std::size_t offset) const {
+  if (offset > static_cast<std::size_t>(size_))
+    throw EReadError(Format("offset %d outside a body of %d bytes",
+                            {static_cast<long long>(offset), size_}));
+}
+
+std::span<std::uint8_t> TContainer::MutableBytes() {
+  if (!owns_) OwnData();
+  return {owned_.data(), owned_.size()};
+}
+
+void TContainer::AllocData(std::int32_t n) {
+  owned_.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+  owns_ = true;
+  data_ = owned_.data();
+  size_ = static_cast<std::int32_t>(owned_.size());
+  ++version_;
+}
+
+void TContainer::OwnData() {
+  // Same bytes at the same offsets, so handles stay valid: no version change.
+  std::vector<std::uint8_t> copy(data_, data_ + size_);
+  owned_ = std::move(copy);
+  owns_ = true;
+  data_ = owned_.data();
+}
+
+void TContainer::FreeData() {
+  if (owns_) {
+    owned_.clear();
+    owned_.shrink_to_fit();
+    owns_ = false;
+    data_ = nullptr;
+    size_ = 0;
+    ++version_;
+  }
+}
+
+void TContainer::SetEnd(std::size_t offset) {
+  CheckOffset(offset);
+  size_ = static_cast<std::int32_t>(offset);
+  if (owns_) owned_.resize(offset);
+  ++version_;
+}
+
+void TContainer::SetArray(std::span<const std::uint8_t> elements, std::uint32_t count,
+                          std::size_t elementSize) {
+  std::vector<std::uint8_t> body(kBodyHeaderSize, 0);
+  WriteVarInt(body, count);
+  std::size_t bytes = static_cast<std::size_t>(count) * elementSize;
+  if (elements.size() < bytes) throw EReadError("fewer element bytes than the count needs");
+  body.insert(body.end(), elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(bytes));
+  LoadFromStream(std::move(body));
+}
+
+TContainer* TContainer::AddChild(std::int32_t id) {
+  TContainer* child = id == 0 ? nullptr : Owner->Get(id);
+  Childs.push_back(child);
+  return child;
+}
+
+void TContainer::SaveToStream(std::vector<std::uint8_t>& stream) const {
+  if (HasTag) stream.insert(stream.end(), kContainerTag, kContainerTag + 4);
+  stream.insert(stream.end(), data_, data_ + size_);
+}
+
+std::size_t TContainer::WriteHead(std::vector<std::uint8_t>& stream, std::size_t offset) const {
+  CheckOffset(offset);
+  stream.insert(stream.end(), data_, data_ + offset);
+  return offset;
+}
+
+void TContainer::WriteTail(std::vector<std::uint8_t>& stream, std::size_t offset) const {
+  CheckOffset(offset);
+  stream.insert(stream.end(), data_ + offset, data_ + size_);
+}
+
+void TContainer::LoadFromStream(std::vector<std::uint8_t> stream) {
+  if (stream.size() > static_cast<std::size_t>(INT32_MAX)) throw ERangeError("body too large");
+  owned_ = std::move(stream);
+  owns_ = true;
+  data_ = owned_.data();
+  size_ = static_cast<std::int32_t>(owned_.size());
+  ++version_;
+}
+
+void TContainer::Splice(std::size_t from, std::size_t to, std::span<const std::uint8_t> insert) {
+  CheckOffset(to);
+  if (from > to) throw EReadError("splice range ends before it starts");
+  std::vector<std::uint8_t> stream;
+  stream.reserve(static_cast<std::size_t>(size_) - (to - from) + insert.size());
+  WriteHead(stream, from);
+  stream.insert(stream.end(), insert.begin(), insert.end());
+  WriteTail(stream, to);
+  LoadFromStream(std::move(stream));
+}
+
+// ---- TContainers -------------------------------------------------------------------------------------
+
+TContainers::~TContainers() {
+  // Containers link to one another; drop all links before any container goes.
+  for (auto& c : items_)
+    if (c) c->Childs.clear();
+}
+
+TContainer* TContainers::Get(std::int32_t slot) const {
+  if (slot < 0 || slot >= Count()) throw EListError(Format("List index out of bounds (%d)", {slot}));
+  return items_[static_cast<std::size_t>(slot)].get();
+}
+
+void TContainers::Reset(std::size_t slots) {
+  for (auto& c : items_)
+    if (c) c->Childs.clear();
+  items_.clear();
+  items_.resize(slots);
+}
+
+void TContainers::Add(std::unique_ptr<TContainer> c) {
+  if (c) c->Owner = this;
+  items_.push_back(std::move(c));
+}
+
+void TContainers::Insert(std::int32_t slot, std::unique_ptr<TContainer> c) {
+  if (slot < 0 || slot > Count()) throw EListError(Format("List index out of bounds (%d)", {slot}));
+  if (c) c->Owner = this;
+  items_.insert(items_.begin() + slot, std::move(c));
+}
+
+void TContainers::ForgetLinksTo(const std::vector<const TContainer*>& gone) {
+  if (gone.empty()) return;
+  std::unordered_set<const TContainer*> set(gone.begin(), gone.end());
+  for (auto& c : items_)
+    if (c)
+      for (auto& link : c->Childs)
+        if (link && set.count(link)) link = nullptr;
+}
+
+void TContainers::Put(std::int32_t slot, std::unique_ptr<TContainer> c) {
+  Get(slot);  // range check
+  auto& item = items_[static_cast<std::size_t>(slot)];
+  if (item && item.get() != c.get()) {
+    ForgetLinksTo({item.get()});
+    item->Childs.clear();
+  }
+  if (c) c->Owner = this;
+  item = std::move(c);
+}
+
+std::unique_ptr<TContainer> TContainers::Extract(std::int32_t slot) {
+  Get(slot);
+  return std::move(items_[static_cast<std::size_t>(slot)]);
+}
+
+void TContainers::Pack() {
+  std::erase_if(items_, [](const std::unique_ptr<TContainer>& c) { return !c; });
+}
+
+TContainer* GetContainer(const TContainers& list, std::int32_t slot) { return list.Get(slot); }
+
+void PutContainer(TContainers& list, std::int32_t slot, std::unique_ptr<TContainer> c) {
+  list.Put(slot, std::move(c));
+}
+
+// ---- Copies, marks and list operations ---------------------------------------------------------------
+
+std::unique_ptr<TContainer> CopyContainer(const TContainer& c, TContainers* target) {
+  auto copy = std::make_unique<TContainer>(target, c.Id);
+  copy->LoadFromStream(std::vector<std::uint8_t>(c.Data(), c.Data() + c.Size()));
+  copy->HasTag = c.HasTag;
+  copy->Type = c.Type;
+  copy->RedirectId = c.RedirectId;
+  copy->Imported = target != nullptr;
+  return copy;
+}
+
+TContainer* CopyContainerTree(const TContainer& root, TContainers& list) {
+  // Copies are found again by Id, as a container reached twice must be copied once.
+  std::unordered_map<std::int32_t, TContainer*> byId;
+  for (const auto& c : list)
+    if (c) byId.emplace(c->Id, c.get());
+
+  auto copyOne = [&](const TContainer& x) -> std::pair<TContainer*, bool> {
+    if (auto it = byId.find(x.Id); it != byId.end()) return {it->second, false};
+    auto fresh = CopyContainer(x, nullptr);
+    TContainer* copy = fresh.get();
+    list.Add(std::move(fresh));
+    byId.emplace(copy->Id, copy);
+    copy->Childs.assign(x.Childs.size(), nullptr);
+    return {copy, true};
+  };
+
+  // Depth-first over the links without recursion, so a long chain cannot exhaust the stack.
+  struct Frame {
+    const TContainer* source;
+    TContainer* copy;
+    std::size_t next;
+  };
+  auto [rootCopy, fresh] = copyOne(root);
+  std::vector<Frame> stack;
+  if (fresh) stack.push_back({&root, rootCopy, 0});
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next >= f.source->Childs.size()) {
+      stack.pop_back();
+      continue;
+    }
+    std::size_t i = f.next++;
+    const TContainer* child = f.source->Childs[i];
+    if (!child) continue;
+    auto [childCopy, isNew] = copyOne(*child);
+    TContainer* parentCopy = f.copy;
+    parentCopy->Childs[i] = childCopy;
+    if (isNew) stack.push_back({child, childCopy, 0});
+  }
+  return rootCopy;
+}
+
+namespace {
+// Visits every container reachable from `start` along child links, once each, never entering `stop`.
+template <typename Visit>
+void ForEachReachable(TContainer& start, const TContainer* stop, Visit visit) {
+  if (&start == stop) return;
+  std::unordered_set<const TContainer*> seen{&start};
+  std::vector<TContainer*> todo{&start};
+  while (!todo.empty()) {
+    TContainer* c = todo.back();
+    todo.pop_back();
+    visit(*c);
+    for (TContainer* child : c->Childs)
+      if (child && child != stop && seen.insert(child).second) todo.push_back(child);
+  }
+}
+}  // namespace
+
+void MarkTree(TContainer& c) {
+  ForEachReachable(c, nullptr, [](TContainer& x) { x.Marked = true; });
+}
+
+void UnmarkReachable(TContainer& c, const TContainer* stop) {
+  ForEachReachable(c, stop, [](TContainer& x) { x.Marked = false; });
+}
+
+std::int32_t MarkForDelete(TContainer& c, TContainer& root) {
+  MarkTree(c);
+  UnmarkReachable(root, &c);
+  return c.Id;
+}
+
+void ClearAllChilds(TContainers& list) {
+  for (std::int32_t i = 1; i < list.Count(); ++i)
+    if (auto* c = list[i]) c->ClearChilds();
+}
+
+void ClearAllNames(TContainers& list) {
+  for (std::int32_t i = 1; i < list.Count(); ++i)
+    if (auto* c = list[i]) c->Name.clear();
+}
+
+std::int32_t RemapId(const TContainers& list, std::int32_t oldId, bool imported) {
+  if (oldId == 0) return 0;
+  for (std::int32_t i = 1; i < list.Count(); ++i)
+    if (auto* c = list[i]; c && c->Imported == imported && c->OldId == oldId) return c->Id;
+  if (imported) return 0;
+  for (std::int32_t i = 1; i < list.Count(); ++i)
+    if (auto* c = list[i]; c && c->Imported && c->RedirectId == oldId) return c->Id;
+  return -1;
+}
+
+std::int32_t TypeRunEnd(const TContainers& list, XTypes type) {
+  bool inRun = false;
+  for (std::int32_t i = 1; i < list.Count(); ++i) {
+    auto* c = list[i];
+    bool same = c && c->Type == type;
+    if (same) inRun = true;
+    else if (inRun) return i;
+  }
+  return inRun ? list.Count() : 0;
+}
+
+void DropMarked(TContainers& list) {
+  std::vector<const TContainer*> gone;
+  for (auto& c : list.items_)
+    if (c && c->Marked) gone.push_back(c.get());
+  list.ForgetLinksTo(gone);
+  for (auto& c : list.items_)
+    if (c && c->Marked) {
+      c->ClearChilds();
+      c.reset();
+    }
+  list.Pack();
+}
+
+void ClearRemapMarks(TContainers& list) {
+  for (std::int32_t i = 0; i < list.Count(); ++i)
+    if (auto* c = list[i]) {
+      c->Processed = false;
+      c->Imported = false;
+      c->RedirectId = 0;
+    }
+}
+
+}  // namespace dravik

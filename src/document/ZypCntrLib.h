@@ -1,0 +1,190 @@
+// The container store: the typed records of a container file, the owning list that numbers them,
+// the variable-length integers with which bodies refer to strings and containers, the one way of
+// changing a body's length (the splice), deep copies, delete marks and the list operations that
+// export, merge and delete rest on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/ByteReader.h"
+#include "document/XTypes.h"
+
+namespace dravik {
+
+class TContainers;
+class TCntrSet;  // edit handle of a reference list
+
+// ---- Edition flags -------------------------------------------------------------------------------
+// Set by the window from the edition buttons before every load (IsQ3D also for QGC, IsQC also for
+// QS); the loader also sets IsQB when a file holds an XIndexedTriangleStripSet.
+extern bool IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC;
+
+// The eight editions, in the order of the edition buttons.
+enum class Edition { Q3D, QUT, QB, Q4, QP, QC, QS, QGC };
+// Sets the eight flags for an edition, as the window does before a load.
+void SetEditionFlags(Edition edition);
+// Parses an edition code ("Q3D", ...); false for an unknown code.
+bool ParseEdition(std::string_view code, Edition& edition);
+
+// ---- Variable-length integers ----------------------------------------------------------------------
+inline constexpr std::uint32_t kMaxVarInt = 268435455;  // 2^28 - 1, the most four bytes hold
+
+// Reads one varint (1 to 4 bytes; the 4th ends it whatever its high bit) and moves past it.
+std::int32_t ReadVarInt(ByteReader& cursor);
+// Appends the varint of a value to a stream. Values above kMaxVarInt are refused (ERangeError):
+// the reader could not read them back.
+void WriteVarInt(std::vector<std::uint8_t>& stream, std::uint32_t value);
+// Writes the varint at a cursor into a buffer and moves the cursor past it (bounded, refuses as above).
+void PutVarInt(std::span<std::uint8_t> buffer, std::size_t& cursor, std::uint32_t value);
+// Number of bytes the varint of a value takes.
+std::size_t VarIntSize(std::uint32_t value);
+// The code the string-table editor prints beside an index: the two bytes of its varint read as one
+// little-endian number (i itself below 128).
+std::uint32_t VarIntDisplayCode(std::uint32_t index);
+// Takes the zero-terminated string at the cursor and moves past its zero.
+void ReadStreamPChar(ByteReader& cursor, std::string& text);
+
+// ---- Type names --------------------------------------------------------------------------------------
+// The type a stored name names, if any (at most 31 characters count).
+std::optional<XTypes> FindXType(std::string_view storedName);
+// Maps a stored type name (at most 31 characters count) to its XTypes value; XNone when none matches.
+XTypes XTypeFromName(std::string_view storedName);
+// The name of a type value ("" outside the table).
+std::string_view XTypeName(XTypes type);
+
+// ---- Containers ----------------------------------------------------------------------------------
+inline constexpr std::size_t kBodyHeaderSize = 3;  // header bytes before the first field
+inline constexpr char kContainerTag[4] = {'C', 'T', 'N', 'R'};
+
+class TContainer {
+ public:
+  TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* data = nullptr,
+             std::int32_t size = 0);
+  ~TContainer();
+  TContainer(const TContainer&) = delete;
+  TContainer& operator=(const TContainer&) = delete;
+
+  bool Marked = false;
+  std::int32_t Id = 0;
+  bool HasTag = false;
+  XTypes Type = XTypes::XNone;
+  std::string Name;
+  TContainers* Owner = nullptr;
+  std::shared_ptr<TCntrSet> SetHandle;
+  std::vector<TContainer*> Childs;  // null where the reference is 0
+  std::int32_t OldId = 0;
+  bool Processed = false;
+  bool Imported = false;
+  std::int32_t RedirectId = 0;
+
+  // The body: borrowed from the document's file buffer until its first rewrite, owned after.
+  const std::uint8_t* Data() const { return data_; }
+  std::int32_t Size() const { return size_; }
+  bool OwnsData() const { return owns_; }
+  std::span<const std::uint8_t> Bytes() const { return {data_, static_cast<std::size_t>(size_)}; }
+  // A bounded cursor over the body, starting at an offset.
+  ByteReader Reader(std::size_t offset = 0) const { return ByteReader(Bytes(), offset); }
+  // Offset of the first field, after the 3 header bytes.
+  static constexpr std::size_t Body() { return kBodyHeaderSize; }
+  // Bumped by every change that moves bytes of the body; handles holding an offset check it.
+  std::uint32_t Version() const { return version_; }
+
+  // Writable bytes of the body; a borrowed body is first copied into an owned one.
+  std::span<std::uint8_t> MutableBytes();
+
+  void AllocData(std::int32_t n);
+  void OwnData();
+  void FreeData();
+  // Sets Size to an offset inside the current body (a body that ends earlier than first thought).
+  void SetEnd(std::size_t offset);
+  // Owned zero-filled block: 3 zero header bytes, the varint count, then the raw elements.
+  void SetArray(std::span<const std::uint8_t> elements, std::uint32_t count, std::size_t elementSize);
+
+  TContainer* AddChild(std::int32_t id);
+  void ClearChilds() { Childs.clear(); }
+
+  // "CTNR" when HasTag, then the body.
+  void SaveToStream(std::vector<std::uint8_t>& stream) const;
+
+  // The body splice, in its steps: the bytes before an offset, new bytes, the bytes from an offset.
+  std::size_t WriteHead(std::vector<std::uint8_t>& stream, std::size_t offset) const;
+  void WriteTail(std::vector<std::uint8_t>& stream, std::size_t offset) const;
+  // Replaces the body by an owned copy of the stream.
+  void LoadFromStream(std::vector<std::uint8_t> stream);
+  // The whole splice: bytes [from, to) are replaced by `insert`.
+  void Splice(std::size_t from, std::size_t to, std::span<const std::uint8_t> insert);
+
+ private:
+  void CheckOffset(std::size_t offset) const;
+
+  const std::uint8_t* data_ = nullptr;
+  std::int32_t size_ = 0;
+  std::vector<std::uint8_t> owned_;
+  bool owns_ = false;
+  std::uint32_t version_ = 0;
+};
+
+// The owning list of containers. Slot 0 holds a placeholder with Id 0; a slot may be empty after a
+// load that stopped early.
+class TContainers {
+ public:
+  TContainers() = default;
+  TContainers(const TContainers&) = delete;
+  TContainers& operator=(const TContainers&) = delete;
+  ~TContainers();
+
+  std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
+  // The container in a slot (null for an empty slot); EListError outside 0..Count-1.
+  TContainer* Get(std::int32_t slot) const;
+  TContainer* operator[](std::int32_t slot) const { return Get(slot); }
+
+  // Empties the list and gives it n empty slots.
+  void Reset(std::size_t slots);
+  void Clear() { Reset(0); }
+  void Add(std::unique_ptr<TContainer> c);
+  void Insert(std::int32_t slot, std::unique_ptr<TContainer> c);
+  // Stores a container in a slot, destroying the one that was there (and the links that named it).
+  void Put(std::int32_t slot, std::unique_ptr<TContainer> c);
+  // Takes a container out of its slot, leaving the slot empty.
+  std::unique_ptr<TContainer> Extract(std::int32_t slot);
+  // Removes the empty slots, keeping the order of the rest.
+  void Pack();
+
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  friend void DropMarked(TContainers& list);
+  void ForgetLinksTo(const std::vector<const TContainer*>& gone);
+
+  std::vector<std::unique_ptr<TContainer>> items_;
+};
+
+TContainer* GetContainer(const TContainers& list, std::int32_t slot);
+void PutContainer(TContainers& list, std::int32_t slot, std::unique_ptr<TContainer> c);
+
+// A new owned copy of a container's body and identity (not its name, links or marks). With a target
+// list the copy is marked Imported.
+std::unique_ptr<TContainer> CopyContainer(const TContainer& c, TContainers* target);
+// Deep copy of a container and all it links to into a list; a container reached twice (or through
+// a cycle) is copied once. The copy of c comes first, the rest in depth-first order of the links.
+TContainer* CopyContainerTree(const TContainer& c, TContainers& list);
+
+void MarkTree(TContainer& c);
+void UnmarkReachable(TContainer& c, const TContainer* stop);
+std::int32_t MarkForDelete(TContainer& c, TContainer& root);
+
+void ClearAllChilds(TContainers& list);
+void ClearAllNames(TContainers& list);
+std::int32_t RemapId(const TContainers& list, std::int32_t oldId, bool imported);
+std::int32_t TypeRunEnd(const TContainers& list, XTypes type);
+void DropMarked(TContainers& list);
+void ClearRemapMarks(TContainers& list);
+
+}  // namespace dravik

@@ -1,0 +1,493 @@
+#include "document/ZypLib.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+
+#include "document/CntrSet.h"
+#include "document/Format.h"
+#include "document/UiLinks.h"
+
+namespace dravik {
+
+namespace {
+TUiLinks g_quietLinks;
+
+constexpr char kTagStrs[4] = {'S', 'T', 'R', 'S'};
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+void SetU32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  std::uint8_t b[4];
+  SetU32(b, v);
+  out.insert(out.end(), b, b + 4);
+}
+void AppendTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+  if (!in) throw EFileError("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
+  std::streamoff n = in.tellg();
+  if (n < 0) throw EFileError("Cannot read file \"" + fileName + "\"");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+  in.seekg(0);
+  if (n > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), n))
+    throw EFileError("Cannot read file \"" + fileName + "\"");
+  return bytes;
+}
+
+// Finds the next "CTNR" at or after `from`; npos when none starts with 4 bytes left.
+std::size_t FindTag(std::span<const std::uint8_t> file, std::size_t from) {
+  const std::uint8_t* base = file.data();
+  std::size_t n = file.size();
+  while (from + 4 <= n) {
+    const void* hit = std::memchr(base + from, 'C', n - 3 - from);
+    if (!hit) break;
+    std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - base);
+    if (std::memcmp(base + at, kContainerTag, 4) == 0) return at;
+    from = at + 1;
+  }
+  return std::string::npos;
+}
+}  // namespace
+
+TUiLinks* UiLinks = &g_quietLinks;
+TZyp* ZypDoc = nullptr;
+
+// ---- Header and type records -------------------------------------------------------------------------
+
+std::uint32_t TZypHeader::Get(std::size_t offset) const { return GetU32(Bytes.data() + offset); }
+void TZypHeader::Set(std::size_t offset, std::uint32_t v) { SetU32(Bytes.data() + offset, v); }
+
+std::uint32_t TZypTypeRecord::Count() const { return GetU32(Bytes.data() + 8); }
+void TZypTypeRecord::SetCount(std::uint32_t count) { SetU32(Bytes.data() + 8, count); }
+
+std::string TZypTypeRecord::Name() const {
+  const char* p = reinterpret_cast<const char*>(Bytes.data() + 32);
+  return std::string(p, strnlen(p, 32));
+}
+
+void TZypTypeRecord::SetName(std::string_view name) {
+  std::fill(Bytes.begin() + 32, Bytes.end(), 0);
+  std::size_t n = std::min<std::size_t>(name.size(), 31);
+  std::memcpy(Bytes.data() + 32, name.data(), n);
+}
+
+void TZypTypeRecord::SetGuid(const std::array<std::uint8_t, 16>& guid) {
+  std::copy(guid.begin(), guid.end(), Bytes.begin() + 16);
+}
+
+int CompareStrings(const std::string& a, const std::string& b) {
+  int c = a.compare(b);  // char_traits<char>::compare orders bytes as unsigned
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::string FileNameOnly(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// ---- Life --------------------------------------------------------------------------------------------
+
+TZyp::TZyp() = default;
+TZyp::~TZyp() { Containers.Clear(); }
+
+void TZyp::InitHeader() {
+  Header = TZypHeader{};
+  std::memcpy(Header.Bytes.data(), "MOIK", 4);
+  Header.Set(4, 0x02000000);
+  Types.clear();
+  Strings.clear();
+}
+
+// ---- Load --------------------------------------------------------------------------------------------
+
+bool TZyp::LoadZypFileName(const std::string& fileName, std::string& caption, bool progress) {
+  std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
+  caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
+  return LoadZypBuffer(std::move(bytes), progress);
+}
+
+bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, bool progress) {
+  if (file.size() < kHeaderSize)
+    throw EFileError("The file is shorter than the header of a container file");
+  TZypHeader header;
+  std::copy_n(file.begin(), kHeaderSize, header.Bytes.begin());
+  // Every container but the last takes at least one byte, so a count beyond the file's length
+  // cannot be right; refuse it before giving the list that many slots.
+  if (header.ContainerCount() > file.size())
+    throw EFileError(Format("The header counts %d containers, more than the file can hold",
+                            {header.ContainerCount()}));
+
+  // From here on the document is replaced.
+  Containers.Clear();
+  Root = nullptr;
+  CurrentImage = nullptr;
+  file.push_back(0);
+  FileBuffer = std::move(file);
+  InitHeader();
+  Header = header;
+  LoadedCount = 0;
+  Containers.Reset(static_cast<std::size_t>(Header.ContainerCount()) + 1);
+
+  try {
+    LoadTablesAndContainers(progress);
+  } catch (const std::exception& e) {
+    UiLinks->ShowMessage(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
+                                {ErrorClassName(e), LoadedCount}),
+                         kCaptionError);
+    return false;
+  }
+  return true;
+}
+
+void TZyp::LoadTablesAndContainers(bool progress) {
+  const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
+  ByteReader r(file, kHeaderSize);
+
+  // Type table.
+  const std::uint32_t typeCount = Header.TypeCount();
+  r.Need(static_cast<std::uint64_t>(typeCount) * kTypeRecordSize);
+  Types.resize(typeCount);
+  std::vector<XTypes> typeValues(typeCount);
+  for (std::uint32_t i = 0; i < typeCount; ++i) {
+    auto rec = r.Take(kTypeRecordSize);
+    std::copy(rec.begin(), rec.end(), Types[i].Bytes.begin());
+    typeValues[i] = XTypeFromName(Types[i].Name());
+  }
+
+  // Tag block: the short form has the string table at T+16, the long form at T+32.
+  const std::size_t tagBlock = r.Pos();
+  ByteReader probe(file, tagBlock);
+  probe.Skip(16);
+  const std::size_t stringTable = probe.PeekTag(kTagStrs) ? tagBlock + 16 : tagBlock + 32;
+
+  // String table.
+  r.Seek(stringTable);
+  r.Skip(4);
+  const std::uint32_t stringCount = r.U32();
+  const std::uint32_t dataSize = r.U32();
+  auto offsets = r.Take(static_cast<std::uint64_t>(stringCount) * 4);
+  auto data = r.Take(dataSize);
+  if (progress) UiLinks->SetStatusText(1, Format("Strings: (%d)", {stringCount}));
+  Strings.clear();
+  Strings.reserve(std::max<std::uint32_t>(stringCount, 1));
+  Strings.emplace_back();
+  for (std::uint32_t i = 1; i < stringCount; ++i) {
+    const std::uint32_t offset = GetU32(offsets.data() + 4 * i);
+    if (offset >= data.size())
+      throw EReadError(Format("string %d starts beyond the string data", {i}));
+    ByteReader text(data, offset);
+    Strings.push_back(text.CString());
+  }
+  const std::size_t firstContainer = r.Pos();
+
+  // Containers: placeholder first, then each type's run in table order.
+  Containers.Put(0, std::make_unique<TContainer>(&Containers, 0, file.data() + firstContainer, 0));
+  if (progress) UiLinks->SetProgressMax(static_cast<int>(Header.ContainerCount()));
+  std::size_t cursor = firstContainer;
+  for (std::uint32_t t = 0; t < typeCount; ++t) {
+    for (std::uint32_t k = 0; k < Types[t].Count(); ++k) {
+      const bool tagged = ByteReader(file, cursor).PeekTag(kContainerTag);
+      const std::size_t bodyStart = cursor + (tagged ? 4 : 0);
+      std::string name;
+      std::optional<std::size_t> end = ContainerNameAndEnd(cursor, typeValues[t], name);
+
+      const std::int32_t id = LoadedCount + 1;
+      bool lastOfFile = false;
+      std::size_t bodyEnd;
+      if (end) {
+        if (*end < bodyStart || *end > file.size())
+          throw EReadError(Format("container %d is measured to end outside the file", {id}));
+        bodyEnd = *end;
+      } else {
+        bodyEnd = FindTag(file, bodyStart);
+        if (bodyEnd == std::string::npos) {
+          bodyEnd = file.size();
+          lastOfFile = true;
+        }
+      }
+      if (bodyEnd - bodyStart > static_cast<std::size_t>(INT32_MAX))
+        throw EReadError(Format("container %d is larger than 2 GiB", {id}));
+
+      auto c = std::make_unique<TContainer>(&Containers, id, file.data() + bodyStart,
+                                            static_cast<std::int32_t>(bodyEnd - bodyStart));
+      c->Type = typeValues[t];
+      c->HasTag = tagged;
+      c->Name = std::move(name);
+      TContainer* created = c.get();
+      Containers.Put(id, std::move(c));
+      LoadedCount = id;
+      if (static_cast<std::uint32_t>(id) == Header.RootIndex()) Root = created;
+      if (progress) UiLinks->SetProgressPosition(id);
+      if (lastOfFile) return;
+      cursor = bodyEnd;
+    }
+  }
+}
+
+// ---- Save --------------------------------------------------------------------------------------------
+
+namespace {
+// The strings the writer writes: the table, or the empty string alone for a table never started.
+const std::vector<std::string>& TableToWrite(const std::vector<std::string>& strings) {
+  static const std::vector<std::string> kEmptyOnly{std::string()};
+  return strings.empty() ? kEmptyOnly : strings;
+}
+}  // namespace
+
+void TZyp::WriteHeader(std::vector<std::uint8_t>& out, std::uint32_t stringCount,
+                       std::uint32_t dataSize) const {
+  out.insert(out.end(), Header.Bytes.begin(), Header.Bytes.end());
+  for (std::uint32_t i = 0; i < Header.TypeCount(); ++i)
+    out.insert(out.end(), Types[i].Bytes.begin(), Types[i].Bytes.end());
+  AppendTag(out, "GUID");
+  out.insert(out.end(), 12, 0);
+  AppendTag(out, "SCHM");
+  AppendU32(out, 1);
+  out.insert(out.end(), 8, 0);
+  AppendTag(out, kTagStrs);
+  AppendU32(out, stringCount);
+  AppendU32(out, dataSize);
+}
+
+std::uint32_t TZyp::WriteStrings(std::vector<std::uint8_t>& out) const {
+  const auto& strings = TableToWrite(Strings);
+  std::vector<std::uint32_t> order(strings.size() - 1);
+  std::iota(order.begin(), order.end(), 1u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return CompareStrings(strings[a], strings[b]) < 0;
+  });
+  std::vector<std::uint32_t> offsets(strings.size(), 0);
+  std::vector<std::uint8_t> data{0};  // offset 0 reads as the empty string
+  for (std::uint32_t i : order) {
+    if (data.size() + strings[i].size() + 1 > UINT32_MAX)
+      throw ERangeError("The string table is larger than a container file can hold");
+    offsets[i] = static_cast<std::uint32_t>(data.size());
+    data.insert(data.end(), strings[i].begin(), strings[i].end());
+    data.push_back(0);
+  }
+  for (std::uint32_t o : offsets) AppendU32(out, o);
+  out.insert(out.end(), data.begin(), data.end());
+  return static_cast<std::uint32_t>(data.size());
+}
+
+std::vector<std::uint8_t> TZyp::SaveToBytes() const {
+  // A document whose list disagrees with its header and type table would be written as a file
+  // that reads back differently; refuse it instead.
+  const std::int32_t containers = Containers.Count() - 1;
+  if (containers < 0 || Header.ContainerCount() != static_cast<std::uint32_t>(containers))
+    throw ERangeError(Format("The document cannot be saved: the header counts %d containers, the "
+                             "document holds %d",
+                             {Header.ContainerCount(), std::max(containers, 0)}));
+  if (Header.TypeCount() != Types.size())
+    throw ERangeError(Format("The document cannot be saved: the header counts %d types, the type "
+                             "table holds %d",
+                             {Header.TypeCount(), Types.size()}));
+  std::int32_t slot = 1;
+  for (const auto& rec : Types) {
+    const XTypes type = XTypeFromName(rec.Name());
+    for (std::uint32_t k = 0; k < rec.Count(); ++k, ++slot) {
+      const TContainer* c = slot <= containers ? Containers[slot] : nullptr;
+      if (!c)
+        throw ERangeError(Format("The document cannot be saved: container %d is missing (the file "
+                                 "was not loaded completely)",
+                                 {slot}));
+      if (c->Type != type)
+        throw ERangeError(Format("The document cannot be saved: container %d is not of type %s",
+                                 {slot, rec.Name()}));
+    }
+  }
+  if (slot - 1 != containers)
+    throw ERangeError(Format("The document cannot be saved: the type table counts %d containers, "
+                             "the document holds %d",
+                             {slot - 1, containers}));
+
+  const auto& strings = TableToWrite(Strings);
+  std::vector<std::uint8_t> out;
+  std::size_t total = kHeaderSize + kTypeRecordSize * Types.size() + 48 + 4 * strings.size();
+  for (const auto& s : strings) total += s.size() + 1;
+  for (std::int32_t i = 1; i <= containers; ++i) total += Containers[i]->Size() + 4;
+  out.reserve(total);
+
+  WriteHeader(out, static_cast<std::uint32_t>(strings.size()), 0);
+  const std::size_t dataSizeField = out.size() - 4;
+  const std::uint32_t dataSize = WriteStrings(out);
+  SetU32(out.data() + dataSizeField, dataSize);
+  for (std::int32_t i = 1; i <= containers; ++i) Containers[i]->SaveToStream(out);
+  return out;
+}
+
+std::string TZyp::SaveToFile(const std::string& fileName) const {
+  std::filesystem::path target(fileName);
+  if (!target.has_extension()) target += ".zyp";
+  const std::vector<std::uint8_t> bytes = SaveToBytes();
+
+  // Write beside the target, then replace it in one step: the old file survives any failure.
+  std::filesystem::path folder = target.parent_path();
+  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> tmpName(pattern.begin(), pattern.end());
+  tmpName.push_back('\0');
+  int fd = mkstemp(tmpName.data());
+  if (fd < 0)
+    throw EFileError("Cannot create a file in \"" + folder.string() + "\": " + std::strerror(errno));
+  auto fail = [&](const std::string& what) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmpName.data());
+    throw EFileError(what + " \"" + target.string() + "\": " + std::strerror(err));
+  };
+  struct stat old {};
+  mode_t mode = 0644;
+  if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
+  else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) fail("Cannot set the permissions of");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("Cannot write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) fail("Cannot write");
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmpName.data());
+    throw EFileError("Cannot write \"" + target.string() + "\": " + std::strerror(err));
+  }
+  if (::rename(tmpName.data(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmpName.data());
+    throw EFileError("Cannot replace \"" + target.string() + "\": " + std::strerror(err));
+  }
+  return target.string();
+}
+
+// ---- Type table --------------------------------------------------------------------------------------
+
+bool TZyp::FindType(XTypes type, std::size_t& position) const {
+  for (std::size_t i = 0; i < Types.size(); ++i)
+    if (std::string_view(Types[i].Name()).substr(0, 31) == XTypeName(type).substr(0, 31)) {
+      position = i;
+      return true;
+    }
+  return false;
+}
+
+void TZyp::GetTypeRecord(XTypes type, TZypTypeRecord& record) const {
+  std::size_t i;
+  if (!FindType(type, i)) return;
+  record = Types[i];
+  record.SetCount(0);
+}
+
+void TZyp::SetTypeCount(XTypes type, std::uint32_t count) {
+  std::size_t i;
+  if (FindType(type, i)) Types[i].SetCount(count);
+}
+
+void TZyp::DeleteType(XTypes type) {
+  std::size_t i;
+  if (FindType(type, i)) Types.erase(Types.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void TZyp::SetTypeGuid(std::size_t position, const std::array<std::uint8_t, 16>& guid, XTypes type) {
+  if (position >= Types.size()) throw EListError(Format("List index out of bounds (%d)", {position}));
+  Types[position].SetGuid(guid);
+  Types[position].SetName(XTypeName(type));
+}
+
+bool TZyp::TypeOrdinal(std::string_view name, XTypes& type) {
+  std::optional<XTypes> found = FindXType(name);
+  if (found) type = *found;
+  return found.has_value();
+}
+
+// ---- References --------------------------------------------------------------------------------------
+
+const std::string& TZyp::StringAt(std::int64_t index) const {
+  static const std::string kEmpty;
+  if (index <= 0 || index >= static_cast<std::int64_t>(Strings.size())) return kEmpty;
+  return Strings[static_cast<std::size_t>(index)];
+}
+
+std::int32_t TZyp::ReadContainerRef(ByteReader& cursor, TContainer* container) {
+  (void)container;  // remapping rewrites through it
+  return ReadVarInt(cursor);
+}
+
+void TZyp::ReadStringRef(ByteReader& cursor, TContainer* container, std::string& text) {
+  (void)container;
+  text = StringAt(ReadVarInt(cursor));
+}
+
+std::int32_t TZyp::ReadSetCount(ByteReader& cursor, TContainer* container) {
+  const std::size_t at = cursor.Pos();
+  const std::int32_t count = ReadVarInt(cursor);
+  if (container) container->SetHandle = std::make_shared<TCntrSet>(container, at, count);
+  return count;
+}
+
+void TZyp::WriteStringRef(std::vector<std::uint8_t>& stream, const std::string& text) {
+  auto it = std::find(Strings.begin(), Strings.end(), text);
+  std::size_t index = static_cast<std::size_t>(it - Strings.begin());
+  if (it == Strings.end()) Strings.push_back(text);
+  WriteVarInt(stream, static_cast<std::uint32_t>(index));
+}
+
+// ---- Trees and editors -------------------------------------------------------------------------------
+
+TypeTree TZyp::ReBuildTypeTree() {
+  TypeTree tree;
+  tree.Groups.reserve(Types.size());
+  for (const auto& rec : Types)
+    tree.Groups.push_back({Format("%s(%d)", {rec.Name(), rec.Count()}), {}});
+  std::int64_t k = 1;
+  try {
+    for (std::size_t g = 0; g < Types.size(); ++g) {
+      for (std::uint32_t i = 0; i < Types[g].Count(); ++i, ++k) {
+        if (k > INT32_MAX) throw EListError(Format("List index out of bounds (%d)", {k}));
+        TContainer* c = Containers.Get(static_cast<std::int32_t>(k));
+        if (!c) throw EListError(Format("List item %d is empty", {k}));
+        tree.Groups[g].Items.push_back({Format("%d. %s", {k, c->Name}), c});
+        if (static_cast<std::uint64_t>(k) == Header.RootIndex())
+          tree.RootNode = {g, tree.Groups[g].Items.size() - 1};
+      }
+    }
+  } catch (const std::exception& e) {
+    UiLinks->ShowMessage(
+        Format("Error \"%s\" in ReBuildTypeTree() on [%d] ", {ErrorClassName(e), k}), kCaptionError);
+  }
+  return tree;
+}
+
+std::vector<StringRow> TZyp::ShowStrings() const {
+  std::vector<StringRow> rows;
+  for (std::size_t i = 1; i < Strings.size(); ++i)
+    rows.emplace_back(Format("%.2x", {VarIntDisplayCode(static_cast<std::uint32_t>(i))}), Strings[i]);
+  return rows;
+}
+
+void TZyp::ApplyStrings(const std::vector<StringRow>& rows) {
+  std::vector<std::string> table{std::string()};
+  for (const auto& row : rows) table.push_back(row.second);
+  Strings = std::move(table);
+}
+
+}  // namespace dravik

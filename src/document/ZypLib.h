@@ -1,0 +1,162 @@
+// The document: one container file in memory (file buffer, header, type table, string table,
+// container list and root) and the per-document state of the walk and the merge operations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/ZypCntrLib.h"
+
+namespace dravik {
+
+inline constexpr const char* kProgramTitle = "Dravik v.3.0 by Tessmark";
+
+inline constexpr std::size_t kHeaderSize = 64;
+inline constexpr std::size_t kTypeRecordSize = 64;
+
+// The 64-byte file header, kept as read so that its opaque bytes survive a save.
+struct TZypHeader {
+  std::array<std::uint8_t, kHeaderSize> Bytes{};
+
+  std::uint32_t TypeCount() const { return Get(24); }
+  std::uint32_t ContainerCount() const { return Get(28); }
+  std::uint32_t RootIndex() const { return Get(32); }
+  void SetTypeCount(std::uint32_t v) { Set(24, v); }
+  void SetContainerCount(std::uint32_t v) { Set(28, v); }
+  void SetRootIndex(std::uint32_t v) { Set(32, v); }
+
+  std::uint32_t Get(std::size_t offset) const;
+  void Set(std::size_t offset, std::uint32_t v);
+};
+
+// One 64-byte record of the type table, kept whole.
+struct TZypTypeRecord {
+  std::array<std::uint8_t, kTypeRecordSize> Bytes{};
+
+  std::uint32_t Count() const;
+  void SetCount(std::uint32_t count);
+  // The stored name: up to the first zero of the 32 name bytes.
+  std::string Name() const;
+  void SetName(std::string_view name);  // at most 31 characters, then zeros
+  void SetGuid(const std::array<std::uint8_t, 16>& guid);
+};
+
+// The type tree: one group per type record, one item per container of the run.
+struct TypeTreeItem {
+  std::string Caption;  // "%d. %s"
+  TContainer* Container = nullptr;
+};
+struct TypeTreeGroup {
+  std::string Caption;  // "%s(%d)"
+  std::vector<TypeTreeItem> Items;
+};
+struct TypeTree {
+  std::vector<TypeTreeGroup> Groups;
+  // Where the root container's item is, when it was reached.
+  std::optional<std::pair<std::size_t, std::size_t>> RootNode;
+};
+
+// One row of the string-table editor: the display code of the index and the text.
+using StringRow = std::pair<std::string, std::string>;
+
+class TZyp {
+ public:
+  TZyp();
+  ~TZyp();
+  TZyp(const TZyp&) = delete;
+  TZyp& operator=(const TZyp&) = delete;
+
+  // ---- State ----
+  TContainer* CurrentImage = nullptr;
+  bool ShowUVFlag = false;
+  std::int32_t InsertedId = 0;
+  bool GraphInsertMode = false;
+  std::int32_t RedirectFromId = 0;
+  std::int32_t RedirectToId = 0;
+  std::vector<std::uint8_t> Visited;  // by Id; empty when no counting is wanted
+  std::int32_t VisitedCount = 0;
+  std::int32_t LoadedCount = 0;
+  TContainer* Root = nullptr;
+  std::vector<std::uint8_t> FileBuffer;  // the whole file and one zero byte
+  TZypHeader Header;
+  std::vector<TZypTypeRecord> Types;
+  std::vector<std::string> Strings;  // UTF-8 bytes as stored; index 0 is the empty string
+  TContainers Containers;
+  std::vector<std::string>* MergeOwnStrings = nullptr;
+  std::vector<std::string>* MergeOtherStrings = nullptr;
+  bool RemapMode = false;
+  bool CutMode = false;
+  bool TreeRebuilding = false;
+  bool ClipComboRefill = true;
+
+  // ---- Life ----
+  void InitHeader();
+
+  // Reads a container file into the document, replacing what it held, and gives the window
+  // caption. A file that cannot be read, or that is shorter than a header, throws (EFileError)
+  // and leaves the document as it was. An error while reading the tables or the containers is
+  // shown through UiLinks ("Error \"%s\" in LoadZypFileName() on [%d] ") and ends the load keeping
+  // what was created; the result is then false. True for a clean load.
+  bool LoadZypFileName(const std::string& fileName, std::string& caption, bool progress);
+  // The same from bytes already in memory.
+  bool LoadZypBuffer(std::vector<std::uint8_t> file, bool progress);
+
+  // The whole file as the writer lays it out. Throws ERangeError, writing nothing, for a document
+  // that cannot be written consistently (empty slots, counts that disagree with the list).
+  std::vector<std::uint8_t> SaveToBytes() const;
+  // Writes the document to a file: ".zyp" is appended to a name without extension; the bytes go to
+  // a temporary file beside the target that then replaces it, so a failed save leaves the old file
+  // as it was. Returns the name written. Throws EFileError or ERangeError.
+  std::string SaveToFile(const std::string& fileName) const;
+  void WriteHeader(std::vector<std::uint8_t>& out, std::uint32_t stringCount,
+                   std::uint32_t dataSize) const;
+  // Appends the offsets and the string data; returns DataSize.
+  std::uint32_t WriteStrings(std::vector<std::uint8_t>& out) const;
+
+  // ---- First names and measured ends ----
+  // The display name of the record at `record` (an offset into the file) and, for the measured
+  // types, the offset just after it.
+  std::optional<std::size_t> ContainerNameAndEnd(std::size_t record, XTypes type, std::string& name);
+
+  // ---- Type table ----
+  bool FindType(XTypes type, std::size_t& position) const;
+  void GetTypeRecord(XTypes type, TZypTypeRecord& record) const;
+  void SetTypeCount(XTypes type, std::uint32_t count);
+  void DeleteType(XTypes type);
+  void SetTypeGuid(std::size_t position, const std::array<std::uint8_t, 16>& guid, XTypes type);
+  static bool TypeOrdinal(std::string_view name, XTypes& type);
+
+  // ---- References in bodies ----
+  std::int32_t ReadContainerRef(ByteReader& cursor, TContainer* container);
+  // The string at a stored index; "" for 0 and for an index beyond the table.
+  void ReadStringRef(ByteReader& cursor, TContainer* container, std::string& text);
+  // The count of a reference list; with a container, its SetHandle becomes a handle on the count.
+  std::int32_t ReadSetCount(ByteReader& cursor, TContainer* container);
+  void WriteStringRef(std::vector<std::uint8_t>& stream, const std::string& text);
+  // The string at an index with the empty-string rule.
+  const std::string& StringAt(std::int64_t index) const;
+
+  // ---- Trees and editors ----
+  TypeTree ReBuildTypeTree();
+  std::vector<StringRow> ShowStrings() const;
+  void ApplyStrings(const std::vector<StringRow>& rows);
+
+ private:
+  void LoadTablesAndContainers(bool progress);
+};
+
+// Order of the string data: plain byte order, case-sensitive; -1, 0 or 1.
+int CompareStrings(const std::string& a, const std::string& b);
+
+// The file name without its folder.
+std::string FileNameOnly(const std::string& path);
+
+// The document of the run, created by the window.
+extern TZyp* ZypDoc;
+
+}  // namespace dravik
