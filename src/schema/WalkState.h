@@ -1,0 +1,39 @@
+// The state of one container's schema walk, shared by the steps of its script and the field groups.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "document/ByteReader.h"
+#include "schema/ValueNameTables.h"
+
+namespace dravik {
+
+class TZyp;
+class TContainer;
+class TClassNode;
+
+struct TWalkState {
+  TZyp* Doc = nullptr;
+  TContainer* Container = nullptr;
+  TClassNode* ParentNode = nullptr;  // where new field nodes go
+  ByteReader Cursor;                 // over the container's current body
+  std::int32_t Count = 0;            // of the last list or array step
+  TClassNode* ListNode = nullptr;
+  std::string LastString;
+  std::string LastName;
+  bool CutFlag = false;
+  NameTable Names;
+  std::int32_t NamesMax = -1;
+
+  // The last value read of each width, for the steps that size what follows from a field.
+  std::uint8_t LastByte = 0;
+  std::uint16_t LastInt16 = 0;
+  std::int32_t LastInt32 = 0;
+  float LastFloat = 0;
+  std::array<std::uint8_t, 4> LastFourCC{};
+  std::size_t LastVectorOffset = 0;  // offset in the body of the last vector, colour or matrix
+};
+
+}  // namespace dravik
