@@ -26,4 +26,27 @@ class TCntrVal {
   std::uint32_t BodyVersion = 0;
 };
 
+// The handle of one value array: a count varint, then the elements of one kind. Its operations
+// return false and leave the body alone when the handle has no container, is stale, or the array
+// does not fit in the body; on success the handle moves onto the new body.
+class TSetCntr {
+ public:
+  TSetCntr(TContainer* container, std::size_t position, std::int32_t count, TValueKind kind);
+
+  std::size_t Position = 0;  // offset of the count varint in the body
+  std::int32_t Count = 0;    // as last read or written
+  TContainer* Container = nullptr;
+  TValueKind Kind = vkNone;
+  std::uint32_t BodyVersion = 0;
+
+  // The body has not changed under the handle since it last read or wrote it.
+  bool IsCurrent() const;
+
+  // Inserts a copy of the first element at the front and raises the count. An empty array gets
+  // one zero element of its kind (a single 0 byte for the varint kinds).
+  bool AddValue();
+  // Removes the element at an index (0 = first) and lowers the count; false outside 0..Count-1.
+  bool DeleteValue(std::int32_t index);
+};
+
 }  // namespace dravik
