@@ -1,8 +1,10 @@
 // zypdump: loads a container file as the window does and prints what the document holds, one
 // line per type, string and container. A test and debugging tool.
 //
-//   zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] FILE
+//   zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE
 //
+// With --tree it prints the class tree of the root instead, one node a line, indented two spaces
+// a level, with a line "error: <message>" where the walk met an error.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message goes to
 // standard error; what was loaded is still printed), 2 for bad arguments or an unreadable file.
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "schema/SchemaWalk.h"
 
 using namespace dravik;
 
@@ -25,7 +28,7 @@ class StderrLinks : public TUiLinks {
 };
 
 int Usage() {
-  std::cerr << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] FILE\n";
+  std::cerr << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE\n";
   return 2;
 }
 
@@ -56,12 +59,15 @@ void Print(const TZyp& doc) {
 int main(int argc, char** argv) {
   Edition edition = Edition::Q3D;
   std::string resave, file;
+  bool tree = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--edition" && i + 1 < argc) {
       if (!ParseEdition(argv[++i], edition)) return Usage();
     } else if (arg == "--resave" && i + 1 < argc) {
       resave = argv[++i];
+    } else if (arg == "--tree") {
+      tree = true;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
@@ -84,7 +90,13 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n";
     return 2;
   }
-  Print(doc);
+  if (tree) {
+    TClassTree classTree;
+    BuildClassTree(doc, doc.Root, classTree);
+    std::cout << DumpClassTree(classTree);
+  } else {
+    Print(doc);
+  }
   if (!resave.empty()) {
     try {
       doc.SaveToFile(resave);

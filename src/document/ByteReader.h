@@ -70,7 +70,8 @@ class ByteReader {
 
   // A zero-terminated string; the terminator must lie inside the span.
   std::string CString() {
-    const void* z = std::memchr(Here(), 0, Left());
+    // An empty span may have no address at all, and memchr must not be given none.
+    const void* z = Left() == 0 ? nullptr : std::memchr(Here(), 0, Left());
     if (!z) Fail("string without its terminating zero");
     std::size_t len = static_cast<const std::uint8_t*>(z) - Here();
     std::string s(reinterpret_cast<const char*>(Here()), len);

@@ -48,6 +48,13 @@ std::string Integer(std::int64_t v, char conv, int precision) {
 char DecimalSeparator() { return g_decimalSeparator; }
 void SetDecimalSeparator(char separator) { g_decimalSeparator = separator; }
 
+double RoundHalfEven(double value) {
+  if (!std::isfinite(value)) return value;
+  // value - trunc(value) is exact, so a tie is seen exactly; a tie then goes to the even neighbour.
+  if (std::fabs(value - std::trunc(value)) != 0.5) return std::round(value);
+  return 2.0 * std::round(value / 2.0);
+}
+
 std::string FormatFixed(double value, int decimals) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";

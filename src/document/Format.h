@@ -41,6 +41,10 @@ std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args)
 // decimal separator.
 std::string FormatFixed(double value, int decimals);
 
+// The nearest integer to a real, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4); NaN and
+// the infinities come back unchanged. Independent of the floating-point rounding mode.
+double RoundHalfEven(double value);
+
 // The user's decimal separator ('.' until the window sets it).
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);

@@ -19,6 +19,8 @@ class TUiLinks {
   }
   virtual void SetProgressMax(int max) { (void)max; }
   virtual void SetProgressPosition(int position) { (void)position; }
+  // The class-tree progress bar: containers reached by the walk so far.
+  virtual void SetTreeProgress(int position) { (void)position; }
   // Status panel 0 or 1.
   virtual void SetStatusText(int panel, const std::string& text) {
     (void)panel;

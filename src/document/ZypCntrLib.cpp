@@ -94,12 +94,17 @@ void ReadStreamPChar(ByteReader& cursor, std::string& text) { text = cursor.CStr
 // ---- Type names --------------------------------------------------------------------------------------
 
 std::optional<XTypes> FindXType(std::string_view stored) {
+  // Every load and save looks up each type record; index the table once by the first 31
+  // characters of each name (the first entry wins, as a search in table order would find it).
+  static const std::unordered_map<std::string_view, XTypes> kByName = [] {
+    std::unordered_map<std::string_view, XTypes> byName;
+    for (int i = 0; i < kXTypeCount; ++i)
+      byName.emplace(std::string_view(XTypeNames[i]).substr(0, 31), static_cast<XTypes>(i));
+    return byName;
+  }();
   // A type record holds at most 31 characters and a zero; only those count.
   std::string_view name = stored.substr(0, std::min(stored.find('\0'), std::size_t{31}));
-  for (int i = 0; i < kXTypeCount; ++i) {
-    std::string_view entry = XTypeNames[i];
-    if (entry.substr(0, 31) == name) return static_cast<XTypes>(i);
-  }
+  if (auto it = kByName.find(name); it != kByName.end()) return it->second;
   return std::nullopt;
 }
 

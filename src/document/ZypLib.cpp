@@ -36,6 +36,10 @@ void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 void AppendTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
+  // A folder opens like a file here and reports an absurd length; only plain files are read.
+  std::error_code ec;
+  if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec))
+    throw EFileError("Cannot open file \"" + fileName + "\": it is not a file");
   std::ifstream in(fileName, std::ios::binary | std::ios::ate);
   if (!in) throw EFileError("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
   std::streamoff n = in.tellg();
@@ -125,7 +129,7 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, bool progress) {
   std::copy_n(file.begin(), kHeaderSize, header.Bytes.begin());
   // Every container but the last takes at least one byte, so a count beyond the file's length
   // cannot be right; refuse it before giving the list that many slots.
-  if (header.ContainerCount() > file.size())
+  if (header.ContainerCount() > file.size() || header.ContainerCount() >= INT32_MAX)
     throw EFileError(Format("The header counts %d containers, more than the file can hold",
                             {header.ContainerCount()}));
 
@@ -133,6 +137,8 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, bool progress) {
   Containers.Clear();
   Root = nullptr;
   CurrentImage = nullptr;
+  // Exactly one byte more than the file (a doubled block would hide overreads from the sanitizers).
+  file.reserve(file.size() + 1);
   file.push_back(0);
   FileBuffer = std::move(file);
   InitHeader();
@@ -317,7 +323,8 @@ std::vector<std::uint8_t> TZyp::SaveToBytes() const {
   std::vector<std::uint8_t> out;
   std::size_t total = kHeaderSize + kTypeRecordSize * Types.size() + 48 + 4 * strings.size();
   for (const auto& s : strings) total += s.size() + 1;
-  for (std::int32_t i = 1; i <= containers; ++i) total += Containers[i]->Size() + 4;
+  for (std::int32_t i = 1; i <= containers; ++i)
+    total += static_cast<std::size_t>(Containers[i]->Size()) + 4;
   out.reserve(total);
 
   WriteHeader(out, static_cast<std::uint32_t>(strings.size()), 0);

@@ -137,6 +137,7 @@ class TZyp {
   void ReadStringRef(ByteReader& cursor, TContainer* container, std::string& text);
   // The count of a reference list; with a container, its SetHandle becomes a handle on the count.
   std::int32_t ReadSetCount(ByteReader& cursor, TContainer* container);
+  std::size_t CutRange(std::size_t from, std::size_t to, TContainer* container);  // cuts [from, to)
   void WriteStringRef(std::vector<std::uint8_t>& stream, const std::string& text);
   // The string at an index with the empty-string rule.
   const std::string& StringAt(std::int64_t index) const;

@@ -1,22 +1,869 @@
 // First display names of loaded containers and, for the types whose length can be measured, the
-// end of their record.
+// end of their record. A file stores no container lengths: most records end where the next "CTNR"
+// tag starts, but records without a tag (and the last record of a file) can only be delimited by
+// walking their fields.
+//
+// Every read goes through ByteReader over the file (the buffer without its extra zero). A read
+// that fails while finding an end throws, and the loader ends the load with its message; a read
+// that fails while only building a name leaves the default name, since a cosmetic name must never
+// stop a load.
+#include "document/ZypMeasure.h"
+
+#include <functional>
+
 #include "document/Format.h"
 #include "document/ZypLib.h"
 
 namespace dravik {
 
+float MsToMinSec(std::uint32_t ms) {
+  const std::uint32_t minutes = ms / 60000;
+  const std::uint32_t seconds = (ms % 60000) / 1000;
+  return static_cast<float>(minutes) + static_cast<float>(seconds) / 100.0f;
+}
+
+namespace {
+
+// The lists that names show element by element stop once the name is longer than this.
+constexpr std::size_t kNameListLimit = 100;
+
+const char* TrueFalse(std::int32_t h) { return (h & 0xFF) != 0 ? "True" : "False"; }
+
+std::uint64_t Count(ByteReader& r) { return static_cast<std::uint64_t>(ReadVarInt(r)); }
+
+// n varints; each takes at least one byte, so a count larger than what is left fails at once.
+void SkipVarInts(ByteReader& r, std::uint64_t n) {
+  r.Need(n);
+  for (std::uint64_t i = 0; i < n; ++i) ReadVarInt(r);
+}
+
+// A varint count n followed by n varints.
+void SkipVarIntList(ByteReader& r) { SkipVarInts(r, Count(r)); }
+
+// n elements of a fixed size; the product is 64-bit and checked before the cursor moves.
+void SkipElements(ByteReader& r, std::uint64_t n, std::uint64_t size) { r.Skip(n * size); }
+
+// Appends one text per element while elements remain in the count and in the file, and stops
+// with "..." once the name has grown past the limit.
+std::string ElementList(std::string name, ByteReader& r, std::uint64_t count, std::size_t size,
+                        const std::function<std::string(ByteReader&)>& element) {
+  for (std::uint64_t i = 0; i < count && r.Has(size); ++i) {
+    name += element(r);
+    if (name.size() > kNameListLimit) {
+      name += "...";
+      break;
+    }
+  }
+  return name;
+}
+
+// One record of the file: positions are offsets from its first byte R (the tag when it has one).
+class TRecordWalk {
+ public:
+  TRecordWalk(const TZyp& doc, std::span<const std::uint8_t> file, std::size_t record)
+      : doc_(doc), file_(file), record_(record),
+        tagged_(ByteReader(file, record).PeekTag(kContainerTag)) {}
+
+  // A cursor at R + offset.
+  ByteReader At(std::size_t offset) const {
+    ByteReader r(file_, record_);
+    r.Skip(offset);
+    return r;
+  }
+  // A cursor at the first varint of the body (P): after the tag and the 3 header bytes.
+  ByteReader AtFirst() const { return At(tagged_ ? 7 : 3); }
+  // h, the first varint of the body.
+  std::int32_t H() const {
+    ByteReader r = AtFirst();
+    return ReadVarInt(r);
+  }
+  // A cursor just after h (C).
+  ByteReader AtC(std::int32_t& h) const {
+    ByteReader r = AtFirst();
+    h = ReadVarInt(r);
+    return r;
+  }
+  ByteReader AtC() const {
+    std::int32_t h;
+    return AtC(h);
+  }
+
+  // A string reference: the empty string for 0 and for an index beyond the table.
+  std::string S(ByteReader& r) const { return doc_.StringAt(ReadVarInt(r)); }
+  const std::string& StringAt(std::int64_t index) const { return doc_.StringAt(index); }
+
+  // The string with index h when there is one, else "[OUT]" (also when h cannot be read).
+  std::string DefaultName() const {
+    try {
+      const std::int32_t h = H();
+      if (static_cast<std::size_t>(h) < doc_.Strings.size())
+        return doc_.Strings[static_cast<std::size_t>(h)];
+    } catch (const EReadError&) {
+    }
+    return "[OUT]";
+  }
+
+  // Four f32, +4, S: the bounds and name that end the scene-graph node types.
+  std::string NodeBoundsName(ByteReader& r) const {
+    const float a = r.F32();
+    const float b = r.F32();
+    const float c = r.F32();
+    const float d = r.F32();
+    r.Skip(4);
+    const std::string s = S(r);
+    return Format("%s [%.2f; %.2f; %.2f; %.2f]", {s, a, b, c, d});
+  }
+
+  // "%d faces [...]" of the two triangle-set types: four varints, +1, six f32 from the cursor.
+  static std::string FacesName(ByteReader& r, std::uint16_t faces) {
+    SkipVarInts(r, 4);
+    r.Skip(1);
+    float v[6];
+    for (float& x : v) x = r.F32();
+    return Format("%d faces [%.2f; %.2f; %.2f][%.2f; %.2f; %.2f]",
+                  {faces, v[0], v[1], v[2], v[3], v[4], v[5]});
+  }
+
+  // Three f32 from R+7, formatted.
+  std::string Vector3Name(const char* pattern) const {
+    ByteReader r = At(7);
+    const float x = r.F32();
+    const float y = r.F32();
+    const float z = r.F32();
+    return Format(pattern, {x, y, z});
+  }
+  // Four f32 from R+7, formatted.
+  std::string Vector4Name(const char* pattern) const {
+    ByteReader r = At(7);
+    const float a = r.F32();
+    const float b = r.F32();
+    const float c = r.F32();
+    const float d = r.F32();
+    return Format(pattern, {a, b, c, d});
+  }
+  // A string reference at R + offset.
+  std::string StringRefAt(std::size_t offset) const {
+    ByteReader r = At(offset);
+    return S(r);
+  }
+
+  std::optional<std::size_t> Measure(XTypes type, std::string& name) const;
+  std::optional<std::string> NameOf(XTypes type) const;
+
+ private:
+  // Sets the name from reads that the end does not depend on; a failure keeps the name as it was.
+  static void TryName(std::string& name, const std::function<std::string()>& build) {
+    try {
+      name = build();
+    } catch (const EReadError&) {
+    }
+  }
+  // The clip library walk; gives the end and the clip count.
+  std::size_t ClipLibraryEnd(std::uint32_t& clips) const;
+
+  const TZyp& doc_;
+  std::span<const std::uint8_t> file_;
+  std::size_t record_;
+  bool tagged_;
+};
+
+std::size_t TRecordWalk::ClipLibraryEnd(std::uint32_t& clips) const {
+  ByteReader r = At(0);
+  ReadVarInt(r);  // the library's name
+  const std::uint32_t keyTypes = r.U32();
+  r.Need(static_cast<std::uint64_t>(keyTypes) * 5);
+  for (std::uint32_t i = 0; i < keyTypes; ++i) {
+    r.Skip(4);
+    ReadVarInt(r);
+  }
+  clips = r.U32();
+  r.Need(static_cast<std::uint64_t>(clips) * 5);
+  for (std::uint32_t c = 0; c < clips; ++c) {
+    r.Skip(4);
+    ReadVarInt(r);  // the clip's name
+    const std::uint16_t w = r.PeekU16();
+    // Editions before QC store short clips without their track count: one track per key type.
+    const bool compact = !IsQC && (w == 256 || w == 257);
+    std::uint64_t tracks = keyTypes;
+    if (!compact) {
+      r.Skip(4);
+      tracks = w;
+    }
+    r.Need(tracks * 16);  // the smallest track takes 16 bytes
+    for (std::uint64_t t = 0; t < tracks; ++t) {
+      if (r.PeekU16() == 256) {
+        r.Skip(16);
+        continue;
+      }
+      r.Skip(4);
+      if (!compact) r.Skip(2);
+      r.Skip(2);
+      r.Skip(6);
+      const std::uint32_t keys = r.U32();
+      SkipElements(r, keys, 24);
+    }
+  }
+  return r.Pos();
+}
+
+// The measured types: the end of the record, or nothing for a type (or edition) that is scanned.
+// The name is set only for a measured record; reads that find the end throw on failure.
+std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) const {
+  switch (type) {
+    case XTypes::DetailEntityStore: {
+      ByteReader r = At(7);
+      const std::string s = S(r);
+      ReadVarInt(r);
+      r.Skip(69);
+      name = Format("(%s)", {s});
+      return r.Pos();
+    }
+    case XTypes::PC_LandChunk: {
+      ByteReader r = At(7);
+      r.Skip(25);
+      name = "Data";
+      return r.Pos();
+    }
+    case XTypes::PC_LandFrame: {
+      ByteReader r = At(7);
+      r.Skip(Count(r));
+      r.Skip(Count(r));
+      r.Skip(374);
+      SkipElements(r, Count(r), 8);
+      SkipElements(r, Count(r), 8);
+      SkipElements(r, Count(r), 4);
+      r.Skip(4);
+      SkipElements(r, Count(r), 4);
+      SkipElements(r, Count(r), 4);
+      SkipElements(r, Count(r), 4);
+      r.Skip(16);
+      SkipVarIntList(r);
+      r.Skip(20);
+      name = S(r);
+      return r.Pos();
+    }
+    case XTypes::Q3DTemplateSet: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      SkipVarInts(r, static_cast<std::uint64_t>(h));
+      r.Skip(20);
+      name = S(r);
+      return r.Pos();
+    }
+    case XTypes::XAlphaTest: {
+      ByteReader r = AtC();
+      const std::int32_t a = r.I32();
+      const float b = r.F32();
+      name = Format("Alpha [%d; %.2f]", {a, b});
+      return r.Pos();
+    }
+    case XTypes::XAnimChannel: {
+      ByteReader r = At(7);
+      r.Skip(12);
+      SkipElements(r, Count(r), 4);
+      return r.Pos();
+    }
+    case XTypes::XAnimClipLibrary: {
+      std::uint32_t clips = 0;
+      const std::size_t end = ClipLibraryEnd(clips);
+      name = Format("Clips[%d]", {clips});
+      return end;
+    }
+    case XTypes::XAnimInfo: {
+      const std::size_t end = At(tagged_ ? 9 : 5).Pos();
+      name = "Data";
+      return end;
+    }
+    case XTypes::XBinormal3fSet: {
+      ByteReader r = At(7);
+      SkipElements(r, Count(r), 12);
+      return r.Pos();
+    }
+    case XTypes::XBitmapDescriptor: {
+      ByteReader r = At(0);
+      const std::string s = S(r);
+      if (IsQUT) r.Skip(1);
+      r.Skip(1);
+      const std::int32_t v = ReadVarInt(r);
+      const std::uint16_t w = r.U16();
+      const std::uint16_t t = r.U16();
+      if (IsQC) r.Skip(13);
+      name = Format("\"%s\" [%d] [%dx%d]", {s, v, w, t});
+      return r.Pos();
+    }
+    case XTypes::XCullFace: {
+      const std::size_t end = At(11).Pos();
+      TryName(name, [&] { return std::string(TrueFalse(H())); });
+      return end;
+    }
+    case XTypes::XCustomDescriptor: {
+      ByteReader r = At(0);
+      const std::string s = S(r);
+      if (IsQUT) r.Skip(1);
+      r.Skip(3);
+      if (IsQC) r.Skip(13);
+      name = s;
+      return r.Pos();
+    }
+    case XTypes::XDepthTest: {
+      if (!IsQC) return std::nullopt;
+      const std::size_t end = At(20).Pos();
+      TryName(name, [&] { return *NameOf(type); });
+      return end;
+    }
+    case XTypes::XDetailObjectsData: {
+      ByteReader r = At(7);
+      SkipVarIntList(r);
+      SkipVarIntList(r);
+      SkipElements(r, Count(r), 12);
+      SkipElements(r, Count(r), 12);
+      SkipElements(r, Count(r), 12);
+      name = "Data";
+      return r.Pos();
+    }
+    case XTypes::XDetailSwitch: {
+      ByteReader r = At(7);
+      r.Skip(12);
+      SkipElements(r, Count(r), 4);
+      r.Skip(8);
+      return r.Pos();
+    }
+    case XTypes::XDirectMusicDescriptor: {
+      ByteReader r = At(0);
+      const std::string s1 = S(r);
+      const std::string s2 = S(r);
+      r.Skip(4);
+      name = Format("\"%s\" (%s)", {s1, s2});
+      return r.Pos();
+    }
+    case XTypes::XExpandedAnimInfo: {
+      const std::size_t end = At(tagged_ ? 11 : 7).Pos();
+      name = "Data";
+      return end;
+    }
+    case XTypes::XGraphSet: {
+      ByteReader r = At(0);
+      const std::uint64_t n = Count(r);
+      r.Need(n * 18);  // +16, a varint and a string index at least
+      std::string list;
+      for (std::uint64_t i = 0; i < n; ++i) {
+        r.Skip(16);
+        ReadVarInt(r);
+        list += S(r);
+        list += "; ";
+      }
+      name = Format("(%d) Graph [%s]", {n, list});
+      return r.Pos();
+    }
+    case XTypes::XIndexSet:
+    case XTypes::XIndexSet8: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      SkipElements(r, static_cast<std::uint64_t>(h), type == XTypes::XIndexSet ? 2 : 1);
+      name = Format("[%d] ", {h});
+      return r.Pos();
+    }
+    case XTypes::XInteriorNode: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      SkipVarInts(r, static_cast<std::uint64_t>(h));
+      const float a = r.F32();
+      const float b = r.F32();
+      const float c = r.F32();
+      const float d = r.F32();
+      r.Skip(4);
+      if (IsQC) r.Skip(24);
+      const std::string s = S(r);
+      name = Format("%s [%.2f; %.2f; %.2f; %.2f]", {s, a, b, c, d});
+      return r.Pos();
+    }
+    case XTypes::XInternalSampleData: {
+      ByteReader r = At(0);
+      r.Skip(r.U32());
+      if (!IsQP) r.Skip(12);
+      return r.Pos();
+    }
+    case XTypes::XLightingEnable: {
+      const std::size_t end = At(30).Pos();
+      TryName(name, [&] { return *NameOf(type); });
+      return end;
+    }
+    case XTypes::XMatrix: {
+      if (!IsQC) return std::nullopt;
+      const std::size_t end = At(59).Pos();
+      TryName(name, [&] { return *NameOf(type); });
+      return end;
+    }
+    case XTypes::XMeshDescriptor: {
+      ByteReader r = At(0);
+      const std::string s = S(r);
+      if (IsQUT) r.Skip(1);
+      const std::uint8_t b = r.U8();
+      const std::int32_t v = ReadVarInt(r);
+      r.Skip(2);
+      if (IsQC) {
+        r.Skip(6);
+        SkipVarInts(r, 2);
+      }
+      name = Format("\"%s\" #%d (%d)", {s, v, b});
+      return r.Pos();
+    }
+    case XTypes::XNullDescriptor: {
+      ByteReader r = At(0);
+      const std::string s = S(r);
+      if (IsQUT) r.Skip(1);
+      const std::int32_t v = ReadVarInt(r);
+      name = Format("\"%s\" (%d)", {s, v});
+      return r.Pos();
+    }
+    case XTypes::XOglTextureMap: {
+      // QC stores another layout; its records are scanned and keep the default name.
+      if (IsQC) return std::nullopt;
+      ByteReader r = At(7);
+      r.Skip(20);
+      const std::int32_t a = ReadVarInt(r);
+      r.Skip(4);
+      const std::uint16_t t = r.U16();
+      r.Skip(20);
+      const std::int32_t b = ReadVarInt(r);
+      if (t != 1) r.Skip(68);
+      name = Format("OglMap [%d; %d]", {a, b});
+      return r.Pos();
+    }
+    case XTypes::XPositionData: {
+      const std::size_t end = At(12).Pos();
+      name = "Data";
+      return end;
+    }
+    case XTypes::XPsTextureReference: {
+      ByteReader r = At(7);
+      SkipVarInts(r, 2);
+      r.Skip(1);
+      name = "Data";
+      return r.Pos();
+    }
+    case XTypes::XSampleData: {
+      ByteReader r = At(0);
+      SkipVarInts(r, 2);
+      r.Skip(IsQP ? 34 : 47);
+      return r.Pos();
+    }
+    case XTypes::XSimpleShader: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      SkipVarInts(r, static_cast<std::uint64_t>(h));
+      SkipVarIntList(r);
+      r.Skip(4);
+      name = S(r);
+      if (IsQUT) r.Skip(1);
+      return r.Pos();
+    }
+    case XTypes::XSoundBank: {
+      ByteReader r = At(0);
+      SkipVarIntList(r);
+      name = S(r);
+      return r.Pos();
+    }
+    case XTypes::XSpriteSet: {
+      if (!IsQC) return std::nullopt;
+      const std::size_t end = At(41).Pos();
+      name = "Data";
+      return end;
+    }
+    case XTypes::XSpriteSetDescriptor: {
+      ByteReader r = At(0);
+      const std::string s = S(r);
+      if (IsQUT) r.Skip(1);
+      r.Skip(1);
+      const std::int32_t v = ReadVarInt(r);
+      if (IsQC) {
+        ReadVarInt(r);
+        r.Skip(13);
+      }
+      name = Format("\"%s\" #%d", {s, v});
+      return r.Pos();
+    }
+    case XTypes::XStreamData: {
+      ByteReader r = At(0);
+      SkipVarInts(r, 2);
+      r.Skip(45);
+      r.Skip(r.U32());
+      r.Skip(8);
+      return r.Pos();
+    }
+    case XTypes::XTexFont: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      SkipElements(r, static_cast<std::uint64_t>(h), 8);
+      SkipElements(r, Count(r), 8);
+      SkipVarIntList(r);
+      SkipVarIntList(r);
+      r.Skip(4);
+      name = S(r);
+      if (IsQUT) r.Skip(1);
+      return r.Pos();
+    }
+    case XTypes::XTextDescriptor: {
+      ByteReader r = At(0);
+      const std::string s = S(r);
+      if (IsQUT) r.Skip(1);
+      SkipVarInts(r, 2);
+      if (IsQC) r.Skip(2);
+      const std::uint16_t n = r.PeekU16();
+      r.Skip(IsQC ? 23 : 4);
+      SkipElements(r, n, 6);
+      name = Format("\"%s\" #%d", {s, n});
+      return r.Pos();
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// The names of the types that are scanned (and of the edition-bound measured types when their
+// edition does not measure them); nothing for a type that keeps the default name.
+std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
+  switch (type) {
+    case XTypes::XNone:
+      return Format("0x%x (%s)", {H(), DefaultName()});
+
+    case XTypes::BaseWeaponContainer: return "BaseWeapon";
+    case XTypes::MeleeWeaponPropertiesContainer: return "MeleeWeapon";
+    case XTypes::GunWeaponPropertiesContainer: return "GunWeapon";
+    case XTypes::SentryGunWeaponPropertiesContainer: return "SentryGunWeapon";
+    case XTypes::FlyingPayloadWeaponPropertiesContainer: return "FlyingPayloadWeapon";
+    case XTypes::JumpingPayloadWeaponPropertiesContainer: return "JumpingPayloadWeapon";
+    case XTypes::HomingPayloadWeaponPropertiesContainer: return "HommingPayloadWeapon";
+    case XTypes::PayloadWeaponPropertiesContainer: return "PayloadWeapon";
+    case XTypes::MineFactoryContainer: return "MineFactory";
+    case XTypes::ParticleEmitterContainer: return "EmitterData";
+    case XTypes::WeaponSettingsData: return "Weapon";
+
+    case XTypes::BrickBuildingCtr:
+    case XTypes::Campaign:
+    case XTypes::ChatMessagesWindowDetails:
+    case XTypes::XBrickGeometry:
+    case XTypes::XBroltExportedData:
+    case XTypes::XPathFinderData:
+      return "Data";
+    case XTypes::XPalette: return "Palette";
+    case XTypes::XChildSelector: return "Childs";
+    case XTypes::XTexturePlacement2D: return "Matrix";
+
+    case XTypes::BrickBuildingList:
+    case XTypes::CampaignCollective:
+    case XTypes::GSProfileList:
+    case XTypes::LockedBitmapArray:
+    case XTypes::SchemeColective:
+    case XTypes::SchemeCollective:
+    case XTypes::SoundBankCollective:
+    case XTypes::QuogapediaCollective:
+      return Format("[%d]", {H()});
+    case XTypes::XBrickIndexSet:
+    case XTypes::XMultiIndexSet:
+    case XTypes::StringStack:
+      return Format("[%d] ", {H()});
+    case XTypes::TeamDataColective:
+    case XTypes::TeamDataCollective:
+      return Format("Team[%d]", {H()});
+    case XTypes::XDataBank: return Format("Bank #%d", {H()});
+    case XTypes::CampaignData: return Format("Compaign [%d]", {H()});
+    case XTypes::EffectDetailsContainer: return Format("EffectNames [%d]", {H()});
+    case XTypes::XZypInfoNode: return Format("InfoData[%d]", {H()});
+    case XTypes::StoredTeamData: return Format("Team [%s]", {DefaultName()});
+    case XTypes::LandFrameStore: return Format("(%s)", {DefaultName()});
+    case XTypes::XZBufferWriteEnable: return TrueFalse(H());
+
+    case XTypes::XImage: {
+      ByteReader r = AtC();
+      const std::uint16_t w = r.U16();
+      const std::uint16_t t = r.U16();
+      return Format("\"%s\" [%dx%d]", {DefaultName(), w, t});
+    }
+    case XTypes::XCollisionData: {
+      ByteReader r = At(9);
+      const std::int32_t n = ReadVarInt(r);
+      return Format("[%d]", {n != 0 ? ReadVarInt(r) : 0});
+    }
+    case XTypes::XCollisionGeometry: {
+      ByteReader r = At(19);
+      return Format("Faces = %d", {ReadVarInt(r)});
+    }
+    case XTypes::LockedContainer: return StringRefAt(8);
+    case XTypes::BrickLinkage: return StringRefAt(9);
+    case XTypes::MovieLock: return StringRefAt(11);
+    case XTypes::LevelLock: return StringRefAt(15);
+    case XTypes::XSceneCamera: return StringRefAt(47);
+    case XTypes::MenuDescription: {
+      ByteReader r = At(31);
+      SkipVarInts(r, 4);
+      return S(r);
+    }
+    case XTypes::XMultiTexShader: {
+      ByteReader r = At(7);
+      SkipVarIntList(r);
+      SkipVarInts(r, 2);
+      r.Skip(4);
+      return S(r);
+    }
+    case XTypes::XBone: {
+      ByteReader r = At(7);
+      r.Skip(128);
+      ReadVarInt(r);
+      SkipVarIntList(r);
+      r.Skip(20);
+      return S(r);
+    }
+    case XTypes::XCustomShader: {
+      ByteReader r = At(7);
+      SkipVarIntList(r);
+      r.Skip(8);
+      for (int i = 0; i < 4; ++i) SkipVarIntList(r);
+      SkipElements(r, Count(r), 4);
+      SkipElements(r, Count(r), 4);
+      r.Skip(4);
+      return S(r);
+    }
+    case XTypes::XEnvironmentMapShader: {
+      ByteReader r = At(7);
+      const std::int32_t a = ReadVarInt(r);
+      const std::int32_t b = ReadVarInt(r);
+      r.Skip(1);
+      ReadVarInt(r);
+      const std::int32_t d = ReadVarInt(r);
+      r.Skip(7);
+      const std::string s = S(r);
+      return Format("\"%s\" #%d [%d;%d]", {s, d, a, b});
+    }
+    case XTypes::XGroup:
+    case XTypes::XSkin: {
+      ByteReader r = AtC();
+      SkipVarIntList(r);
+      return NodeBoundsName(r);
+    }
+    case XTypes::XBinModifier: {
+      ByteReader r = AtC();
+      SkipVarInts(r, 2);
+      SkipVarIntList(r);
+      return NodeBoundsName(r);
+    }
+    case XTypes::XSkinShape: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      SkipVarInts(r, static_cast<std::uint64_t>(h));
+      r.Skip(4);
+      SkipVarInts(r, 2);
+      r.Skip(5);
+      return NodeBoundsName(r);
+    }
+    case XTypes::XShape: {
+      ByteReader r = AtC();
+      r.Skip(3);
+      SkipVarInts(r, 2);
+      if (!IsQP) r.Skip(5);
+      if (IsQUT) r.Skip(2);
+      return NodeBoundsName(r);
+    }
+    case XTypes::XBuildingShape: {
+      ByteReader r = AtC();
+      SkipVarInts(r, 2);
+      r.Skip(9);
+      ReadVarInt(r);
+      r.Skip(6);
+      return NodeBoundsName(r);
+    }
+    case XTypes::XTransform: return Vector3Name("Pos <%.2f; %.2f; %.2f>");
+    case XTypes::XJointTransform: return Vector3Name("<%.2f; %.2f; %.2f>");
+    case XTypes::XMaterial: return Vector4Name("Ambiend = [%.2f; %.2f; %.2f; %.2f]");
+    case XTypes::XConstColorSet: return Vector4Name("[%.2f; %.2f; %.2f; %.2f]");
+    case XTypes::XBlendModeGL: {
+      ByteReader r = At(7);
+      const std::int32_t a = r.I32();
+      const std::int32_t b = r.I32();
+      return Format("Blend [%d; %d]", {a, b});
+    }
+    case XTypes::XPointLight:
+    case XTypes::XVectorResourceDetails: {
+      const std::string s = StringRefAt(type == XTypes::XPointLight ? 93 : 19);
+      return s + Vector3Name(" = <x:%f y:%f z:%f>");
+    }
+    case XTypes::XColorResourceDetails: {
+      const std::string s = StringRefAt(11);
+      ByteReader r = At(7);
+      const std::uint8_t red = r.U8();
+      const std::uint8_t green = r.U8();
+      const std::uint8_t blue = r.U8();
+      const std::uint8_t alpha = r.U8();
+      return Format("%s = <r:%d g:%d b:%d a:%d>", {s, red, green, blue, alpha});
+    }
+    case XTypes::XFloatResourceDetails: {
+      const std::string s = StringRefAt(11);
+      return Format("%s = %f", {s, At(7).F32()});
+    }
+    case XTypes::XIntResourceDetails:
+    case XTypes::XUintResourceDetails: {
+      const std::string s = StringRefAt(11);
+      return Format("%s = %d", {s, At(7).U16()});
+    }
+    case XTypes::XContainerResourceDetails: {
+      ByteReader r = AtC();
+      const std::string s = S(r);
+      const std::int32_t v = ReadVarInt(r);
+      return Format("%s [%d]", {s, v});
+    }
+    case XTypes::XExportAttributeString:
+    case XTypes::XStringResourceDetails: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      const std::int32_t j = ReadVarInt(r);
+      return Format("%s = %s", {StringAt(j), StringAt(h)});
+    }
+    case XTypes::GSProfile: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      const std::int32_t j = ReadVarInt(r);
+      return Format("Nick:%s / E-mail:%s", {StringAt(h), StringAt(j)});
+    }
+    case XTypes::HighScoreData: {
+      ByteReader r = AtC();
+      const std::uint32_t m1 = r.U32();
+      const std::string s1 = S(r);
+      const std::uint32_t m2 = r.U32();
+      const std::string s2 = S(r);
+      const std::uint32_t m3 = r.U32();
+      return Format("%s - %.2f %s - %.2f %s - %.2f ", {DefaultName(), MsToMinSec(m1), s1,
+                                                        MsToMinSec(m2), s2, MsToMinSec(m3)});
+    }
+    case XTypes::XMultiTexCoordSet: {
+      ByteReader r = At(7);
+      const std::int32_t a = ReadVarInt(r);
+      const std::int32_t b = ReadVarInt(r);
+      const std::int32_t d = ReadVarInt(r);
+      return Format("%d:[%d][%d]", {a, b, d});
+    }
+    case XTypes::XPaletteWeightSet: {
+      ByteReader r = At(7);
+      return Format("[%d bones index]", {ReadVarInt(r)});
+    }
+    case XTypes::XIndexedTriangleSet: {
+      ByteReader r = AtC();
+      r.Skip(4);
+      const std::uint16_t f = r.U16();
+      r.Skip(2);
+      return FacesName(r, f);
+    }
+    case XTypes::XIndexedTriangleStripSet: {
+      ByteReader r = At(8);
+      const std::uint16_t f = r.U16();
+      ReadVarInt(r);
+      r.Skip(8);
+      return FacesName(r, f);
+    }
+
+    case XTypes::XCoord3fSet:
+    case XTypes::XNormal3fSet: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 12,
+                         [](ByteReader& e) {
+                           const float x = e.F32();
+                           const float y = e.F32();
+                           const float z = e.F32();
+                           return Format("<%f; %f; %f> ", {x, y, z});
+                         });
+    }
+    case XTypes::XCoord3sSet_1uScale:
+    case XTypes::XNormal3sSet_1uScale: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 6,
+                         [](ByteReader& e) {
+                           const std::int16_t x = e.I16();
+                           const std::int16_t y = e.I16();
+                           const std::int16_t z = e.I16();
+                           return Format("<%d; %d; %d> ", {x, y, z});
+                         });
+    }
+    case XTypes::XTexCoord2fSet: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 8,
+                         [](ByteReader& e) {
+                           const float u = e.F32();
+                           const float v = e.F32();
+                           return Format("<%f; %f> ", {u, v});
+                         });
+    }
+    case XTypes::XColor4ubSet: {
+      std::int32_t h;
+      ByteReader r = AtC(h);
+      return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 4,
+                         [](ByteReader& e) {
+                           const std::uint8_t red = e.U8();
+                           const std::uint8_t green = e.U8();
+                           const std::uint8_t blue = e.U8();
+                           const std::uint8_t alpha = e.U8();
+                           return Format("<%d; %d; %d; %d> ", {red, green, blue, alpha});
+                         });
+    }
+    case XTypes::XWeightSet: {
+      ByteReader r = At(7);
+      const std::uint16_t bones = r.U16();
+      const std::int32_t n = ReadVarInt(r);
+      return ElementList(Format("[%d bones] [%d vertex] <", {bones, n}), r,
+                         static_cast<std::uint64_t>(n), 4,
+                         [](ByteReader& e) { return Format("%.2f; ", {e.F32()}); });
+    }
+
+    // The edition-bound measured types, named the same when their edition scans them.
+    case XTypes::XDepthTest: {
+      ByteReader r = At(7);
+      const std::int32_t a = r.I32();
+      const std::int32_t b = r.I32();
+      r.Skip(1);
+      const float c = r.F32();
+      return Format("Depth [%d; %d; %f]", {a, b, c});
+    }
+    case XTypes::XMatrix: {
+      ByteReader r = At(43);
+      const float x = r.F32();
+      const float y = r.F32();
+      const float z = r.F32();
+      return Format("Pos <%.2f; %.2f; %.2f>", {x, y, z});
+    }
+    case XTypes::XSpriteSet: return "Data";
+    case XTypes::XLightingEnable: {
+      const char* on = TrueFalse(H());
+      ByteReader r = At(10);
+      const std::int32_t i = r.I32();
+      const float a = r.F32();
+      const float b = r.F32();
+      const float c = r.F32();
+      const float d = r.F32();
+      return Format("Light %s %d [%.2f; %.2f; %.2f; %.2f]", {on, i, a, b, c, d});
+    }
+
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 std::optional<std::size_t> TZyp::ContainerNameAndEnd(std::size_t record, XTypes type,
                                                       std::string& name) {
-  (void)type;
+  // Such a file holds the QB layouts; the flag stays until the window sets the edition again.
+  if (type == XTypes::XIndexedTriangleStripSet) IsQB = true;
+
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
-  name = "[OUT]";
+  const TRecordWalk walk(*this, file, record);
+  name = walk.DefaultName();
+
+  if (std::optional<std::size_t> end = walk.Measure(type, name)) return end;
   try {
-    ByteReader r(file, record);
-    r.Skip(r.PeekTag(kContainerTag) ? 7 : 3);
-    const std::int32_t h = ReadVarInt(r);
-    if (static_cast<std::size_t>(h) < Strings.size()) name = Strings[static_cast<std::size_t>(h)];
+    if (std::optional<std::string> own = walk.NameOf(type)) name = std::move(*own);
   } catch (const EReadError&) {
-    // A name is cosmetic: a record too short to name keeps "[OUT]".
+    // Too short or corrupt to name: the default name stays.
   }
   return std::nullopt;
 }

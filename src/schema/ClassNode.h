@@ -22,6 +22,10 @@ using TNodeData = std::variant<std::monostate, TContainer*, std::shared_ptr<TCnt
 // Image indices from this value up are colour swatches: kSwatchImage + r + 256 g + 65536 b.
 inline constexpr int kSwatchImage = 16777216;
 
+// Nodes made on this thread so far; the walk reads it to keep a crafted file from building a
+// tree without end.
+inline thread_local std::size_t tClassNodesMade = 0;
+
 class TClassNode {
  public:
   std::string Caption;
@@ -33,6 +37,7 @@ class TClassNode {
 
   // Appends a child node and returns it.
   TClassNode* Add(std::string caption, int image = 0, TNodeData data = {}) {
+    ++tClassNodesMade;
     auto node = std::make_unique<TClassNode>();
     node->Caption = std::move(caption);
     node->ImageIndex = node->SelectedIndex = image;

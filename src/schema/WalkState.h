@@ -13,6 +13,8 @@ namespace dravik {
 class TZyp;
 class TContainer;
 class TClassNode;
+class TWalkSession;
+struct NodeForm;
 
 struct TWalkState {
   TZyp* Doc = nullptr;
@@ -34,6 +36,17 @@ struct TWalkState {
   float LastFloat = 0;
   std::array<std::uint8_t, 4> LastFourCC{};
   std::size_t LastVectorOffset = 0;  // offset in the body of the last vector, colour or matrix
+  std::int32_t LastVarInt = 0;       // of the last `varint` step
+  std::string CaptionSuffix;         // appended to the node caption when the container is renamed
+
+  // The engine's own state.
+  TWalkSession* Session = nullptr;   // the whole build: tree, options, the containers on the path
+  std::uint8_t Editions = 0;         // the edition flags when the walk started (EditionBit)
+  TClassNode* CallerNode = nullptr;  // the node the container is shown under
+  TClassNode* ContainerNode = nullptr;
+  const NodeForm* Form = nullptr;
+  int GroupParam = 0;                // the parameter of the running field group
+  bool Stopped = false;              // the script ended early
 };
 
 }  // namespace dravik

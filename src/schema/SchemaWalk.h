@@ -1,0 +1,238 @@
+// The schema walk: decodes a container and everything it references into a tree of named, typed
+// values, with an edit handle on every value, array and reference list.
+//
+// Every container type has a script: a list of steps written as C++ tables that read like the
+// type's field list (labels, kinds, edition conditions, groups, skips, names, references, lists).
+// One engine runs them; the few steps no other type shares are named functions. Scripts read bytes
+// only through the engine, so string and container references always pass the document's
+// readers, which rewrite them while the document remaps.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/ZypLib.h"
+#include "schema/ClassNode.h"
+#include "schema/ValueKinds.h"
+#include "schema/ValueNameTables.h"
+#include "schema/WalkState.h"
+
+namespace dravik {
+
+// ---- Edition conditions ------------------------------------------------------------------------------
+
+// The edition flags as a bit set, taken from the globals when a walk starts.
+enum EditionBit : std::uint8_t {
+  kQ3D = 1 << 0,
+  kQUT = 1 << 1,
+  kQB = 1 << 2,
+  kQ4 = 1 << 3,
+  kQP = 1 << 4,
+  kQC = 1 << 5,
+  kQS = 1 << 6,
+  kQGC = 1 << 7,
+};
+std::uint8_t CurrentEditionBits();
+
+// A condition of an `If` step: any of the edition bits set (or, negated, none of them), or a
+// predicate over the walk state for the few conditions on something else.
+struct Cond {
+  std::uint8_t any = 0;
+  bool negate = false;
+  bool (*predicate)(const TWalkState&) = nullptr;
+
+  bool Holds(const TWalkState& st) const;
+};
+inline Cond operator!(Cond c) {
+  c.negate = !c.negate;
+  return c;
+}
+inline Cond Ed(std::uint8_t bits) { return Cond{bits, false, nullptr}; }
+inline Cond When(bool (*predicate)(const TWalkState&)) { return Cond{0, false, predicate}; }
+// Inside a field group that takes `KeepName`: the caller has named the container already.
+extern const Cond KeepNameCond;
+
+// ---- Steps ---------------------------------------------------------------------------------------
+
+struct Step;
+using Steps = std::vector<Step>;
+using SpecialFn = void (*)(TWalkState&);
+
+struct FieldGroup {
+  const char* Name;
+  const Steps& (*Body)();  // built on first use
+};
+
+enum class Op : std::uint8_t {
+  ContainerNode,  // adds the container node here (else it is added before the first step)
+  Field,          // one value; named: a string index naming it follows
+  Array,          // count varint, then the elements
+  Ref,            // ->
+  List,           // label ->[] (image)
+  Names,          // selects a name table
+  Group,          // a shared field group
+  Skip,           // passes bytes (-1 moves back one)
+  VarInt,         // a varint without a node
+  NameString,     // a string index naming the container
+  Rename,         // the container takes the last string as its name
+  RenameFromLastName,
+  ParentImage,    // the node the container is shown under gets an image
+  If,
+  Cut,            // steps whose values are removed from the body in cut mode
+  Special,
+  End,            // the script ends here
+};
+
+struct Step {
+  Op op = Op::End;
+  const char* label = "";
+  TValueKind kind = vkNone;
+  bool named = false;
+  int n = 0;  // skip count or image
+  NameTable table;
+  Cond cond;
+  Steps then, otherwise;
+  SpecialFn special = nullptr;
+  const char* specialName = "";
+  const FieldGroup* group = nullptr;
+  int groupParam = 0;
+};
+
+// The step builders: the notation of the scripts.
+Step Field(const char* label, TValueKind kind);
+Step Named(const char* label, TValueKind kind);  // the value is followed by its name
+Step Array(const char* label, TValueKind kind);
+Step Ref();
+Step List(const char* label, int image);
+Step Names(NameTable table, int highestIndex);
+Step Group(const FieldGroup& group, int param = 0);
+Step Skip(int bytes);
+Step VarInt();
+Step NameString();
+Step Rename();
+Step RenameFromLastName();
+Step ParentImage(int image);
+Step If(Cond cond, Steps then, Steps otherwise = {});
+Step Cut(Steps steps);
+Step Special(SpecialFn fn, const char* name);
+Step ContainerNode();
+Step End();
+#define DRAVIK_SPECIAL(fn) ::dravik::Special(fn, #fn)
+
+// ---- Scripts ---------------------------------------------------------------------------------------
+
+// How the container node is captioned: by ContainerCaption, by a literal followed by it, by a
+// literal alone, or empty (the last two get their caption when the script renames the container).
+enum class CaptionForm : std::uint8_t { Default, Prefix, Text, None };
+
+struct NodeForm {
+  int image = 0;
+  CaptionForm caption = CaptionForm::Default;
+  const char* literal = "";
+};
+inline NodeForm Image(int image) { return {image, CaptionForm::Default, ""}; }
+inline NodeForm CaptionLiteral(int image, const char* literal) {
+  return {image, CaptionForm::Prefix, literal};
+}
+inline NodeForm TextLiteral(int image, const char* literal) {
+  return {image, CaptionForm::Text, literal};
+}
+inline NodeForm NoCaption(int image) { return {image, CaptionForm::None, ""}; }
+
+struct TScript {
+  std::vector<XTypes> types;
+  NodeForm node;
+  Steps steps;
+};
+
+// Every script, by type. Families register their scripts here once, on first use.
+class TScriptSet {
+ public:
+  void Add(std::initializer_list<XTypes> types, NodeForm node, Steps steps);
+  const TScript* Find(XTypes type) const;
+  // Types registered more than once, for the consistency check.
+  const std::vector<XTypes>& Duplicates() const { return duplicates_; }
+  const std::vector<std::unique_ptr<TScript>>& All() const { return scripts_; }
+
+ private:
+  std::vector<std::unique_ptr<TScript>> scripts_;
+  std::vector<const TScript*> byType_ = std::vector<const TScript*>(kXTypeCount, nullptr);
+  std::vector<XTypes> duplicates_;
+};
+
+const TScriptSet& Scripts();
+
+// The families, each in its own file.
+void RegisterSceneGraphScripts(TScriptSet& set);
+void RegisterSchemeScripts(TScriptSet& set);
+void RegisterCameraAndParticleScripts(TScriptSet& set);
+
+// ---- The walk --------------------------------------------------------------------------------------
+
+// An error met by the walk, with where it happened: before the child at ChildIndex of Parent.
+struct TWalkError {
+  TClassNode* Parent = nullptr;
+  std::size_t ChildIndex = 0;
+  std::string Message;
+};
+
+// The output of a walk: the nodes under an invisible root, and the errors in the order met.
+class TClassTree {
+ public:
+  TClassNode Root;
+  std::vector<TWalkError> Errors;
+  std::size_t NodeCount = 0;
+  bool BudgetReported = false;
+
+  void Clear();
+};
+
+struct TWalkOptions {
+  int maxDepth = 1500;                // nesting of containers
+  std::size_t nodeBudget = 4000000;   // after it, repeated containers show only their node
+  const TScriptSet* scripts = nullptr;  // the program's scripts when null (tests bring their own)
+};
+
+// Walks one container and all it references, adding nodes under `parent` (the tree's root when
+// null). Returns the container's node, `parent` when no node was added, or null when remap mode
+// skipped a container already rewritten.
+TClassNode* AddClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
+                         TClassNode* parent = nullptr, const TWalkOptions& options = {});
+
+// Builds the class tree of a container afresh, as the window does when a container is chosen:
+// the visited flags are reset (one per Id), every display name and child link is cleared, then
+// the container is walked at the top level. Returns the container's node.
+TClassNode* BuildClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
+                           const TWalkOptions& options = {});
+
+// "%s [%d] \"%s\"" of the type name, Id and display name; "%s [%d]" without a name.
+std::string ContainerCaption(const TContainer& c);
+
+// The tree as text: one node a line, two spaces of indent a level, the caption as shown; a line
+// "error: <message>" where the walk met an error.
+std::string DumpClassTree(const TClassTree& tree);
+
+// Shows the errors of a walk through UiLinks, in the order met, once the walk is over.
+void ShowWalkErrors(const TClassTree& tree);
+
+// ---- Steps for the named functions ----------------------------------------------------------------
+
+// Reads one container reference and walks it under a node; returns the child's node, the node
+// given when nothing was added, or null when remap mode skipped it.
+TClassNode* WalkChildRef(TWalkState& st, TClassNode* under);
+// The same for an Id already read: links the child and walks it.
+TClassNode* WalkChildId(TWalkState& st, std::int32_t id, TClassNode* under);
+// Adds a plain node without a handle under the walk's parent node.
+TClassNode* AddPlainNode(TWalkState& st, std::string caption, int image = 0);
+// Renames the container and rebuilds its node caption (plus an optional suffix).
+void RenameContainer(TWalkState& st, const std::string& name, bool withLiteral,
+                     const std::string& suffix = "");
+// Sets the image of the node the container is shown under, when there is one.
+void SetParentImage(TWalkState& st, int image);
+// The level of a node: 0 for the top level of the tree.
+int NodeLevel(const TClassNode* node);
+
+}  // namespace dravik

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "document/CntrSet.h"
+#include "document/Format.h"
+#include "document/ZypLib.h"
+#include "schema/FieldGroups.h"
+#include "schema/SchemaWalk.h"
+#include "support/ZypFileBuilder.h"
+
+namespace dravik {
+namespace {
+
+using test::Bytes;
+using test::PutF32;
+using test::PutI32;
+using test::PutU16;
+using test::PutVar;
+
+// Saves and restores the edition flags around a test.
+struct EditionScope {
+  bool saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
+  explicit EditionScope(Edition e) { SetEditionFlags(e); }
+  ~EditionScope() {
+    IsQ3D = saved[0], IsQUT = saved[1], IsQB = saved[2], IsQ4 = saved[3];
+    IsQP = saved[4], IsQC = saved[5], IsQS = saved[6], IsQGC = saved[7];
+  }
+};
+
+// A document built in memory: containers in the order added, Ids from 1.
+struct Doc {
+  TZyp doc;
+  Doc() {
+    doc.InitHeader();
+    doc.Strings = {"", "alpha", "beta", "gamma"};
+    doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
+  }
+  TContainer* Add(XTypes type, Bytes body) {
+    auto c = std::make_unique<TContainer>(&doc.Containers, doc.Containers.Count());
+    c->Type = type;
+    c->LoadFromStream(std::move(body));
+    TContainer* raw = c.get();
+    doc.Containers.Add(std::move(c));
+    doc.Header.SetContainerCount(static_cast<std::uint32_t>(doc.Containers.Count() - 1));
+    return raw;
+  }
+  std::string Walk(TContainer* c, const TWalkOptions& options = {}) {
+    TClassTree tree;
+    BuildClassTree(doc, c, tree, options);
+    return DumpClassTree(tree);
+  }
+};
+
+Bytes Header() { return Bytes{0, 0, 0}; }
+
+// A group body: transform reference, child list, bounds, bound mode, name.
+Bytes GroupBody(std::uint32_t transform, std::vector<std::uint32_t> childs, std::uint32_t name) {
+  Bytes b = Header();
+  PutVar(b, transform);
+  PutVar(b, static_cast<std::uint32_t>(childs.size()));
+  for (auto c : childs) PutVar(b, c);
+  for (float f : {0.f, 1.f, 0.f, 2.5f}) PutF32(b, f);
+  PutI32(b, 0);
+  PutVar(b, name);
+  return b;
+}
+
+TEST(SchemaWalk, NullAndUntypedContainers) {
+  Doc d;
+  TClassTree tree;
+  EXPECT_EQ(AddClassTree(d.doc, nullptr, tree), &tree.Root);
+  EXPECT_TRUE(tree.Root.Children.empty());
+
+  TContainer* none = d.Add(XTypes::XNone, Header());
+  EXPECT_EQ(d.Walk(none), "XNone [1]\n");
+  TContainer placeholder(&d.doc.Containers, 0);
+  EXPECT_EQ(AddClassTree(d.doc, &placeholder, tree), &tree.Root);
+  EXPECT_TRUE(tree.Root.Children.empty());
+}
+
+TEST(SchemaWalk, GroupTreeWithTransformAndChildren) {
+  EditionScope ed(Edition::Q3D);
+  Doc d;
+  TContainer* root = d.Add(XTypes::XGroup, GroupBody(0, {2}, 1));
+  d.Add(XTypes::XGroup, GroupBody(0, {}, 2));
+  EXPECT_EQ(d.Walk(root),
+            "XGroup [1] \"alpha\"\n"
+            "  childs [1]\n"
+            "    XGroup [2] \"beta\"\n"
+            "      Bounds = [0.00; 1.00; 0.00; 2.50]\n"
+            "      BoundMode = kUpdateModeStatic\n"
+            "      Name = beta\n"
+            "  Bounds = [0.00; 1.00; 0.00; 2.50]\n"
+            "  BoundMode = kUpdateModeStatic\n"
+            "  Name = alpha\n");
+  ASSERT_EQ(root->Childs.size(), 2u);
+  EXPECT_EQ(root->Childs[0], nullptr);
+  EXPECT_EQ(root->Childs[1], d.doc.Containers[2]);
+  EXPECT_EQ(root->Name, "alpha");
+  ASSERT_TRUE(root->SetHandle);
+  EXPECT_EQ(root->SetHandle->Position, 4u);
+}
+
+TEST(SchemaWalk, NodeBoundsInEditionQCAddACaptionSuffixAndABoundBox) {
+  EditionScope ed(Edition::QC);
+  Doc d;
+  Bytes b = Header();
+  PutVar(b, 0);
+  b.push_back(0);  // the byte QC has after the first reference
+  PutVar(b, 0);
+  for (float f : {0.f, 1.f, 0.f, 2.5f}) PutF32(b, f);  // shown in the caption, then passed
+  for (float f : {-1.f, -2.f, -3.f, 1.f, 2.f, 3.f}) PutF32(b, f);
+  PutI32(b, 1);
+  PutI32(b, 0);  // passed
+  PutVar(b, 3);
+  TContainer* g = d.Add(XTypes::XGroup, b);
+  EXPECT_EQ(d.Walk(g),
+            "XGroup [1] \"gamma\" [0.00; 1.00; 0.00; 2.50]\n"
+            "  BoundBox\n"
+            "    MinVertex = <-1.00; -2.00; -3.00>\n"
+            "    MaxVertex = <1.00; 2.00; 3.00>\n"
+            "  BoundMode = kUpdateModeDynamic\n"
+            "  Name = gamma\n");
+}
+
+TEST(SchemaWalk, ShapeLayoutFollowsTheEdition) {
+  // XShape: skip 4; ->; ->; 5 bytes unless QP; one back in QGC; 2 more in QUT; node bounds.
+  struct Case {
+    Edition edition;
+    int gap;  // bytes between the references and the bounds
+  };
+  const Case cases[] = {{Edition::Q3D, 5}, {Edition::QUT, 7}, {Edition::QP, 0}, {Edition::QGC, 4}};
+  for (const auto& c : cases) {
+    EditionScope ed(c.edition);
+    Doc d;
+    Bytes b = Header();
+    b.insert(b.end(), 4, 0);
+    PutVar(b, 0);
+    PutVar(b, 0);
+    b.insert(b.end(), static_cast<std::size_t>(c.gap), 0xEE);
+    for (int i = 0; i < 4; ++i) PutF32(b, 1);
+    PutI32(b, 2);
+    PutVar(b, 1);
+    TContainer* s = d.Add(XTypes::XShape, b);
+    EXPECT_EQ(d.Walk(s),
+              "XShape [1] \"alpha\"\n"
+              "  Bounds = [1.00; 1.00; 1.00; 1.00]\n"
+              "  BoundMode = kUpdateModeIgnore\n"
+              "  Name = alpha\n")
+        << static_cast<int>(c.edition);
+  }
+}
+
+// A tiny script set for the engine's own rules.
+const TScriptSet& TestScripts() {
+  static const TScriptSet set = [] {
+    TScriptSet s;
+    // XIntResourceDetails: one value array of 16-bit values, then a 16-bit value.
+    s.Add({XTypes::XIntResourceDetails}, Image(0), {Array("Values", vkInt16), Field("After", vkInt16)});
+    // XFloatResourceDetails: an array of strings, then a reference list.
+    s.Add({XTypes::XFloatResourceDetails}, Image(0),
+          {Array("Texts", vkString), List("Items", 7)});
+    // XGroup: one reference, then a value.
+    s.Add({XTypes::XGroup}, Image(5), {Ref(), Field("Tail", vkInt32)});
+    return s;
+  }();
+  return set;
+}
+
+TEST(SchemaWalk, LargeArraysShowOnlyTheirNodeButStillConsumeTheirElements) {
+  for (int count : {1000, 1001}) {
+    Doc d;
+    Bytes b = Header();
+    PutVar(b, static_cast<std::uint32_t>(count));
+    for (int i = 0; i < count; ++i) PutU16(b, static_cast<std::uint16_t>(i));
+    PutU16(b, 4242);
+    TContainer* c = d.Add(XTypes::XIntResourceDetails, b);
+    TClassTree tree;
+    TWalkOptions options;
+    options.scripts = &TestScripts();
+    BuildClassTree(d.doc, c, tree, options);
+    ASSERT_EQ(tree.Root.Children.size(), 1u);
+    const TClassNode& node = *tree.Root.Children[0];
+    ASSERT_EQ(node.Children.size(), 2u);
+    EXPECT_EQ(node.Children[0]->Caption, Format("Values [%d]", {count}));
+    EXPECT_EQ(node.Children[0]->Children.size(), count == 1000 ? 1000u : 0u);
+    EXPECT_NE(node.Children[0]->AsSetCntr(), nullptr);
+    EXPECT_EQ(node.Children[1]->Caption, "After = 4242");
+    EXPECT_TRUE(tree.Errors.empty());
+  }
+}
+
+TEST(SchemaWalk, SharedChildIsShownTwiceButRemappedOnce) {
+  Doc d;
+  TWalkOptions options;
+  options.scripts = &TestScripts();
+  Bytes list = Header();
+  PutVar(list, 0);     // no texts
+  PutVar(list, 2);
+  PutVar(list, 2);
+  PutVar(list, 2);
+  TContainer* root = d.Add(XTypes::XFloatResourceDetails, list);
+  Bytes leaf = Header();
+  PutVar(leaf, 0);
+  PutI32(leaf, 5);
+  d.Add(XTypes::XGroup, leaf);
+  EXPECT_EQ(d.Walk(root, options),
+            "XFloatResourceDetails [1]\n"
+            "  Items [2]\n"
+            "    XGroup [2]\n"
+            "      Tail = 5\n"
+            "    XGroup [2]\n"
+            "      Tail = 5\n");
+
+  d.doc.RemapMode = true;
+  TClassTree tree;
+  AddClassTree(d.doc, root, tree, nullptr, options);
+  d.doc.RemapMode = false;
+  EXPECT_EQ(DumpClassTree(tree),
+            "XFloatResourceDetails [1]\n"
+            "  Items [2]\n"
+            "    XGroup [2]\n"
+            "      Tail = 5\n");
+  EXPECT_TRUE(root->Processed);
+  EXPECT_TRUE(d.doc.Containers[2]->Processed);
+  d.doc.RemapMode = true;
+  EXPECT_EQ(AddClassTree(d.doc, root, tree, nullptr, options), nullptr) << "already rewritten";
+  d.doc.RemapMode = false;
+}
+
+TEST(SchemaWalk, ReferenceCyclesEndWithCompleteChildLinks) {
+  Doc d;
+  TWalkOptions options;
+  options.scripts = &TestScripts();
+  Bytes a = Header();
+  PutVar(a, 2);
+  PutI32(a, 1);
+  Bytes b = Header();
+  PutVar(b, 1);
+  PutI32(b, 2);
+  TContainer* first = d.Add(XTypes::XGroup, a);
+  TContainer* second = d.Add(XTypes::XGroup, b);
+  EXPECT_EQ(d.Walk(first, options),
+            "XGroup [1]\n"
+            "  XGroup [2]\n"
+            "    XGroup [1]\n"
+            "    Tail = 2\n"
+            "  Tail = 1\n");
+  ASSERT_EQ(first->Childs.size(), 1u);
+  EXPECT_EQ(first->Childs[0], second);
+  ASSERT_EQ(second->Childs.size(), 1u);
+  EXPECT_EQ(second->Childs[0], first);
+
+  d.doc.RemapMode = true;
+  TClassTree tree;
+  AddClassTree(d.doc, first, tree, nullptr, options);
+  d.doc.RemapMode = false;
+  EXPECT_TRUE(first->Processed && second->Processed);
+}
+
+TEST(SchemaWalk, AnErrorEndsOnlyTheFailingContainersScript) {
+  Doc d;
+  TWalkOptions options;
+  options.scripts = &TestScripts();
+  Bytes list = Header();
+  PutVar(list, 0);
+  PutVar(list, 2);
+  PutVar(list, 9);  // no container 9
+  PutVar(list, 2);
+  TContainer* root = d.Add(XTypes::XFloatResourceDetails, list);
+  Bytes shortLeaf = Header();
+  PutVar(shortLeaf, 0);
+  shortLeaf.push_back(1);  // Tail needs 4 bytes
+  d.Add(XTypes::XGroup, shortLeaf);
+  EXPECT_EQ(d.Walk(root, options),
+            "XFloatResourceDetails [1]\n"
+            "  Items [2]\n"
+            "  error: Error \"EListError\" in AddClassTree() on XFloatResourceDetails [1] \n");
+
+  // The reference past the end ends the list's script; a truncated child reports itself and its
+  // parent goes on.
+  Bytes list2 = Header();
+  PutVar(list2, 0);
+  PutVar(list2, 2);
+  PutVar(list2, 2);
+  PutVar(list2, 2);
+  d.doc.Containers[1]->LoadFromStream(list2);
+  EXPECT_EQ(d.Walk(root, options),
+            "XFloatResourceDetails [1]\n"
+            "  Items [2]\n"
+            "    XGroup [2]\n"
+            "      error: Error \"EReadError\" in AddClassTree() on XGroup [2] \n"
+            "    XGroup [2]\n"
+            "      error: Error \"EReadError\" in AddClassTree() on XGroup [2] \n");
+}
+
+TEST(SchemaWalk, DeepChainsAndExplodingGraphsEnd) {
+  {
+    // A chain deeper than the limit: no stack exhaustion, one error.
+    Doc d;
+    TWalkOptions options;
+    options.scripts = &TestScripts();
+    const int n = 5000;
+    for (int i = 1; i <= n; ++i) {
+      Bytes b = Header();
+      PutVar(b, i < n ? static_cast<std::uint32_t>(i + 1) : 0u);
+      PutI32(b, i);
+      d.Add(XTypes::XGroup, b);
+    }
+    TClassTree tree;
+    BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+    ASSERT_EQ(tree.Errors.size(), 1u);
+    EXPECT_NE(tree.Errors[0].Message.find("nested more than"), std::string::npos);
+    EXPECT_LE(d.doc.VisitedCount, options.maxDepth + 1);
+    EXPECT_GT(d.doc.VisitedCount, 100);
+  }
+  {
+    // Every level references the next twice: 2^40 paths. The budget stops the repetition.
+    Doc d;
+    TWalkOptions options;
+    options.scripts = &TestScripts();
+    options.nodeBudget = 20000;
+    const int n = 40;
+    for (int i = 1; i <= n; ++i) {
+      Bytes b = Header();
+      PutVar(b, 0);
+      if (i < n) {
+        PutVar(b, 2);
+        PutVar(b, static_cast<std::uint32_t>(i + 1));
+        PutVar(b, static_cast<std::uint32_t>(i + 1));
+      } else {
+        PutVar(b, 0);
+      }
+      d.Add(XTypes::XFloatResourceDetails, b);
+    }
+    TClassTree tree;
+    BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+    EXPECT_TRUE(tree.BudgetReported);
+    EXPECT_EQ(d.doc.VisitedCount, n);
+    for (int i = 1; i < n; ++i) EXPECT_EQ(d.doc.Containers[i]->Childs.size(), 2u) << i;
+  }
+}
+
+TEST(SchemaWalk, CutModeRemovesTheQUTOnlyFieldsOfAnEmitter) {
+  EditionScope ed(Edition::QUT);
+  // A synthetic emitter body: zero values and empty arrays, with the QUT fields.
+  Bytes body = Header();
+  const auto& script = *Scripts().Find(XTypes::ParticleEmitterContainer);
+  std::function<void(const Steps&)> synth = [&](const Steps& steps) {
+    for (const Step& s : steps) {
+      switch (s.op) {
+        case Op::Field:
+          if (IsVarIntKind(s.kind)) body.push_back(0);
+          else body.insert(body.end(), KindSize(s.kind), 0);
+          break;
+        case Op::Array: body.push_back(0); break;
+        case Op::If:
+          synth(s.cond.Holds([] {
+            TWalkState st;
+            st.Editions = kQUT;
+            return st;
+          }())
+                    ? s.then
+                    : s.otherwise);
+          break;
+        case Op::Cut: synth(s.then); break;
+        default: break;
+      }
+    }
+  };
+  synth(script.steps);
+  Doc d;
+  TContainer* c = d.Add(XTypes::ParticleEmitterContainer, body);
+  const std::string shown = d.Walk(c);
+  EXPECT_EQ(c->Size(), static_cast<std::int32_t>(body.size()));
+  d.doc.CutMode = true;
+  EXPECT_EQ(d.Walk(c), shown) << "the values are shown as read";
+  d.doc.CutMode = false;
+  EXPECT_EQ(c->Size(), static_cast<std::int32_t>(body.size()) - 14);
+
+  EditionScope other(Edition::Q3D);
+  TClassTree tree;
+  BuildClassTree(d.doc, c, tree);
+  EXPECT_TRUE(tree.Errors.empty()) << DumpClassTree(tree);
+}
+
+TEST(SchemaWalk, SchemeReferencesAreNamedPerEdition) {
+  struct Case {
+    Edition edition;
+    std::size_t count;
+    const char* last;
+  };
+  const Case cases[] = {{Edition::Q4, 57, "GoodPoisonMystery"},
+                        {Edition::QUT, 58, nullptr},
+                        {Edition::QP, 54, "Redbull"}};
+  for (const auto& k : cases) {
+    EditionScope ed(k.edition);
+    Doc d;
+    Bytes b = Header();
+    PutVar(b, 1);  // Name
+    b.push_back(0);
+    PutVar(b, 0);  // Available or Lock
+    for (std::size_t i = 0; i < k.count; ++i) PutVar(b, i == 3 ? 0u : 2u);
+    b.insert(b.end(), 200, 0);
+    TContainer* scheme = d.Add(XTypes::SchemeData, b);
+    d.Add(XTypes::XNone, Header());
+    TClassTree tree;
+    BuildClassTree(d.doc, scheme, tree);
+    const TClassNode& node = *tree.Root.Children[0];
+    std::vector<std::string> weapons;
+    for (const auto& child : node.Children)
+      if (child->Caption.rfind("XNone [2]", 0) == 0) weapons.push_back(child->Caption);
+    EXPECT_EQ(weapons.size(), k.count - 1) << static_cast<int>(k.edition);
+    if (k.last) {
+      EXPECT_EQ(weapons.back(), Format("XNone [2] \"%s\"", {k.last}));
+    }
+    EXPECT_EQ(node.Caption, "SchemeData [1] \"alpha\"");
+  }
+}
+
+}  // namespace
+}  // namespace dravik
