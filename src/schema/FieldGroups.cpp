@@ -27,9 +27,12 @@ void NodeBoundsSuffix(TWalkState& st) {
 
 void RenameWithSuffix(TWalkState& st) { RenameContainer(st, st.LastString, false, st.CaptionSuffix); }
 
+void SixFloats(std::vector<std::uint8_t>& body, std::uint8_t) { body.insert(body.end(), 24, 0); }
+void Nothing(std::vector<std::uint8_t>&, std::uint8_t) {}
+
 const Steps& AddBoundBoxSteps() {
   static const Steps steps = {
-      DRAVIK_SPECIAL(BoundBoxNodes),
+      DRAVIK_SPECIAL_SYNTH(BoundBoxNodes, SixFloats),
       Names(UpdateModeNames, 2),
       Field("BoundMode", vkEnum32)};
   return steps;
@@ -38,12 +41,12 @@ const Steps& AddBoundBoxSteps() {
 const Steps& AddNodeBoundsSteps() {
   static const Steps steps = {
       If(Ed(kQC), {
-        DRAVIK_SPECIAL(NodeBoundsSuffix),
+        DRAVIK_SPECIAL_SYNTH(NodeBoundsSuffix, Nothing),
         Skip(16),
         Group(AddBoundBox),
         Skip(4),
         Field("Name", vkString),
-        DRAVIK_SPECIAL(RenameWithSuffix)}, {
+        DRAVIK_SPECIAL_SYNTH(RenameWithSuffix, Nothing)}, {
         Field("Bounds", vkVector4B),
         Names(UpdateModeNames, 2),
         Field("BoundMode", vkEnum32),

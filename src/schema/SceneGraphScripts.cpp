@@ -31,6 +31,8 @@ void GraphSetEntries(TWalkState& st) {
   }
 }
 
+void EmptyCount(std::vector<std::uint8_t>& body, std::uint8_t) { body.push_back(0); }
+
 }  // namespace
 
 void RegisterSceneGraphScripts(TScriptSet& set) {
@@ -59,7 +61,7 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
       Field("RotateOrder", vkEnum32),
       Field("Matrix", vkMatrix43)});
   set.Add({XTypes::XGraphSet}, Image(4), {
-      DRAVIK_SPECIAL(GraphSetEntries)});
+      DRAVIK_SPECIAL_SYNTH(GraphSetEntries, EmptyCount)});
 }
 
 }  // namespace dravik

@@ -118,11 +118,12 @@ Step Cut(Steps steps) {
   s.then = std::move(steps);
   return s;
 }
-Step Special(SpecialFn fn, const char* name) {
+Step Special(SpecialFn fn, const char* name, SynthFn synth) {
   Step s;
   s.op = Op::Special;
   s.special = fn;
   s.specialName = name;
+  s.synth = synth;
   return s;
 }
 Step ContainerNode() {
@@ -156,11 +157,94 @@ const TScriptSet& Scripts() {
   static const TScriptSet set = [] {
     TScriptSet s;
     RegisterSceneGraphScripts(s);
+    RegisterGeometryScripts(s);
+    RegisterRenderStateScripts(s);
+    RegisterTextureScripts(s);
+    RegisterEffectScripts(s);
+    RegisterResourceScripts(s);
+    RegisterAnimationWorldScripts(s);
+    RegisterFrontEndControlScripts(s);
+    RegisterFrontEndItemScripts(s);
+    RegisterCutSceneScripts(s);
+    RegisterWeaponPropertyScripts(s);
+    RegisterWeaponDataScripts(s);
     RegisterSchemeScripts(s);
+    RegisterTeamScripts(s);
+    RegisterCampaignScripts(s);
+    RegisterLandscapeScripts(s);
     RegisterCameraAndParticleScripts(s);
     return s;
   }();
   return set;
+}
+
+// ---- Synthesised bodies ----------------------------------------------------------------------------
+
+namespace {
+bool SynthSteps(const Steps& steps, TWalkState& st, std::vector<std::uint8_t>& body, bool& complete) {
+  for (const Step& s : steps) {
+    switch (s.op) {
+      case Op::Field:
+        if (IsVarIntKind(s.kind)) body.push_back(0);
+        else body.insert(body.end(), KindSize(s.kind), 0);
+        if (s.named) body.push_back(0);
+        break;
+      case Op::Array:
+      case Op::Ref:
+      case Op::List:
+      case Op::VarInt:
+      case Op::NameString:
+        body.push_back(0);
+        break;
+      case Op::Skip:
+        if (s.n >= 0) body.insert(body.end(), static_cast<std::size_t>(s.n), 0);
+        else body.resize(body.size() - std::min(body.size(), static_cast<std::size_t>(-s.n)));
+        break;
+      case Op::Group: {
+        const int saved = st.GroupParam;
+        st.GroupParam = s.groupParam;
+        const bool go = SynthSteps(s.group->Body(), st, body, complete);
+        st.GroupParam = saved;
+        if (!go) return false;
+        break;
+      }
+      case Op::If: {
+        bool holds = false;
+        try {
+          holds = s.cond.Holds(st);
+        } catch (const std::exception&) {
+        }
+        if (!SynthSteps(holds ? s.then : s.otherwise, st, body, complete)) return false;
+        break;
+      }
+      case Op::Cut:
+        if (!SynthSteps(s.then, st, body, complete)) return false;
+        break;
+      case Op::Special:
+        if (s.synth) s.synth(body, st.Editions);
+        else complete = false;
+        break;
+      case Op::End:
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+std::vector<std::uint8_t> SynthesizeBody(const TScript& script, XTypes type, std::uint8_t editions,
+                                         bool& complete) {
+  complete = true;
+  std::vector<std::uint8_t> body(IsHeaderless(type) ? 0 : kBodyHeaderSize, 0);
+  TContainer dummy(nullptr, 1);
+  dummy.Type = type;
+  TWalkState st;
+  st.Container = &dummy;
+  st.Editions = editions;
+  SynthSteps(script.steps, st, body, complete);
+  return body;
 }
 
 // ---- Tree --------------------------------------------------------------------------------------------
@@ -372,6 +456,8 @@ bool HasContainerNodeStep(const Steps& steps) {
   return false;
 }
 
+}  // namespace
+
 // The thirteen types whose bodies start with their first field, without the 3 header bytes.
 bool IsHeaderless(XTypes t) {
   switch (t) {
@@ -393,8 +479,6 @@ bool IsHeaderless(XTypes t) {
       return false;
   }
 }
-
-}  // namespace
 
 TClassNode* TWalkSession::AddNode(TWalkState& st) { return AddContainerNodeIfMissing(st); }
 

@@ -60,6 +60,9 @@ extern const Cond KeepNameCond;
 struct Step;
 using Steps = std::vector<Step>;
 using SpecialFn = void (*)(TWalkState&);
+// Appends the bytes a special step reads in a body of zero values and empty counts, for the
+// checks that every script consumes exactly what it describes.
+using SynthFn = void (*)(std::vector<std::uint8_t>& body, std::uint8_t editions);
 
 struct FieldGroup {
   const char* Name;
@@ -97,6 +100,7 @@ struct Step {
   Steps then, otherwise;
   SpecialFn special = nullptr;
   const char* specialName = "";
+  SynthFn synth = nullptr;
   const FieldGroup* group = nullptr;
   int groupParam = 0;
 };
@@ -117,10 +121,11 @@ Step RenameFromLastName();
 Step ParentImage(int image);
 Step If(Cond cond, Steps then, Steps otherwise = {});
 Step Cut(Steps steps);
-Step Special(SpecialFn fn, const char* name);
+Step Special(SpecialFn fn, const char* name, SynthFn synth = nullptr);
 Step ContainerNode();
 Step End();
 #define DRAVIK_SPECIAL(fn) ::dravik::Special(fn, #fn)
+#define DRAVIK_SPECIAL_SYNTH(fn, synth) ::dravik::Special(fn, #fn, synth)
 
 // ---- Scripts ---------------------------------------------------------------------------------------
 
@@ -165,9 +170,30 @@ class TScriptSet {
 
 const TScriptSet& Scripts();
 
+// The body of zero values and empty counts a script reads in an edition (the header bytes
+// included). `complete` turns false when a special step has no synthesiser.
+std::vector<std::uint8_t> SynthesizeBody(const TScript& script, XTypes type, std::uint8_t editions,
+                                         bool& complete);
+// True for the thirteen types whose bodies have no 3 header bytes.
+bool IsHeaderless(XTypes type);
+
 // The families, each in its own file.
 void RegisterSceneGraphScripts(TScriptSet& set);
+void RegisterGeometryScripts(TScriptSet& set);
+void RegisterRenderStateScripts(TScriptSet& set);
+void RegisterTextureScripts(TScriptSet& set);
+void RegisterEffectScripts(TScriptSet& set);
+void RegisterResourceScripts(TScriptSet& set);
+void RegisterAnimationWorldScripts(TScriptSet& set);
+void RegisterFrontEndControlScripts(TScriptSet& set);
+void RegisterFrontEndItemScripts(TScriptSet& set);
+void RegisterCutSceneScripts(TScriptSet& set);
+void RegisterWeaponPropertyScripts(TScriptSet& set);
+void RegisterWeaponDataScripts(TScriptSet& set);
 void RegisterSchemeScripts(TScriptSet& set);
+void RegisterTeamScripts(TScriptSet& set);
+void RegisterCampaignScripts(TScriptSet& set);
+void RegisterLandscapeScripts(TScriptSet& set);
 void RegisterCameraAndParticleScripts(TScriptSet& set);
 
 // ---- The walk --------------------------------------------------------------------------------------

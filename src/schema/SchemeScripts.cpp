@@ -23,6 +23,13 @@ void SchemeDataWeapons(TWalkState& st) {
   else NamedReferences(st, SchemeWeaponNames);
 }
 
+void SchemeDataWeaponsSynth(std::vector<std::uint8_t>& body, std::uint8_t editions) {
+  const std::size_t n = (editions & kQUT)  ? QUTSchemeWeaponNames.size()
+                        : (editions & kQ4) ? Q4SchemeWeaponNames.size()
+                                           : SchemeWeaponNames.size();
+  body.insert(body.end(), n, 0);
+}
+
 }  // namespace
 
 void RegisterSchemeScripts(TScriptSet& set) {
@@ -33,7 +40,7 @@ void RegisterSchemeScripts(TScriptSet& set) {
       If(Ed(kQ3D), {
         Field("Available", vkString)}, {
         Field("Lock", vkString)}),
-      DRAVIK_SPECIAL(SchemeDataWeapons),
+      DRAVIK_SPECIAL_SYNTH(SchemeDataWeapons, SchemeDataWeaponsSynth),
       If(Ed(kQUT), {
         Field("AssistedShotLevel", vkString)}),
       Field("ArtileryMode", vkInt32),
