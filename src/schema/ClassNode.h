@@ -14,10 +14,18 @@ class TCntrVal;
 class TSetCntr;
 class TCntrSet;
 
-// What a node stands for: nothing (a group node), a container, a value, a value array or a
-// reference list.
+// Data of nodes that do not stand for container bytes (the samples of a sound bank, say): the
+// owner of such a node derives its own type from this.
+class TNodePayload {
+ public:
+  virtual ~TNodePayload() = default;
+};
+
+// What a node stands for: nothing (a group node), a container, a value, a value array, a
+// reference list, or some other payload.
 using TNodeData = std::variant<std::monostate, TContainer*, std::shared_ptr<TCntrVal>,
-                               std::shared_ptr<TSetCntr>, std::shared_ptr<TCntrSet>>;
+                               std::shared_ptr<TSetCntr>, std::shared_ptr<TCntrSet>,
+                               std::shared_ptr<TNodePayload>>;
 
 // Image indices from this value up are colour swatches: kSwatchImage + r + 256 g + 65536 b.
 inline constexpr int kSwatchImage = 16777216;
@@ -58,6 +66,11 @@ class TClassNode {
   TSetCntr* AsSetCntr() const {
     auto* v = std::get_if<std::shared_ptr<TSetCntr>>(&Data);
     return v ? v->get() : nullptr;
+  }
+  template <typename T>
+  T* AsPayload() const {
+    auto* v = std::get_if<std::shared_ptr<TNodePayload>>(&Data);
+    return v ? dynamic_cast<T*>(v->get()) : nullptr;
   }
   TCntrSet* AsCntrSet() const {
     auto* v = std::get_if<std::shared_ptr<TCntrSet>>(&Data);
