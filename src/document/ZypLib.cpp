@@ -44,7 +44,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
   if (!in) throw EFileError("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
   std::streamoff n = in.tellg();
   if (n < 0) throw EFileError("Cannot read file \"" + fileName + "\"");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(n) + 1);  // room for the zero the loader appends
+  bytes.resize(static_cast<std::size_t>(n));
   in.seekg(0);
   if (n > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), n))
     throw EFileError("Cannot read file \"" + fileName + "\"");

@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document/Format.h"
+#include "document/ZypLib.h"
+#include "support/FakeUiLinks.h"
+#include "support/TempDir.h"
+#include "support/ZypFileBuilder.h"
+
+namespace dravik {
+namespace {
+
+using test::Body;
+using test::Bytes;
+using test::InstalledFakeUiLinks;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+using test::ZypFileBuilder;
+
+// Where the tag block of a file with this many type records starts.
+constexpr std::size_t TagBlockAt(std::size_t types) { return 64 + 64 * types; }
+
+// A file the writer reproduces byte for byte: sorted strings, the long tag block with zeros, and
+// only types whose records the loader finds by their tags. The first record has no tag (it ends
+// where the next tag starts), a type counts no container, one name is unknown, one is stored cut
+// to 31 characters and one fills all 32 name bytes without a zero.
+ZypFileBuilder Sample() {
+  ZypFileBuilder b;
+  b.strings = {"beta", "alpha", "gamma", "Alpha"};
+  auto& technique = b.AddType("XTechnique");
+  technique.records = {{false, Body({1, 5, 6})}, {true, Body({2})}};
+  b.AddType("XAttrPass");
+  auto& unknown = b.AddType("SomethingUnknown");
+  unknown.records = {{true, Body({3, 1, 2, 3})}};
+  auto& cut = b.AddType(std::string("EFMV_CreateCustomHudGraphicEventContainer").substr(0, 31));
+  cut.records = {{true, Body({4})}};
+  auto& full = b.AddType("WeaponFactoryAirstrikeCostContainer");  // 32 bytes kept, no zero
+  full.records = {{true, Body({0, 9})}};
+  b.rootIndex = 2;
+  return b;
+}
+
+std::vector<XTypes> TypesOf(const TZyp& doc) {
+  std::vector<XTypes> types;
+  for (std::int32_t i = 1; i < doc.Containers.Count(); ++i)
+    types.push_back(doc.Containers[i] ? doc.Containers[i]->Type : XTypes::XMax);
+  return types;
+}
+
+TEST(LoadSave, CanonicalFileLoadsAndSavesToIdenticalBytes) {
+  const ZypFileBuilder b = Sample();
+  const Bytes file = b.Build();
+  InstalledFakeUiLinks ui;
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(file, true));
+  EXPECT_TRUE(ui.messages.empty());
+
+  EXPECT_EQ(doc.LoadedCount, 5);
+  EXPECT_EQ(doc.Containers.Count(), 6);
+  EXPECT_EQ(TypesOf(doc),
+            (std::vector<XTypes>{XTypes::XTechnique, XTypes::XTechnique, XTypes::XNone,
+                                 XTypes::EFMV_CreateCustomHudGraphicEventContainer,
+                                 XTypes::WeaponFactoryAirstrikeCostContainer}));
+  ASSERT_NE(doc.Root, nullptr);
+  EXPECT_EQ(doc.Root, doc.Containers[2]);
+  EXPECT_EQ(doc.Containers[0]->Id, 0);
+  EXPECT_EQ(doc.Containers[0]->Size(), 0);
+  for (std::int32_t i = 1; i <= 5; ++i) {
+    EXPECT_EQ(doc.Containers[i]->Id, i);
+    EXPECT_FALSE(doc.Containers[i]->OwnsData());  // bodies point into the file buffer
+  }
+  EXPECT_FALSE(doc.Containers[1]->HasTag);
+  EXPECT_TRUE(doc.Containers[2]->HasTag);
+  const Bytes first(doc.Containers[1]->Bytes().begin(), doc.Containers[1]->Bytes().end());
+  EXPECT_EQ(first, Body({1, 5, 6}));
+  EXPECT_EQ(doc.Strings, (std::vector<std::string>{"", "beta", "alpha", "gamma", "Alpha"}));
+  ASSERT_EQ(doc.Types.size(), 5u);
+  EXPECT_EQ(doc.Types[1].Count(), 0u);
+
+  EXPECT_EQ(ui.progressMax, std::vector<int>{5});
+  EXPECT_EQ(ui.progressPositions, (std::vector<int>{1, 2, 3, 4, 5}));
+  ASSERT_EQ(ui.statusTexts.size(), 1u);
+  EXPECT_EQ(ui.statusTexts[0].second, "Strings: (5)");
+
+  EXPECT_EQ(doc.SaveToBytes(), file);
+}
+
+TEST(LoadSave, WriterNormalisesTagBlockAndStringOrder) {
+  // The short tag block, non-zero tag-block bytes and unsorted string data all come back in the
+  // canonical form, every index keeping its text.
+  ZypFileBuilder b = Sample();
+  b.strings = {"zeta", "Beta", "alpha", "", "beta", "Zeta"};
+  const ZypFileBuilder canonical = b;
+  b.shortTagBlock = true;
+  b.tagBlockFill = 0x5A;
+  b.sortedStrings = false;
+  const Bytes file = b.Build();
+  EXPECT_EQ(std::string(file.begin() + TagBlockAt(5) + 16, file.begin() + TagBlockAt(5) + 20),
+            "STRS");
+
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+  EXPECT_EQ(doc.LoadedCount, 5);
+  EXPECT_EQ(doc.Strings,
+            (std::vector<std::string>{"", "zeta", "Beta", "alpha", "", "beta", "Zeta"}));
+  const Bytes saved = doc.SaveToBytes();
+  EXPECT_EQ(std::string(saved.begin() + TagBlockAt(5) + 16, saved.begin() + TagBlockAt(5) + 20),
+            "SCHM");
+  EXPECT_EQ(saved, canonical.Build());
+}
+
+TEST(LoadSave, EqualTextsKeepTheirIndicesAndOwnCopies) {
+  ZypFileBuilder b = Sample();
+  b.strings = {"a", "b", "dup", "c", "d", "e", "dup"};
+  const Bytes file = b.Build();
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+  EXPECT_EQ(doc.Strings[3], "dup");
+  EXPECT_EQ(doc.Strings[7], "dup");
+  const Bytes saved = doc.SaveToBytes();
+  EXPECT_EQ(saved, file);
+  const std::size_t offsets = TagBlockAt(5) + 32 + 12;
+  auto offsetOf = [&](std::size_t i) {
+    std::uint32_t v;
+    std::memcpy(&v, saved.data() + offsets + 4 * i, 4);
+    return v;
+  };
+  EXPECT_NE(offsetOf(3), offsetOf(7));
+}
+
+TEST(LoadSave, LargeAndNonAsciiStringTablesSurvive) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> strings;
+  };
+  std::vector<std::string> many;
+  for (int i = 0; i < 70000; ++i)
+    many.push_back("string number " + std::to_string((i * 7919) % 70000) + " of a long table");
+  const Case cases[] = {
+      {"70,000 strings, over 1 MiB of data", many},
+      {"UTF-8 and bytes that are not UTF-8",
+       {"Gr\u00FC\u00DFe", "\xE6\x97\xA5\xE6\x9C\xAC", "\xFF\xFE", "\xC3", "a\x80z", "\x7F"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZypFileBuilder b = Sample();
+    b.strings = c.strings;
+    const Bytes file = b.Build();
+    TZyp doc;
+    ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+    ASSERT_EQ(doc.Strings.size(), c.strings.size() + 1);
+    EXPECT_EQ(doc.Strings[0], "");
+    auto [mismatch, unused] =
+        std::mismatch(c.strings.begin(), c.strings.end(), doc.Strings.begin() + 1);
+    EXPECT_TRUE(mismatch == c.strings.end()) << "index " << mismatch - c.strings.begin() + 1;
+    EXPECT_EQ(doc.SaveToBytes(), file);
+  }
+}
+
+TEST(LoadSave, RootIsTheContainerNamedByRootIndex) {
+  const std::pair<std::uint32_t, std::int32_t> cases[] = {{1, 1}, {5, 5}, {0, 0}, {6, 0}, {99, 0}};
+  for (auto [rootIndex, rootId] : cases) {
+    ZypFileBuilder b = Sample();
+    b.rootIndex = rootIndex;
+    const Bytes file = b.Build();
+    TZyp doc;
+    ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+    EXPECT_EQ(doc.Root ? doc.Root->Id : 0, rootId) << rootIndex;
+    const TypeTree tree = doc.ReBuildTypeTree();
+    EXPECT_EQ(tree.RootNode.has_value(), rootId != 0) << rootIndex;
+    EXPECT_EQ(doc.SaveToBytes(), file) << rootIndex;
+  }
+}
+
+TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
+  ZypFileBuilder b;
+  b.strings = {"one"};
+  auto& t = b.AddType("XTechnique");
+  t.records = {{false, Body({1, 1})}, {false, Body({1, 2})}};
+  auto& u = b.AddType("XUniformTime");
+  u.records = {{false, Body({1, 3})}};
+  const Bytes file = b.Build();
+
+  InstalledFakeUiLinks ui;
+  TZyp doc;
+  EXPECT_TRUE(doc.LoadZypBuffer(file, false));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(doc.LoadedCount, 1);
+  ASSERT_EQ(doc.Containers.Count(), 4);
+  ASSERT_NE(doc.Containers[1], nullptr);
+  EXPECT_EQ(doc.Containers[1]->Size(), 15);  // every byte to the end of the file
+  EXPECT_EQ(doc.Containers[2], nullptr);
+  EXPECT_EQ(doc.Containers[3], nullptr);
+
+  // The type tree stops at the first missing container.
+  const TypeTree tree = doc.ReBuildTypeTree();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Error \"EListError\" in ReBuildTypeTree() on [2] ");
+  ASSERT_EQ(tree.Groups.size(), 2u);
+  EXPECT_EQ(tree.Groups[0].Items.size(), 1u);
+
+  EXPECT_THROW(doc.SaveToBytes(), ERangeError);
+  TempDir dir;
+  EXPECT_THROW(doc.SaveToFile(dir.File("out.zyp")), ERangeError);
+  EXPECT_TRUE(dir.Listing().empty());
+}
+
+TEST(LoadSave, TypeCountsBeyondTheHeaderCountStopTheLoad) {
+  // The type records count 5 containers; the header says 3 (an error) or 7 (slots left empty).
+  for (std::int64_t headerCount : {3, 7}) {
+    SCOPED_TRACE(headerCount);
+    ZypFileBuilder b = Sample();
+    b.containerCountOverride = headerCount;
+    InstalledFakeUiLinks ui;
+    TZyp doc;
+    const bool clean = doc.LoadZypBuffer(b.Build(), false);
+    EXPECT_EQ(clean, headerCount == 7);
+    if (headerCount == 3) {
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].text, "Error \"EListError\" in LoadZypFileName() on [3] ");
+      EXPECT_EQ(ui.messages[0].caption, "Error");
+    } else {
+      EXPECT_TRUE(ui.messages.empty());
+    }
+    // What was created stays.
+    EXPECT_EQ(doc.LoadedCount, headerCount == 3 ? 3 : 5);
+    EXPECT_EQ(doc.Containers.Count(), headerCount + 1);
+    for (std::int32_t i = 1; i <= doc.LoadedCount; ++i) EXPECT_NE(doc.Containers[i], nullptr);
+    for (std::int32_t i = doc.LoadedCount + 1; i < doc.Containers.Count(); ++i)
+      EXPECT_EQ(doc.Containers[i], nullptr);
+    EXPECT_EQ(doc.Types.size(), 5u);
+    EXPECT_EQ(doc.Strings.size(), 5u);
+    EXPECT_EQ(doc.Root, doc.Containers[2]);
+    EXPECT_THROW(doc.SaveToBytes(), ERangeError);
+  }
+}
+
+TEST(LoadSave, TypeTreeCaptionsCountsAndRoot) {
+  ZypFileBuilder b;
+  b.strings = {"beta", "alpha", "gamma"};
+  auto& two = b.AddType("XTechnique");
+  two.records = {{true, Body({1})}, {true, Body({2})}};
+  b.AddType("XAttrPass");
+  auto& one = b.AddType("XUniformTime");
+  one.records = {{true, Body({3})}};
+  b.rootIndex = 3;
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), false));
+
+  const TypeTree tree = doc.ReBuildTypeTree();
+  ASSERT_EQ(tree.Groups.size(), 3u);
+  EXPECT_EQ(tree.Groups[0].Caption, "XTechnique(2)");
+  EXPECT_EQ(tree.Groups[1].Caption, "XAttrPass(0)");
+  EXPECT_EQ(tree.Groups[2].Caption, "XUniformTime(1)");
+  std::vector<std::string> items;
+  for (const auto& g : tree.Groups)
+    for (const auto& item : g.Items) items.push_back(item.Caption);
+  EXPECT_EQ(items, (std::vector<std::string>{"1. beta", "2. alpha", "3. gamma"}));
+  EXPECT_TRUE(tree.Groups[1].Items.empty());
+  EXPECT_EQ(tree.Groups[2].Items[0].Container, doc.Containers[3]);
+  ASSERT_TRUE(tree.RootNode.has_value());
+  EXPECT_EQ(*tree.RootNode, (std::pair<std::size_t, std::size_t>{2, 0}));
+}
+
+TEST(StringTable, ShowStringsKeysAndApplyStrings) {
+  TZyp doc;
+  doc.Strings = {""};
+  EXPECT_TRUE(doc.ShowStrings().empty());
+
+  for (int i = 1; i <= 300; ++i) doc.Strings.push_back(Format("s%d", {i}));
+  const auto rows = doc.ShowStrings();
+  ASSERT_EQ(rows.size(), 300u);
+  const std::pair<std::size_t, const char*> keys[] = {
+      {1, "01"}, {15, "0F"}, {127, "7F"}, {128, "180"}, {300, "2AC"}};
+  for (auto [index, key] : keys) {
+    EXPECT_EQ(rows[index - 1].first, key) << index;
+    EXPECT_EQ(rows[index - 1].second, doc.Strings[index]) << index;
+  }
+
+  auto edited = rows;
+  edited[4].second = "five";
+  edited[7].first = "ignored";
+  doc.ApplyStrings(edited);
+  ASSERT_EQ(doc.Strings.size(), 301u);
+  EXPECT_EQ(doc.Strings[0], "");
+  EXPECT_EQ(doc.Strings[5], "five");
+  EXPECT_EQ(doc.Strings[8], "s8");
+  EXPECT_EQ(doc.Strings[300], "s300");
+}
+
+TEST(StringTable, WriteStringRefFindsExactTextsAndAppendsOthers) {
+  TZyp doc;
+  doc.Strings = {"", "alpha"};
+  for (int i = 2; i < 200; ++i) doc.Strings.push_back(Format("t%d", {i}));
+  struct Case {
+    std::string text;
+    Bytes written;
+    std::size_t tableSize;
+  };
+  const Case cases[] = {
+      {"", {0}, 200},
+      {"alpha", {1}, 200},
+      {"Alpha", {0xC8, 0x01}, 201},  // case differs: a new string, index 200
+      {"Alpha", {0xC8, 0x01}, 201},  // found the second time
+      {"t150", {150, 1}, 201},
+  };
+  for (const auto& c : cases) {
+    Bytes stream;
+    doc.WriteStringRef(stream, c.text);
+    EXPECT_EQ(stream, c.written) << c.text;
+    EXPECT_EQ(doc.Strings.size(), c.tableSize) << c.text;
+  }
+  EXPECT_EQ(doc.Strings[200], "Alpha");
+}
+
+TEST(LoadSaveFiles, SaveAppendsZypAndLoadGivesTheCaption) {
+  TempDir dir;
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), false));
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain.zyp"}, {"anim.xan", "anim.xan"}, {"two.dots.zyp", "two.dots.zyp"}};
+  for (const auto& [given, written] : cases) {
+    EXPECT_EQ(doc.SaveToFile(dir.File(given)), dir.File(written));
+    EXPECT_EQ(ReadFileBytes(dir.File(written)), doc.SaveToBytes());
+
+    TZyp reread;
+    std::string caption;
+    EXPECT_TRUE(reread.LoadZypFileName(dir.File(written), caption, false));
+    EXPECT_EQ(caption, "Dravik v.3.0 by Tessmark - [" + written + "]");
+    EXPECT_EQ(reread.SaveToBytes(), doc.SaveToBytes());
+  }
+  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"plain.zyp", "anim.xan", "two.dots.zyp"}));
+}
+
+// Lowers the largest file this process may write, so that a write fails midway.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_;
+};
+
+TEST(LoadSaveFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
+  const Bytes oldBytes = {'o', 'l', 'd'};
+  TZyp good;
+  ASSERT_TRUE(good.LoadZypBuffer(Sample().Build(), false));
+  TZyp broken;  // a load that stopped early: the writer refuses it
+  ZypFileBuilder b = Sample();
+  b.containerCountOverride = 3;
+  broken.LoadZypBuffer(b.Build(), false);
+
+  {
+    SCOPED_TRACE("inconsistent document");
+    TempDir dir;
+    WriteFileBytes(dir.File("a.zyp"), oldBytes);
+    EXPECT_THROW(broken.SaveToFile(dir.File("a.zyp")), ERangeError);
+    EXPECT_EQ(ReadFileBytes(dir.File("a.zyp")), oldBytes);
+    EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
+  }
+  {
+    SCOPED_TRACE("the write fails midway");
+    TempDir dir;
+    WriteFileBytes(dir.File("a.zyp"), oldBytes);
+    {
+      FileSizeLimit limit(100);
+      EXPECT_THROW(good.SaveToFile(dir.File("a.zyp")), EFileError);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("a.zyp")), oldBytes);
+    EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
+  }
+  {
+    SCOPED_TRACE("the target is a folder");
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("a.zyp"));
+    WriteFileBytes(dir.File("a.zyp/inside"), oldBytes);
+    EXPECT_THROW(good.SaveToFile(dir.File("a.zyp")), EFileError);
+    EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
+    EXPECT_EQ(ReadFileBytes(dir.File("a.zyp/inside")), oldBytes);
+  }
+  {
+    SCOPED_TRACE("the folder does not exist");
+    TempDir dir;
+    EXPECT_THROW(good.SaveToFile(dir.File("missing/a.zyp")), EFileError);
+    EXPECT_TRUE(dir.Listing().empty());
+  }
+}
+
+TEST(LoadSaveFiles, SaveIntoAReadOnlyFolderFailsCleanly) {
+  TempDir dir;
+  WriteFileBytes(dir.File("a.zyp"), {'o', 'l', 'd'});
+  std::filesystem::permissions(
+      dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (access(dir.Path().c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), false));
+  EXPECT_THROW(doc.SaveToFile(dir.File("a.zyp")), EFileError);
+  EXPECT_EQ(ReadFileBytes(dir.File("a.zyp")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
+}
+
+TEST(LoadSaveFiles, UnreadableFilesThrowAndLeaveTheDocumentAsItWas) {
+  TempDir dir;
+  const Bytes sample = Sample().Build();
+  WriteFileBytes(dir.File("empty.zyp"), {});
+  WriteFileBytes(dir.File("short.zyp"), Bytes(sample.begin(), sample.begin() + 63));
+  std::filesystem::create_directory(dir.File("folder.zyp"));
+  const char* cases[] = {"missing.zyp", "empty.zyp", "short.zyp", "folder.zyp"};
+
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(sample, false));
+  const TContainer* root = doc.Root;
+  const std::uint8_t* buffer = doc.FileBuffer.data();
+  const auto strings = doc.Strings;
+  for (const char* name : cases) {
+    std::string caption = "before";
+    EXPECT_THROW(doc.LoadZypFileName(dir.File(name), caption, true), EFileError) << name;
+    EXPECT_EQ(doc.Root, root) << name;
+    EXPECT_EQ(doc.FileBuffer.data(), buffer) << name;
+    EXPECT_EQ(doc.Strings, strings) << name;
+    EXPECT_EQ(doc.LoadedCount, 5) << name;
+    EXPECT_EQ(doc.SaveToBytes(), sample) << name;
+  }
+}
+
+}  // namespace
+}  // namespace dravik
