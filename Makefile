@@ -6,7 +6,7 @@ TEST_DIR := build/test
 BENCH_DIR := build/bench
 SAMPLE := samples/demo.zyp
 
-.PHONY: run test bench deps sample release clean
+.PHONY: run test bench fuzz deps sample release clean
 
 deps:
 	@bash scripts/install-deps
@@ -31,6 +31,16 @@ bench: deps
 	@[ -f $(BENCH_DIR)/CMakeCache.txt ] || cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DDRAVIK_BUILD_TESTS=OFF -DDRAVIK_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/zyp_bench
+
+# Fuzzes the container reader and the schema walk for FUZZ_SECONDS (not part of `make test`).
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	@[ -f $(FUZZ_DIR)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_BUILD_TESTS=OFF -DDRAVIK_BUILD_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target zyp_fuzz make-sample
+	@mkdir -p $(FUZZ_DIR)/corpus
+	$(FUZZ_DIR)/tools/make-sample $(FUZZ_DIR)/corpus/sample.zyp >/dev/null
+	$(FUZZ_DIR)/fuzz/zyp_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=20 -rss_limit_mb=4096 $(FUZZ_DIR)/corpus
 
 clean:
 	rm -rf build samples
