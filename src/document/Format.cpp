@@ -55,13 +55,51 @@ double RoundHalfEven(double value) {
   return 2.0 * std::round(value / 2.0);
 }
 
+namespace {
+
+// Fixed-point text of a value that a float can hold, with at most six decimals: value x 10^d is
+// then exact in a double, so rounding it to an integer (halves to even) gives the same digits as
+// rounding the exact binary value, at a fraction of the general conversion's cost. This is the
+// path nearly every value of a container body takes.
+bool FastFixed(double value, int decimals, std::string& out) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (decimals < 0 || decimals > 6) return false;
+  if (static_cast<double>(static_cast<float>(value)) != value) return false;
+  const double x = std::fabs(value) * kScale[decimals];
+  if (!(x < 9.0e15)) return false;
+  double whole = std::floor(x);
+  const double rest = x - whole;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+  auto n = static_cast<std::uint64_t>(whole);
+  const auto scale = static_cast<std::uint64_t>(kScale[decimals]);
+  char buf[48];
+  char* p = buf + sizeof buf;
+  if (decimals > 0) {
+    std::uint64_t frac = n % scale;
+    for (int i = 0; i < decimals; ++i, frac /= 10) *--p = static_cast<char>('0' + frac % 10);
+    *--p = g_decimalSeparator;
+  }
+  std::uint64_t ip = n / scale;
+  do {
+    *--p = static_cast<char>('0' + ip % 10);
+    ip /= 10;
+  } while (ip);
+  if (value < 0 && n != 0) *--p = '-';  // no "-0.00"
+  out.assign(p, buf + sizeof buf);
+  return true;
+}
+
+}  // namespace
+
 std::string FormatFixed(double value, int decimals) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  std::string s;
+  if (FastFixed(value, decimals, s)) return s;
   char buf[400];
   // to_chars rounds the exact binary value, ties to even, independent of any locale.
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  std::string s(buf, r.ptr);
+  s.assign(buf, r.ptr);
   if (s == "-0" || (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos))
     s.erase(0, 1);  // no "-0.00"
   if (g_decimalSeparator != '.') {

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <random>
+
+#include "document/Format.h"
+
+namespace dravik {
+namespace {
+
+struct SeparatorScope {
+  char saved = DecimalSeparator();
+  explicit SeparatorScope(char c) { SetDecimalSeparator(c); }
+  ~SeparatorScope() { SetDecimalSeparator(saved); }
+};
+
+TEST(Format, Directives) {
+  SeparatorScope dot('.');
+  const std::pair<std::string, std::string> cases[] = {
+      {Format("%d|%5d|%-4d|%04d", {-7, 42, 3, 9}), "-7|   42|3   |0009"},
+      {Format("%x %.2x %X", {255, 10, 0x2AC}), "FF 0A 2AC"},
+      {Format("%f %.6f %.1f %.0f", {1.5, 1.5, 0.25, 2.5}), "1.50 1.500000 0.2 2"},
+      {Format("%s=%s%%", {"a", std::string("b")}), "a=b%"},
+      {Format("%d %d", {1}), "1 "},
+      {Format("%q%d", {5}), "%q5"},
+  };
+  for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+}
+
+TEST(Format, FixedPointRoundsHalvesToEvenAndUsesTheUsersSeparator) {
+  {
+    SeparatorScope dot('.');
+    EXPECT_EQ(FormatFixed(0.125, 2), "0.12");
+    EXPECT_EQ(FormatFixed(0.375, 2), "0.38");
+    EXPECT_EQ(FormatFixed(-0.001, 2), "0.00");
+    EXPECT_EQ(FormatFixed(-1.005f, 2), "-1.00");
+    EXPECT_EQ(FormatFixed(1e20, 2), "100000000000000000000.00");
+  }
+  SeparatorScope comma(',');
+  EXPECT_EQ(FormatFixed(1.5, 2), "1,50");
+  EXPECT_EQ(FormatFixed(-2.25, 1), "-2,2");
+}
+
+// The quick path for values a float holds must give exactly the digits of the general conversion.
+TEST(Format, FixedPointOfFloatsMatchesTheExactConversion) {
+  SeparatorScope dot('.');
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  for (int i = 0; i < 200000; ++i) {
+    std::uint32_t b = bits(rng);
+    float f;
+    std::memcpy(&f, &b, 4);
+    if (!std::isfinite(f)) continue;
+    for (int d : {0, 2, 6}) {
+      char buf[400];
+      auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f),
+                             std::chars_format::fixed, d);
+      std::string want(buf, r.ptr);
+      if (want[0] == '-' && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
+      ASSERT_EQ(FormatFixed(f, d), want) << b << " with " << d;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dravik
