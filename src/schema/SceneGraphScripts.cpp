@@ -1,12 +1,36 @@
 // Scripts of the scene graph: groups and skeleton roots, bones, skins and shapes, selectors,
 // transforms and matrices, lights, cameras, collision data, info nodes and graph sets.
 #include "document/Format.h"
+#include "schema/CountedSkips.h"
 #include "schema/FieldGroups.h"
 #include "schema/SchemaWalk.h"
 
 namespace dravik {
 
 namespace {
+
+// Under QP an interior node marks, besides the node it is shown under, that node's grandparent,
+// so the tree shows where the interior lies two levels up. The tree's invisible root is no node.
+void InteriorGrandparentImage(TWalkState& st) {
+  TClassNode* parent = st.CallerNode ? st.CallerNode->Parent : nullptr;
+  TClassNode* grandparent = parent ? parent->Parent : nullptr;
+  if (grandparent && grandparent->Parent) grandparent->ImageIndex = grandparent->SelectedIndex = 2;
+}
+
+// The detail levels: 4 bytes for each level the varint before counts.
+void DetailLevels(TWalkState& st) { SkipCounted(st, st.LastVarInt, 4); }
+
+// The collision mesh itself is not shown: only its sizes, 2 bytes an index and 4 a vertex.
+void CollisionIndices(TWalkState& st) { ShowCountAndSkip(st, "Indices = %d", 2); }
+void CollisionVertices(TWalkState& st) { ShowCountAndSkip(st, "Vertices = %d", 4); }
+
+// An info node's references have no list node of their own: each referenced container hangs
+// directly under the info node. The count still gets its handle, for delete and merge.
+void InfoNodeReferences(TWalkState& st) {
+  const std::int32_t count = st.Doc->ReadSetCount(st.Cursor, st.Container);
+  st.Count = count;
+  for (std::int32_t i = 0; i < count; ++i) WalkChildRef(st, st.ContainerNode);
+}
 
 // The entry list of a graph set: a GUID, a reference and a name per entry, each entry shown as a
 // node "<name>" with the referenced container under it. Deep in the tree only the first entry is
@@ -31,17 +55,50 @@ void GraphSetEntries(TWalkState& st) {
   }
 }
 
-void EmptyCount(std::vector<std::uint8_t>& body, std::uint8_t) { body.push_back(0); }
-
 }  // namespace
 
 void RegisterSceneGraphScripts(TScriptSet& set) {
+  // XGroup, XSkeletonRoot (image 5; no caption): ->; if IsQC: [skip 1]; childs ->[] (image 0);
+  // group AddNodeBounds.
   set.Add({XTypes::XGroup, XTypes::XSkeletonRoot}, NoCaption(5), {
       Ref(),
       If(Ed(kQC), {
         Skip(1)}),
       List("childs", 0),
       Group(AddNodeBounds)});
+  set.Add({XTypes::XBone}, NoCaption(10), {
+      Field("PoseMatrix", vkMatrix44),
+      Field("Transform", vkMatrix44),
+      Field("Affine", vkString),
+      List("BoneChilds", 10),
+      Group(AddNodeBounds)});
+  set.Add({XTypes::XSkin}, NoCaption(14), {
+      Ref(),
+      If(Ed(kQC), {
+        Skip(1)}),
+      List("shape", 0),
+      Group(AddNodeBounds)});
+  set.Add({XTypes::XSkinShape}, NoCaption(13), {
+      List("Bones", 10),
+      Field("Flags", vkInt32),
+      Ref(),
+      Ref(),
+      Field("SortKey", vkInt32),
+      If(!Ed(kQGC), {
+        Ref()}),
+      If(Ed(kQUT), {
+        Ref(),
+        Ref()}),
+      Group(AddNodeBounds)});
+  set.Add({XTypes::XPsSkinShape}, NoCaption(13), {
+      List("Bones", 10),
+      Skip(9),
+      Ref(),
+      Ref(),
+      Skip(5),
+      Group(AddNodeBounds)});
+  // XShape (image 15; text "XCore::"): skip 4; ->; ->; if not IsQP: [skip 5]; if IsQGC: [skip -1];
+  // if IsQUT: [skip 2]; group AddNodeBounds.
   set.Add({XTypes::XShape}, TextLiteral(15, "XCore::"), {
       Skip(4),
       Ref(),
@@ -53,6 +110,46 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
       If(Ed(kQUT), {
         Skip(2)}),
       Group(AddNodeBounds)});
+  set.Add({XTypes::XPsShape}, Image(15), {
+      Skip(9),
+      Ref(),
+      Ref(),
+      Skip(5),
+      Group(AddNodeBounds)});
+  set.Add({XTypes::XBuildingShape}, TextLiteral(15, "XCore::"), {
+      Ref(),
+      Ref(),
+      Skip(9),
+      Ref(),
+      Skip(6),
+      Group(AddNodeBounds)});
+  // XInteriorNode (image 19; text "XNode::"): if IsQP: [special: the caller's grandparent gets
+  // image 2]; parent image 2; Children ->[] (image 0); group AddNodeBounds.
+  set.Add({XTypes::XInteriorNode}, TextLiteral(19, "XNode::"), {
+      If(Ed(kQP), {
+        DRAVIK_SPECIAL_SYNTH(InteriorGrandparentImage, NoBytes)}),
+      ParentImage(2),
+      List("Children", 0),
+      Group(AddNodeBounds)});
+  set.Add({XTypes::XBinModifier}, NoCaption(0), {
+      Field("OpaqueModifier", vkInt8),
+      Field("TransparentModifier", vkInt8),
+      Ref(),
+      List("childs", 0),
+      Group(AddNodeBounds)});
+  set.Add({XTypes::XBinSelector}, Image(0), {
+      If(Ed(kQP), {
+        ParentImage(2)}),
+      Field("OpaqueBin", vkInt8),
+      Field("TransparentBin", vkInt8),
+      Ref()});
+  set.Add({XTypes::XChildSelector}, Image(0), {});
+  // XDetailSwitch: skip 12; varint; special: skip 4 bytes per unit of that varint; skip 8.
+  set.Add({XTypes::XDetailSwitch}, Image(0), {
+      Skip(12),
+      VarInt(),
+      DRAVIK_SPECIAL_SYNTH(DetailLevels, NoBytes),
+      Skip(8)});
   set.Add({XTypes::XTransform}, CaptionLiteral(17, "XMatrix::"), {
       Field("Translate", vkVector3),
       Field("Rotate", vkAngles3),
@@ -60,8 +157,56 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
       Names(RotateOrderNames, 5),
       Field("RotateOrder", vkEnum32),
       Field("Matrix", vkMatrix43)});
+  set.Add({XTypes::XJointTransform}, CaptionLiteral(17, "XMatrix::"), {
+      Field("RotOrient", vkAngles3),
+      Field("Rot", vkAngles3),
+      Field("Pos", vkVector3),
+      Field("Joint Orient", vkAngles3),
+      Field("Size", vkVector3),
+      Skip(4),
+      Field("Matrix", vkMatrix43)});
+  set.Add({XTypes::XMatrix}, Image(17), {
+      Field("Matrix", vkMatrix43)});
+  set.Add({XTypes::XTexturePlacement2D}, CaptionLiteral(0, "XTextureGen::XTextureMatrix::"), {
+      Field("Matrix", vkMatrix44)});
+  // Three rows stored one after the other, all under one label.
+  set.Add({XTypes::XPointLight}, TextLiteral(0, "XLight::"), {
+      Field("Pos", vkVector3),
+      Field("Range", vkFloat),
+      Field("ConstantAttenuation", vkFloat),
+      Field("LinearAttenuation", vkVector2),
+      Skip(2),
+      Field("QuadraticAttenuation", vkVector3),
+      Field("QuadraticAttenuation", vkVector3),
+      Field("QuadraticAttenuation", vkVector3),
+      Group(AddNodeBounds)});
+  set.Add({XTypes::XOglShadowSpotLight}, Image(16), {
+      Ref()});
+  set.Add({XTypes::XSceneCamera}, NoCaption(0), {
+      Field("FocalLength", vkFloat),
+      Field("NearClip", vkFloat),
+      Field("FarClip", vkFloat),
+      Field("Aperture", vkVector2),
+      Group(AddNodeBounds)});
+  set.Add({XTypes::XCollisionData}, Image(0), {
+      ParentImage(5),
+      Ref(),
+      Ref(),
+      List("Geom", 0)});
+  // XCollisionGeometry (no caption): Restitution, Friction, Mass vkFloat; varint shown as
+  // "Indices = %d" (n), skip 2 x n; varint shown as "Vertices = %d" (m), skip 4 x m;
+  // group AddNodeBounds.
+  set.Add({XTypes::XCollisionGeometry}, NoCaption(0), {
+      Field("Restitution", vkFloat),
+      Field("Friction", vkFloat),
+      Field("Mass", vkFloat),
+      DRAVIK_SPECIAL_SYNTH(CollisionIndices, OneEmptyCount),
+      DRAVIK_SPECIAL_SYNTH(CollisionVertices, OneEmptyCount),
+      Group(AddNodeBounds)});
+  set.Add({XTypes::XZypInfoNode}, Image(0), {
+      DRAVIK_SPECIAL_SYNTH(InfoNodeReferences, OneEmptyCount)});
   set.Add({XTypes::XGraphSet}, Image(4), {
-      DRAVIK_SPECIAL_SYNTH(GraphSetEntries, EmptyCount)});
+      DRAVIK_SPECIAL_SYNTH(GraphSetEntries, OneEmptyCount)});
 }
 
 }  // namespace dravik

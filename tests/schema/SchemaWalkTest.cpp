@@ -214,6 +214,8 @@ TEST(SchemaWalk, SharedChildIsShownTwiceButRemappedOnce) {
             "    XGroup [2]\n"
             "      Tail = 5\n");
 
+  // A remap walk after a renumbering that kept every number.
+  for (std::int32_t i = 1; i < d.doc.Containers.Count(); ++i) d.doc.Containers[i]->OldId = i;
   d.doc.RemapMode = true;
   TClassTree tree;
   AddClassTree(d.doc, root, tree, nullptr, options);
@@ -253,11 +255,13 @@ TEST(SchemaWalk, ReferenceCyclesEndWithCompleteChildLinks) {
   ASSERT_EQ(second->Childs.size(), 1u);
   EXPECT_EQ(second->Childs[0], first);
 
+  for (std::int32_t i = 1; i < d.doc.Containers.Count(); ++i) d.doc.Containers[i]->OldId = i;
   d.doc.RemapMode = true;
   TClassTree tree;
   AddClassTree(d.doc, first, tree, nullptr, options);
   d.doc.RemapMode = false;
   EXPECT_TRUE(first->Processed && second->Processed);
+  EXPECT_EQ(first->Childs[0], second) << "references kept their numbers";
 }
 
 TEST(SchemaWalk, AnErrorEndsOnlyTheFailingContainersScript) {
