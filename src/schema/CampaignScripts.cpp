@@ -1,11 +1,158 @@
 // Scripts of campaigns, levels, locks and collections.
+#include "document/Format.h"
+#include "document/ZypCntrLib.h"
+#include "schema/AddValue.h"
+#include "schema/CountedSkips.h"
 #include "schema/FieldGroups.h"
 #include "schema/SchemaWalk.h"
 
 namespace dravik {
 
+namespace {
+
+// Levels are named after their level name for the type tree and later walks, but keep the
+// caption their node was made with.
+void NameKeepingCaption(TWalkState& st) { st.Container->Name = st.LastString; }
+
+// The stack's entries, counted by a varint that gets no node of its own. Each entry takes at least
+// its one-byte string index, so a count above the bytes left cannot be right: it is refused before
+// a single entry is shown.
+void StackEntries(TWalkState& st) {
+  const std::int32_t count = ReadVarInt(st.Cursor);
+  if (static_cast<std::uint64_t>(count) > st.Cursor.Left())
+    throw EReadError(Format("a stack of %d entries does not fit in the %d bytes left",
+                            {count, static_cast<std::int64_t>(st.Cursor.Left())}));
+  for (std::int32_t i = 1; i <= count; ++i)
+    AddValue(st, st.ParentNode, Format("Stack[%d]", {i}), vkString, false);
+}
+
+}  // namespace
+
 void RegisterCampaignScripts(TScriptSet& set) {
-  (void)set;
+  set.Add({XTypes::BrickBuildingList, XTypes::CampaignCollective, XTypes::GSNetworkGameList,
+           XTypes::GSProfileList, XTypes::GSRoomList, XTypes::GSTeamList, XTypes::LockedBitmapArray,
+           XTypes::SchemeColective, XTypes::SchemeCollective, XTypes::SoundBankColective,
+           XTypes::SoundBankCollective, XTypes::QuogapediaCollective, XTypes::QuogpaediaColective},
+          Image(0), {
+      List("Collection", 0)});
+  set.Add({XTypes::Campaign}, Image(0), {
+      List("Missions", 0),
+      Field("LevelName", vkString),
+      DRAVIK_SPECIAL_SYNTH(NameKeepingCaption, NoBytes),
+      Field("ScriptName", vkString),
+      Field("LevelType", vkInt32),
+      Field("Brief", vkString),
+      Field("Image", vkString),
+      Field("LevelNumber", vkInt32),
+      Field("Lock", vkString),
+      Field("LongestWins", vkBool),
+      Field("AIPathNodeStartYOffset", vkFloat),
+      Field("AIPathNodeCollisionStep", vkFloat)});
+  set.Add({XTypes::CampaignData}, Image(0), {
+      Names(MedalNames, 3),
+      Field("Medal", vkEnum32),
+      Field("Retries", vkInt32)});
+  set.Add({XTypes::FlagDataContainer}, Image(0), {
+      Field("TextResource", vkString),
+      Field("TargaName", vkString)});
+  set.Add({XTypes::FlagLockIdentifier}, Image(0), {
+      Field("Lock", vkString),
+      Field("FlagIndex", vkInt32)});
+  set.Add({XTypes::GSProfile}, Image(0), {
+      Field("Nick", vkString),
+      Field("E-mail", vkString)});
+  set.Add({XTypes::IntegerArray}, Image(0), {
+      Array("Integers", vkInt32)});
+  set.Add({XTypes::LevelDetails}, Image(0), {
+      Field("LevelName", vkString),
+      DRAVIK_SPECIAL_SYNTH(NameKeepingCaption, NoBytes),
+      Field("ScriptName", vkString),
+      If(Ed(kQUT), {
+        Field("DataBank", vkRef)}),
+      If(!Ed(kQB), {
+        Field("Theme", vkString),
+        Field("CustomTheme", vkString),
+        Field("LandFile", vkString),
+        Field("TimeOfDay", vkString),
+        Field("Particles", vkString)}),
+      Names(LevelTypeNames, 7),
+      Field("LevelType", vkEnum32),
+      Field("Brief", vkString),
+      Field("Image", vkString),
+      Field("LevelNumber", vkInt32),
+      Field("Lock", vkString),
+      Field("LongestWins", vkBool),
+      Field("AIPathNodeStartYOffset", vkFloat),
+      Field("AIPathNodeCollisionStep", vkFloat)});
+  set.Add({XTypes::LevelLock}, NoCaption(0), {
+      Field("Medal", vkInt32),
+      Field("Retries", vkInt32),
+      Group(AddLock)});
+  set.Add({XTypes::Lock}, NoCaption(0), {
+      Group(AddLock)});
+  set.Add({XTypes::LockedBitmapDesc}, Image(0), {
+      Field("BitmapID", vkString),
+      Field("ToolTipID", vkString),
+      Field("Value", vkFloat),
+      Field("Lock", vkString)});
+  set.Add({XTypes::LockedContainer}, Image(0), {
+      If(Ed(kQ3D), {
+        Field("Locked", vkBool),
+        Field("LockedTitle", vkString),
+        Names(LockedIconNames, 6),
+        Field("LockedIcon", vkEnum32)}, {
+        Field("Lock", vkBool),
+        Field("LockKey", vkString),
+        Field("Type", vkInt32)})});
+  set.Add({XTypes::Mission}, NoCaption(0), {
+      Field("LevelName", vkString),
+      Rename(),
+      Field("ScriptName", vkString),
+      Field("LevelType", vkInt32),
+      Field("Brief", vkString),
+      Field("Image", vkString),
+      Field("LevelNumber", vkInt32),
+      Field("Lock", vkString),
+      Field("Movie", vkString),
+      Field("AIPathNodeStartYOffset", vkFloat),
+      Field("AIPathNodeCollisionStep", vkFloat)});
+  set.Add({XTypes::Movie}, NoCaption(0), {
+      Field("DescID", vkString),
+      Rename(),
+      Field("ImageID", vkString),
+      Field("MovieID", vkString),
+      Field("Lock", vkString),
+      Field("ItemNumber", vkInt32)});
+  set.Add({XTypes::MovieLock}, NoCaption(0), {
+      Field("PlayCount", vkInt32),
+      Group(AddLock)});
+  set.Add({XTypes::QuogapediaDetails, XTypes::QuogpaediaDetails}, Image(0), {
+      Field("TitleID", vkString),
+      Field("DescID", vkString),
+      Rename(),
+      Field("ImageID", vkString),
+      Field("MovieID", vkString),
+      Field("Lock", vkString),
+      Field("ItemNumber", vkInt32)});
+  set.Add({XTypes::SavedLevel}, Image(0), {
+      Field("seed", vkInt32),
+      Field("levelName", vkString),
+      Field("theme", vkString)});
+  set.Add({XTypes::SoundBankData}, NoCaption(0), {
+      Field("NameID", vkString),
+      Rename(),
+      Field("RealName", vkString),
+      Field("Lock", vkString),
+      Field("LanguageBank", vkInt8)});
+  set.Add({XTypes::StringQueue}, Image(0), {
+      Field("Size", vkInt32),
+      Array("Queue", vkString),
+      Field("Front", vkInt32),
+      Field("Back", vkInt32),
+      Field("Count", vkInt32)});
+  set.Add({XTypes::StringStack}, Image(0), {
+      DRAVIK_SPECIAL_SYNTH(StackEntries, OneEmptyCount),
+      Field("MaxSize", vkInt32)});
 }
 
 }  // namespace dravik
