@@ -2,12 +2,17 @@
 // line per type, string and container. A test and debugging tool.
 //
 //   zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE
+//   zypdump --bank FILE
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
 // a level, with a line "error: <message>" where the walk met an error.
+// With --bank it prints the tree the window shows for a sound bank in the same way: a .sob
+// collection (with its .sab bank beside it) by its extension, any other file as an FSB bank.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message goes to
 // standard error; what was loaded is still printed), 2 for bad arguments or an unreadable file.
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -15,6 +20,8 @@
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "schema/SchemaWalk.h"
+#include "sound/fsblib.h"
+#include "sound/soblib.h"
 
 using namespace dravik;
 
@@ -28,8 +35,31 @@ class StderrLinks : public TUiLinks {
 };
 
 int Usage() {
-  std::cerr << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE\n";
+  std::cerr << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] "
+               "FILE\n"
+               "       zypdump --bank FILE\n";
   return 2;
+}
+
+int DumpBank(const std::string& file) {
+  std::string extension = std::filesystem::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  TClassTree tree;
+  bool complete;
+  try {
+    if (extension == ".sob") {
+      TSOBFile reader;
+      complete = reader.LoadFromFile(file, tree);
+    } else {
+      TFSBFile reader;
+      complete = reader.LoadFromFile(file, tree);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+  std::cout << DumpClassTree(tree);
+  return complete ? 0 : 1;
 }
 
 void Print(const TZyp& doc) {
@@ -58,7 +88,7 @@ void Print(const TZyp& doc) {
 
 int main(int argc, char** argv) {
   Edition edition = Edition::Q3D;
-  std::string resave, file;
+  std::string resave, file, bank;
   bool tree = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -68,6 +98,8 @@ int main(int argc, char** argv) {
       resave = argv[++i];
     } else if (arg == "--tree") {
       tree = true;
+    } else if (arg == "--bank" && i + 1 < argc) {
+      bank = argv[++i];
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
@@ -76,10 +108,12 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (file.empty()) return Usage();
+  if (!bank.empty() && (!file.empty() || tree || !resave.empty())) return Usage();
 
   StderrLinks links;
   ScopedUiLinks scoped(links);
+  if (!bank.empty()) return DumpBank(bank);
+  if (file.empty()) return Usage();
   SetEditionFlags(edition);
   TZyp doc;
   std::string caption;

@@ -1,0 +1,323 @@
+#include "sound/fsblib.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "document/Errors.h"
+#include "document/Format.h"
+#include "document/UiLinks.h"
+
+namespace dravik {
+
+TFSBSampleHeader TFSBSampleHeader::Read(ByteReader& r) {
+  ByteReader h(r.Take(kSize));
+  TFSBSampleHeader s;
+  s.size = h.U16();
+  std::memcpy(s.name.data(), h.Take(s.name.size()).data(), s.name.size());
+  s.lengthsamples = h.U32();
+  s.lengthcompressedbytes = h.U32();
+  s.loopstart = h.U32();
+  s.loopend = h.U32();
+  s.mode = h.U32();
+  s.deffreq = h.U32();
+  s.defvol = h.U16();
+  s.defpan = h.I16();
+  s.defpri = h.U16();
+  s.numchannels = h.U16();
+  s.mindistance = h.F32();
+  s.maxdistance = h.F32();
+  s.varfreq = h.U32();
+  s.varvol = h.U16();
+  s.varpan = h.I16();
+  return s;
+}
+
+std::string TFSBSampleHeader::NameText() const {
+  return std::string(name.data(), std::find(name.begin(), name.end(), '\0'));
+}
+
+void TFSBData::LoadSample(const TFSBSampleHeader& header, ByteReader& stream, std::uint32_t n) {
+  stream.Need(n);
+  Header = header;
+  Block = NewSampleBlock(n);
+  auto bytes = stream.Take(n);
+  std::copy(bytes.begin(), bytes.end(), Block.begin() + 4);
+}
+
+namespace {
+
+constexpr std::uint32_t kBasicHeaders = 2;      // header mode bit of versions 3 and 4
+constexpr std::uint32_t kFormat31 = 0x00030001;  // version 3 with 80-byte sample headers
+constexpr std::size_t kShortHeader = 64;
+constexpr std::size_t kBasicHeader = 8;
+
+// Where the samples of a bank lie, from its file header.
+struct TBankLayout {
+  int Version = 0;
+  std::uint32_t Count = 0;
+  std::uint64_t DataStart = 0;
+  std::uint32_t Mode = 0;
+  std::uint32_t Format = 0;
+  std::uint64_t NameTable = 0;  // version 5
+  std::uint32_t NameTableSize = 0;
+
+  bool Basic() const { return (Version == 3 || Version == 4) && (Mode & kBasicHeaders) != 0; }
+  // The fewest header bytes a sample can have, to check the count against the file.
+  std::size_t MinSampleHeader() const {
+    if (Version == 5 || Basic()) return kBasicHeader;
+    if (Version == 4 || (Version == 3 && Format == kFormat31)) return TFSBSampleHeader::kSize;
+    return kShortHeader;
+  }
+};
+
+TBankLayout ReadLayout(ByteReader& r, int version) {
+  static constexpr std::size_t kHeaderSize[] = {0, 16, 16, 24, 48, 60};
+  const std::size_t headerSize = kHeaderSize[version];
+  ByteReader h(r.Take(headerSize));
+  TBankLayout b;
+  b.Version = version;
+  h.Seek(version == 5 ? 8 : 4);
+  b.Count = h.U32();
+  const std::uint32_t headersSize = h.U32();
+  switch (version) {
+    case 1: b.DataStart = headerSize + std::uint64_t{kShortHeader} * b.Count; break;
+    case 2: b.DataStart = headerSize + std::uint64_t{headersSize}; break;
+    case 3:
+      h.Seek(16);
+      b.Format = h.U32();
+      b.Mode = h.U32();
+      b.DataStart = headerSize + std::uint64_t{headersSize};
+      break;
+    case 4:
+      h.Seek(20);
+      b.Mode = h.U32();
+      b.DataStart = headerSize + std::uint64_t{headersSize};
+      break;
+    case 5:
+      b.NameTableSize = h.U32();
+      b.NameTable = headerSize + std::uint64_t{headersSize};
+      b.DataStart = b.NameTable + b.NameTableSize;
+      break;
+  }
+  if (std::uint64_t{b.Count} * b.MinSampleHeader() > r.Left())
+    throw EReadError(Format("the bank counts %d samples, more than the file can hold", {b.Count}));
+  return b;
+}
+
+// What the header of one sample gives: the node text, where its bytes lie and how many.
+struct TSampleHead {
+  std::string Caption;
+  std::uint64_t Offset = 0;  // version 5; the others follow each other from the data start
+  std::uint64_t Length = 0;
+};
+
+void AddFullHeaderFields(TClassNode& node, const TFSBSampleHeader& h) {
+  AddIntField(node, "lengthsamples", h.lengthsamples);
+  AddIntField(node, "lengthcompressedbytes", h.lengthcompressedbytes);
+  AddIntField(node, "loopstart", h.loopstart);
+  AddIntField(node, "loopend", h.loopend);
+  AddIntField(node, "mode", h.mode);
+  AddIntField(node, "deffreq", h.deffreq);
+  AddIntField(node, "defvol", h.defvol);
+  AddIntField(node, "defpan", h.defpan);
+  AddIntField(node, "defpri", h.defpri);
+  AddIntField(node, "numchannels", h.numchannels);
+  AddFloatField(node, "mindistance", h.mindistance);
+  AddFloatField(node, "maxdistance", h.maxdistance);
+  AddIntField(node, "varfreq", h.varfreq);
+  AddIntField(node, "varvol", h.varvol);
+  AddIntField(node, "varpan", h.varpan);
+}
+
+std::uint32_t LengthAt36(std::span<const std::uint8_t> header) {
+  ByteReader h(header, 36);
+  return h.U32();
+}
+
+// The name of sample i from the name table of a version 5 bank.
+std::string TableName(std::span<const std::uint8_t> file, const TBankLayout& b, std::uint32_t i) {
+  if (b.NameTable > file.size())
+    throw EReadError("the name table lies past the end of the file");
+  const std::uint64_t tableEnd =
+      std::min<std::uint64_t>(b.NameTable + b.NameTableSize, file.size());
+  ByteReader table(file.subspan(static_cast<std::size_t>(b.NameTable),
+                                static_cast<std::size_t>(tableEnd - b.NameTable)));
+  if (!table.Has(std::uint64_t{i} * 4 + 4))
+    throw EReadError("the name offset lies outside the name table");
+  table.Seek(std::size_t{i} * 4);
+  const std::uint32_t at = table.U32();
+  if (at >= table.Size()) throw EReadError("the name offset lies outside the name table");
+  table.Seek(at);
+  if (!std::memchr(table.Here(), 0, table.Left()))
+    throw EReadError("the name does not end inside the name table");
+  return table.CString();
+}
+
+// Version 5: two words, then chunks while their "more" bit is set. False for a chunk of a type
+// the reader does not know, which ends the load.
+bool ReadFSB5Header(ByteReader& r, std::span<const std::uint8_t> file, const TBankLayout& b,
+                    std::uint32_t i, TFSBSampleHeader& current, TSampleHead& head,
+                    TClassNode& node) {
+  const std::uint32_t w1 = r.U32();
+  const std::uint32_t w2 = r.U32();
+  std::uint32_t frequency = 44100;
+  std::uint32_t channels = (w1 & 0x20) != 0 ? 2 : 1;
+  std::uint32_t loopStart = 0, loopEnd = 0;
+  for (bool more = (w1 & 1) != 0; more;) {
+    const std::uint32_t c = r.U32();
+    more = (c & 1) != 0;
+    const std::uint32_t size = (c >> 1) & 0x7FFFFF;
+    const std::uint32_t type = c >> 24;
+    if (type != 2 && type != 4 && type != 6) return false;
+    ByteReader payload(r.Take(size));
+    if (type == 2) {
+      channels = payload.U8();
+    } else if (type == 4) {
+      frequency = payload.U32();
+    } else {
+      loopStart = payload.U32();
+      loopEnd = payload.U32();
+    }
+  }
+  current.lengthsamples = w2 >> 2;
+  current.mode = w1 & 255;
+  current.deffreq = frequency;
+  current.numchannels = static_cast<std::uint16_t>(channels);
+  current.loopstart = loopStart;
+  current.loopend = loopEnd;
+
+  // The bytes run to the next sample's data, or to the end of the file for the last sample.
+  head.Offset = b.DataStart + std::uint64_t{w1 >> 8} * 64;
+  std::uint64_t next = file.size();
+  if (i + 1 < b.Count) {
+    const std::uint32_t nextW1 = r.PeekU32();
+    if (nextW1 != 0) next = b.DataStart + std::uint64_t{nextW1 >> 8} * 64;
+  }
+  if (next < head.Offset) throw EReadError("the sample's length is negative");
+  if (next > file.size()) throw EReadError("the sample's data run past the end of the file");
+  head.Length = next - head.Offset;
+  current.lengthcompressedbytes = static_cast<std::uint32_t>(head.Length);
+
+  head.Caption = b.NameTableSize > 0 ? TableName(file, b, i) : std::to_string(i);
+  AddIntField(node, "lengthsamples", current.lengthsamples);
+  AddIntField(node, "lengthcompressedbytes", current.lengthcompressedbytes);
+  if (current.loopend != 0) {
+    AddIntField(node, "loopstart", current.loopstart);
+    AddIntField(node, "loopend", current.loopend);
+  }
+  AddIntField(node, "mode", current.mode);
+  AddIntField(node, "deffreq", current.deffreq);
+  AddIntField(node, "numchannels", current.numchannels);
+  return true;
+}
+
+// Reads the header of sample i by the bank's version. False ends the load.
+bool ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const TBankLayout& b,
+                      std::uint32_t i, TFSBSampleHeader& current, TSampleHead& head,
+                      TClassNode& node) {
+  switch (b.Version) {
+    case 1:
+    case 2:
+      head.Length = LengthAt36(r.Take(kShortHeader));
+      return true;
+    case 3:
+      if (b.Basic() && i > 0) {
+        r.Skip(4);
+        head.Length = r.U32();
+        head.Caption = std::to_string(i);
+      } else if (b.Format == kFormat31) {
+        current = TFSBSampleHeader::Read(r);
+        head.Length = current.lengthcompressedbytes;
+      } else {
+        head.Length = LengthAt36(r.Take(kShortHeader));
+      }
+      return true;
+    case 4:
+      if (b.Basic() && i > 0) {
+        current.lengthsamples = r.U32();
+        current.lengthcompressedbytes = r.U32();
+        head.Caption = std::to_string(i);
+        AddIntField(node, "lengthsamples", current.lengthsamples);
+        AddIntField(node, "lengthcompressedbytes", current.lengthcompressedbytes);
+      } else {
+        current = TFSBSampleHeader::Read(r);
+        head.Caption = current.NameText();
+        AddFullHeaderFields(node, current);
+      }
+      head.Length = current.lengthcompressedbytes;
+      return true;
+    default:
+      return ReadFSB5Header(r, file, b, i, current, head, node);
+  }
+}
+
+}  // namespace
+
+void TFSBFile::Reset() {
+  stream_ = {};
+  chunks_.Clear();
+}
+
+int TFSBFile::GetVersion() const {
+  if (stream_.size() < 4 || std::memcmp(stream_.data(), "FSB", 3) != 0) return -1;
+  return stream_[3];
+}
+
+bool TFSBFile::LoadFromFile(const std::string& fileName, TClassTree& tree) {
+  tree.Clear();
+  Reset();
+  return LoadFromBuffer(ReadBankFile(fileName), tree);
+}
+
+bool TFSBFile::LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree) {
+  tree.Clear();
+  Reset();
+  stream_ = std::move(file);
+  stream_.shrink_to_fit();
+  const bool complete = ReadBank(tree);
+  // Each sample holds its own copy of its bytes.
+  stream_ = {};
+  return complete;
+}
+
+bool TFSBFile::ReadBank(TClassTree& tree) {
+  const int digit = GetVersion();
+  if (digit < '1' || digit > '5') return false;
+  const std::span<const std::uint8_t> file(stream_);
+  std::string where = "the file header";
+  try {
+    ByteReader r(file);
+    const TBankLayout b = ReadLayout(r, digit - '0');
+    chunks_.SetCount(b.Count);
+    TFSBSampleHeader current;
+    std::uint64_t dataOffset = b.DataStart;
+    for (std::uint32_t i = 0; i < b.Count; ++i) {
+      where = Format("sample [%d]", {i});
+      TClassNode* node = tree.Root.Add("");
+      TSampleHead head;
+      if (!ReadSampleHeader(r, file, b, i, current, head, *node)) return false;
+      const std::uint64_t offset = b.Version == 5 ? head.Offset : dataOffset;
+      node->Caption = head.Caption;
+      node->ImageIndex = node->SelectedIndex = kSoundImage;
+      if (offset > file.size() || head.Length > file.size() - offset)
+        throw EReadError("the sample's data run past the end of the file");
+      auto data = std::make_shared<TFSBData>();
+      data->Name = head.Caption;
+      ByteReader bytes(file, static_cast<std::size_t>(offset));
+      data->LoadSample(current, bytes, static_cast<std::uint32_t>(head.Length));
+      data->Version = b.Version;
+      chunks_.Put(i, data);
+      node->Data = std::shared_ptr<TNodePayload>(data);
+      dataOffset = offset + head.Length;
+    }
+  } catch (const std::exception& e) {
+    UiLinks->ShowMessage(Format("Error \"%s\" in TFSBFile.LoadFromFile() on %s: %s",
+                                {ErrorClassName(e), where, e.what()}),
+                         kCaptionError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dravik

@@ -1,0 +1,90 @@
+// FSB sound banks, versions 1 to 5: one class-tree node per sample, carrying the sample's header
+// fields and a copy of its encoded bytes, which the audio page plays when the node is selected.
+// Read-only: nothing writes these banks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/ByteReader.h"
+#include "schema/ClassNode.h"
+#include "schema/SchemaWalk.h"
+#include "sound/banklib.h"
+
+namespace dravik {
+
+// The 80-byte sample header of versions 3.1 and 4; versions 2 and 3.0 store its first 64 bytes.
+struct TFSBSampleHeader {
+  static constexpr std::size_t kSize = 80;
+
+  std::uint16_t size = 0;
+  std::array<char, 30> name{};
+  std::uint32_t lengthsamples = 0;
+  std::uint32_t lengthcompressedbytes = 0;
+  std::uint32_t loopstart = 0;
+  std::uint32_t loopend = 0;
+  std::uint32_t mode = 0;
+  std::uint32_t deffreq = 0;
+  std::uint16_t defvol = 0;
+  std::int16_t defpan = 0;
+  std::uint16_t defpri = 0;
+  std::uint16_t numchannels = 0;
+  float mindistance = 0;
+  float maxdistance = 0;
+  std::uint32_t varfreq = 0;
+  std::uint16_t varvol = 0;
+  std::int16_t varpan = 0;
+
+  // Reads the 80 bytes.
+  static TFSBSampleHeader Read(ByteReader& r);
+  // The name field up to its first zero.
+  std::string NameText() const;
+};
+
+// One sample of a bank.
+class TFSBData : public TNodePayload {
+ public:
+  // The node's text, as read: the window makes it safe before it proposes it as a file name.
+  std::string Name;
+  // Versions 3.1 and 4: the full header in force for the sample; version 5: the fields the bank
+  // gives, the others zero; versions 1, 2 and 3.0: all zero.
+  TFSBSampleHeader Header;
+  int Version = 0;
+  // [Int32 length n][n sample bytes].
+  std::vector<std::uint8_t> Block;
+
+  // Takes the header and reads n bytes from the stream's position into the block. Throws
+  // EReadError, allocating nothing, when fewer than n bytes are left.
+  void LoadSample(const TFSBSampleHeader& header, ByteReader& stream, std::uint32_t n);
+};
+
+using TFSBChunks = TSampleList<TFSBData>;
+
+class TFSBFile {
+ public:
+  // Clears the tree, reads the bank and adds one top-level node per sample. A file that is not a
+  // bank of versions 1 to 5 leaves the tree empty without a message. A damaged bank ends the load
+  // with a message through UiLinks, keeping the samples read before the damage; so does an FSB5
+  // chunk of unknown type, without a message. True when every sample was read. Throws EFileError
+  // when the file cannot be read (the tree is then empty).
+  bool LoadFromFile(const std::string& fileName, TClassTree& tree);
+  // The same from bytes in memory.
+  bool LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree);
+
+  // Forgets the file and the samples of the last load. The tree nodes of that load must be gone.
+  void Reset();
+  // The character after "FSB" at the start of the file; -1 when the file does not start so.
+  int GetVersion() const;
+
+  const TFSBChunks& Chunks() const { return chunks_; }
+
+ private:
+  bool ReadBank(TClassTree& tree);
+
+  std::vector<std::uint8_t> stream_;
+  TFSBChunks chunks_;
+};
+
+}  // namespace dravik

@@ -1,0 +1,96 @@
+// Sound collections of edition Q4: a .sob file of sound objects and, beside it, the .sab bank of
+// their samples. The reader fills a class tree with the collection, its objects and their
+// entries; entries that name a sample of the bank carry it, so that the audio page plays it.
+// Read-only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/ByteReader.h"
+#include "schema/ClassNode.h"
+#include "schema/SchemaWalk.h"
+#include "sound/banklib.h"
+
+namespace dravik {
+
+// One entry of the bank's table.
+struct TSABEntry {
+  static constexpr std::size_t kSize = 28;
+
+  std::uint32_t present = 0;  // a sample exists when above 0
+  std::uint32_t channels = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint32_t size = 0;  // bytes
+  std::uint32_t loopStart = 0;
+  std::uint32_t loopEnd = 0;
+  std::uint32_t offset = 0;  // of the sample's bytes, from the end of the table
+
+  static TSABEntry Read(ByteReader& r);
+};
+
+// A sound object of the collection (its name and node), or a sample of the bank (the entry it
+// came from and its bytes).
+class TSOBData : public TNodePayload {
+ public:
+  int Index = 0;  // samples: the bank entry
+  // Objects: the name as read. Samples: empty. The window makes a name safe before it proposes
+  // it as a file name.
+  std::string Name;
+  TSABEntry Entry;
+  // [Int32 length n][n 16-bit PCM bytes]; empty for none.
+  std::vector<std::uint8_t> Block;
+  // Objects: the object's node in the tree the load filled.
+  TClassNode* Node = nullptr;
+
+  // Takes the entry and reads n bytes from the stream's position. Throws EReadError, allocating
+  // nothing, when fewer than n bytes are left.
+  void LoadSample(ByteReader& stream, const TSABEntry& entry, std::uint32_t n);
+  // Takes the entry and reads one channel of an interleaved bank from the stream's position: n div
+  // blockSize times a block of blockSize bytes, passing over the other channel's block after each.
+  // The block's last n mod blockSize bytes stay zero, and so does whatever lies past the end of
+  // the file. Throws for a block size of 0 and, allocating nothing, for n beyond the file's size.
+  void LoadInterleaved(ByteReader& stream, const TSABEntry& entry, std::uint32_t blockSize,
+                       std::uint32_t n);
+};
+
+using TSOBChunks = TSampleList<TSOBData>;
+
+class TSOBFile {
+ public:
+  // Clears the tree and reads the collection with its bank (BankFileName). A damaged collection
+  // or bank ends the load with a message through UiLinks, keeping what was read; the tree then
+  // shows the objects read so far. True when everything was read. Throws EFileError, with an
+  // empty tree, when either file cannot be read.
+  bool LoadFromFile(const std::string& fileName, TClassTree& tree);
+  // The same from bytes in memory; the label names the collection in its root node.
+  bool LoadFromBuffers(std::vector<std::uint8_t> collection, std::vector<std::uint8_t> bank,
+                       const std::string& label, TClassTree& tree);
+
+  // Forgets both files and both lists of the last load. The tree nodes of that load must be gone.
+  void Reset();
+
+  // One per object, with its name and node.
+  const TSOBChunks& Objects() const { return objects_; }
+  // One slot per bank entry (one more in an interleaved bank, for the last entry's second
+  // channel), empty where no sample is present.
+  const TSOBChunks& Samples() const { return samples_; }
+
+  // The bank beside a collection: the collection's name with its extension replaced by ".sab".
+  // When no such file exists, a file in the same folder whose name differs only in case.
+  static std::string BankFileName(const std::string& collectionFile);
+  // The collection's name without its folder and with every ".sob" removed, ignoring case.
+  static std::string CollectionLabel(const std::string& collectionFile);
+
+ private:
+  void ReadBank(std::string& where);
+  bool ReadCollection(const std::string& label, TClassTree& tree, std::string& where);
+
+  std::vector<std::uint8_t> sob_;
+  std::vector<std::uint8_t> sab_;
+  TSOBChunks objects_;
+  TSOBChunks samples_;
+};
+
+}  // namespace dravik
