@@ -20,8 +20,9 @@ sample: release
 	$(RELEASE_DIR)/tools/make-sample $(SAMPLE)
 
 run: sample
-	$(RELEASE_DIR)/tools/zypdump $(SAMPLE)
+	$(RELEASE_DIR)/src/app/dravik $(SAMPLE)
 
+# The window's tests run offscreen; the one end-to-end test starts its own X display (xvfb-run -a).
 test: deps
 	@[ -f $(TEST_DIR)/CMakeCache.txt ] || cmake -S . -B $(TEST_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
@@ -31,6 +32,7 @@ bench: deps
 	@[ -f $(BENCH_DIR)/CMakeCache.txt ] || cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DDRAVIK_BUILD_TESTS=OFF -DDRAVIK_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/zyp_bench
+	$(BENCH_DIR)/bench/walk_bench
 
 # Fuzzes the container reader and the schema walk for FUZZ_SECONDS (not part of `make test`).
 FUZZ_DIR := build/fuzz
