@@ -139,6 +139,7 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, bool progress) {
   Containers.Clear();
   Root = nullptr;
   CurrentImage = nullptr;
+  QBBuilds = TQBBuilds{};
   // Exactly one byte more than the file (a doubled block would hide overreads from the sanitizers).
   file.reserve(file.size() + 1);
   file.push_back(0);
@@ -434,16 +435,6 @@ const std::string& TZyp::StringAt(std::int64_t index) const {
   static const std::string kEmpty;
   if (index <= 0 || index >= static_cast<std::int64_t>(Strings.size())) return kEmpty;
   return Strings[static_cast<std::size_t>(index)];
-}
-
-std::int32_t TZyp::ReadContainerRef(ByteReader& cursor, TContainer* container) {
-  (void)container;  // remapping rewrites through it
-  return ReadVarInt(cursor);
-}
-
-void TZyp::ReadStringRef(ByteReader& cursor, TContainer* container, std::string& text) {
-  (void)container;
-  text = StringAt(ReadVarInt(cursor));
 }
 
 std::int32_t TZyp::ReadSetCount(ByteReader& cursor, TContainer* container) {

@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "document/QBBuilds.h"
 #include "document/ZypCntrLib.h"
 
 namespace dravik {
@@ -64,6 +66,9 @@ struct TypeTree {
 // One row of the string-table editor: the display code of the index and the text.
 using StringRow = std::pair<std::string, std::string>;
 
+struct TRemapIndex;  // ZypRemap.h
+using TStoredTypeNames = std::unordered_map<const TContainer*, std::string>;
+
 class TZyp {
  public:
   TZyp();
@@ -73,6 +78,7 @@ class TZyp {
 
   // ---- State ----
   TContainer* CurrentImage = nullptr;
+  TQBBuilds QBBuilds;
   bool ShowUVFlag = false;
   std::int32_t InsertedId = 0;
   bool GraphInsertMode = false;
@@ -91,6 +97,9 @@ class TZyp {
   std::vector<std::string>* MergeOtherStrings = nullptr;
   bool RemapMode = false;
   bool CutMode = false;
+  // During a remap walk: RemapId and the string lookup by table (set by the operation that runs
+  // the walk; without it the readers search).
+  std::shared_ptr<TRemapIndex> RemapIndex;
   bool TreeRebuilding = false;
   bool ClipComboRefill = true;
 
@@ -132,15 +141,37 @@ class TZyp {
   static bool TypeOrdinal(std::string_view name, XTypes& type);
 
   // ---- References in bodies ----
+  // A container Id (0 = none). In remap mode the stored Id is rewritten to the container's new
+  // Id in the body the cursor reads (which must be the container's), the cursor then reading on
+  // from the new body; returns the Id the body holds afterwards.
   std::int32_t ReadContainerRef(ByteReader& cursor, TContainer* container);
-  // The string at a stored index; "" for 0 and for an index beyond the table.
+  // The string at a stored index; "" for 0 and for an index beyond the table. In remap mode the
+  // index is looked up in the merge table the container belongs to and rewritten to the index of
+  // the same text in this document's table (appended when missing).
   void ReadStringRef(ByteReader& cursor, TContainer* container, std::string& text);
   // The count of a reference list; with a container, its SetHandle becomes a handle on the count.
   std::int32_t ReadSetCount(ByteReader& cursor, TContainer* container);
   std::size_t CutRange(std::size_t from, std::size_t to, TContainer* container);  // cuts [from, to)
+  // A container Id stored as a plain value (not followed): rewritten in remap mode only when a
+  // container answers to it. Returns the Id the body holds afterwards.
+  std::int32_t ReadValueRef(ByteReader& cursor, TContainer* container);
   void WriteStringRef(std::vector<std::uint8_t>& stream, const std::string& text);
   // The string at an index with the empty-string rule.
   const std::string& StringAt(std::int64_t index) const;
+
+  // ---- Renumbering and resources (export, merge, delete) ----
+  // ContainerCount := list count - 1; every container keeps its Id as OldId and takes its slot as
+  // Id; RootIndex := the root's Id.
+  void Renumber();
+  void ZeroTypeCounts();
+  // Drops the marked containers and recounts the type table from the runs of the list, each run
+  // filed under its record by name. Without a map the record names come from the layout before the
+  // drop (a document whose runs still match its table).
+  void DeleteMarked();
+  void DeleteMarked(const TStoredTypeNames& storedNames);
+  // A new tagged resource container of a resource type (Id = the list's count, owned body of zero
+  // values and the name's string index); not yet in the list. ERangeError for other types.
+  std::unique_ptr<TContainer> NewResourceContainer(XTypes type, const std::string& name);
 
   // ---- Trees and editors ----
   TypeTree ReBuildTypeTree();

@@ -107,7 +107,8 @@ TShownValue FormatValue(TValueKind kind, ByteReader& cursor, TZyp& doc, TContain
     return shown;
   }
   if (kind == vkRef) {
-    shown.Text = Format("#%d", {ReadVarInt(cursor)});
+    // Not followed, but renumbered with the container it names when the document remaps.
+    shown.Text = Format("#%d", {doc.ReadValueRef(cursor, container)});
     return shown;
   }
 

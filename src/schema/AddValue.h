@@ -36,7 +36,7 @@ struct TShownValue {
 };
 
 // Reads one value of a kind at the cursor and moves past it. String indices go through
-// TZyp::ReadStringRef (which rewrites them in remap mode), vkRef's Id through ReadVarInt. The
+// TZyp::ReadStringRef and vkRef's Id through TZyp::ReadValueRef (both rewrite in remap mode). The
 // enumerated kinds look their value up in `names`, of which only indices 0..namesMax count. A value
 // that does not fit in the bytes left throws EReadError. vkNone and codes past vkText read nothing
 // and show "".
