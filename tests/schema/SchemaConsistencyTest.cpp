@@ -34,7 +34,7 @@ TEST(SchemaConsistency, EveryTypeHasOneScript) {
       missing += std::string(XTypeNames[t]) + " ";
       ++count;
     }
-  if (count) GTEST_SKIP() << count << " types have no script yet: " << missing;
+  EXPECT_EQ(count, 0) << "types without a script: " << missing;
 }
 
 TEST(SchemaConsistency, NameTablesAndGroupsAreThoseTheScriptsName) {
