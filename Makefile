@@ -32,6 +32,7 @@ bench: deps
 	@[ -f $(BENCH_DIR)/CMakeCache.txt ] || cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DDRAVIK_BUILD_TESTS=OFF -DDRAVIK_BUILD_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/zyp_bench
+	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/bench/app_open_bench
 	$(BENCH_DIR)/bench/walk_bench
 
 # Fuzzes the container reader and the schema walk for FUZZ_SECONDS (not part of `make test`).

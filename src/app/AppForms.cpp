@@ -1,0 +1,37 @@
+#include "app/AppForms.h"
+
+#include "app/ChgValForm.h"
+#include "app/CompareTree.h"
+#include "app/FormAsk.h"
+#include "app/FormName.h"
+#include "app/FormZyp.h"
+
+namespace dravik {
+
+TFormZyp* FormZyp = nullptr;
+TCompareTree* CompareTree = nullptr;
+TFormAsk* FormAsk = nullptr;
+TChgValForm* ChgValForm = nullptr;
+TFormName* FormName = nullptr;
+
+void CreateForms(const QStringList& arguments) {
+  FormZyp = new TFormZyp;
+  FormZyp->FormCreate(arguments);
+  // The dialogs belong to the main window: modal over it, centred on it.
+  CompareTree = new TCompareTree(FormZyp);
+  FormAsk = new TFormAsk(FormZyp);
+  ChgValForm = new TChgValForm(FormZyp);
+  FormName = new TFormName(FormZyp);
+  FormZyp->show();
+}
+
+void DestroyForms() {
+  delete FormZyp;  // and with it the dialogs it owns
+  FormZyp = nullptr;
+  CompareTree = nullptr;
+  FormAsk = nullptr;
+  ChgValForm = nullptr;
+  FormName = nullptr;
+}
+
+}  // namespace dravik

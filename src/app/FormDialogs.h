@@ -1,0 +1,49 @@
+// The modal parts of the main window: file dialogs and message boxes. The window asks for them
+// through this interface, so tests can answer in place of a user and never block on a dialog.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace dravik {
+
+// One filter of a file dialog: the caption the user reads and its patterns, blank-separated.
+struct TFileFilter {
+  QString Caption;
+  QString Patterns;
+};
+
+enum class TMessageIcon { None, Information, Exclamation, Error };
+
+class IFormDialogs {
+ public:
+  virtual ~IFormDialogs() = default;
+  // The file chosen, or an empty string when the dialog was cancelled. `filterIndex` counts the
+  // filters from 1: it gives the filter shown first and returns the one the user chose.
+  virtual QString OpenFile(QWidget* owner, const std::vector<TFileFilter>& filters,
+                           int& filterIndex, const QString& presetName) = 0;
+  virtual QString SaveFile(QWidget* owner, const std::vector<TFileFilter>& filters,
+                           const QString& presetName) = 0;
+  virtual void Message(QWidget* owner, const QString& text, const QString& caption,
+                       TMessageIcon icon) = 0;
+};
+
+// The real dialogs. A confirmed file choice also makes the file's folder the current directory,
+// against which the exchange commands resolve their relative texture names.
+class TQtFormDialogs : public IFormDialogs {
+ public:
+  QString OpenFile(QWidget* owner, const std::vector<TFileFilter>& filters, int& filterIndex,
+                   const QString& presetName) override;
+  QString SaveFile(QWidget* owner, const std::vector<TFileFilter>& filters,
+                   const QString& presetName) override;
+  void Message(QWidget* owner, const QString& text, const QString& caption,
+               TMessageIcon icon) override;
+};
+
+// "Caption (patterns)" as Qt's file dialog reads a filter. Qt takes the patterns from the last
+// parentheses and shows the text before them, so a caption may carry its own "(*.zyp;*.aud)".
+QString QtFilterText(const TFileFilter& filter);
+
+}  // namespace dravik

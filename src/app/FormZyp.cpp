@@ -1,0 +1,617 @@
+#include "app/FormZyp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+
+#include "app/ClassTreeModel.h"
+#include "app/Resources.h"
+#include "app/StringsTableModel.h"
+#include "app/TypeTreeModel.h"
+#include "document/Errors.h"
+#include "document/Format.h"
+
+namespace dravik {
+
+TMenuEvent AddElementEvent, DelElementEvent, XMeshEvent;
+QRgb EditColor = 0, EditDisabledColor = 0;
+
+namespace {
+
+QString Text(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string FileBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The eight edition buttons' order for the flags.
+struct EditionFlags {
+  bool q3d, qut, qb, q4, qp, qc, qs, qgc;
+  static EditionFlags Save() { return {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC}; }
+  void Restore() const {
+    IsQ3D = q3d, IsQUT = qut, IsQB = qb, IsQ4 = q4;
+    IsQP = qp, IsQC = qc, IsQS = qs, IsQGC = qgc;
+  }
+};
+
+constexpr int kUnreachedListed = 100;
+
+}  // namespace
+
+const std::vector<TFileFilter>& OpenDialogFilters() {
+  static const std::vector<TFileFilter> filters = {
+      {"Q3D, QB, Q4, QUT, QP, QC resource", "*.zyp *.xan *.aud *.bdl"},
+      {"Quogs 3D resource (*.zyp;*.aud)", "*.zyp *.aud"},
+      {"Quogs 4 resource (*.zyp;*.xan)", "*.zyp *.xan"},
+      {"Quogs Brolt resource (*.zyp;*.aud)", "*.zyp *.aud"},
+      {"Quogs Pimble resource (*.zyp)", "*.zyp"},
+      {"Quogs Ultimate Tazzle resource (*.zyp)", "*.zyp"},
+      {"Quogs Corvane resource (*.bdl;*.zyp)", "*.bdl *.zyp"},
+      {"Quogs Audio library(*.aud)", "*.aud"},
+      // "*.*" would hide files without an extension here; the filter means every file.
+      {"Any files (*.*)", "*"},
+  };
+  return filters;
+}
+
+std::optional<Edition> FilterEdition(int filterIndex) {
+  switch (filterIndex) {
+    case 2: return Edition::Q3D;
+    case 3: return Edition::Q4;
+    case 4: return Edition::QB;
+    case 5: return Edition::QP;
+    case 6: return Edition::QUT;
+    case 7: return Edition::QC;
+    default: return std::nullopt;
+  }
+}
+
+// ---- Life ----------------------------------------------------------------------------------------
+
+TFormZyp::TFormZyp(QWidget* parent) : QMainWindow(parent) {
+  InitResources();
+  setObjectName(QStringLiteral("FormZyp"));
+  dialogs_ = std::make_unique<TQtFormDialogs>();
+  pages_ = std::make_unique<IPageServices>();
+  BuildForm();
+  ConnectHandlers();
+  resize(1000, 728);
+  setMinimumHeight(400);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect r = frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
+}
+
+TFormZyp::~TFormZyp() {
+  // The views outlive this part of the window; their last signals must not reach it.
+  ClassTree->selectionModel()->disconnect(this);
+  TypeTree->selectionModel()->disconnect(this);
+  // The nodes refer to the document's containers: drop them first.
+  classModel_->SetTree(nullptr);
+  classTree_.Clear();
+  if (ZypDoc == doc_.get()) ZypDoc = nullptr;
+  AddElementEvent = DelElementEvent = XMeshEvent = nullptr;
+}
+
+void TFormZyp::SetDialogs(std::unique_ptr<IFormDialogs> dialogs) { dialogs_ = std::move(dialogs); }
+
+void TFormZyp::SetPageServices(std::unique_ptr<IPageServices> pages) {
+  pages_ = std::move(pages);
+}
+
+void TFormZyp::ConnectHandlers() {
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(ButSaveZyp, &QPushButton::clicked, this, [this] { ButSaveZypClick(); });
+  connect(ShowXTypes, &QToolButton::toggled, this, [this](bool down) { ShowXTypesClick(down); });
+  connect(ForceOn, &QCheckBox::clicked, this, [this](bool ticked) { ForceOnClick(ticked); });
+  connect(TypeTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { TypeTreeChange(current); });
+  connect(ClassTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { ClassTreeChange(classModel_->Node(current)); });
+  connect(ClassTree, &QTreeView::doubleClicked, this, [this] { ClassTreeDblClick(); });
+  connect(ClassTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupMenu1->popup(ClassTree->viewport()->mapToGlobal(at));
+  });
+  connect(StringsTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    StringsMenu->popup(StringsTable->viewport()->mapToGlobal(at));
+  });
+  connect(HexEdit, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { HexMenu->popup(HexEdit->mapToGlobal(at)); });
+  connect(Expand1, &QAction::triggered, this, [this] { Expand1Click(); });
+  connect(Collupse1, &QAction::triggered, this, [this] { Collupse1Click(); });
+  connect(FindText, &QPushButton::clicked, this, [this] { FindTextClick(); });
+  // Enter in the search edit searches; the edit keeps no line break.
+  connect(Search, &QLineEdit::returnPressed, this, [this] { FindTextClick(); });
+  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+    if (page == kPageHex) TabSheet3Show();
+  });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+  // The usual desktop keys for the commands a user reaches for most.
+  auto* open = new QShortcut(QKeySequence::Open, this);
+  connect(open, &QShortcut::activated, this, [this] {
+    if (Button1->isEnabled()) Button1Click();
+  });
+  auto* save = new QShortcut(QKeySequence::Save, this);
+  connect(save, &QShortcut::activated, this, [this] {
+    if (ButSaveZyp->isEnabled()) ButSaveZypClick();
+  });
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    Search->setFocus();
+    Search->selectAll();
+  });
+}
+
+void TFormZyp::FormCreate(const QStringList& arguments) {
+  // 1. (The repaint fix for the Alt key has no counterpart here.)
+  // 2. Files dropped from the desktop.
+  setAcceptDrops(true);
+  // 3.
+  setWindowTitle(QString::fromLatin1(kProgramTitle));
+  // 4. The one document of the run.
+  doc_ = std::make_unique<TZyp>();
+  ZypDoc = doc_.get();
+  // 5. The links of the library code, the menu events, the type tree's minimum width.
+  uiLinksScope_ = std::make_unique<ScopedUiLinks>(*this);
+  AddElementEvent = [this](QObject* sender) { pages_->AddElement(sender); };
+  XMeshEvent = [this](QObject* sender) { pages_->AttachMesh(sender); };
+  DelElementEvent = [this](QObject* sender) { pages_->DelElement(sender); };
+  TypeTree->setMinimumWidth(200);
+  // 6.
+  HexEdit->clear();
+  try {
+    // 7. The marker icons.
+    const char* icons[] = {"DUMMY", "STAR", "BUILD", "LIGHT", "PYRAMID"};
+    for (std::size_t i = 0; i < NodeIcons.size(); ++i) NodeIcons[i] = LoadTgaResource(icons[i]);
+  } catch (const std::exception& e) {
+    Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    return;
+  }
+  // 8. The colours of the float edits.
+  EditDisabledColor = palette().color(QPalette::Button).rgb() & 0xFFFFFFu;
+  EditColor = palette().color(QPalette::Base).rgb() & 0xFFFFFFu;
+  // 9. The cursors of the tools (11 stays unassigned).
+  const std::pair<const char*, int> cursors[] = {
+      {"SELECT", 8},   {"MOVE", 6},  {"ROTATE", 9}, {"SCALE", 10},   {"PAN", 2},
+      {"ZOOM", 1},     {"ZOOM2", 5}, {"PER", 4},    {"ROTXY", 3},    {"ROTZ", 7},
+      {"FILL", 12},    {"GETFILL", 13}, {"ERASE", 14}, {"OPENHAND", 15}, {"CLOSEDHAND", 16}};
+  for (const auto& [name, number] : cursors) LoadCursorResource(number, name);
+  // 10.
+  pages_->SetFontListBase(2000);
+  // 11. The select tool.
+  SelBut->setChecked(true);
+  CurrentToolButton = SelBut;
+  SelectedId = 0;
+  SavedCursor = 0;
+  OpenGLBox->setCursor(CursorFor(SavedCursor));
+  // 12. The desktop's far edges, for drags that wrap the pointer around.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect desktop = screen->virtualGeometry();
+    DesktopRight = desktop.right();
+    DesktopBottom = desktop.bottom();
+  }
+  // 13 to 15. OpenGL. Without it the window still browses files; the clock is made regardless,
+  // since the handlers that use it cannot tell.
+  bool glOk = true;
+  try {
+    pages_->InitGL();
+  } catch (const std::exception& e) {
+    glOk = false;
+    Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+  }
+  if (glOk) pages_->InitGLState();
+  pages_->CreateAnimClock();
+  if (glOk) pages_->BuildDisplayLists();
+  // 16, 17. Audio and the sound-bank readers.
+  FSoundOk = pages_->InitAudio();
+  pages_->CreateSoundBankReaders();
+  Timer1->start();
+  // 18. The file named on the command line; further arguments are ignored.
+  if (arguments.size() > 1) {
+    const QString file = arguments.at(1);
+    QTimer::singleShot(0, this, [this, file] { OpenDocument(file); });
+  }
+}
+
+// ---- UiLinks -------------------------------------------------------------------------------------
+
+void TFormZyp::Message(const QString& text, const QString& caption, TMessageIcon icon) {
+  dialogs_->Message(this, text, caption, icon);
+}
+
+void TFormZyp::ShowMessage(const std::string& text, const std::string& caption) {
+  Message(Text(text), Text(caption), TMessageIcon::None);
+}
+
+void TFormZyp::SetProgressMax(int max) {
+  TreeProgress->setMaximum(std::max(max, 0));
+  progressShown_ = -1;
+}
+
+void TFormZyp::SetProgressValue(int value) {
+  // The bar repaints at once on every change; a few hundred steps are all anyone can see.
+  const int max = TreeProgress->maximum();
+  const int step = std::max(1, max / 400);
+  if (value != max && progressShown_ >= 0 && value >= progressShown_ &&
+      value - progressShown_ < step)
+    return;
+  progressShown_ = value;
+  TreeProgress->setValue(std::clamp(value, 0, std::max(max, 0)));
+}
+
+void TFormZyp::SetProgressPosition(int position) { SetProgressValue(position); }
+void TFormZyp::SetTreeProgress(int position) { SetProgressValue(position); }
+
+void TFormZyp::SetStatusText(int panel, const std::string& text) {
+  (panel == 0 ? FStatusPanel0 : FStatusPanel1)->setText(Text(text));
+}
+
+void TFormZyp::Timer1Timer() { pages_->Timer1Tick(); }
+
+// ---- Editions ------------------------------------------------------------------------------------
+
+QRadioButton* TFormZyp::EditionButton(Edition edition) const {
+  switch (edition) {
+    case Edition::Q3D: return rbQ3D;
+    case Edition::QUT: return rbQUT;
+    case Edition::QB: return rbQB;
+    case Edition::Q4: return rbQ4;
+    case Edition::QP: return rbQP;
+    case Edition::QC: return rbQC;
+    case Edition::QS: return rbQS;
+    case Edition::QGC: return rbGC;
+  }
+  return rbQ3D;
+}
+
+Edition TFormZyp::SelectedEdition() const {
+  for (Edition e : {Edition::Q3D, Edition::QUT, Edition::QB, Edition::Q4, Edition::QP,
+                    Edition::QC, Edition::QS, Edition::QGC})
+    if (EditionButton(e)->isChecked()) return e;
+  return Edition::Q3D;
+}
+
+void TFormZyp::SelectEdition(Edition edition) { EditionButton(edition)->setChecked(true); }
+
+void TFormZyp::SetEditionFlagsFromButtons() { SetEditionFlags(SelectedEdition()); }
+
+// ---- Opening and saving --------------------------------------------------------------------------
+
+void TFormZyp::OpenDocument(const QString& path) {
+  const EditionFlags before = EditionFlags::Save();
+  SetEditionFlagsFromButtons();
+  std::string caption;
+  bool complete = false;
+  try {
+    complete = doc_->LoadZypFileName(FileBytes(path), caption, true);
+  } catch (const EFileError& e) {
+    // Nothing was read: the open document stays as it was, and so does everything showing it.
+    before.Restore();
+    Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    return;
+  } catch (const std::exception& e) {
+    Message(Text(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
+                        {ErrorClassName(e), doc_->LoadedCount})),
+            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    complete = false;
+    caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(FileBytes(path))});
+  }
+  ClassTree->setEnabled(true);
+  DocumentPath = path;
+  DocumentComplete = complete;
+  setWindowTitle(Text(caption));
+  AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
+  doc_->CurrentImage = nullptr;
+  doc_->QBBuilds = TQBBuilds{};
+  RefreshTrees(true, true);
+  // Read after the load: a file with strip sets sets it whatever edition was chosen.
+  ShowBuild->setEnabled(IsQB);
+  ButSaveZyp->setEnabled(false);
+}
+
+void TFormZyp::Button1Click() {
+  pages_->StopSound();
+  int filter = 1;
+  const QString file = dialogs_->OpenFile(this, OpenDialogFilters(), filter, OpenDialogFileName);
+  if (file.isEmpty()) return;
+  if (auto edition = FilterEdition(filter)) SelectEdition(*edition);
+  OpenDialogFileName = file;
+  OpenDocument(file);
+}
+
+void TFormZyp::ApplyPendingStrings() {
+  if (!StringsDirty) return;
+  doc_->ApplyStrings(stringsModel_->Rows());
+  StringsDirty = false;
+}
+
+void TFormZyp::ButSaveZypClick() {
+  if (!DocumentComplete) {
+    Message(QStringLiteral("The document was read only in part, so saving it would write a "
+                           "damaged file. Nothing was saved."),
+            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    return;
+  }
+  ApplyPendingStrings();
+  static const std::vector<TFileFilter> kZypFilter = {{"Zyp file", "*.zyp"}};
+  const QString file = dialogs_->SaveFile(this, kZypFilter, OpenDialogFileName);
+  if (file.isEmpty()) return;
+  try {
+    const std::string written = doc_->SaveToFile(FileBytes(file));
+    setWindowTitle(Text(Format("%s - [%s]", {kProgramTitle, FileNameOnly(written)})));
+  } catch (const std::exception& e) {
+    Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+  }
+}
+
+void TFormZyp::WMDropFiles(const QStringList& files) {
+  if (files.isEmpty() || files.first().isEmpty()) return;
+  const QString& file = files.first();
+  if (file.toUpper().contains(QStringLiteral(".ZYP"))) OpenDocument(file);
+}
+
+void TFormZyp::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TFormZyp::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  event->acceptProposedAction();
+  WMDropFiles(files);
+}
+
+void TFormZyp::SanitizeFileName(QString& name) {
+  for (QChar& c : name)
+    if (c == u'/' || c == u':' || c == u'\\') c = u'_';
+}
+
+// ---- Trees ---------------------------------------------------------------------------------------
+
+void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
+  if (rebuildTypes) {
+    doc_->TreeRebuilding = true;
+    dravik::TypeTree rebuilt = doc_->ReBuildTypeTree();
+    {
+      const QSignalBlocker quiet(TypeTree->selectionModel());
+      typeModel_->Reset(std::move(rebuilt));
+    }
+    doc_->TreeRebuilding = false;
+    std::size_t at = 0;
+    StripSetConv->setEnabled(doc_->FindType(XTypes::XIndexedTriangleStripSet, at));
+    std::size_t weights = 0;
+    XWeightSet1->menuAction()->setEnabled(!doc_->FindType(XTypes::XPaletteWeightSet, at) &&
+                                          doc_->FindType(XTypes::XWeightSet, weights) &&
+                                          weights > 0);
+    TriStripConv->setEnabled(doc_->FindType(XTypes::XIndexedTriangleSet, at));
+    TypeTree->setVisible(ShowXTypes->isChecked());
+    ButSaveZyp->setEnabled(true);
+  }
+
+  FRefreshing = true;
+  const QModelIndex root = typeModel_->RootNode();
+  {
+    const QSignalBlocker quiet(TypeTree->selectionModel());
+    TypeTree->selectionModel()->clear();
+    if (root.isValid())
+      TypeTree->selectionModel()->setCurrentIndex(root, QItemSelectionModel::ClearAndSelect);
+  }
+  if (root.isValid()) {
+    TypeTree->scrollTo(root);
+    TypeTreeChange(root);
+  } else {
+    // No root container: show nothing rather than nodes of a document that is gone.
+    ClearClassTree();
+  }
+  typeModel_->Relabel();
+  FRefreshing = false;
+
+  if (refillStrings) stringsModel_->SetRows(doc_->ShowStrings());
+}
+
+void TFormZyp::TypeTreeChange(const QModelIndex& index) {
+  if (!index.isValid() || doc_->TreeRebuilding || TTypeTreeModel::Level(index) != 1) return;
+  TContainer* container = typeModel_->Container(index);
+  if (!FRefreshing && !ForceOn->isChecked()) {
+    const QModelIndex node = FindContainerNode(container);
+    if (node.isValid()) {
+      SelectClassNode(node);
+    } else {
+      // Not in the class tree: the root container stands in, in both trees.
+      const QModelIndex root = typeModel_->RootNode();
+      if (root.isValid() && root != index) {
+        TypeTree->setCurrentIndex(root);
+        TypeTree->scrollTo(root);
+      }
+    }
+    return;
+  }
+  RebuildClassTree(container);
+}
+
+void TFormZyp::ClearClassTree() {
+  classModel_->BeginRebuild();
+  classTree_.Clear();
+  classModel_->EndRebuild();
+  TreeComplete = false;
+  progressShown_ = -1;
+  SetProgressValue(0);
+  TreeLabel->setText(Text(Format("%.1f %%", {0.0})));
+}
+
+void TFormZyp::RebuildClassTree(TContainer* container) {
+  ClassTree->hide();
+  TZyp& doc = *doc_;
+  std::string failure;
+  classModel_->BeginRebuild();
+  try {
+    classTree_.Clear();
+    // One flag per slot of the list, so no Id the walk can meet lies outside it.
+    doc.Visited.assign(static_cast<std::size_t>(std::max(doc.Containers.Count(), 1)), 0);
+    doc.VisitedCount = 0;
+    ClearAllNames(doc.Containers);
+    ClearAllChilds(doc.Containers);
+    SetProgressMax(static_cast<int>(std::min<std::uint32_t>(doc.Header.ContainerCount(),
+                                                            INT32_MAX)));
+    SetProgressValue(0);
+    AddClassTree(doc, container, classTree_, nullptr, walkOptions_);
+  } catch (const std::exception& e) {
+    // The walk reports the errors of each container itself; this is what it could not catch.
+    failure = Format("Error \"%s\" in AddClassTree() on %s ",
+                     {ErrorClassName(e), container ? ContainerCaption(*container) : ""});
+  }
+  classModel_->EndRebuild();
+  if (!failure.empty()) ShowMessage(failure, kCaptionError);
+
+  const std::uint32_t total = doc.Header.ContainerCount();
+  progressShown_ = -1;
+  SetProgressValue(doc.VisitedCount);
+  TreeComplete = static_cast<std::uint32_t>(doc.VisitedCount) == total;
+  const double percent = total == 0 ? 0.0 : 100.0 * doc.VisitedCount / total;
+  TreeLabel->setText(Text(Format("%.1f %%", {percent})));
+
+  ShowWalkErrors(classTree_);
+  ReportUnreached();
+
+  if (TClassNode* first = classModel_->First()) {
+    const QModelIndex index = classModel_->IndexOf(first);
+    ClassTree->expand(index);
+    ClassTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  }
+  ClassTree->show();
+}
+
+void TFormZyp::ReportUnreached() {
+  const TZyp& doc = *doc_;
+  const std::int64_t last =
+      std::min<std::int64_t>(doc.Header.ContainerCount(), doc.Containers.Count() - 1);
+  int unreached = 0;
+  std::string list;
+  for (std::int64_t id = 1; id <= last; ++id) {
+    const TContainer* c = doc.Containers[static_cast<std::int32_t>(id)];
+    if (!c) continue;  // a slot a broken load left empty
+    const auto slot = static_cast<std::size_t>(id);
+    if (slot < doc.Visited.size() && doc.Visited[slot] != 0) continue;
+    if (unreached < kUnreachedListed) list += Format("%s [%d], ", {XTypeName(c->Type), id});
+    ++unreached;
+  }
+  if (unreached == 0) return;
+  Message(Text(Format("Not have link %d containers: %s", {unreached, list})),
+          QString::fromLatin1(kCaptionError), TMessageIcon::Exclamation);
+}
+
+QModelIndex TFormZyp::FindContainerNode(const TContainer* container) const {
+  if (!container) return {};
+  for (TClassNode* n = classModel_->First(); n; n = classModel_->Next(n))
+    if (n->AsContainer() == container) return classModel_->IndexOf(n);
+  return {};
+}
+
+void TFormZyp::SelectClassNode(const QModelIndex& index) {
+  ClassTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  ClassTree->scrollTo(index);
+}
+
+TClassNode* TFormZyp::SelectedNode() const {
+  return classModel_->Node(ClassTree->selectionModel()->currentIndex());
+}
+
+void TFormZyp::ShowXTypesClick(bool down) {
+  QList<int> sizes = Splitter4->sizes();
+  if (down) {
+    const int width = std::max(200, typeTreeWidth_);
+    TypeTree->show();
+    QList<int> inner = Panel14->sizes();
+    if (inner.size() == 2) Panel14->setSizes({width, std::max(inner[1], 200)});
+    if (sizes.size() == 2) Splitter4->setSizes({sizes[0] + width, std::max(sizes[1] - width, 0)});
+  } else {
+    const int width = TypeTree->isVisible() ? TypeTree->width() : 0;
+    if (width > 0) typeTreeWidth_ = width;
+    TypeTree->hide();
+    if (sizes.size() == 2 && width > 0)
+      Splitter4->setSizes({std::max(sizes[0] - width, 200), sizes[1] + width});
+  }
+}
+
+void TFormZyp::ForceOnClick(bool ticked) {
+  if (!ticked) RefreshTrees(false, false);
+}
+
+namespace {
+void CollapseBelow(QTreeView* view, const TClassTreeModel* model, TClassNode* node) {
+  // Depth first without recursion: a tree can be far deeper than the stack allows.
+  std::vector<TClassNode*> stack{node};
+  while (!stack.empty()) {
+    TClassNode* n = stack.back();
+    stack.pop_back();
+    if (n->Children.empty()) continue;
+    // The node goes first, so the nodes below are hidden by then and cost no layout.
+    const QModelIndex index = model->IndexOf(n);
+    if (view->isExpanded(index)) view->collapse(index);
+    for (auto& child : n->Children) stack.push_back(child.get());
+  }
+}
+}  // namespace
+
+void TFormZyp::Expand1Click() {
+  if (TClassNode* node = SelectedNode()) ClassTree->expandRecursively(classModel_->IndexOf(node));
+}
+
+void TFormZyp::Collupse1Click() {
+  if (TClassNode* node = SelectedNode()) CollapseBelow(ClassTree, classModel_, node);
+}
+
+void TFormZyp::ClassTreeDblClick() {
+  if (TClassNode* node = SelectedNode()) ClassTreeChange(node);
+}
+
+void TFormZyp::FindTextClick() {
+  const QString text = Search->text();
+  const QLocale locale;
+  const QString wanted = locale.toUpper(text);
+  TClassNode* selected = SelectedNode();
+  TClassNode* start = selected ? classModel_->Next(selected) : classModel_->First();
+  if (!wanted.isEmpty()) {
+    for (TClassNode* n = start; n; n = classModel_->Next(n)) {
+      if (!locale.toUpper(Text(n->Caption)).contains(wanted)) continue;
+      SelectClassNode(classModel_->IndexOf(n));
+      ClassTree->setFocus();
+      return;
+    }
+  }
+  Message(QStringLiteral("Search string \"%1\" not found").arg(text),
+          QString::fromLatin1(kCaptionInformation), TMessageIcon::Information);
+}
+
+void TFormZyp::TabSheet3Show() {
+  if (TClassNode* node = SelectedNode())
+    if (TContainer* c = node->AsContainer()) ShowHexDump(*c);
+}
+
+}  // namespace dravik

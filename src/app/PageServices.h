@@ -1,0 +1,102 @@
+// What the main window asks of the 3D view, the image preview and the audio page: their start-up
+// steps and the work a selected node hands them. The window calls these at fixed points of its
+// start-up and of the node-selection dispatch; until those pages exist, the defaults do nothing,
+// so the window is complete as a browser of container files without them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "scene/ViewCamera.h"
+
+class QObject;
+
+namespace dravik {
+
+class TClassNode;
+class TContainer;
+
+// An axis-aligned box; empty while any minimum lies above its maximum.
+struct TBounds {
+  float Min[3] = {1e34f, 1e34f, 1e34f};
+  float Max[3] = {-1e34f, -1e34f, -1e34f};
+
+  bool IsEmpty() const {
+    return Min[0] > Max[0] || Min[1] > Max[1] || Min[2] > Max[2];
+  }
+  void Grow(const TBounds& other) {
+    for (int i = 0; i < 3; ++i) {
+      if (other.Min[i] < Min[i]) Min[i] = other.Min[i];
+      if (other.Max[i] > Max[i]) Max[i] = other.Max[i];
+    }
+  }
+};
+
+// What building the scene of a container found.
+struct TSceneBuild {
+  bool HasScene = false;     // a scene root was made
+  int SceneChildren = 0;     // child nodes of the scene root
+  bool ImageShown = false;   // the container is an image and its preview is shown
+  bool MeshShown = false;
+  bool AnimPresent = false;  // the model has clips; the clip box is filled
+  TBounds WorldBounds;       // of the scene root, empty when there is none
+};
+
+class IPageServices {
+ public:
+  virtual ~IPageServices() = default;
+
+  // ---- Start-up, in the order the window calls them ----
+  virtual void SetFontListBase(int base) { (void)base; }
+  // The OpenGL context, fonts and extensions; throws (std::exception) when a required extension
+  // is missing. The window then skips the GL state and the display lists and goes on with the
+  // rest.
+  virtual void InitGL() {}
+  virtual void InitGLState() {}  // fixed state, light, default camera
+  // The animation clock; made whether or not OpenGL started, since later handlers use it.
+  virtual void CreateAnimClock() {}
+  virtual void BuildDisplayLists() {}  // grid and axes
+  // Starts the audio library; true when it passed its check.
+  virtual bool InitAudio() { return false; }
+  virtual void CreateSoundBankReaders() {}
+
+  // ---- The 30 ms view timer ----
+  virtual void Timer1Tick() {}
+
+  // ---- Opening ----
+  virtual void StopSound() {}
+
+  // ---- Node-selection dispatch ----
+  // The "Dummy" button was released: hide the dummy tree.
+  virtual void ShowDummyClick(bool down) { (void)down; }
+  // A node without a container whose data is a sample of an opened sound bank: fill the audio
+  // page and play it. False when the node carries no such sample.
+  virtual bool PlayNodePayload(const TClassNode& node) {
+    (void)node;
+    return false;
+  }
+  virtual void FreeScene() {}
+  // A drawing of the scene failed earlier (the 3D view then draws no scene nodes).
+  virtual bool DrawFailed() const { return false; }
+  virtual void ResetGraphDirty() {}
+  // Builds the scene of a container: the scene root, the clip box, the image preview and
+  // TZyp::CurrentImage.
+  virtual TSceneBuild BuildMesh(TContainer& container) {
+    (void)container;
+    return {};
+  }
+  // Plays a sound file, or a sample block that starts with its 32-bit length.
+  virtual void PlaySoundFile(const std::string& path) { (void)path; }
+  virtual void PlaySoundBlock(std::span<const std::uint8_t> block) { (void)block; }
+  // Starts the clip chosen in the clip box.
+  virtual void AnimBoxChange() {}
+  virtual void ResetModelView() {}
+
+  // ---- Menu items the animation and dummy code build at run time ----
+  virtual void AddElement(QObject* sender) { (void)sender; }
+  virtual void DelElement(QObject* sender) { (void)sender; }
+  virtual void AttachMesh(QObject* sender) { (void)sender; }
+};
+
+}  // namespace dravik

@@ -1,0 +1,263 @@
+// The main window under test: scripted dialogs, recording pages, small walk scripts and container
+// files built byte by byte.
+#pragma once
+
+#include <QtTest>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ClassTreeModel.h"
+#include "app/FormDialogs.h"
+#include "app/FormZyp.h"
+#include "app/PageServices.h"
+#include "app/StringsTableModel.h"
+#include "app/TypeTreeModel.h"
+#include "schema/SchemaWalk.h"
+#include "support/TempDir.h"
+#include "support/ZypFileBuilder.h"
+
+namespace dravik::test {
+
+// Answers the window's dialogs in place of a user and records what it asked.
+class FakeDialogs : public IFormDialogs {
+ public:
+  struct Shown {
+    QString text, caption;
+    TMessageIcon icon;
+  };
+  QString openAnswer;
+  int openFilterAnswer = 1;
+  QString savePresetSeen;
+  QString saveAnswer;
+  int openCalls = 0, saveCalls = 0;
+  std::vector<TFileFilter> openFilters;
+  std::vector<Shown> messages;
+
+  QString OpenFile(QWidget*, const std::vector<TFileFilter>& filters, int& filterIndex,
+                   const QString&) override {
+    ++openCalls;
+    openFilters = filters;
+    if (openAnswer.isEmpty()) return {};
+    filterIndex = openFilterAnswer;
+    return openAnswer;
+  }
+  QString SaveFile(QWidget*, const std::vector<TFileFilter>&, const QString& preset) override {
+    ++saveCalls;
+    savePresetSeen = preset;
+    return saveAnswer;
+  }
+  void Message(QWidget*, const QString& text, const QString& caption,
+               TMessageIcon icon) override {
+    messages.push_back({text, caption, icon});
+  }
+  QStringList Texts() const {
+    QStringList list;
+    for (const auto& m : messages) list << m.text;
+    return list;
+  }
+};
+
+// Records the calls the window makes into the pages, and answers with a scene set by the test.
+class RecordingPages : public IPageServices {
+ public:
+  std::vector<std::string> calls;
+  bool failGL = false;
+  bool drawFailed = false;
+  TSceneBuild scene;
+  std::vector<TContainer*> built;
+  std::vector<std::string> playedFiles;
+  std::vector<std::vector<std::uint8_t>> playedBlocks;
+  std::vector<const TClassNode*> payloads;
+
+  void SetFontListBase(int base) override { calls.push_back("SetFontListBase " + std::to_string(base)); }
+  void InitGL() override {
+    calls.push_back("InitGL");
+    if (failGL) throw std::runtime_error("Error loading GL_ARB_multitexture!");
+  }
+  void InitGLState() override { calls.push_back("InitGLState"); }
+  void CreateAnimClock() override { calls.push_back("CreateAnimClock"); }
+  void BuildDisplayLists() override { calls.push_back("BuildDisplayLists"); }
+  bool InitAudio() override {
+    calls.push_back("InitAudio");
+    return true;
+  }
+  void CreateSoundBankReaders() override { calls.push_back("CreateSoundBankReaders"); }
+  void StopSound() override { calls.push_back("StopSound"); }
+  bool PlayNodePayload(const TClassNode& node) override {
+    payloads.push_back(&node);
+    return false;
+  }
+  void FreeScene() override { calls.push_back("FreeScene"); }
+  bool DrawFailed() const override { return drawFailed; }
+  // Records the container; an image becomes the document's current image, as the scene
+  // builder makes it.
+  TSceneBuild BuildMesh(TContainer& c) override {
+    built.push_back(&c);
+    if (c.Type == XTypes::XImage && ZypDoc) ZypDoc->CurrentImage = &c;
+    return scene;
+  }
+  void PlaySoundFile(const std::string& path) override { playedFiles.push_back(path); }
+  void PlaySoundBlock(std::span<const std::uint8_t> block) override {
+    playedBlocks.emplace_back(block.begin(), block.end());
+  }
+  void AnimBoxChange() override { calls.push_back("AnimBoxChange"); }
+};
+
+// Restores the eight edition flags a test (or the window) changed.
+struct EditionGuard {
+  bool saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
+  ~EditionGuard() {
+    IsQ3D = saved[0], IsQUT = saved[1], IsQB = saved[2], IsQ4 = saved[3];
+    IsQP = saved[4], IsQC = saved[5], IsQS = saved[6], IsQGC = saved[7];
+  }
+};
+
+// Scripts for the window's walks, so the tests decide each type's picture and fields.
+//   XGroup (5): a reference list "childs".   XShape (15), XImage (3), XMeshDescriptor (20),
+//   XAnimClipLibrary (0), XSampleData and XStreamData (25): no fields.
+//   XTransform (17): a colour "Tint" (vkColor4ub) and a value "Size" (vkInt32).
+//   XGraphSet (4): a count, then per entry a GUID, a reference and a name; the referenced
+//   container is shown under an entry node "<name>".
+//   XSkin (14): a string index that names the container.
+inline void GraphEntries(TWalkState& st) {
+  const std::int32_t count = ReadVarInt(st.Cursor);
+  for (std::int32_t i = 0; i < count; ++i) {
+    st.Cursor.Skip(16);
+    const std::int32_t id = st.Doc->ReadContainerRef(st.Cursor, st.Container);
+    std::string name;
+    st.Doc->ReadStringRef(st.Cursor, st.Container, name);
+    WalkChildId(st, id, st.ContainerNode->Add("<" + name + ">"));
+  }
+}
+
+inline const TScriptSet& TestScripts() {
+  static const TScriptSet set = [] {
+    TScriptSet s;
+    s.Add({XTypes::XGroup}, Image(5), {List("childs", 0)});
+    s.Add({XTypes::XShape}, Image(15), {});
+    s.Add({XTypes::XImage}, Image(3), {});
+    s.Add({XTypes::XMeshDescriptor}, Image(20), {});
+    s.Add({XTypes::XAnimClipLibrary}, Image(0), {});
+    s.Add({XTypes::XSampleData, XTypes::XStreamData}, Image(25), {});
+    s.Add({XTypes::XTransform}, Image(17), {Field("Tint", vkColor4ub), Field("Size", vkInt32)});
+    s.Add({XTypes::XGraphSet}, Image(4), {Special(GraphEntries, "GraphEntries")});
+    s.Add({XTypes::XSkin}, Image(14), {NameString()});
+    return s;
+  }();
+  return set;
+}
+
+inline TWalkOptions TestWalk() {
+  TWalkOptions options;
+  options.scripts = &TestScripts();
+  return options;
+}
+
+// Bodies for the test scripts.
+inline Bytes GroupBody(std::vector<std::uint32_t> childs) {
+  Bytes b{0, 0, 0};
+  PutVar(b, static_cast<std::uint32_t>(childs.size()));
+  for (auto c : childs) PutVar(b, c);
+  return b;
+}
+inline Bytes Empty() { return Bytes{0, 0, 0}; }
+// A graph set of one entry named by string 1.
+inline Bytes GraphBody(std::uint32_t entry) {
+  Bytes b;
+  PutVar(b, 1);
+  b.insert(b.end(), 16, 0);
+  PutVar(b, entry);
+  PutVar(b, 1);
+  return b;
+}
+
+// A container file of records given type by type, in order; Ids follow that order from 1. The
+// records of the types whose bodies have no header bytes go without the "CTNR" tag, as files
+// store them.
+struct FileSpec {
+  struct Record {
+    std::string type;
+    Bytes body;
+  };
+  std::vector<Record> records;
+  std::vector<std::string> strings;
+  std::uint32_t root = 1;
+
+  FileSpec& Add(const std::string& type, Bytes body) {
+    records.push_back({type, std::move(body)});
+    return *this;
+  }
+  Bytes Build() const {
+    ZypFileBuilder b;
+    b.rootIndex = root;
+    b.strings = strings;
+    for (const auto& r : records) {
+      if (b.types.empty() || b.types.back().name != r.type) b.AddType(r.type);
+      const bool tagged = !IsHeaderless(XTypeFromName(r.type));
+      b.types.back().records.push_back({tagged, r.body});
+    }
+    return b.Build();
+  }
+};
+
+inline QString WriteFile(const TempDir& dir, const std::string& name, const Bytes& bytes) {
+  WriteFileBytes(dir.File(name), bytes);
+  return QString::fromStdString(dir.File(name));
+}
+
+// A started main window with fakes in place of its dialogs and pages.
+struct Window {
+  EditionGuard editions;
+  std::unique_ptr<TFormZyp> form;
+  FakeDialogs* dialogs = nullptr;
+  RecordingPages* pages = nullptr;
+
+  explicit Window(QStringList arguments = {QStringLiteral("dravik")}, bool failGL = false) {
+    form = std::make_unique<TFormZyp>();
+    auto d = std::make_unique<FakeDialogs>();
+    auto p = std::make_unique<RecordingPages>();
+    dialogs = d.get();
+    pages = p.get();
+    pages->failGL = failGL;
+    form->SetDialogs(std::move(d));
+    form->SetPageServices(std::move(p));
+    form->SetWalkOptions(TestWalk());
+    form->FormCreate(arguments);
+  }
+  TFormZyp* operator->() const { return form.get(); }
+
+  // The class tree as text: two spaces a level, the caption as shown.
+  QStringList Tree() const {
+    QStringList lines;
+    auto* model = form->ClassModel();
+    for (TClassNode* n = model->First(); n; n = model->Next(n)) {
+      int level = 0;
+      for (QModelIndex i = model->IndexOf(n).parent(); i.isValid(); i = i.parent()) ++level;
+      lines << QString(level * 2, u' ') + QString::fromStdString(n->Caption);
+    }
+    return lines;
+  }
+  // The first class-tree node whose caption starts with a text.
+  TClassNode* Node(const QString& caption) const {
+    auto* model = form->ClassModel();
+    for (TClassNode* n = model->First(); n; n = model->Next(n))
+      if (QString::fromStdString(n->Caption).startsWith(caption)) return n;
+    return nullptr;
+  }
+  // Selects a class-tree node as a user's click does; the node selected already is shown again
+  // as a double-click does.
+  void Select(TClassNode* node) const {
+    const QModelIndex index = form->ClassModel()->IndexOf(node);
+    if (form->ClassTree->currentIndex() == index)
+      form->ClassTreeDblClick();
+    else
+      form->ClassTree->setCurrentIndex(index);
+  }
+};
+
+}  // namespace dravik::test

@@ -1,0 +1,154 @@
+// The class tree's model and drawing: a lazy view over the walk's nodes that stays correct for
+// wide and deep trees, colour swatches, and the green selection while the tree has no focus.
+#include "AppTestSupport.h"
+
+#include <QPainter>
+
+#include "app/ClassTreeDelegate.h"
+
+using namespace dravik;
+using namespace dravik::test;
+
+namespace {
+
+int CountPixels(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  return n;
+}
+
+// Pixels near a colour (the style may shade its highlight a little).
+int CountNear(const QImage& image, QColor colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+               std::abs(c.blue() - colour.blue()) <
+           24;
+    }
+  return n;
+}
+
+// Paints one row of a view through its delegate.
+QImage PaintRow(QTreeView& view, const QModelIndex& index, bool selected) {
+  QImage image(300, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QStyleOptionViewItem option;
+  option.initFrom(&view);
+  option.widget = &view;
+  option.rect = QRect(0, 0, 300, 20);
+  option.state |= QStyle::State_Enabled | QStyle::State_Active;
+  if (selected) option.state |= QStyle::State_Selected;
+  view.itemDelegate()->paint(&painter, option, index);
+  return image;
+}
+
+}  // namespace
+
+class ClassTreeViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void swatchForColourValuesOnly_data() {
+    QTest::addColumn<int>("image");
+    QTest::addColumn<int>("redPixels");
+    QTest::newRow("red value") << kSwatchImage + 255 << 12 * 12;
+    QTest::newRow("below the swatches") << kSwatchImage - 1 << 0;
+    QTest::newRow("a picture") << 5 << 0;
+  }
+  void swatchForColourValuesOnly() {
+    QFETCH(int, image);
+    TClassTree tree;
+    tree.Root.Add("Tint = <r:255 g:0 b:0 a:255>", image);
+    TClassTreeModel model;
+    model.SetTree(&tree);
+    QTreeView view;
+    view.setModel(&model);
+    InstallClassTreeDrawing(&view);
+    // The swatch: 14 x 14, outlined, filled with the colour.
+    QTEST(CountPixels(PaintRow(view, model.index(0, 0), false), qRgb(255, 0, 0)), "redPixels");
+    QCOMPARE(SwatchColor(kSwatchImage + 0x123456), QColor(0x56, 0x34, 0x12));
+    QVERIFY(!SwatchColor(kSwatchImage - 1).isValid());
+  }
+
+  // Without the focus the selected row shows green text and no highlight; with it, the usual
+  // highlight.
+  void unfocusedSelectionIsGreen() {
+    TClassTree tree;
+    tree.Root.Add("XGroup [1] \"Root\"", 5);
+    TClassTreeModel model;
+    model.SetTree(&tree);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new QTreeView;
+    auto* other = new QLineEdit;
+    layout->addWidget(view);
+    layout->addWidget(other);
+    view->setModel(&model);
+    InstallClassTreeDrawing(view);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QModelIndex row = model.index(0, 0);
+    const QRgb green = kUnfocusedSelectionColor;
+    const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+
+    other->setFocus();
+    QTRY_VERIFY(!view->hasFocus());
+    QImage unfocused = PaintRow(*view, row, true);
+    QVERIFY(CountPixels(unfocused, green) > 0);
+    QCOMPARE(CountNear(unfocused, highlight), 0);
+
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QImage focused = PaintRow(*view, row, true);
+    QCOMPARE(CountPixels(focused, green), 0);
+    QVERIFY(CountNear(focused, highlight) > 100);
+  }
+
+  // Index order, parents and rows stay right for a node with very many children and for a
+  // chain twice as deep as the walk ever nests containers.
+  void wideAndDeepTrees() {
+    TClassTree tree;
+    TClassNode* wide = tree.Root.Add("wide");
+    for (int i = 0; i < 200000; ++i) wide->Add("leaf " + std::to_string(i));
+    TClassNode* deep = tree.Root.Add("deep");
+    for (int i = 0; i < 3000; ++i) deep = deep->Add("level " + std::to_string(i));
+    TClassTreeModel model;
+    model.SetTree(&tree);
+
+    const QModelIndex wideIndex = model.index(0, 0);
+    QCOMPARE(model.rowCount(wideIndex), 200000);
+    const QModelIndex leaf = model.index(123456, 0, wideIndex);
+    QCOMPARE(leaf.data().toString(), QStringLiteral("leaf 123456"));
+    QCOMPARE(model.parent(leaf), wideIndex);
+    QCOMPARE(model.IndexOf(model.Node(leaf)), leaf);
+
+    QCOMPARE(model.IndexOf(deep).data().toString(), QStringLiteral("level 2999"));
+    QCOMPARE(model.parent(model.IndexOf(deep)).data().toString(), QStringLiteral("level 2998"));
+
+    std::size_t visited = 0;
+    const TClassNode* last = nullptr;
+    for (TClassNode* n = model.First(); n; n = model.Next(n)) {
+      ++visited;
+      last = n;
+    }
+    QCOMPARE(visited, std::size_t{1 + 200000 + 1 + 3000});
+    QCOMPARE(last, deep);
+  }
+
+  void emptyAndMissingTrees() {
+    TClassTreeModel model;
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(model.First() == nullptr);
+    TClassTree tree;
+    model.SetTree(&tree);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.index(0, 0).isValid());
+  }
+};
+
+QTEST_MAIN(ClassTreeViewTest)
+#include "ClassTreeViewTest.moc"

@@ -1,0 +1,285 @@
+// Opening and saving: the edition buttons and flags, the open dialog's filters, drops, the roads
+// of open and save and their failures, and the file-name sanitiser.
+#include "AppTestSupport.h"
+
+#include <QCheckBox>
+#include <QMimeData>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace dravik;
+using namespace dravik::test;
+
+Q_DECLARE_METATYPE(dravik::Edition)
+
+namespace {
+
+Bytes SmallFile() {
+  FileSpec f;
+  f.strings = {"hello"};
+  f.Add("XGroup", GroupBody({2})).Add("XShape", Empty());
+  return f.Build();
+}
+
+QString Flags() {
+  QString s;
+  for (bool f : {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC}) s += f ? u'1' : u'0';
+  return s;
+}
+
+}  // namespace
+
+class OpenSaveTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The flags a load runs with, in the order Q3D QUT QB Q4 QP QC QS QGC.
+  void editionButtonSetsTheFlags_data() {
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Q3D") << Edition::Q3D << "10000000" << "Q3D" << "Quogs 3D";
+    QTest::newRow("QUT") << Edition::QUT << "01000000" << "QUT" << "Quogs Ultimate Tazzle";
+    QTest::newRow("QB") << Edition::QB << "00100000" << "QB" << "1Quogs Brolt: Kelvane";
+    QTest::newRow("Q4") << Edition::Q4 << "00010000" << "Q4" << "Quogs 4 Tazzle";
+    QTest::newRow("QP") << Edition::QP << "00001000" << "QP" << "Quogs Pimble";
+    QTest::newRow("QC") << Edition::QC << "00000100" << "QC" << "Quogs Corvane";
+    QTest::newRow("QS") << Edition::QS << "00000110" << "QS" << "Quogs Stellin";
+    QTest::newRow("QGC") << Edition::QGC << "10000001" << "QGC" << "Quogs3D Game Cube";
+  }
+  void editionButtonSetsTheFlags() {
+    QFETCH(Edition, edition);
+    QFETCH(QString, flags);
+    TempDir dir;
+    Window w;
+    QRadioButton* button = w->EditionButton(edition);
+    QTEST(button->text(), "caption");
+    QTEST(button->toolTip(), "hint");
+    button->click();
+    w->OpenDocument(WriteFile(dir, "a.zyp", SmallFile()));
+    QCOMPARE(Flags(), flags);
+    // One button of the group at a time.
+    int checked = 0;
+    for (auto* b : {w->rbQUT, w->rbQB, w->rbQ4, w->rbQ3D, w->rbQP, w->rbQC, w->rbQS, w->rbGC})
+      checked += b->isChecked();
+    QCOMPARE(checked, 1);
+  }
+
+  // The chosen filter selects the edition before the load; the others keep the choice.
+  void filterSelectsTheEdition_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<Edition>("edition");
+    QTest::newRow("1") << 1 << "Q3D, QB, Q4, QUT, QP, QC resource" << Edition::QS;
+    QTest::newRow("2") << 2 << "Quogs 3D resource (*.zyp;*.aud)" << Edition::Q3D;
+    QTest::newRow("3") << 3 << "Quogs 4 resource (*.zyp;*.xan)" << Edition::Q4;
+    QTest::newRow("4") << 4 << "Quogs Brolt resource (*.zyp;*.aud)" << Edition::QB;
+    QTest::newRow("5") << 5 << "Quogs Pimble resource (*.zyp)" << Edition::QP;
+    QTest::newRow("6") << 6 << "Quogs Ultimate Tazzle resource (*.zyp)" << Edition::QUT;
+    QTest::newRow("7") << 7 << "Quogs Corvane resource (*.bdl;*.zyp)" << Edition::QC;
+    QTest::newRow("8") << 8 << "Quogs Audio library(*.aud)" << Edition::QS;
+    QTest::newRow("9") << 9 << "Any files (*.*)" << Edition::QS;
+  }
+  void filterSelectsTheEdition() {
+    QFETCH(int, filter);
+    QFETCH(Edition, edition);
+    TempDir dir;
+    Window w;
+    w->SelectEdition(Edition::QS);
+    w.dialogs->openAnswer = WriteFile(dir, "a.zyp", SmallFile());
+    w.dialogs->openFilterAnswer = filter;
+    w->Button1Click();
+    QCOMPARE(w.dialogs->openFilters.size(), std::size_t{9});
+    QTEST(w.dialogs->openFilters[static_cast<std::size_t>(filter - 1)].Caption, "caption");
+    QCOMPARE(w->SelectedEdition(), edition);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [a.zyp]"));
+    QCOMPARE(w.pages->calls.back(), std::string("StopSound"));
+  }
+
+  // Qt takes a filter's patterns from its last parentheses, blank-separated.
+  void filtersReadAsQtReadsThem() {
+    const auto& filters = OpenDialogFilters();
+    QCOMPARE(QtFilterText(filters[1]), QStringLiteral("Quogs 3D resource (*.zyp;*.aud) (*.zyp *.aud)"));
+    QCOMPARE(QtFilterText(filters[0]),
+             QStringLiteral("Q3D, QB, Q4, QUT, QP, QC resource (*.zyp *.xan *.aud *.bdl)"));
+  }
+
+  void cancelledOpenChangesNothing() {
+    Window w;
+    w.dialogs->openAnswer.clear();
+    w->Button1Click();
+    QCOMPARE(w.dialogs->openCalls, 1);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark"));
+    QVERIFY(!w->ClassTree->isEnabled());
+  }
+
+  // Only the first dropped file counts, and only when its whole path holds ".zyp" in any case.
+  void dropsOpenOnlyContainerFiles_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("mixed case") << QStringList{"A.ZyP"} << true;
+    QTest::newRow("other extension") << QStringList{"x.bdl"} << false;
+    QTest::newRow("folder named .zyp") << QStringList{"dir.zyp/notes.txt"} << true;
+    QTest::newRow("first of three") << QStringList{"x.bdl", "b.zyp", "c.zyp"} << false;
+    QTest::newRow("nothing") << QStringList{} << false;
+  }
+  void dropsOpenOnlyContainerFiles() {
+    QFETCH(QStringList, names);
+    QFETCH(bool, opens);
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "dir.zyp");
+    QStringList paths;
+    for (const QString& n : names) paths << WriteFile(dir, n.toStdString(), SmallFile());
+    Window w;
+    w->WMDropFiles(paths);
+    QCOMPARE(w->windowTitle() != QStringLiteral("Dravik v.3.0 by Tessmark"), opens);
+    // Neither a drop nor the command line stops the sound.
+    QVERIFY(std::find(w.pages->calls.begin(), w.pages->calls.end(), "StopSound") ==
+            w.pages->calls.end());
+  }
+
+  // A drop from the desktop arrives as file URLs.
+  void dropEventOpensTheFile() {
+    TempDir dir;
+    Window w;
+    const QString file = WriteFile(dir, "dropped.zyp", SmallFile());
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.form.get(), &drop);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [dropped.zyp]"));
+    delete mime;
+  }
+
+  void openShowsTheDocument() {
+    TempDir dir;
+    Window w;
+    w->OpenDocument(WriteFile(dir, "small.zyp", SmallFile()));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [small.zyp]"));
+    QVERIFY(w->ClassTree->isEnabled());
+    // The refresh enabled Save; the open turns it off until the first edit.
+    QVERIFY(!w->ButSaveZyp->isEnabled());
+    QVERIFY(w->AllLinked);
+    QVERIFY(w->DocumentComplete);
+    QCOMPARE(w.Tree(), (QStringList{"XGroup [1]", "  childs [1]", "    XShape [2]"}));
+    QCOMPARE(w->FStatusPanel1->text(), QStringLiteral("Strings: (2)"));
+    QCOMPARE(w->StringsModel()->Rows().size(), std::size_t{1});
+    QVERIFY(w.dialogs->messages.empty());
+  }
+
+  // A file that cannot be read leaves the open document and all that shows it as they were.
+  void failedOpenKeepsEverything() {
+    TempDir dir;
+    Window w;
+    w->OpenDocument(WriteFile(dir, "good.zyp", SmallFile()));
+    w->ButSaveZyp->setEnabled(true);  // as after an edit
+    w->SelectEdition(Edition::QUT);
+    const QStringList tree = w.Tree();
+    for (const QString& bad : {QString::fromStdString(dir.File("missing.zyp")),
+                               WriteFile(dir, "short.zyp", Bytes(10, 0))}) {
+      w.dialogs->messages.clear();
+      w->OpenDocument(bad);
+      QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+      QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+      QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [good.zyp]"));
+      QCOMPARE(w.Tree(), tree);
+      QVERIFY(w->ButSaveZyp->isEnabled());
+      QVERIFY(IsQ3D && !IsQUT);  // the flags the document was read with
+    }
+  }
+
+  // A load that stops early shows what it made, never nodes of the document before it, and
+  // refuses to save it.
+  void partialLoadRefreshesAndRefusesToSave() {
+    TempDir dir;
+    Window w;
+    w->OpenDocument(WriteFile(dir, "good.zyp", SmallFile()));
+    // Claim more strings than the file holds: the tables cannot be read.
+    ZypFileBuilder b;
+    b.AddType("XShape").records.push_back({true, Empty()});
+    b.stringCountOverride = 1000;
+    w->OpenDocument(WriteFile(dir, "broken.zyp", b.Build()));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [broken.zyp]"));
+    QVERIFY(!w->DocumentComplete);
+    QVERIFY(!w->AllLinked);
+    QVERIFY(w.Tree().isEmpty());
+    QVERIFY(w.dialogs->Texts().join('\n').contains("in LoadZypFileName()"));
+    w.dialogs->saveAnswer = QString::fromStdString(dir.File("out.zyp"));
+    w.dialogs->messages.clear();
+    w->ButSaveZypClick();
+    QCOMPARE(w.dialogs->saveCalls, 0);
+    QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+    QVERIFY(!std::filesystem::exists(dir.File("out.zyp")));
+  }
+
+  void saveAppendsTheExtension() {
+    TempDir dir;
+    Window w;
+    w.dialogs->openAnswer = WriteFile(dir, "in.zyp", SmallFile());
+    w->Button1Click();
+    w.dialogs->saveAnswer = QString::fromStdString(dir.File("copy"));
+    w->ButSaveZyp->setEnabled(true);
+    w->ButSaveZypClick();
+    QCOMPARE(w.dialogs->savePresetSeen, w.dialogs->openAnswer);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [copy.zyp]"));
+    QCOMPARE(ReadFileBytes(dir.File("copy.zyp")), ReadFileBytes(dir.File("in.zyp")));
+    QVERIFY(w->ButSaveZyp->isEnabled());
+  }
+
+  void cancelledOrFailedSaveKeepsTheCaption() {
+    TempDir dir;
+    Window w;
+    w->OpenDocument(WriteFile(dir, "in.zyp", SmallFile()));
+    w.dialogs->saveAnswer.clear();
+    w->ButSaveZypClick();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [in.zyp]"));
+    QVERIFY(w.dialogs->messages.empty());
+    w.dialogs->saveAnswer = QString::fromStdString(dir.File("no/such/folder/out.zyp"));
+    w->ButSaveZypClick();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [in.zyp]"));
+    QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+    QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+  }
+
+  // Edits waiting in the string-table editor reach the file.
+  void saveAppliesPendingStrings() {
+    TempDir dir;
+    Window w;
+    w->OpenDocument(WriteFile(dir, "in.zyp", SmallFile()));
+    std::vector<StringRow> rows = w->StringsModel()->Rows();
+    rows.push_back({"02", "added"});
+    w->StringsModel()->SetRows(rows);
+    w->StringsDirty = true;
+    w.dialogs->saveAnswer = QString::fromStdString(dir.File("out.zyp"));
+    w->ButSaveZypClick();
+    QVERIFY(!w->StringsDirty);
+    TZyp check;
+    std::string caption;
+    QVERIFY(check.LoadZypFileName(dir.File("out.zyp"), caption, false));
+    QCOMPARE(check.Strings, (std::vector<std::string>{"", "hello", "added"}));
+  }
+
+  void sanitizeFileName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("all three") << "a/b:c\\d" << "a_b_c_d";
+    QTest::newRow("trailing backslash") << "name\\" << "name_";
+    QTest::newRow("nothing to do") << "plain name.tga" << "plain name.tga";
+    QTest::newRow("empty") << "" << "";
+  }
+  void sanitizeFileName() {
+    QFETCH(QString, name);
+    TFormZyp::SanitizeFileName(name);
+    QTEST(name, "safe");
+  }
+};
+
+QTEST_MAIN(OpenSaveTest)
+#include "OpenSaveTest.moc"

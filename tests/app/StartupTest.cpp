@@ -1,0 +1,129 @@
+// Start-up: the state the window starts in, the order in which it brings the pages up, the
+// marker icons, the cursor table and the forms of the run.
+#include "AppTestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "app/AppForms.h"
+#include "app/ChgValForm.h"
+#include "app/CompareTree.h"
+#include "app/FormAsk.h"
+#include "app/FormName.h"
+#include "app/Resources.h"
+
+using namespace dravik;
+using namespace dravik::test;
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsWithNothingOpen() {
+    Window w;
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark"));
+    QVERIFY(w->rbQ3D->isChecked());
+    QCOMPARE(w->SelectedEdition(), Edition::Q3D);
+    QVERIFY(!w->ButSaveZyp->isEnabled());
+    QVERIFY(!w->ClassTree->isEnabled());
+    QVERIFY(w->TypeTree->isHidden());
+    QVERIFY(!w->ShowXTypes->isChecked());
+    QVERIFY(w->SelBut->isChecked());
+    QCOMPARE(w->CurrentToolButton, w->SelBut);
+    QCOMPARE(w->TreeLabel->text(), QStringLiteral("0 %"));
+    QCOMPARE(w->FStatusPanel1->text(), QStringLiteral("Info"));
+    QVERIFY(w->PageControl1->isTabVisible(kPageLanguage) == false);
+    QCOMPARE(w->PageControl1->tabText(kPageHex), QStringLiteral("Hex View"));
+    QCOMPARE(w->size(), QSize(1000, 728));
+    QVERIFY(w.dialogs->messages.empty());
+    QCOMPARE(ZypDoc, &w->Doc());
+  }
+
+  void bringsThePagesUpInOrder() {
+    Window w;
+    const std::vector<std::string> expected = {
+        "SetFontListBase 2000", "InitGL",    "InitGLState",           "CreateAnimClock",
+        "BuildDisplayLists",    "InitAudio", "CreateSoundBankReaders"};
+    QCOMPARE(w.pages->calls, expected);
+    QVERIFY(w->FSoundOk);
+  }
+
+  // Without OpenGL the window reports the error and goes on: the clock and the readers exist,
+  // and the file on the command line still opens.
+  void goesOnWithoutOpenGL() {
+    TempDir dir;
+    const QString file = WriteFile(dir, "a.zyp", FileSpec().Add("XGroup", GroupBody({})).Build());
+    Window w({QStringLiteral("dravik"), file}, /*failGL=*/true);
+    const std::vector<std::string> expected = {"SetFontListBase 2000", "InitGL",
+                                               "CreateAnimClock", "InitAudio",
+                                               "CreateSoundBankReaders"};
+    QCOMPARE(w.pages->calls, expected);
+    QCOMPARE(w.dialogs->Texts(), QStringList{"Error loading GL_ARB_multitexture!"});
+    QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QTRY_COMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [a.zyp]"));
+  }
+
+  // Only the first argument is opened, once the event loop runs.
+  void opensTheFirstArgument() {
+    TempDir dir;
+    const QString first = WriteFile(dir, "first.zyp", FileSpec().Add("XGroup", GroupBody({})).Build());
+    const QString second = WriteFile(dir, "second.zyp", FileSpec().Add("XShape", Empty()).Build());
+    Window w({QStringLiteral("dravik"), first, second});
+    QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark"));
+    QTRY_COMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [first.zyp]"));
+    QCOMPARE(w.Tree(), QStringList{"XGroup [1]"});
+  }
+
+  void loadsTheMarkerIcons() {
+    Window w;
+    for (const std::uint8_t* icon : NodeIcons) QVERIFY(icon != nullptr);
+    // Each is a 16 x 16 picture of 32 bits a pixel, and not empty.
+    for (const char* name : {"DUMMY", "STAR", "BUILD", "LIGHT", "PYRAMID"}) {
+      QFile tga(QStringLiteral(":/TGA/") + QString::fromLatin1(name));
+      QVERIFY(tga.open(QIODevice::ReadOnly));
+      const QByteArray bytes = tga.readAll();
+      QCOMPARE(bytes.size(), 1042);
+      QCOMPARE(static_cast<int>(bytes[2]), 2);
+      QCOMPARE(static_cast<int>(static_cast<std::uint8_t>(bytes[12])), 16);
+      QCOMPARE(static_cast<int>(static_cast<std::uint8_t>(bytes[14])), 16);
+      QCOMPARE(static_cast<int>(bytes[16]), 32);
+      int opaque = 0;
+      for (int i = 18; i < bytes.size(); i += 4) opaque += bytes[i + 3] != 0;
+      QVERIFY2(opaque > 20, name);
+    }
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, LoadTgaResource("NOSUCH"));
+  }
+
+  void loadsTheCursorTable() {
+    Window w;
+    for (int n = 1; n <= 16; ++n) QCOMPARE(CursorLoaded(n), n != 11);
+    QCOMPARE(CursorFor(11).shape(), Qt::ArrowCursor);
+    QCOMPARE(CursorFor(8).shape(), Qt::BitmapCursor);
+    QCOMPARE(CursorFor(8).pixmap().size(), QSize(32, 32));
+    // The float spinner's cursor is there for it to load.
+    QVERIFY(LoadCursorResource(17, "UPDOWN"));
+  }
+
+  void createsTheFormsOfTheRun() {
+    EditionGuard editions;
+    CreateForms({QStringLiteral("dravik")});
+    QVERIFY(FormZyp && CompareTree && FormAsk && ChgValForm && FormName);
+    QCOMPARE(CompareTree->windowTitle(), QStringLiteral("Compare Tree"));
+    QCOMPARE(FormAsk->windowTitle(), QStringLiteral("AnimEditor"));
+    QCOMPARE(ChgValForm->windowTitle(), QStringLiteral("Change Values"));
+    QCOMPARE(FormName->windowTitle(), QStringLiteral("Add New XResource"));
+    QVERIFY(FormZyp->isVisible());
+    QVERIFY(!CompareTree->isVisible());
+    DestroyForms();
+    QVERIFY(FormZyp == nullptr && ZypDoc == nullptr);
+  }
+};
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"

@@ -1,0 +1,142 @@
+// End to end: starts the real program on a sample file on the X display this test runs on,
+// waits for its window, checks the window title and keeps a screenshot of the window.
+//
+//   app_end_to_end DRAVIK MAKE_SAMPLE OUTPUT_FOLDER
+//
+// Run it under `xvfb-run -a`; the screenshot is OUTPUT_FOLDER/dravik-window.png.
+#include <xcb/xcb.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+int Fail(const std::string& why) {
+  std::printf("FAIL: %s\n0 passed, 1 failed\n", why.c_str());
+  return 1;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+std::string Property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+  auto cookie = xcb_get_property(c, 0, w, property, type, 0, 1024);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+  std::string value;
+  if (reply && xcb_get_property_value_length(reply) > 0)
+    value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                 static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+  std::free(reply);
+  return value;
+}
+
+struct Found {
+  xcb_window_t window;
+  std::string title;
+};
+
+// The mapped top-level window whose title starts with the program's title.
+std::optional<Found> FindWindow(xcb_connection_t* c, xcb_window_t root, const std::string& prefix) {
+  const xcb_atom_t netName = Atom(c, "_NET_WM_NAME");
+  const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+  if (!tree) return std::nullopt;
+  std::optional<Found> found;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+    auto* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!viewable) continue;
+    std::string title = Property(c, children[i], netName, utf8);
+    if (title.empty()) title = Property(c, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+    if (title.rfind(prefix, 0) == 0) found = Found{children[i], title};
+  }
+  std::free(tree);
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: app_end_to_end DRAVIK MAKE_SAMPLE OUTPUT_FOLDER\n");
+    return 2;
+  }
+  // The build's tests run offscreen; this one needs the X display.
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QGuiApplication app(argc, argv);
+  const QString program = QString::fromLocal8Bit(argv[1]);
+  const QString folder = QString::fromLocal8Bit(argv[3]);
+  const QString sample = folder + QStringLiteral("/e2e-demo.zyp");
+  if (QProcess::execute(QString::fromLocal8Bit(argv[2]), {sample}) != 0)
+    return Fail("make-sample could not write the sample");
+
+  QProcess dravik;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  dravik.setProcessEnvironment(env);
+  dravik.setProcessChannelMode(QProcess::ForwardedChannels);
+  dravik.start(program, {sample});
+  if (!dravik.waitForStarted(10000)) return Fail("dravik did not start");
+
+  xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(x)) return Fail("no X display");
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+
+  const std::string expected = "Dravik v.3.0 by Tessmark - [e2e-demo.zyp]";
+  std::optional<Found> window;
+  QElapsedTimer clock;
+  clock.start();
+  // The title names the file once it is open; until then it is the program's title alone.
+  while (clock.elapsed() < 60000 && dravik.state() == QProcess::Running) {
+    window = FindWindow(x, root, "Dravik v.3.0 by Tessmark");
+    if (window && window->title == expected) break;
+    QThread::msleep(100);
+  }
+  int result = 0;
+  if (!window || window->title != expected) {
+    result = Fail("no window titled \"" + expected + "\" (last seen: \"" +
+                  (window ? window->title : std::string()) + "\")");
+  } else {
+    QThread::msleep(700);  // let it paint
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(window->window);
+    const QString file = folder + QStringLiteral("/dravik-window.png");
+    const QImage image = shot.toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+      for (int x2 = 0; x2 < image.width(); x2 += 4) colours.insert(image.pixel(x2, y));
+    if (shot.isNull() || !shot.save(file)) {
+      result = Fail("the screenshot could not be taken");
+    } else if (colours.size() < 8) {
+      result = Fail("the window looks blank");
+    } else {
+      std::printf("title: %s\nscreenshot: %s (%dx%d)\n1 passed, 0 failed\n", window->title.c_str(),
+                  file.toLocal8Bit().constData(), shot.width(), shot.height());
+    }
+  }
+  xcb_disconnect(x);
+  dravik.terminate();
+  if (!dravik.waitForFinished(5000)) {
+    dravik.kill();
+    dravik.waitForFinished(5000);
+  }
+  return result;
+}
