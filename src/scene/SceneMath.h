@@ -1,0 +1,53 @@
+// The small vector and matrix operations of the scene nodes. Matrices are 16 floats in GL column
+// order (element [column * 4 + row], translation in elements 12 to 14), exactly as the view loads
+// them; everything here is computed directly, so no GL context is needed.
+#pragma once
+
+#include <array>
+#include <span>
+
+namespace dravik {
+
+struct TVec3 {
+  float x = 0, y = 0, z = 0;
+  friend bool operator==(const TVec3&, const TVec3&) = default;
+};
+
+using TMatrix = std::array<float, 16>;
+
+inline constexpr TMatrix IdentityMatrix() {
+  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+TVec3 AddVec(const TVec3& a, const TVec3& b);
+TVec3 ScaleVec(const TVec3& v, float s);
+
+// The product of two 16-float arrays taken as row-major 4x4 arrays: out[i][j] = the sum over k
+// of A[i][k] B[k][j]. For GL column-order matrices this is the GL product B . A.
+TMatrix MulMatrix(const TMatrix& a, const TMatrix& b);
+// The GL product A . B (what multiplying the current GL matrix A by B leaves).
+inline TMatrix GLProduct(const TMatrix& a, const TMatrix& b) { return MulMatrix(b, a); }
+
+// M applied to (x, y, z, 1) in GL convention; w is ignored, nothing is divided.
+TVec3 TransformPoint(const TMatrix& m, float x, float y, float z);
+inline TVec3 TransformPoint(const TMatrix& m, const TVec3& p) {
+  return TransformPoint(m, p.x, p.y, p.z);
+}
+
+// translate(position) . rotate z . rotate y . rotate x . scale(scale); angles in radians.
+TMatrix MakeTransformMatrix(const TVec3& position, const TVec3& rotation, const TVec3& scale);
+// translate(position) . R(rotation1) . R(rotation2) . R(rotation3) . scale(scale), where each
+// R(a) = rotate z by a.z . rotate y by a.y . rotate x by a.x; angles in radians. Joints pass their
+// Position, Rotation, JointOrient, RotOrient and Scale in this order.
+TMatrix MakeJointMatrix(const TVec3& position, const TVec3& rotation1, const TVec3& rotation2,
+                        const TVec3& rotation3, const TVec3& scale);
+
+// A stored 4x3 matrix (four rows of three) widened to GL: each row becomes the first three elements
+// of one column, whose fourth element is 0, 0, 0 and 1 for the four columns.
+TMatrix WidenMatrix43(std::span<const float, 12> m43);
+
+// Grows a box by a point: per axis, a point above the maximum becomes the maximum and a point below
+// the minimum becomes the minimum (independently, so an inverted box grows to the point itself).
+void GrowBox(TVec3& boxMin, TVec3& boxMax, const TVec3& p);
+
+}  // namespace dravik
