@@ -1,5 +1,6 @@
 #include "document/Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cctype>
@@ -107,6 +108,80 @@ std::string FormatFixed(double value, int decimals) {
     if (dot != std::string::npos) s[dot] = g_decimalSeparator;
   }
   return s;
+}
+
+std::string FormatDecimalPattern(double value, std::string_view pattern) {
+  const auto isPlace = [](char c) { return c == '#' || c == '0'; };
+  const std::size_t dot = pattern.find('.');
+  const std::string_view intPart = pattern.substr(0, dot);
+  const std::string_view fracPart =
+      dot == std::string_view::npos ? std::string_view{} : pattern.substr(dot + 1);
+
+  std::size_t intPlaces = 0, minInt = 0;
+  for (char c : intPart) intPlaces += isPlace(c) ? 1 : 0;
+  for (std::size_t i = 0, place = 0; i < intPart.size(); ++i) {
+    if (!isPlace(intPart[i])) continue;
+    if (intPart[i] == '0') {
+      minInt = intPlaces - place;  // every place from the first "0" on shows a digit
+      break;
+    }
+    ++place;
+  }
+  std::size_t fracPlaces = 0, minFrac = 0;
+  for (char c : fracPart) {
+    if (!isPlace(c)) continue;
+    ++fracPlaces;
+    if (c == '0') minFrac = fracPlaces;
+  }
+  // A double carries no more than 17 significant digits; more places only add zeros.
+  const int decimals = static_cast<int>(std::min<std::size_t>(fracPlaces, 20));
+  if (!std::isfinite(value)) return FormatFixed(value, decimals);
+
+  const std::string fixed = FormatFixed(std::fabs(value), decimals);
+  const std::size_t sep = decimals > 0 ? fixed.rfind(g_decimalSeparator) : std::string::npos;
+  std::string intDigits = fixed.substr(0, sep);
+  std::string fracDigits = sep == std::string::npos ? std::string() : fixed.substr(sep + 1);
+  const bool negative = value < 0 && fixed.find_first_of("123456789") != std::string::npos;
+  intDigits.erase(0, intDigits.find_first_not_of('0'));
+  if (intDigits.size() < minInt) intDigits.insert(0, minInt - intDigits.size(), '0');
+  while (fracDigits.size() > minFrac && fracDigits.back() == '0') fracDigits.pop_back();
+
+  std::string out;
+  if (negative) out += '-';
+  const std::size_t n = intDigits.size();
+  std::size_t place = 0;
+  bool shown = false;
+  for (char c : intPart) {
+    if (!isPlace(c)) {
+      // Before the first place and after the last a character always shows; between places only
+      // once a digit has, which is what keeps group blanks from leading.
+      if (place == 0 || place == intPlaces || shown) out += c;
+      continue;
+    }
+    if (place == 0 && n > intPlaces) {
+      out.append(intDigits, 0, n - intPlaces);
+      shown = true;
+    }
+    const std::size_t fromRight = intPlaces - 1 - place;
+    if (fromRight < n) {
+      out += intDigits[n - 1 - fromRight];
+      shown = true;
+    }
+    ++place;
+  }
+  if (intPlaces == 0 && fracPlaces > 0) out += intDigits;
+
+  if (!fracDigits.empty()) out += g_decimalSeparator;
+  std::size_t fplace = 0;
+  for (char c : fracPart) {
+    if (isPlace(c)) {
+      if (fplace < fracDigits.size()) out += fracDigits[fplace];
+      ++fplace;
+    } else if (fplace >= fracPlaces || fplace < fracDigits.size()) {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args) {

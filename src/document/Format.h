@@ -41,6 +41,15 @@ std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args)
 // decimal separator.
 std::string FormatFixed(double value, int decimals);
 
+// A real through a decimal pattern: "#" an optional digit, "0" a required digit, the first "." the
+// decimal separator (shown in the user's separator, and only when decimals follow), any other
+// character copied. The number is rounded to as many decimals as the pattern has places (halves
+// to even); trailing zeros are dropped down to the last "0" place. Digits fill the integer places
+// from the right; a character between two integer places shows only after a digit has shown, so
+// "# ### ### ### byte" groups by three without leading blanks; digits beyond the places go to the
+// first place. A pattern without places shows no number.
+std::string FormatDecimalPattern(double value, std::string_view pattern);
+
 // The nearest integer to a real, a half going to the even neighbour (2.5 -> 2, 3.5 -> 4); NaN and
 // the infinities come back unchanged. Independent of the floating-point rounding mode.
 double RoundHalfEven(double value);

@@ -63,5 +63,40 @@ TEST(Format, FixedPointOfFloatsMatchesTheExactConversion) {
   }
 }
 
+TEST(Format, DecimalPatterns) {
+  struct Case {
+    double value;
+    const char* pattern;
+    const char* want;
+  };
+  const Case cases[] = {
+      {1234567, "# ### ### ### byte", "1 234 567 byte"},
+      {999, "# ### ### ### byte", "999 byte"},
+      {1000, "# ### ### ### byte", "1 000 byte"},
+      {44144, "# ### ### ### byte", "44 144 byte"},
+      {0, "# ### ### ### byte", " byte"},  // "#" is optional, even for the last digit
+      {12345678901234, "# ### ### ### byte", "12345 678 901 234 byte"},
+      {1.5, "##0.## sec", "1.5 sec"},
+      {2, "##0.## sec", "2 sec"},
+      {0, "##0.## sec", "0 sec"},
+      {0.004, "##0.## sec", "0 sec"},
+      {2.346, "##0.## sec", "2.35 sec"},
+      {0.125, "##0.## sec", "0.12 sec"},  // halves to even, like every other format
+      {1234.5, "##0.## sec", "1234.5 sec"},
+      {128.5, "##0.## kbit/s", "128.5 kbit/s"},
+      {-1.5, "0.00", "-1.50"},
+      {-0.001, "0.00", "0.00"},
+      {7, "00#", "007"},
+      {0.5, ".##", ".5"},
+      {5, "abc", "abc"},
+  };
+  SeparatorScope dot('.');
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatDecimalPattern(c.value, c.pattern), c.want) << c.pattern << " " << c.value;
+  SeparatorScope comma(',');
+  EXPECT_EQ(FormatDecimalPattern(1.25, "##0.## sec"), "1,25 sec");
+  EXPECT_EQ(FormatDecimalPattern(1234567, "# ### ### ### byte"), "1 234 567 byte");
+}
+
 }  // namespace
 }  // namespace dravik
