@@ -6,21 +6,17 @@
 
 #include "document/CntrSet.h"
 #include "document/ZypCntrLib.h"
+#include "support/ZypFileBuilder.h"
 
 namespace dravik {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::Concat;
 
 // Header bytes and a trailer that no operation may touch; the list sits between them.
 const Bytes kHead = {0xA1, 0xA2, 0xA3};
 const Bytes kTail = {0xEE, 0xEF};
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 Bytes VarInt(std::uint32_t v) {
   Bytes out;
@@ -63,7 +59,7 @@ struct ListFixture {
   std::shared_ptr<TCntrSet> set;
 
   explicit ListFixture(const Bytes& list) {
-    container.LoadFromStream(Cat({kHead, list, kTail}));
+    container.LoadFromStream(Concat({kHead, list, kTail}));
     ByteReader r = container.Reader(kHead.size());
     const std::int32_t count = ReadVarInt(r);
     set = std::make_shared<TCntrSet>(&container, kHead.size(), count);
@@ -87,20 +83,20 @@ TEST(CntrSet, SetCountRewritesTheCountVarint) {
   };
   const Bytes refs = {0x05, 0x07};
   const Case cases[] = {
-      {"same width", Cat({VarInt(3), refs}), 2, true, Cat({VarInt(2), refs})},
-      {"127 -> 128 widens", Cat({VarInt(127), refs}), 128, true, Cat({{0x80, 0x01}, refs})},
-      {"128 -> 127 narrows", Cat({VarInt(128), refs}), 127, true, Cat({{0x7F}, refs})},
-      {"largest storable", Cat({VarInt(0), refs}), 268435455, true,
-       Cat({{0xFF, 0xFF, 0xFF, 0x7F}, refs})},
-      {"negative refused", Cat({VarInt(3), refs}), -1, false, Cat({VarInt(3), refs})},
-      {"unreadable refused", Cat({VarInt(3), refs}), 268435456, false, Cat({VarInt(3), refs})},
+      {"same width", Concat({VarInt(3), refs}), 2, true, Concat({VarInt(2), refs})},
+      {"127 -> 128 widens", Concat({VarInt(127), refs}), 128, true, Concat({{0x80, 0x01}, refs})},
+      {"128 -> 127 narrows", Concat({VarInt(128), refs}), 127, true, Concat({{0x7F}, refs})},
+      {"largest storable", Concat({VarInt(0), refs}), 268435455, true,
+       Concat({{0xFF, 0xFF, 0xFF, 0x7F}, refs})},
+      {"negative refused", Concat({VarInt(3), refs}), -1, false, Concat({VarInt(3), refs})},
+      {"unreadable refused", Concat({VarInt(3), refs}), 268435456, false, Concat({VarInt(3), refs})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ListFixture f(c.list);
     const std::int32_t before = f.set->Count;
     EXPECT_EQ(f.set->SetCount(c.newCount), c.ok);
-    EXPECT_EQ(f.Body(), Cat({kHead, c.expected, kTail}));
+    EXPECT_EQ(f.Body(), Concat({kHead, c.expected, kTail}));
     EXPECT_EQ(f.set->Count, c.ok ? c.newCount : before);
     ExpectMovedOntoNewBody(f);
   }
@@ -109,19 +105,19 @@ TEST(CntrSet, SetCountRewritesTheCountVarint) {
 TEST(CntrSet, IncAndDecStayWithinStorableCounts) {
   ListFixture widen(RefList(127, {}));
   EXPECT_TRUE(widen.set->IncCount());
-  EXPECT_EQ(widen.Body(), Cat({kHead, {0x80, 0x01}, kTail}));
+  EXPECT_EQ(widen.Body(), Concat({kHead, {0x80, 0x01}, kTail}));
   EXPECT_EQ(widen.set->Count, 128);
   EXPECT_TRUE(widen.set->DecCount());  // the handle followed its own change
-  EXPECT_EQ(widen.Body(), Cat({kHead, {0x7F}, kTail}));
+  EXPECT_EQ(widen.Body(), Concat({kHead, {0x7F}, kTail}));
 
   ListFixture empty(RefList(0, {}));
   EXPECT_FALSE(empty.set->DecCount());
-  EXPECT_EQ(empty.Body(), Cat({kHead, {0x00}, kTail}));
+  EXPECT_EQ(empty.Body(), Concat({kHead, {0x00}, kTail}));
   EXPECT_EQ(empty.set->Count, 0);
 
   ListFixture full(VarInt(kMaxVarInt));
   EXPECT_FALSE(full.set->IncCount());
-  EXPECT_EQ(full.Body(), Cat({kHead, VarInt(kMaxVarInt), kTail}));
+  EXPECT_EQ(full.Body(), Concat({kHead, VarInt(kMaxVarInt), kTail}));
 }
 
 TEST(CntrSet, DeleteRefRemovesOnlyTheFirstMatchAndLeavesTheCount) {
@@ -146,7 +142,7 @@ TEST(CntrSet, DeleteRefRemovesOnlyTheFirstMatchAndLeavesTheCount) {
     ListFixture f(c.list);
     const std::int32_t count = f.set->Count;
     EXPECT_EQ(f.set->DeleteRef(c.id), c.ok);
-    EXPECT_EQ(f.Body(), Cat({kHead, c.expected, kTail}));
+    EXPECT_EQ(f.Body(), Concat({kHead, c.expected, kTail}));
     EXPECT_EQ(f.set->Count, count);
     ExpectMovedOntoNewBody(f);
   }
@@ -156,7 +152,7 @@ TEST(CntrSet, DeleteThenDecCountAsTheDeleteCommandDoes) {
   ListFixture f(RefList(3, {5, 7, 5}));
   ASSERT_TRUE(f.set->DeleteRef(5));
   ASSERT_TRUE(f.set->DecCount());
-  EXPECT_EQ(f.Body(), Cat({kHead, RefList(2, {7, 5}), kTail}));
+  EXPECT_EQ(f.Body(), Concat({kHead, RefList(2, {7, 5}), kTail}));
   EXPECT_EQ(f.set->Count, 2);
 }
 
@@ -164,7 +160,7 @@ TEST(CntrSet, GraphEntriesDeleteAndInsert) {
   const Entry a{0x11, 5, 1}, b{0x22, 7, 2}, c{0x33, 7, 3}, wide{0x44, 300, 200};
   const std::array<std::uint8_t, 16> guid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   Bytes fresh(guid.begin(), guid.end());
-  fresh = Cat({fresh, VarInt(9), VarInt(130)});
+  fresh = Concat({fresh, VarInt(9), VarInt(130)});
 
   struct Case {
     const char* what;
@@ -179,9 +175,9 @@ TEST(CntrSet, GraphEntriesDeleteAndInsert) {
       {"delete wide entry", EntryList(2, {wide, a}), false, 300, true, EntryList(2, {a})},
       {"delete missing", EntryList(2, {a, b}), false, 9, false, EntryList(2, {a, b})},
       {"insert before existing", EntryList(3, {a, b, c}), true, 7, true,
-       Cat({EntryList(3, {a}), fresh, EntryBytes(b), EntryBytes(c)})},
+       Concat({EntryList(3, {a}), fresh, EntryBytes(b), EntryBytes(c)})},
       {"insert before the first", EntryList(2, {a, b}), true, 5, true,
-       Cat({VarInt(2), fresh, EntryBytes(a), EntryBytes(b)})},
+       Concat({VarInt(2), fresh, EntryBytes(a), EntryBytes(b)})},
       {"insert before missing", EntryList(2, {a, b}), true, 9, false, EntryList(2, {a, b})},
       {"insert into empty", EntryList(0, {}), true, 5, false, EntryList(0, {})},
   };
@@ -191,7 +187,7 @@ TEST(CntrSet, GraphEntriesDeleteAndInsert) {
     const std::int32_t count = f.set->Count;
     const bool ok = t.insert ? f.set->InsertEntry(t.id, 9, 130, guid) : f.set->DeleteEntry(t.id);
     EXPECT_EQ(ok, t.ok);
-    EXPECT_EQ(f.Body(), Cat({kHead, t.expected, kTail}));
+    EXPECT_EQ(f.Body(), Concat({kHead, t.expected, kTail}));
     EXPECT_EQ(f.set->Count, count);
     ExpectMovedOntoNewBody(f);
   }
@@ -203,7 +199,7 @@ TEST(CntrSet, InsertEntryRefusesUnstorableValues) {
   ListFixture f(list);
   EXPECT_FALSE(f.set->InsertEntry(5, -1, 1, guid));
   EXPECT_FALSE(f.set->InsertEntry(5, 1, static_cast<std::int32_t>(kMaxVarInt) + 1, guid));
-  EXPECT_EQ(f.Body(), Cat({kHead, list, kTail}));
+  EXPECT_EQ(f.Body(), Concat({kHead, list, kTail}));
 }
 
 TEST(CntrSet, StaleHandleRefusesEveryOperation) {
@@ -251,10 +247,10 @@ TEST(CntrSet, ListRunningPastTheBodyFailsCleanly) {
     bool countUnreadable;
   };
   const Case cases[] = {
-      {"count says 3, two Ids", Cat({kHead, RefList(3, {5, 7})}), 3, false},
-      {"Id cut short", Cat({kHead, {0x02, 0x05, 0x80}}), 2, false},
-      {"entry cut short", Cat({kHead, VarInt(1), Bytes(10, 0x11)}), 1, false},
-      {"count varint cut short", Cat({kHead, {0x80}}), 0, true},
+      {"count says 3, two Ids", Concat({kHead, RefList(3, {5, 7})}), 3, false},
+      {"Id cut short", Concat({kHead, {0x02, 0x05, 0x80}}), 2, false},
+      {"entry cut short", Concat({kHead, VarInt(1), Bytes(10, 0x11)}), 1, false},
+      {"count varint cut short", Concat({kHead, {0x80}}), 0, true},
       {"position at the end", kHead, 0, true},
   };
   for (const auto& c : cases) {

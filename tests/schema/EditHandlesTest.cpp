@@ -4,22 +4,18 @@
 #include <vector>
 
 #include "document/ZypCntrLib.h"
+#include "support/ZypFileBuilder.h"
 #include "schema/EditHandles.h"
 
 namespace dravik {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::Concat;
 
 // Header bytes and a trailer that no operation may touch; the array sits between them.
 const Bytes kHead = {0xA1, 0xA2, 0xA3};
 const Bytes kTail = {0xEE, 0xEF};
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 Bytes VarInt(std::uint32_t v) {
   Bytes out;
@@ -61,7 +57,7 @@ struct ArrayFixture {
   std::unique_ptr<TSetCntr> set;
 
   ArrayFixture(const Bytes& array, TValueKind kind) {
-    container.LoadFromStream(Cat({kHead, array, kTail}));
+    container.LoadFromStream(Concat({kHead, array, kTail}));
     ByteReader r = container.Reader(kHead.size());
     const std::int32_t count = ReadVarInt(r);
     set = std::make_unique<TSetCntr>(&container, kHead.size(), count, kind);
@@ -83,7 +79,7 @@ void Check(const Case& c, bool add) {
   SCOPED_TRACE(c.what);
   ArrayFixture f(c.array, c.kind);
   EXPECT_EQ(add ? f.set->AddValue() : f.set->DeleteValue(c.index), c.ok);
-  EXPECT_EQ(f.Body(), Cat({kHead, c.expected, kTail}));
+  EXPECT_EQ(f.Body(), Concat({kHead, c.expected, kTail}));
   EXPECT_EQ(f.set->Count, c.count);
   EXPECT_TRUE(f.set->IsCurrent());
   EXPECT_EQ(f.set->Position, kHead.size());
@@ -94,11 +90,11 @@ TEST(SetCntr, AddValueCopiesTheFirstElementToTheFront) {
       {"int16 1,2,3", vkInt16, Int16s(3, {1, 2, 3}), 0, true, Int16s(4, {1, 1, 2, 3}), 4},
       {"varint elements", vkRef, VarInts(2, {300, 5}), 0, true, VarInts(3, {300, 300, 5}), 3},
       {"count 127 -> 128 widens", vkInt8, Int8s(127), 0, true,
-       Cat({{0x80, 0x01, 0x00}, Drop(Int8s(127), 1)}), 128},
+       Concat({{0x80, 0x01, 0x00}, Drop(Int8s(127), 1)}), 128},
       {"empty int16 gets a zero", vkInt16, VarInt(0), 0, true, Int16s(1, {0}), 1},
       {"empty varint kind gets one 0 byte", vkString, VarInt(0), 0, true, VarInts(1, {0}), 1},
       {"empty vector3 gets 12 zeros", vkVector3, VarInt(0), 0, true,
-       Cat({VarInt(1), Bytes(12, 0)}), 1},
+       Concat({VarInt(1), Bytes(12, 0)}), 1},
   };
   for (const auto& c : cases) Check(c, true);
 }
@@ -113,7 +109,7 @@ TEST(SetCntr, DeleteValueRemovesOneElement) {
       {"middle varint", vkRef, VarInts(3, {5, 300, 7}), 1, true, VarInts(2, {5, 7}), 2},
       {"only element", vkRef, VarInts(1, {300}), 0, true, VarInt(0), 0},
       {"count 128 -> 127 narrows", vkInt8, Int8s(128), 0, true,
-       Cat({{0x7F}, Drop(Int8s(128), 3)}), 127},
+       Concat({{0x7F}, Drop(Int8s(128), 3)}), 127},
   };
   for (const auto& c : cases) Check(c, false);
 }
@@ -123,7 +119,7 @@ TEST(SetCntr, HandleFollowsItsOwnChanges) {
   ASSERT_TRUE(f.set->DeleteValue(0));
   ASSERT_TRUE(f.set->AddValue());
   ASSERT_TRUE(f.set->AddValue());
-  EXPECT_EQ(f.Body(), Cat({kHead, Int16s(2, {0, 0}), kTail}));
+  EXPECT_EQ(f.Body(), Concat({kHead, Int16s(2, {0, 0}), kTail}));
   EXPECT_EQ(f.set->Count, 2);
 }
 
@@ -155,10 +151,10 @@ TEST(SetCntr, ArrayRunningPastTheBodyFailsCleanly) {
     std::int32_t count;
   };
   const Truncated cases[] = {
-      {"count 3, two int32s", vkInt32, Cat({kHead, VarInt(3), Bytes(8, 1)}), 3},
-      {"last varint cut short", vkRef, Cat({kHead, {0x02, 0x05, 0x80}}), 2},
-      {"count varint cut short", vkInt16, Cat({kHead, {0x80}}), 0},
-      {"huge count of matrices", vkMatrix44, Cat({kHead, VarInt(kMaxVarInt - 1), Bytes(64, 0)}),
+      {"count 3, two int32s", vkInt32, Concat({kHead, VarInt(3), Bytes(8, 1)}), 3},
+      {"last varint cut short", vkRef, Concat({kHead, {0x02, 0x05, 0x80}}), 2},
+      {"count varint cut short", vkInt16, Concat({kHead, {0x80}}), 0},
+      {"huge count of matrices", vkMatrix44, Concat({kHead, VarInt(kMaxVarInt - 1), Bytes(64, 0)}),
        static_cast<std::int32_t>(kMaxVarInt - 1)},
   };
   for (const auto& c : cases) {

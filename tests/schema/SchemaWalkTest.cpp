@@ -8,7 +8,7 @@
 #include "document/ZypLib.h"
 #include "schema/FieldGroups.h"
 #include "schema/SchemaWalk.h"
-#include "support/ZypFileBuilder.h"
+#include "support/WalkFixture.h"
 
 namespace dravik {
 namespace {
@@ -19,41 +19,12 @@ using test::PutI32;
 using test::PutU16;
 using test::PutVar;
 
-// Saves and restores the edition flags around a test.
-struct EditionScope {
-  bool saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
-  explicit EditionScope(Edition e) { SetEditionFlags(e); }
-  ~EditionScope() {
-    IsQ3D = saved[0], IsQUT = saved[1], IsQB = saved[2], IsQ4 = saved[3];
-    IsQP = saved[4], IsQC = saved[5], IsQS = saved[6], IsQGC = saved[7];
-  }
-};
+using test::EditionScope;
+using test::Header;
 
-// A document built in memory: containers in the order added, Ids from 1.
-struct Doc {
-  TZyp doc;
-  Doc() {
-    doc.InitHeader();
-    doc.Strings = {"", "alpha", "beta", "gamma"};
-    doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
-  }
-  TContainer* Add(XTypes type, Bytes body) {
-    auto c = std::make_unique<TContainer>(&doc.Containers, doc.Containers.Count());
-    c->Type = type;
-    c->LoadFromStream(std::move(body));
-    TContainer* raw = c.get();
-    doc.Containers.Add(std::move(c));
-    doc.Header.SetContainerCount(static_cast<std::uint32_t>(doc.Containers.Count() - 1));
-    return raw;
-  }
-  std::string Walk(TContainer* c, const TWalkOptions& options = {}) {
-    TClassTree tree;
-    BuildClassTree(doc, c, tree, options);
-    return DumpClassTree(tree);
-  }
-};
+// The walk fixture under this file's name.
+struct Doc : test::WalkDoc {};
 
-Bytes Header() { return Bytes{0, 0, 0}; }
 
 // A group body: transform reference, child list, bounds, bound mode, name.
 Bytes GroupBody(std::uint32_t transform, std::vector<std::uint32_t> childs, std::uint32_t name) {
