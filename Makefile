@@ -34,6 +34,7 @@ bench: deps
 	$(BENCH_DIR)/bench/zyp_bench
 	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/bench/app_open_bench
 	$(BENCH_DIR)/bench/walk_bench
+	$(BENCH_DIR)/bench/dxt_bench
 
 # Fuzzes the container reader and the schema walk for FUZZ_SECONDS (not part of `make test`).
 FUZZ_DIR := build/fuzz

@@ -3,14 +3,17 @@
 //
 //   zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE
 //   zypdump --bank FILE
+//   zypdump [--edition ...] --image ID OUT FILE
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
 // a level, with a line "error: <message>" where the walk met an error.
 // With --bank it prints the tree the window shows for a sound bank in the same way: a .sob
 // collection (with its .sab bank beside it) by its extension, any other file as an FSB bank.
+// With --image it writes the picture of image container ID to OUT as the TGA export does.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message goes to
 // standard error; what was loaded is still printed), 2 for bad arguments or an unreadable file.
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -19,6 +22,7 @@
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "exchange/TgaFile.h"
 #include "schema/SchemaWalk.h"
 #include "sound/fsblib.h"
 #include "sound/soblib.h"
@@ -37,7 +41,8 @@ class StderrLinks : public TUiLinks {
 int Usage() {
   std::cerr << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] "
                "FILE\n"
-               "       zypdump --bank FILE\n";
+               "       zypdump --bank FILE\n"
+               "       zypdump [--edition ...] --image ID OUT FILE\n";
   return 2;
 }
 
@@ -60,6 +65,27 @@ int DumpBank(const std::string& file) {
   }
   std::cout << DumpClassTree(tree);
   return complete ? 0 : 1;
+}
+
+// Exit status: 0 when written, 1 when the export refused (its message goes to standard error),
+// 2 when ID names no image container.
+int ExportImage(const TZyp& doc, const std::string& id, const std::string& out) {
+  std::int32_t slot = 0;
+  const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), slot);
+  const TContainer* image = nullptr;
+  if (ec == std::errc() && end == id.data() + id.size() && slot > 0 &&
+      slot < doc.Containers.Count())
+    image = doc.Containers[slot];
+  if (!image || image->Type != XTypes::XImage) {
+    std::cerr << "no image container " << id << "\n";
+    return 2;
+  }
+  const TImageExport result = SaveImageTGA(*image, out);
+  if (!result.Saved) {
+    std::cerr << result.Message.Text << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 void Print(const TZyp& doc) {
@@ -88,7 +114,7 @@ void Print(const TZyp& doc) {
 
 int main(int argc, char** argv) {
   Edition edition = Edition::Q3D;
-  std::string resave, file, bank;
+  std::string resave, file, bank, imageId, imageOut;
   bool tree = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -100,6 +126,9 @@ int main(int argc, char** argv) {
       tree = true;
     } else if (arg == "--bank" && i + 1 < argc) {
       bank = argv[++i];
+    } else if (arg == "--image" && i + 2 < argc) {
+      imageId = argv[++i];
+      imageOut = argv[++i];
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
@@ -109,6 +138,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!bank.empty() && (!file.empty() || tree || !resave.empty())) return Usage();
+  if (!imageId.empty() && (tree || !resave.empty() || !bank.empty())) return Usage();
 
   StderrLinks links;
   ScopedUiLinks scoped(links);
@@ -124,6 +154,7 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n";
     return 2;
   }
+  if (!imageId.empty()) return ExportImage(doc, imageId, imageOut);
   if (tree) {
     TClassTree classTree;
     BuildClassTree(doc, doc.Root, classTree);
