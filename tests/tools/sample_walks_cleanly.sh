@@ -1,0 +1,30 @@
+#!/bin/sh
+# usage: sample_walks_cleanly.sh MAKE-SAMPLE ZYPDUMP
+# Writes the sample, then for every edition that reads its layouts alike: dumps its class tree
+# (which must load cleanly and show no "error:" line and must reach the model, the clips and the
+# sound) and resaves it (which must give the same bytes).
+set -eu
+make_sample=$1
+zypdump=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+"$make_sample" "$dir/demo.zyp" >/dev/null
+for edition in Q3D QB Q4; do
+  if ! "$zypdump" --edition "$edition" --tree --resave "$dir/again.zyp" "$dir/demo.zyp" \
+      >"$dir/tree.txt"; then
+    echo "$edition: the sample does not load cleanly" >&2
+    exit 1
+  fi
+  if grep -n "error:" "$dir/tree.txt" >&2; then
+    echo "$edition: the walk met errors" >&2
+    exit 1
+  fi
+  for node in 'XGeometry::XIndexedTriangleSet' 'XImage \[' '"Spin" (2' 'Frequency = 22050'; do
+    if ! grep -q "$node" "$dir/tree.txt"; then
+      echo "$edition: no node matching $node in the tree" >&2
+      exit 1
+    fi
+  done
+  cmp "$dir/demo.zyp" "$dir/again.zyp"
+done
