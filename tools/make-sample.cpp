@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/ZypLib.h"
+#include "exchange/ImageBodies.h"
 #include "document/ZypRemap.h"
 
 using namespace dravik;
@@ -485,9 +486,11 @@ int main(int argc, char** argv) {
     const std::uint32_t material = w.Reserve(XTypes::XMaterial);
     const std::uint32_t textureMap = w.Reserve(XTypes::XOglTextureMap);
     const std::uint32_t texture = w.Reserve(XTypes::XImage);
-    // Images made by the exchange encoders (DXT1, DXT5, paletted) join the XImage run here, and
-    // a palette gets an XPalette run right after it; each is then listed as a graph entry below,
-    // after the sound, so that the image page can show it.
+    // Compressed and paletted pictures for the image page, each listed as a graph entry.
+    const std::uint32_t dxt1 = w.Reserve(XTypes::XImage);
+    const std::uint32_t dxt5 = w.Reserve(XTypes::XImage);
+    const std::uint32_t bands = w.Reserve(XTypes::XImage);
+    const std::uint32_t palette = w.Reserve(XTypes::XPalette);
     const std::uint32_t cube = w.Reserve(XTypes::XIndexedTriangleSet);
     GeometryRefs streams;
     streams.indices = w.Reserve(XTypes::XIndexSet);
@@ -498,7 +501,17 @@ int main(int argc, char** argv) {
 
     // The entries: the model first and its clip library second, as the 3D view expects of an
     // animated model; then what the other pages show.
-    w.Fill(graph, GraphSet(w, {{root, "Model"}, {clips, "Clips"}, {chime, "Chime"}}).bytes);
+    w.Fill(graph, GraphSet(w, {{root, "Model"},
+                               {clips, "Clips"},
+                               {chime, "Chime"},
+                               {dxt1, "DXT1"},
+                               {dxt5, "DXT5"},
+                               {bands, "Paletted"}})
+                      .bytes);
+    w.Fill(dxt1, SampleDxtImageBody(w.Str("dxt1.tga"), false));
+    w.Fill(dxt5, SampleDxtImageBody(w.Str("dxt5.tga"), true));
+    w.Fill(bands, SamplePalettedImageBody(w.Str("bands.tga"), palette));
+    w.Fill(palette, SamplePaletteBody());
 
     // The channel names are the names of the groups whose transforms they move.
     const std::vector<Channel> channels = {
