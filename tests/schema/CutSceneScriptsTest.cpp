@@ -4,6 +4,7 @@
 
 #include "document/CntrSet.h"
 #include "schema/SchemaWalk.h"
+#include "support/ScriptProbes.h"
 #include "support/WalkFixture.h"
 
 namespace dravik {
@@ -15,24 +16,8 @@ using test::Header;
 using test::PutF32;
 using test::PutI32;
 using test::PutVar;
+using test::FieldBytes;
 using test::WalkDoc;
-
-// The field bytes a script reads from a body of zeros: the shortest such body walked without an
-// error.
-std::size_t FieldBytes(XTypes type) {
-  auto fails = [type](std::size_t n) {
-    WalkDoc d;
-    d.Walk(d.Add(type, Bytes(kBodyHeaderSize + n, 0)));
-    return !d.tree.Errors.empty();
-  };
-  std::size_t lo = 0, hi = 4096;
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (fails(mid)) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
 
 TEST(CutSceneScripts, BytesReadPerEdition) {
   // Every event ends with the 6 bytes of the event fields (tag, time, critical flag).

@@ -5,6 +5,7 @@
 #include "document/CntrSet.h"
 #include "document/Format.h"
 #include "schema/SchemaWalk.h"
+#include "support/ScriptProbes.h"
 #include "support/WalkFixture.h"
 
 namespace dravik {
@@ -16,25 +17,8 @@ using test::Header;
 using test::PutF32;
 using test::PutI32;
 using test::PutVar;
+using test::FieldBytes;
 using test::WalkDoc;
-
-// The field bytes a script reads from a body of zeros (empty strings, empty counts): the shortest
-// such body the walk takes without an error. Bodies are never read past their end, so every
-// shorter one fails.
-std::size_t FieldBytes(XTypes type) {
-  auto fails = [type](std::size_t n) {
-    WalkDoc d;
-    d.Walk(d.Add(type, Bytes(kBodyHeaderSize + n, 0)));
-    return !d.tree.Errors.empty();
-  };
-  std::size_t lo = 0, hi = 4096;
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (fails(mid)) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
 
 struct SizeCase {
   XTypes type;

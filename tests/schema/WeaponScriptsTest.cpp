@@ -5,6 +5,7 @@
 
 #include "document/Format.h"
 #include "schema/SchemaWalk.h"
+#include "support/ScriptProbes.h"
 #include "support/WalkFixture.h"
 
 namespace dravik {
@@ -14,24 +15,8 @@ using test::Bytes;
 using test::EditionScope;
 using test::Header;
 using test::PutVar;
+using test::FieldBytes;
 using test::WalkDoc;
-
-// The field bytes a script reads from a body of zeros: the shortest such body walked without an
-// error.
-std::size_t FieldBytes(XTypes type) {
-  auto fails = [type](std::size_t n) {
-    WalkDoc d;
-    d.Walk(d.Add(type, Bytes(kBodyHeaderSize + n, 0)));
-    return !d.tree.Errors.empty();
-  };
-  std::size_t lo = 0, hi = 4096;
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (fails(mid)) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
 
 TEST(WeaponScripts, BytesReadPerEdition) {
   // The weapon base fields are 70 bytes, 66 in QUT; the payload fields before them 218, 257 in QUT.

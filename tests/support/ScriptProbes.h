@@ -29,6 +29,12 @@ inline int ZeroBodyLength(XTypes type, int limit = 2048) {
   return enough;
 }
 
+// The field bytes a script reads from a body of zeros: ZeroBodyLength without the 3 header bytes.
+inline std::size_t FieldBytes(XTypes type) {
+  const int n = ZeroBodyLength(type, 4096 + static_cast<int>(kBodyHeaderSize));
+  return n < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(n) - kBodyHeaderSize;
+}
+
 // The label of a value node ("Label = value"), or the whole caption of any other node.
 inline std::string LabelOf(const TClassNode& node) {
   const auto at = node.Caption.find(" = ");
