@@ -1,5 +1,7 @@
 #include "exchange/TgaFile.h"
 
+#include "document/FileBytes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -18,21 +20,11 @@
 namespace dravik {
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& fileName) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec)) return std::nullopt;
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return std::nullopt;
   try {
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size) + 1, 0);
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(size)))
-      return std::nullopt;
+    std::vector<std::uint8_t> buffer = ReadFileBytes(fileName);
+    buffer.push_back(0);
     return buffer;
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  } catch (const std::length_error&) {
+  } catch (const EFileError&) {
     return std::nullopt;
   }
 }

@@ -33,20 +33,5 @@ void AddFloatField(TClassNode& node, const char* label, double value) {
   node.Add(Format("%s = %f", {label, value}));
 }
 
-std::vector<std::uint8_t> ReadBankFile(const std::string& fileName) {
-  // A folder opens like a file and reports an absurd length; only plain files are read.
-  std::error_code ec;
-  if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec))
-    throw EFileError("Cannot open file \"" + fileName + "\": it is not a file");
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) throw EFileError("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
-  const std::streamoff n = in.tellg();
-  if (n < 0) throw EFileError("Cannot read file \"" + fileName + "\"");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
-  in.seekg(0);
-  if (n > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), n))
-    throw EFileError("Cannot read file \"" + fileName + "\"");
-  return bytes;
-}
 
 }  // namespace dravik

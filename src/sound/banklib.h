@@ -46,8 +46,5 @@ std::span<const std::uint8_t> SampleBytes(const std::vector<std::uint8_t>& block
 void AddIntField(TClassNode& node, const char* label, std::int64_t value);
 void AddFloatField(TClassNode& node, const char* label, double value);
 
-// The whole file in a buffer of exactly its size, so that a reader running past the end shows
-// under the sanitizers. Throws EFileError when the file cannot be read.
-std::vector<std::uint8_t> ReadBankFile(const std::string& fileName);
 
 }  // namespace dravik

@@ -1,5 +1,7 @@
 #include "sound/fsblib.h"
 
+#include "document/FileBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -267,7 +269,7 @@ int TFSBFile::GetVersion() const {
 bool TFSBFile::LoadFromFile(const std::string& fileName, TClassTree& tree) {
   tree.Clear();
   Reset();
-  return LoadFromBuffer(ReadBankFile(fileName), tree);
+  return LoadFromBuffer(ReadFileBytes(fileName), tree);
 }
 
 bool TFSBFile::LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree) {

@@ -1,5 +1,7 @@
 #include "sound/soblib.h"
 
+#include "document/FileBytes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -147,8 +149,8 @@ std::string TSOBFile::CollectionLabel(const std::string& collectionFile) {
 bool TSOBFile::LoadFromFile(const std::string& fileName, TClassTree& tree) {
   tree.Clear();
   Reset();
-  auto bank = ReadBankFile(BankFileName(fileName));
-  auto collection = ReadBankFile(fileName);
+  auto bank = ReadFileBytes(BankFileName(fileName));
+  auto collection = ReadFileBytes(fileName);
   return LoadFromBuffers(std::move(collection), std::move(bank), CollectionLabel(fileName), tree);
 }
 
