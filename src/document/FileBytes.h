@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,5 +12,9 @@ namespace dravik {
 // terminating zero does not copy the file). A missing file, a folder or a read error throws
 // EFileError.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName);
+
+// Writes a whole file through a temporary file beside it that then replaces it, keeping the old
+// file's permissions: a failed write leaves the old file as it was. EFileError.
+void ReplaceFileBytes(const std::string& fileName, std::span<const std::uint8_t> bytes);
 
 }  // namespace dravik

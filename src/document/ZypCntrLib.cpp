@@ -1,6 +1,7 @@
 #include "document/ZypCntrLib.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -118,7 +119,10 @@ std::string_view XTypeName(XTypes type) {
 // ---- TContainer --------------------------------------------------------------------------------------
 
 TContainer::TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* data, std::int32_t size)
-    : Id(id), Owner(owner), data_(data), size_(size) {}
+    : Id(id), Owner(owner), data_(data), size_(size) {
+  static std::atomic<std::uint64_t> lastSerial{0};
+  serial_ = ++lastSerial;
+}
 
 TContainer::~TContainer() = default;
 

@@ -94,6 +94,9 @@ class TContainer {
   static constexpr std::size_t Body() { return kBodyHeaderSize; }
   // Bumped by every change that moves bytes of the body; handles holding an offset check it.
   std::uint32_t Version() const { return version_; }
+  // Unique for the run: tells this container from a later one that the allocator happened to
+  // place at the same address, for holders that must outlive a reload safely.
+  std::uint64_t Serial() const { return serial_; }
 
   // Writable bytes of the body; a borrowed body is first copied into an owned one.
   std::span<std::uint8_t> MutableBytes();
@@ -128,6 +131,7 @@ class TContainer {
   std::vector<std::uint8_t> owned_;
   bool owns_ = false;
   std::uint32_t version_ = 0;
+  std::uint64_t serial_ = 0;
 };
 
 // The owning list of containers. Slot 0 holds a placeholder with Id 0; a slot may be empty after a

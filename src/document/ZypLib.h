@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -187,6 +188,7 @@ int CompareStrings(const std::string& a, const std::string& b);
 
 // The file name without its folder.
 std::string FileNameOnly(const std::string& path);
+
 
 // The document of the run, created by the window.
 extern TZyp* ZypDoc;

@@ -1,0 +1,208 @@
+#include "animation/AnimClips.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "document/Errors.h"
+#include "document/Format.h"
+#include "document/ZypLib.h"
+#include "schema/ClipLibraryLayout.h"
+
+namespace dravik {
+
+TAnimClips AnimClips;
+TAnimClip* CurrentClip = nullptr;
+TAnimClip* BaseClip = nullptr;
+
+namespace {
+
+constexpr char kBaseClipName[] = "Base";
+constexpr std::uint32_t kTrackMarker = 0x101;
+constexpr std::uint16_t kFlagSet = 2;
+
+// The part of a stored node name after its last "|": the library keeps the full path of a node,
+// the scene knows it by its own name.
+std::string OwnNodeName(const std::string& stored) {
+  const std::size_t bar = stored.rfind('|');
+  return bar == std::string::npos ? stored : stored.substr(bar + 1);
+}
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  const auto* b = reinterpret_cast<const std::uint8_t*>(&v);
+  out.insert(out.end(), b, b + 2);
+}
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  const auto* b = reinterpret_cast<const std::uint8_t*>(&v);
+  out.insert(out.end(), b, b + 4);
+}
+
+struct TChannel {
+  std::string NodeName;
+  std::uint32_t KeyType = 0;
+};
+bool operator<(const TChannel& a, const TChannel& b) {
+  return ChannelLess(a.NodeName, a.KeyType, b.NodeName, b.KeyType);
+}
+
+}  // namespace
+
+TAnimClips::~TAnimClips() { Clear(); }
+
+void TAnimClips::Clear() {
+  for (const auto& clip : Clips) {
+    if (CurrentClip == clip.get()) CurrentClip = nullptr;
+    if (BaseClip == clip.get()) BaseClip = nullptr;
+  }
+  Clips.clear();
+  Names.clear();
+  doc_ = nullptr;
+  container_ = nullptr;
+  serial_ = 0;
+}
+
+std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
+  Clear();
+  LibraryIndex = container.Id;
+  BaseClip = nullptr;
+
+  ByteReader r = container.Reader();
+  const TClipLibraryLayout layout = ReadClipLibraryLayout(r, doc, &container, IsQC);
+  if (!r.AtEnd())
+    throw EReadError(Format("%d bytes after the last clip of the library",
+                            {static_cast<long long>(r.Left())}));
+
+  std::vector<TTypeKey> channels;
+  channels.reserve(layout.Channels.size());
+  for (const TClipChannelLayout& ch : layout.Channels)
+    channels.push_back({OwnNodeName(ch.NodeName), false, ch.KeyType});
+
+  // Everything is read before the library takes any of it: a bad body leaves it empty.
+  std::vector<std::unique_ptr<TAnimClip>> clips;
+  clips.reserve(layout.Clips.size());
+  TAnimClip* base = nullptr;
+  for (const TClipLayout& head : layout.Clips) {
+    auto clip = std::make_unique<TAnimClip>();
+    clip->Name = head.Name;
+    clip->Duration = head.Duration;
+    clip->Tracks.resize(head.Tracks.size());
+    for (std::size_t i = 0; i < head.Tracks.size(); ++i) {
+      const TClipTrackLayout& stored = head.Tracks[i];
+      if (stored.Empty) continue;  // an empty channel and no keys
+      if (stored.ChannelIndex >= channels.size())
+        throw EReadError(Format("track %d of clip \"%s\" names channel %d of %d",
+                                {static_cast<long long>(i), head.Name, stored.ChannelIndex,
+                                 static_cast<long long>(channels.size())}));
+      TKeyData& track = clip->Tracks[i];
+      track.TypeKey = channels[stored.ChannelIndex];
+      track.TypeKey.Flag = stored.Flag == kFlagSet;
+      ByteReader keys = container.Reader(stored.KeysOffset);
+      const auto raw = keys.Take(std::uint64_t{stored.KeyCount} * sizeof(TAnimKey));
+      track.Keys.resize(stored.KeyCount);
+      if (!raw.empty()) std::memcpy(track.Keys.data(), raw.data(), raw.size());
+    }
+    if (clip->Name == kBaseClipName) base = clip.get();
+    clips.push_back(std::move(clip));
+  }
+
+  LibraryName = layout.LibraryName;
+  for (auto& clip : clips) AddClip(std::move(clip));
+  BaseClip = base;
+  doc_ = &doc;
+  container_ = &container;
+  serial_ = container.Serial();
+  return Count();
+}
+
+TContainer* TAnimClips::Container() const {
+  if (!doc_ || !container_) return nullptr;
+  // The stored pointer may name a container freed by a reload: it is only compared, and the serial
+  // tells it from a new container that took the same address.
+  for (const auto& c : doc_->Containers)
+    if (c.get() == container_ && c->Serial() == serial_) return c.get();
+  return nullptr;
+}
+
+void TAnimClips::SaveToContainer() {
+  TContainer* container = Container();
+  if (!container)
+    throw EListError("The clip library's container is no longer in the document");
+  TZyp& doc = *doc_;
+
+  std::vector<TChannel> table;
+  for (const auto& clip : Clips) {
+    if (clip->Tracks.size() > std::numeric_limits<std::uint16_t>::max())
+      throw ERangeError(Format("Clip \"%s\" has %d tracks; a library holds at most 65535",
+                               {clip->Name, static_cast<long long>(clip->Tracks.size())}));
+    // A count whose low half reads 0x100 or 0x101 starts a list that reads back without a count.
+    if (IsCompactTrackList(static_cast<std::uint16_t>(clip->Tracks.size()), IsQC))
+      throw ERangeError(Format("Clip \"%s\" has %d tracks, which this edition cannot store",
+                               {clip->Name, static_cast<long long>(clip->Tracks.size())}));
+    for (const TKeyData& track : clip->Tracks) {
+      if (track.Keys.size() > std::numeric_limits<std::uint32_t>::max())
+        throw ERangeError("A track has more keys than a library holds");
+      table.push_back({track.TypeKey.NodeName, track.TypeKey.KeyType});
+    }
+  }
+  std::stable_sort(table.begin(), table.end());
+  table.erase(std::unique(table.begin(), table.end(),
+                          [](const TChannel& a, const TChannel& b) { return !(a < b || b < a); }),
+              table.end());
+  if (table.size() > std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1)
+    throw ERangeError(Format("%d channels; a library holds at most 65536",
+                             {static_cast<long long>(table.size())}));
+  auto channelIndex = [&table](const TTypeKey& key) {
+    const TChannel probe{key.NodeName, key.KeyType};
+    return static_cast<std::uint16_t>(std::lower_bound(table.begin(), table.end(), probe) -
+                                      table.begin());
+  };
+
+  // Writing a string reference adds a missing string to the table; a failure takes them back.
+  const std::size_t strings = doc.Strings.size();
+  try {
+    std::vector<std::uint8_t> body;
+    doc.WriteStringRef(body, LibraryName);
+    PutU32(body, static_cast<std::uint32_t>(table.size()));
+    for (const TChannel& ch : table) {
+      PutU32(body, ch.KeyType);
+      doc.WriteStringRef(body, ch.NodeName);
+    }
+    PutU32(body, static_cast<std::uint32_t>(Clips.size()));
+    for (const auto& clip : Clips) {
+      const float duration = clip->Duration;
+      const auto* d = reinterpret_cast<const std::uint8_t*>(&duration);
+      body.insert(body.end(), d, d + 4);
+      doc.WriteStringRef(body, clip->Name);
+      PutU32(body, static_cast<std::uint32_t>(clip->Tracks.size()));
+      for (const TKeyData& track : clip->Tracks) {
+        PutU32(body, kTrackMarker);
+        PutU16(body, channelIndex(track.TypeKey));
+        PutU16(body, track.TypeKey.Flag ? kFlagSet : 0);
+        PutU16(body, 0);
+        PutU32(body, 0);
+        PutU32(body, static_cast<std::uint32_t>(track.Keys.size()));
+        const auto* k = reinterpret_cast<const std::uint8_t*>(track.Keys.data());
+        body.insert(body.end(), k, k + track.Keys.size() * sizeof(TAnimKey));
+      }
+    }
+    container->LoadFromStream(std::move(body));
+  } catch (...) {
+    doc.Strings.resize(strings);
+    throw;
+  }
+  LibraryIndex = container->Id;
+}
+
+TAnimClip* TAnimClips::GetClip(std::int32_t index) const {
+  if (index < 0 || index >= Count())
+    throw EListError(Format("List index out of bounds (%d)", {index}));
+  return Clips[static_cast<std::size_t>(index)].get();
+}
+
+std::int32_t TAnimClips::AddClip(std::unique_ptr<TAnimClip> clip) {
+  Names.push_back(clip->Name);
+  Clips.push_back(std::move(clip));
+  return Count() - 1;
+}
+
+}  // namespace dravik

@@ -1,0 +1,70 @@
+// The clip library of a model: the clips of an XAnimClipLibrary container, read from its body and
+// written back into the same container. The body's layout is read by the one layout reader of
+// the schema (schema/ClipLibraryLayout.h), which the class tree and the measurement share.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/AnimKeys.h"
+
+namespace dravik {
+
+class TContainer;
+class TZyp;
+
+class TAnimClips {
+ public:
+  TAnimClips() = default;
+  ~TAnimClips();
+  TAnimClips(const TAnimClips&) = delete;
+  TAnimClips& operator=(const TAnimClips&) = delete;
+
+  std::vector<std::unique_ptr<TAnimClip>> Clips;  // in body order; owned
+  std::vector<std::string> Names;                  // parallel to Clips, for the clip box
+  std::int32_t LibraryIndex = 0;                   // Id of the container last read or written
+  std::string LibraryName;
+
+  // Frees every clip and forgets the container. `CurrentClip` and `BaseClip` are nulled when
+  // they point at one of the freed clips.
+  void Clear();
+  std::int32_t Count() const { return static_cast<std::int32_t>(Clips.size()); }
+
+  // Replaces the content with the body of an XAnimClipLibrary container of `doc` and binds the
+  // library to that container; returns the number of clips. Sets `BaseClip` to the last clip named
+  // exactly "Base", or null. Node names keep only the text after their last "|". A body that
+  // ends early, names a channel beyond its table or goes on after its last clip throws
+  // EReadError and leaves the library empty and bound to nothing.
+  std::int32_t LoadFromContainer(TZyp& doc, TContainer& container);
+  // Writes the library into the container it was read from, replacing its body (the explicit
+  // track layout, a rebuilt and sorted channel table). Throws, leaving the document unchanged:
+  // EListError when that container is no longer in its document (a reload or a delete since);
+  // ERangeError for a library the layout cannot hold unambiguously (more than 65,536 channels or
+  // 65,535 tracks in a clip, or outside the QC and QS editions 256 or 257 tracks in a clip, which
+  // read back as a list without a count).
+  void SaveToContainer();
+
+  // The clip at a position; EListError outside 0..Count-1.
+  TAnimClip* GetClip(std::int32_t index) const;
+  // Appends a clip and its name; returns its position.
+  std::int32_t AddClip(std::unique_ptr<TAnimClip> clip);
+
+  // The bound container while it is still in its document, else null.
+  TContainer* Container() const;
+
+ private:
+  TZyp* doc_ = nullptr;
+  TContainer* container_ = nullptr;  // compared, never followed, until found in doc_'s list
+  std::uint64_t serial_ = 0;
+};
+
+// The clip library of the shown model.
+extern TAnimClips AnimClips;
+// The clip that is played, drawn and edited; null when the model has no clips.
+extern TAnimClip* CurrentClip;
+// The library's clip named "Base", whose first key per channel is added to every other clip.
+extern TAnimClip* BaseClip;
+
+}  // namespace dravik

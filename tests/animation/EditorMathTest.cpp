@@ -1,0 +1,265 @@
+#include "animation/EditorMath.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "animation/AnimTestSupport.h"
+#include "document/Format.h"
+#include "scene/ZypMeshLib.h"
+
+namespace dravik {
+namespace {
+
+using test::Clip;
+using test::K;
+using test::Track;
+
+const std::uint32_t kPosX = MakeKeyType(kkPos, 0);
+
+struct SeparatorScope {
+  char saved = DecimalSeparator();
+  explicit SeparatorScope(char c) { SetDecimalSeparator(c); }
+  SeparatorScope(const SeparatorScope&) = delete;
+  SeparatorScope& operator=(const SeparatorScope&) = delete;
+  ~SeparatorScope() { SetDecimalSeparator(saved); }
+};
+
+// The ranges as the panel's constructor leaves them.
+TSingleRectPers PanelArea() {
+  TSingleRectPers a;
+  a.SetMinHeight(0);
+  a.SetMinWidth(0);
+  a.SetMaxHeight(100);
+  a.SetMaxWidth(1);
+  return a;
+}
+
+TEST(EditorMath, GridDivisions) {
+  const struct {
+    int right;
+    TDivisions time;
+  } times[] = {{607, {9, 6}}, {300, {4, 6}}, {1000, {11, 8}}, {40, {2, 0}}, {0, {2, -2}}};
+  for (const auto& c : times) EXPECT_EQ(TimeDivisions(c.right), c.time) << c.right;
+  const struct {
+    int bottom;
+    TDivisions value;
+  } values[] = {{209, {9, 22}}, {30, {2, 10}}, {1000, {32, 30}}, {10, {2, 0}}};
+  for (const auto& c : values) EXPECT_EQ(ValueDivisions(c.bottom), c.value) << c.bottom;
+}
+
+TEST(EditorMath, LayoutAndPixelMapping) {
+  const TSingleRectPers area = PanelArea();
+  const TGraphLayout l = GraphLayout(607, 230, 19, area);
+  EXPECT_EQ(l.GraphBottom, 209);
+  EXPECT_EQ(l.Time, (TDivisions{9, 6}));
+  EXPECT_EQ(l.Value, (TDivisions{9, 22}));
+  EXPECT_FLOAT_EQ(l.XScale, 540);  // ten ticks of 6 px per ninth of a second
+  EXPECT_FLOAT_EQ(l.YScale, 22 / (100.0f / 9));
+  EXPECT_FLOAT_EQ(PanelTimeAt(l, 40 + 270), 0.5f);
+  EXPECT_FLOAT_EQ(PanelValueAt(l, area, 10), 100);
+  EXPECT_FLOAT_EQ(SliderTimeAt(l, area, 5000), 1);  // held at MaxWidth
+  EXPECT_FLOAT_EQ(SliderTimeAt(l, area, 0), 0);     // and at MinWidth
+  EXPECT_EQ(SliderX(l, 0.5f), 40 + 270);
+
+  // An empty range gives no scale, and the mappings stay defined.
+  TSingleRectPers flat = PanelArea();
+  flat.SetMinHeight(100);
+  const TGraphLayout f = GraphLayout(607, 230, 19, flat);
+  EXPECT_EQ(f.YScale, 0);
+  EXPECT_EQ(PanelValueAt(f, flat, 50), 100);
+
+  // Keys: G.Left + nearest(xDiv t), G.Top + nearest(yDiv max - yDiv v), halves to even.
+  EXPECT_EQ(KeyPixel(40, 10, 100, 2, 5, K(0.5f, 1)), (TPixel{90, 18}));
+  EXPECT_EQ(KeyPixel(40, 10, 5, 1, 0, K(0.5f, 0)), (TPixel{42, 10}));
+  EXPECT_EQ(KeyPixel(40, 10, 5, 1, 0, K(1.5f, 0)), (TPixel{48, 10}));
+  EXPECT_EQ(KeyPixel(40, 10, 1, 1, 0, K(std::numeric_limits<float>::quiet_NaN(), 0)),
+            (TPixel{40, 10}));
+
+  // Curve handles: a third of the pixel step along the handle's angle.
+  EXPECT_EQ(CurveSegment({0, 0}, {30, -60}, K(0, 0), K(1, 1)),
+            (TCurveSegment{{0, 0}, {10, 0}, {20, -60}, {30, -60}}));
+  const TAnimKey up{1, 0, 1, 1.5707964f, 0, 0};
+  EXPECT_EQ(CurveSegment({0, 0}, {30, -60}, up, up).C1, (TPixel{0, -20}));
+
+  // Marks are hit strictly inside their edges.
+  TAnimKey a = K(0, 0), b = K(1, 1);
+  const std::vector<TKeyHit> hits = {{&a, KeyMarkRect({10, 10})}, {&b, KeyMarkRect({12, 10})}};
+  EXPECT_EQ(hits[0].Rect, (TPixelRect{7, 7, 13, 13}));
+  EXPECT_EQ(KeyHitAt(hits, 10, 10), &a);
+  EXPECT_EQ(KeyHitAt(hits, 14, 10), &b);
+  EXPECT_EQ(KeyHitAt(hits, 7, 10), nullptr);
+  EXPECT_EQ(KeyHitAt(hits, 10, 13), nullptr);
+}
+
+TEST(EditorMath, RangeSetterKeepsTheTimeRangeTheRightWayRound) {
+  TSingleRectPers a = PanelArea();
+  int changes = 0;
+  a.OnChange = [&] { ++changes; };
+  a.SetMaxWidth(0);  // not above MinWidth: refused, but still announced
+  EXPECT_EQ(a.MaxWidth(), 1);
+  a.SetMaxWidth(-2);
+  EXPECT_EQ(a.MaxWidth(), 1);
+  a.SetMaxWidth(2.5f);
+  EXPECT_EQ(a.MaxWidth(), 2.5f);
+  a.SetMinHeight(7);  // heights are taken as they come
+  a.SetMaxHeight(-7);
+  EXPECT_EQ(a.MinHeight(), 7);
+  EXPECT_EQ(a.MaxHeight(), -7);
+  EXPECT_EQ(changes, 5);
+
+  TSingleRectPers copy;
+  int copies = 0;
+  copy.OnChange = [&] { ++copies; };
+  a.AssignTo(copy);
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(copy.MaxWidth(), 2.5f);
+  EXPECT_EQ(copy.MaxHeight(), -7);
+}
+
+TEST(EditorMath, ShownTracksAndTheirValueRange) {
+  TMesh hip(nullptr);
+  hip.Name = "hip";
+  const std::uint32_t posY = MakeKeyType(kkPos, 1);
+  TAnimClip clip = Clip("walk", 1, {
+      Track("hip", kPosX, {K(1, 5), K(0, -3)}),
+      Track("hip", posY, {K(0, 2)}),
+      Track("arm", kPosX, {K(0, 40), K(1, std::numeric_limits<float>::infinity())}),
+  });
+  const struct {
+    const char* what;
+    TGraphFilter filter;
+    TValueRange range;
+  } cases[] = {
+      {"all", {false, nullptr, 0}, {-3, 40}},
+      {"node selected, editor closed", {false, &hip, 0}, {-3, 40}},
+      {"node selected", {true, &hip, 0}, {-3, 5}},
+      {"channel chosen", {true, &hip, posY}, {1, 2}},
+      {"channel of all nodes", {true, nullptr, kPosX}, {-3, 40}},
+      {"nothing shown", {true, &hip, MakeKeyType(kkScale, 0)}, {-1, 1}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GraphValueRange(clip, c.filter), c.range) << c.what;
+  EXPECT_EQ(clip.Tracks[0].Keys[0].Time, 0);  // shown keys were sorted on the way
+
+  TAnimClip same = Clip("c", 1, {Track("n", kPosX, {K(0, 5), K(1, 5)})});
+  EXPECT_EQ(GraphValueRange(same, {}), (TValueRange{4, 5}));
+}
+
+TEST(EditorMath, PenColoursFollowThePlatformsHLSScale) {
+  const struct {
+    int h, l, s;
+    TRGB rgb;
+  } cases[] = {
+      {0, 120, 240, {255, 0, 0}},     {80, 120, 240, {0, 255, 0}},
+      {160, 120, 240, {0, 0, 255}},   {0, 120, 0, {127, 127, 127}},
+      {0, 190, 200, {247, 157, 157}}, {13, 190, 200, {247, 186, 157}},
+      {5, 190, 200, {247, 169, 157}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ColorHLSToRGB(c.h, c.l, c.s), c.rgb) << c.h;
+  EXPECT_EQ(TrackPenColor(0), ColorHLSToRGB(0, 190, 200));
+  EXPECT_EQ(TrackPenColor(1), ColorHLSToRGB(13, 190, 200));
+  EXPECT_EQ(TrackPenColor(20), ColorHLSToRGB(5, 190, 200));  // 260 mod 255
+}
+
+TEST(EditorMath, DraggingAndStretching) {
+  TAnimKey key = K(0.5f, 1);
+  DragKey(key, 30, 0.7f, 2, false, 0);
+  EXPECT_EQ(key, K(0, 2));  // left of the graph: time 0
+  DragKey(key, 100, 0.7f, 3, true, 3);
+  EXPECT_EQ(key, K(0.7f, 3));
+  DragKey(key, 100, 0.8f, 3.5f, true, 3);  // beyond the child count: the value stays
+  EXPECT_EQ(key, K(0.8f, 3));
+  DragKey(key, 100, 0.9f, -0.5f, true, 3);
+  EXPECT_EQ(key.Value, 3);
+  DragKey(key, 100, std::numeric_limits<float>::quiet_NaN(),
+          std::numeric_limits<float>::quiet_NaN(), false, 0);
+  EXPECT_EQ(key, K(0.9f, 3));
+
+  // A 1 s clip on a 440 px panel: grabbed at 0.5 s and moved to where 0.25 s was shown.
+  EXPECT_FLOAT_EQ(StretchDuration(440, 140, 0.5f), 2);
+  EXPECT_FLOAT_EQ(StretchDuration(440, 10, 0.5f), 200);  // held one pixel right of the labels
+  EXPECT_TRUE(OverStretchStrip(41, 190, 440, 200));
+  EXPECT_FALSE(OverStretchStrip(40, 190, 440, 200));
+  EXPECT_FALSE(OverStretchStrip(41, 188, 440, 200));
+  EXPECT_FALSE(OverStretchStrip(440, 190, 440, 200));
+}
+
+TEST(EditorMath, TextToFloat) {
+  const struct {
+    const char* text;
+    bool ok;
+    float value;
+  } dot[] = {
+      {"1.5", true, 1.5f},  {" 2 ", true, 2},   {"+3", true, 3},     {"-.5", true, -0.5f},
+      {"1e3", true, 1000},  {"", false, 0},     {" ", false, 0},     {"inf", false, 0},
+      {"nan", false, 0},    {"-inf", false, 0}, {"1,5", false, 0},   {"0x10", false, 0},
+      {"+-1", false, 0},    {"1.5x", false, 0}, {"1e39", false, 0},  {"5\r\n1", false, 0},
+  };
+  for (const auto& c : dot) {
+    float v = -99;
+    EXPECT_EQ(TextToFloat(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  SeparatorScope comma(',');
+  float v = 0;
+  EXPECT_TRUE(TextToFloat("1,5", v));
+  EXPECT_EQ(v, 1.5f);
+  EXPECT_FALSE(TextToFloat("1.5", v));
+}
+
+TEST(EditorMath, ClipboardTextOfAChannel) {
+  const std::vector<TAnimKey> keys = {{1, 0, 1, 0, 0, 2.5f}, {0.5f, -0.25f, 2, 1, 1, -3}};
+  const std::string text = KeysToClipboardText(keys);
+  EXPECT_EQ(text,
+            "1.000000\t0.000000\t1.000000\t0.000000\t0.000000\t2.500000\r\n"
+            "0.500000\t-0.250000\t2.000000\t1.000000\t1.000000\t-3.000000\r\n");
+  EXPECT_EQ(ParseClipboardKeys(text), keys);
+  EXPECT_TRUE(CanPasteKeys(text));
+  EXPECT_EQ(KeysToClipboardText({}), "");
+  {
+    SeparatorScope comma(',');
+    const std::string local = KeysToClipboardText(keys);
+    EXPECT_EQ(local.substr(0, 9), "1,000000\t");
+    EXPECT_EQ(ParseClipboardKeys(local), keys);
+  }
+
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t keys;
+  } cases[] = {
+      {"LF line ends", "1\t2\t3\t4\t5\t6\n7\t8\t9\t10\t11\t12\n", 2},
+      {"second line short", "1\t2\t3\t4\t5\t6\r\n1\t2\t3\t4\t5\r\n", 1},
+      {"a field that is no number", "1\t2\tx\t4\t5\t6\r\n", 0},
+      {"no line end", "1\t2\t3\t4\t5\t6", 0},
+      {"empty", "", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseClipboardKeys(c.text).size(), c.keys) << c.what;
+  EXPECT_FALSE(CanPasteKeys("x\t1"));
+  EXPECT_FALSE(CanPasteKeys("5"));
+}
+
+TEST(EditorMath, PasteReplacesTheKeysOnlyWhenTheTextReads) {
+  TKeyData track = Track("n", kPosX, {K(0, 1), K(1, 2)});
+  TAnimKey* selected = &track.Keys[1];
+  EXPECT_FALSE(PasteKeys(track, "garbage", selected));
+  EXPECT_EQ(track.Keys, (std::vector<TAnimKey>{K(0, 1), K(1, 2)}));
+  EXPECT_EQ(selected, &track.Keys[1]);
+
+  EXPECT_TRUE(PasteKeys(track, "1\t0\t1\t0\t2\t9\r\n", selected));
+  EXPECT_EQ(track.Keys, std::vector<TAnimKey>{K(2, 9)});
+  EXPECT_EQ(selected, nullptr);  // it named a key that is gone
+
+  TAnimKey elsewhere = K(0, 0);
+  selected = &elsewhere;
+  PasteKeys(track, "1\t0\t1\t0\t3\t4\r\n", selected);
+  EXPECT_EQ(selected, &elsewhere);
+}
+
+}  // namespace
+}  // namespace dravik
