@@ -4,12 +4,20 @@
 //   zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE
 //   zypdump --bank FILE
 //   zypdump [--edition ...] --image ID OUT FILE
+//   zypdump [--edition ...] --export ID OUT [--q3d] FILE
+//   zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
 // a level, with a line "error: <message>" where the walk met an error.
 // With --bank it prints the tree the window shows for a sound bank in the same way: a .sob
 // collection (with its .sab bank beside it) by its extension, any other file as an FSB bank.
 // With --image it writes the picture of image container ID to OUT as the TGA export does.
+// With --export it writes container ID and everything it reaches to OUT as the Export command
+// does; with --q3d as "export for Q3D", without the fields edition Q3D lacks.
+// With --delete it deletes container ID as "Delete Cntr" does (every reference to it becomes 0,
+// and what only it reached goes too), then prints the result and writes it with --resave.
+// --export and --delete end with 1 when the document refuses (the reason goes to standard error)
+// and 2 when ID names no container.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message goes to
 // standard error; what was loaded is still printed), 2 for bad arguments or an unreadable file.
 #include <cctype>
@@ -23,6 +31,7 @@
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "exchange/TgaFile.h"
+#include "schema/ExportMerge.h"
 #include "schema/SchemaWalk.h"
 #include "sound/fsblib.h"
 #include "sound/soblib.h"
@@ -42,7 +51,9 @@ int Usage() {
   std::cerr << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] "
                "FILE\n"
                "       zypdump --bank FILE\n"
-               "       zypdump [--edition ...] --image ID OUT FILE\n";
+               "       zypdump [--edition ...] --image ID OUT FILE\n"
+               "       zypdump [--edition ...] --export ID OUT [--q3d] FILE\n"
+               "       zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE\n";
   return 2;
 }
 
@@ -88,6 +99,41 @@ int ExportImage(const TZyp& doc, const std::string& id, const std::string& out) 
   return 0;
 }
 
+// The container a command-line Id names; null when it names none.
+TContainer* ContainerById(const TZyp& doc, const std::string& id) {
+  std::int32_t slot = 0;
+  const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), slot);
+  if (ec != std::errc() || end != id.data() + id.size() || slot <= 0 ||
+      slot >= doc.Containers.Count())
+    return nullptr;
+  return doc.Containers[slot];
+}
+
+void PrintRefusal(const TEditResult& result) {
+  std::cerr << result.Error << "\n";
+  for (const std::string& message : result.WalkErrors) std::cerr << message << "\n";
+}
+
+int ExportTo(TZyp& doc, const std::string& id, const std::string& out, bool forQ3D) {
+  TContainer* container = ContainerById(doc, id);
+  if (!container) {
+    std::cerr << "no container " << id << "\n";
+    return 2;
+  }
+  const TExportResult result = ExportContainer(doc, container, forQ3D);
+  if (!result.Done()) {
+    PrintRefusal(result);
+    return 1;
+  }
+  try {
+    result.Document->SaveToFile(out);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 void Print(const TZyp& doc) {
   std::cout << Format("header types=%d containers=%d root=%d strings=%d\n",
                       {doc.Header.TypeCount(), doc.Header.ContainerCount(), doc.Header.RootIndex(),
@@ -114,8 +160,8 @@ void Print(const TZyp& doc) {
 
 int main(int argc, char** argv) {
   Edition edition = Edition::Q3D;
-  std::string resave, file, bank, imageId, imageOut;
-  bool tree = false;
+  std::string resave, file, bank, imageId, imageOut, exportId, exportOut, deleteId;
+  bool tree = false, forQ3D = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--edition" && i + 1 < argc) {
@@ -129,6 +175,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--image" && i + 2 < argc) {
       imageId = argv[++i];
       imageOut = argv[++i];
+    } else if (arg == "--export" && i + 2 < argc) {
+      exportId = argv[++i];
+      exportOut = argv[++i];
+    } else if (arg == "--q3d") {
+      forQ3D = true;
+    } else if (arg == "--delete" && i + 1 < argc) {
+      deleteId = argv[++i];
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
@@ -139,6 +192,10 @@ int main(int argc, char** argv) {
   }
   if (!bank.empty() && (!file.empty() || tree || !resave.empty())) return Usage();
   if (!imageId.empty() && (tree || !resave.empty() || !bank.empty())) return Usage();
+  const bool editing = !exportId.empty() || !deleteId.empty();
+  if (editing && (!bank.empty() || !imageId.empty())) return Usage();
+  if (!exportId.empty() && (tree || !resave.empty() || !deleteId.empty())) return Usage();
+  if (forQ3D && exportId.empty()) return Usage();
 
   StderrLinks links;
   ScopedUiLinks scoped(links);
@@ -155,6 +212,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!imageId.empty()) return ExportImage(doc, imageId, imageOut);
+  if (!exportId.empty()) return ExportTo(doc, exportId, exportOut, forQ3D);
+  if (!deleteId.empty()) {
+    TContainer* container = ContainerById(doc, deleteId);
+    if (!container) {
+      std::cerr << "no container " << deleteId << "\n";
+      return 2;
+    }
+    const TEditResult result = DeleteContainer(doc, container);
+    if (!result.Done()) {
+      PrintRefusal(result);
+      return 1;
+    }
+  }
   if (tree) {
     TClassTree classTree;
     BuildClassTree(doc, doc.Root, classTree);

@@ -1,5 +1,6 @@
 #include "app/AppForms.h"
 
+#include "app/AudioPageServices.h"
 #include "app/ChgValForm.h"
 #include "app/CompareTree.h"
 #include "app/FormAsk.h"
@@ -16,6 +17,7 @@ TFormName* FormName = nullptr;
 
 void CreateForms(const QStringList& arguments) {
   FormZyp = new TFormZyp;
+  FormZyp->SetPageServices(std::make_unique<TAudioPageServices>(*FormZyp));
   FormZyp->FormCreate(arguments);
   // The dialogs belong to the main window: modal over it, centred on it.
   CompareTree = new TCompareTree(FormZyp);

@@ -79,4 +79,9 @@ void TQtFormDialogs::Message(QWidget* owner, const QString& text, const QString&
   box.exec();
 }
 
+bool TQtFormDialogs::AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace dravik

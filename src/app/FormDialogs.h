@@ -28,6 +28,12 @@ class IFormDialogs {
                            const QString& presetName) = 0;
   virtual void Message(QWidget* owner, const QString& text, const QString& caption,
                        TMessageIcon icon) = 0;
+  // A question with Yes and No buttons; true for Yes. Dialogs that cannot ask answer No, which
+  // always leaves the document as it was.
+  virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
+    (void)owner, (void)text, (void)caption;
+    return false;
+  }
 };
 
 // The real dialogs. A confirmed file choice also makes the file's folder the current directory,
@@ -40,6 +46,7 @@ class TQtFormDialogs : public IFormDialogs {
                    const QString& presetName) override;
   void Message(QWidget* owner, const QString& text, const QString& caption,
                TMessageIcon icon) override;
+  bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
 };
 
 // "Caption (patterns)" as Qt's file dialog reads a filter. Qt takes the patterns from the last

@@ -1,9 +1,12 @@
-// The name prompt: asks for the name of a new resource container.
-// Its controls and behaviour arrive with the commands that use it; the form exists for the whole
-// run from start-up on, as the main routine creates it.
+// The name prompt: asks for the name of a new resource container. The edit keeps whatever text it
+// last held, so a second use offers the name typed the first time.
 #pragma once
 
 #include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace dravik {
 
@@ -12,6 +15,10 @@ class TFormName : public QDialog {
 
  public:
   explicit TFormName(QWidget* parent = nullptr);
+
+  QLabel* Label1 = nullptr;
+  QLineEdit* XName = nullptr;
+  QPushButton* Button1 = nullptr;  // "Ok": closes with the result OK
 };
 
 }  // namespace dravik

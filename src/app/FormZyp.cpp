@@ -37,7 +37,6 @@
 namespace dravik {
 
 TMenuEvent AddElementEvent, DelElementEvent, XMeshEvent;
-QRgb EditColor = 0, EditDisabledColor = 0;
 
 namespace {
 
@@ -150,6 +149,8 @@ void TFormZyp::ConnectHandlers() {
     if (page == kPageHex) TabSheet3Show();
   });
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  ConnectValueEditing();
+  ConnectStructureCommands();
 
   // The usual desktop keys for the commands a user reaches for most.
   auto* open = new QShortcut(QKeySequence::Open, this);
@@ -322,12 +323,14 @@ void TFormZyp::OpenDocument(const QString& path) {
     caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(FileBytes(path))});
   }
   ClassTree->setEnabled(true);
+  hexShown_ = nullptr;  // the hex view's bytes belong to the document that was replaced
   DocumentPath = path;
   DocumentComplete = complete;
   setWindowTitle(Text(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
   doc_->CurrentImage = nullptr;
   doc_->QBBuilds = TQBBuilds{};
+  UVData = TUVData{};
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
   ShowBuild->setEnabled(IsQB);

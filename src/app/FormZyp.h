@@ -15,14 +15,17 @@
 
 #include "app/FormDialogs.h"
 #include "app/PageServices.h"
+#include "app/PanelX.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "exchange/UVData.h"
 #include "schema/SchemaWalk.h"
 
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -44,17 +47,20 @@ class QTreeView;
 
 namespace dravik {
 
+class TChgValForm;
 class TClassTreeModel;
+class TFormName;
+struct TEditResult;
+enum class TMergeForm : int;
 class TTypeTreeModel;
+struct TPixelBuffer;
+class TWaveBox;
 class TStringsTableModel;
 
 // Handlers of the menu items that the animation and dummy code build at run time (add a track,
 // delete a track, attach a mesh); bound to the main window at start-up.
 using TMenuEvent = std::function<void(QObject* sender)>;
 extern TMenuEvent AddElementEvent, DelElementEvent, XMeshEvent;
-
-// The colours of the float edits, as plain RGB values, set at start-up from the palette.
-extern QRgb EditColor, EditDisabledColor;
 
 // The pages of PageControl1.
 enum TPage : int { kPage3D = 0, kPageImage = 1, kPageHex = 2, kPageAudio = 3, kPageLanguage = 4 };
@@ -115,10 +121,56 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // ---- Node-selection dispatch ----
   void ClassTreeChange(TClassNode* node);
   void ShowHexDump(const TContainer& container);
+
+  // ---- The Image View page (FormZypImage.cpp) ----
+  void ExportImageClick();
+  void ImportImageClick();
+  // Centres the image in the scroll box; a larger image starts at the box's top-left corner.
+  void ScrollBox1Resize();
+  void ShowUVClick(bool ticked);
   TClassNode* SelectedNode() const;
   TClassTreeModel* ClassModel() const { return classModel_; }
   TTypeTreeModel* TypeModel() const { return typeModel_; }
   TStringsTableModel* StringsModel() const { return stringsModel_; }
+
+  // ---- Value editing: the value editor, the hex view, the string table, language files ----
+  void Changevalue1Click();
+  // Rebuilds every class-tree node of a container whose body changed, in place, so that no node
+  // keeps a handle into the old body; the rest of the tree stays as it is.
+  void RebuildSubtreeInPlace(TContainer* container);
+  // The value editor of the run (the one the main routine made, else the window's own).
+  TChgValForm* ValueForm();
+  // The container whose bytes the hex view shows, while it is still in the document.
+  TContainer* HexContainer() const;
+  void HexEditKeyDown(QKeyEvent* event);
+  bool HexEditKeyPress(QKeyEvent* event);  // true when the key is not taken
+  void HexEditContextPopup();
+  void WriteHex1Click();
+  void SaveAsBinClick();
+  void StringsMenuPopup();
+  void StringSTClick();
+  void EditSTClick();
+  void AddNewSTClick();
+  void StringsTableSetEditText();
+  void StringsTableSelectCell();
+  void OpenLangClick();
+  void LangStringsSelectCell(int column, int row);
+
+  // ---- Structure-editing commands of the class tree's menu (FormZypCommands.cpp) ----
+  void PopupMenu1Popup();
+  void ExportZypClick();
+  void Q3D1Click();
+  void ImportZypClick();
+  void InsertCntrClick();
+  void DeleteCntrClick();
+  void InsertinXGraphClick();
+  void DeletefromXGraphClick();
+  void AddXValue1Click();
+  void DeleteXValue1Click();
+  void XResourcesClick(int kind);
+  void FixXString1Click();
+  // The name prompt of the resource commands (the one the main routine made, else the window's).
+  TFormName* NamePrompt();
 
   // ---- UiLinks ----
   void ShowMessage(const std::string& text, const std::string& caption) override;
@@ -151,6 +203,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   int SoundRate = 0, SoundChannels = 0;
   bool SoundIsMp3 = false;
   QString WavSaveName, Mp3SaveName;  // proposed by the audio page's save dialogs
+  // The texture-font rectangles of the open document, which the scene builder fills. The window
+  // holds them because the document library sits below the image code; opening a document
+  // starts them afresh.
+  TUVData UVData;
 
   // ---- Controls, named as the form names them ----
   // Left column.
@@ -224,7 +280,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QLabel *OggFileSize = nullptr, *OggTime = nullptr, *oggformat = nullptr;
   QLabel *oggrate = nullptr, *oggchan = nullptr, *oggbitrate = nullptr;
   QWidget* Panel18 = nullptr;
-  QWidget* PB = nullptr;
+  TWaveBox* PB = nullptr;
   QPushButton *FSBOpen = nullptr, *SobOpen = nullptr, *OggSave = nullptr, *Mp3save = nullptr;
   // Language View (its tab stays hidden).
   QPushButton *OpenLang = nullptr, *SaveLang = nullptr;
@@ -279,6 +335,13 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QWidget* BuildLanguagePage();
   void BuildMenus();
   void ConnectHandlers();
+  void ConnectValueEditing();
+  void ConnectStructureCommands();
+  void ExportCommand(bool forQ3D);
+  void MergeCommand(TMergeForm form);
+  void DeleteCommand(bool fromGraph);
+  void RefreshAndSelectInserted();
+  void ShowRefusal(const TEditResult& result, bool documentKept);
 
   void Message(const QString& text, const QString& caption, TMessageIcon icon);
   void SetEditionFlagsFromButtons();
@@ -294,6 +357,11 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ResetForSelection();
   void DispatchContainer(TClassNode* node, TContainer* container);
   void ShowImageInfo(const TContainer& image);
+  void ConnectImagePage();
+  // Shows a picture in the image control, which takes its size; an empty picture empties it.
+  void ShowPicture(const TPixelBuffer& picture);
+  // Previews a selected image that the scene build did not show, and counts it as shown.
+  void PreviewSelectedImage(TContainer& container, TSceneBuild& scene);
   void ClearImageInfo();
   void ShowStreamData(TContainer& container);
   void ShowSampleData(TContainer& container);
@@ -309,6 +377,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TTypeTreeModel* typeModel_ = nullptr;
   TStringsTableModel* stringsModel_ = nullptr;
   int progressShown_ = -1;  // the progress bar's value last painted
+  const TContainer* hexShown_ = nullptr;  // the container the hex view shows
+  XTypes hexShownType_ = XTypes::XNone;
+  TChgValForm* ownValueForm_ = nullptr;
+  TFormName* ownNamePrompt_ = nullptr;
   int typeTreeWidth_ = 200;
 };
 

@@ -81,23 +81,6 @@ TViewCamera FrameCamera(const TViewCamera& camera, const TBounds& bounds, bool e
   return framed;
 }
 
-void TFormZyp::ShowHexDump(const TContainer& container) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  const auto bytes = container.Bytes();
-  QString text;
-  text.reserve(static_cast<qsizetype>(bytes.size() * 3 + 1));
-  for (std::uint8_t b : bytes) {
-    text += QChar(kDigits[b >> 4]);
-    text += QChar(kDigits[b & 15]);
-    text += QChar(u' ');
-  }
-  text += QChar(u'\n');
-  HexEdit->hide();
-  HexEdit->clear();
-  HexEdit->setPlainText(text);
-  HexEdit->show();
-}
-
 TContainer* TFormZyp::FindAnimLibraryOwner(const TClassNode* node) const {
   const TClassNode* top = &classTree_.Root;
   for (const TClassNode* n = node; n && n != top && n->Parent && n->Parent != top;
@@ -162,7 +145,8 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   // A clip library is always shown on the model that owns it.
   if (TContainer* owner = FindAnimLibraryOwner(node)) container = owner;
 
-  const TSceneBuild scene = pages_->BuildMesh(*container);
+  TSceneBuild scene = pages_->BuildMesh(*container);
+  PreviewSelectedImage(*container, scene);
 
   if (PageControl1->currentIndex() == kPageImage && doc_->CurrentImage)
     ShowImageInfo(*doc_->CurrentImage);
@@ -175,6 +159,7 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   Import3DS->setEnabled(IsOneOf(container->Type, {XTypes::XShape, XTypes::XCollisionGeometry}));
   ImportVertexColor1->setEnabled(scene.HasScene && scene.SceneChildren > 0);
 
+  ScrollBox1Resize();
   SaveAsBin->setEnabled(true);
   HexEdit->setReadOnly(false);
 

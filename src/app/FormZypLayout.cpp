@@ -34,8 +34,10 @@
 #include "app/ClassTreeDelegate.h"
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
+#include "app/ImageScrollBox.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
+#include "app/WaveBox.h"
 
 namespace dravik {
 
@@ -398,7 +400,7 @@ QWidget* TFormZyp::Build3DPage() {
 QWidget* TFormZyp::BuildImagePage() {
   auto* page = Named(new QWidget, "TabSheet2");
   auto* layout = new QHBoxLayout(page);
-  ScrollBox1 = Named(new QScrollArea, "ScrollBox1");
+  ScrollBox1 = Named(new TImageScrollBox, "ScrollBox1");
   ScrollBox1->setAlignment(Qt::AlignCenter);
   ScrollBox1->setBackgroundRole(QPalette::Dark);
   ImageT32 = Label("ImageT32");
@@ -434,6 +436,7 @@ QWidget* TFormZyp::BuildImagePage() {
   side->addLayout(info);
   side->addStretch(1);
   layout->addLayout(side);
+  ConnectImagePage();
   return page;
 }
 
@@ -513,7 +516,7 @@ QWidget* TFormZyp::BuildAudioPage() {
   Panel18 = Named(new QWidget, "Panel18");
   auto* waveLayout = new QVBoxLayout(Panel18);
   waveLayout->setContentsMargins(0, 0, 0, 0);
-  PB = Surface("PB", QColor(20, 30, 40));
+  PB = Named(new TWaveBox, "PB");
   PB->setMinimumHeight(120);
   waveLayout->addWidget(PB);
   layout->addWidget(Panel18, 1);

@@ -10,6 +10,31 @@ void TStringsTableModel::SetRows(std::vector<StringRow> rows) {
   endResetModel();
 }
 
+void TStringsTableModel::AppendRow(StringRow row) {
+  const int at = static_cast<int>(rows_.size());
+  beginInsertRows({}, at, at);
+  rows_.push_back(std::move(row));
+  endInsertRows();
+}
+
+Qt::ItemFlags TStringsTableModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.isValid() && index.column() == 1) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool TStringsTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || index.column() != 1 || role != Qt::EditRole) return false;
+  std::string& text = rows_[static_cast<std::size_t>(index.row())].second;
+  // Compared as shown, so that closing the editor on a text that is not valid UTF-8 changes
+  // nothing.
+  const QString typed = value.toString();
+  if (typed == QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) return true;
+  text = typed.toStdString();
+  emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+  return true;
+}
+
 int TStringsTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }

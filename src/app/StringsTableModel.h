@@ -16,10 +16,14 @@ class TStringsTableModel : public QAbstractTableModel {
 
   void SetRows(std::vector<StringRow> rows);
   const std::vector<StringRow>& Rows() const { return rows_; }
+  void AppendRow(StringRow row);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  // The values can be edited (the keys are the indices' codes); a changed text reports dataChanged.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
 

@@ -368,9 +368,10 @@ bool InsertReference(TContainer& c, std::size_t position, std::int32_t count, st
 
 // The walk failed: the operation is refused with its messages.
 TEditResult WalkFailed(const char* what, std::vector<std::string> errors) {
-  return Refused(Format("%s was not done: the walk of the containers met %d error(s)",
-                        {what, errors.size()}),
-                 std::move(errors));
+  // Counted before the messages move on: the order in which arguments are evaluated is open.
+  std::string why =
+      Format("%s was not done: the walk of the containers met %d error(s)", {what, errors.size()});
+  return Refused(std::move(why), std::move(errors));
 }
 
 // Runs an operation; an error raised outside the walk refuses it like a walk error does (the
@@ -515,6 +516,31 @@ TEditResult AppendDocument(TZyp& doc, const TZyp& other, const TWalkOptions& opt
     if (!errors.empty()) return WalkFailed("The append", std::move(errors));
     return work.Commit();
   });
+}
+
+TEditResult LoadOtherDocument(const std::string& fileName, TZyp& other) {
+  // The eight flags as they stand, put back whatever way the load ends.
+  struct TKeepEditions {
+    bool Saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
+    ~TKeepEditions() {
+      IsQ3D = Saved[0], IsQUT = Saved[1], IsQB = Saved[2], IsQ4 = Saved[3];
+      IsQP = Saved[4], IsQC = Saved[5], IsQS = Saved[6], IsQGC = Saved[7];
+    }
+  } keep;
+  const std::string name = FileNameOnly(fileName);
+  bool clean = false;
+  try {
+    std::string caption;
+    clean = other.LoadZypFileName(fileName, caption, false);
+  } catch (const std::exception& e) {
+    return Refused(Format("The file \"%s\" could not be read: %s", {name, e.what()}));
+  }
+  if (!clean)
+    return Refused(Format("The file \"%s\" was not read completely, so nothing of it is merged",
+                          {name}));
+  if (std::string why = NotReady(other); !why.empty())
+    return Refused(Format("The file \"%s\" cannot be merged: %s", {name, why}));
+  return TEditResult{};
 }
 
 TEditResult MergeDocument(TZyp& doc, const TZyp& other, TContainer* selected, TCntrSet* list,

@@ -1,0 +1,196 @@
+#include "app/AudioPageServices.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "app/ClassTreeModel.h"
+#include "app/FormZyp.h"
+#include "app/WaveBox.h"
+#include "document/Errors.h"
+#include "document/Format.h"
+#include "document/UiLinks.h"
+
+namespace dravik {
+
+namespace {
+
+QString Text(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string FileBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+TAudioPageServices::TAudioPageServices(TFormZyp& form, int device)
+    : form_(form), receiver_(std::make_unique<QObject>()),
+      page_(std::make_unique<TAudioPage>(*this, device)) {
+  ConnectControls();
+}
+
+// The scan and the playing stream end with the page, before the receiver lets go of the
+// widgets' signals.
+TAudioPageServices::~TAudioPageServices() { page_.reset(); }
+
+void TAudioPageServices::ConnectControls() {
+  QObject* r = receiver_.get();
+  TFormZyp& f = form_;
+  QObject::connect(f.OggPlay, &QPushButton::clicked, r, [this] { page_->OggPlayClick(); });
+  QObject::connect(f.OggStop, &QPushButton::clicked, r, [this] { page_->OggStopClick(); });
+  QObject::connect(f.OggPause, &QToolButton::toggled, r,
+                   [this](bool down) { page_->OggPauseClick(down); });
+  // However the box changes (a click, or a sample that says whether it loops), the engine's
+  // thread reads the page's copy, never the widget.
+  QObject::connect(f.OggLoop, &QCheckBox::toggled, r,
+                   [this](bool ticked) { page_->OggLoopChange(ticked); });
+  page_->OggLoopChange(f.OggLoop->isChecked());
+  QObject::connect(f.PB, &TWaveBox::Clicked, r, [this](int x) { page_->PBMouseDown(x); });
+  QObject::connect(f.PB, &TWaveBox::Resized, r,
+                   [this](int width, int height) { page_->Panel18Resize(width, height); });
+  QObject::connect(f.FSBOpen, &QPushButton::clicked, r, [this] { FSBOpenClick(); });
+  QObject::connect(f.SobOpen, &QPushButton::clicked, r, [this] { SobOpenClick(); });
+  QObject::connect(f.OggSave, &QPushButton::clicked, r, [this] { OggSaveClick(); });
+  QObject::connect(f.Mp3save, &QPushButton::clicked, r, [this] { Mp3saveClick(); });
+}
+
+// ---- Page services -------------------------------------------------------------------------------
+
+bool TAudioPageServices::InitAudio() {
+  return page_->InitAudio(form_.PB->width(), form_.PB->height());
+}
+
+void TAudioPageServices::Timer1Tick() {
+  const bool shown = form_.PageControl1->currentIndex() == kPageAudio;
+  if (auto picture = page_->TimerPicture(shown)) form_.PB->SetPicture(std::move(*picture));
+}
+
+void TAudioPageServices::StopSound() { page_->OggStopClick(); }
+
+bool TAudioPageServices::PlayNodePayload(const TClassNode& node) {
+  const std::optional<TNodeSound> sound = TAudioPage::NodeSound(node);
+  if (!sound) return false;
+  TFormZyp& f = form_;
+  f.SoundIsMp3 = sound->IsMp3;
+  f.AudName->setText(Text(sound->Name));
+  (sound->IsMp3 ? f.Mp3SaveName : f.WavSaveName) = Text(sound->SaveName);
+  f.oggformat->setText(Text(sound->Format));
+  f.OggFileName->setText(Text(sound->FileName));
+  if (sound->Loop) f.OggLoop->setChecked(*sound->Loop);
+  f.SoundRate = sound->Rate;
+  f.SoundChannels = sound->Channels;
+  page_->PlayNodeSound(*sound);
+  return true;
+}
+
+void TAudioPageServices::PlaySoundFile(const std::string& path) {
+  page_->LoadAndPlaySound(path, {});
+}
+
+void TAudioPageServices::PlaySoundBlock(std::span<const std::uint8_t> block) {
+  // The dispatch sets the sound's parameters on the window before it hands the block over.
+  page_->SoundRate = form_.SoundRate;
+  page_->SoundChannels = form_.SoundChannels;
+  page_->SoundIsMp3 = form_.SoundIsMp3;
+  page_->LoadAndPlaySound({}, block);
+}
+
+// ---- The page's buttons --------------------------------------------------------------------------
+
+void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
+  if (!page_->FSoundOk) return;
+  page_->FreeChannel();
+  static const std::vector<TFileFilter> kFsbFilter = {{"QUT Sound Bank (*.fsb)", "*.fsb"}};
+  static const std::vector<TFileFilter> kSobFilter = {{"Q4 Sound Bank (*.sob)", "*.sob"}};
+  int filter = 1;
+  const QString file = form_.Dialogs().OpenFile(
+      &form_, bank == TSoundBank::Fsb ? kFsbFilter : kSobFilter, filter, QString());
+  if (file.isEmpty()) return;
+  const std::string path = FileBytes(file);
+  form_.setWindowTitle(Text(Format("%s - [%s]", {kProgramTitle, FileNameOnly(path)})));
+
+  // The tree is hidden while it changes, so the selection the rebuild makes plays nothing.
+  QTreeView* view = form_.ClassTree;
+  TClassTreeModel* model = form_.ClassModel();
+  view->hide();
+  model->BeginRebuild();
+  std::string failure;
+  try {
+    if (bank == TSoundBank::Fsb)
+      page_->FSBReader.LoadFromFile(path, form_.ClassNodes());
+    else
+      page_->SOBReader.LoadFromFile(path, form_.ClassNodes());
+  } catch (const std::exception& e) {
+    // The reader empties the tree first and keeps what it read before the failure.
+    failure = e.what();
+  }
+  model->EndRebuild();
+  if (bank == TSoundBank::Sob) {
+    // The collection opens with its objects listed and each object's entries shown.
+    for (const auto& root : form_.ClassNodes().Root.Children) {
+      view->expand(model->IndexOf(root.get()));
+      for (const auto& object : root->Children) view->expand(model->IndexOf(object.get()));
+    }
+  }
+  view->show();
+  view->setEnabled(true);
+  if (!failure.empty())
+    form_.Dialogs().Message(&form_, Text(failure), QString::fromLatin1(kCaptionError),
+                            TMessageIcon::Error);
+}
+
+void TAudioPageServices::SaveSound(const QString& presetName, const QString& caption,
+                                   const QString& pattern) {
+  if (!page_->FSoundOk) return;
+  // Sample names come from the bank's bytes; none may lead the file into another folder.
+  QString preset = presetName;
+  TFormZyp::SanitizeFileName(preset);
+  const QString file = form_.Dialogs().SaveFile(&form_, {{caption, pattern}}, preset);
+  if (file.isEmpty()) return;
+  try {
+    page_->SaveSound(FileBytes(file));
+  } catch (const EZypError& e) {
+    form_.Dialogs().Message(&form_, QString::fromUtf8(e.what()),
+                            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+  }
+}
+
+void TAudioPageServices::OggSaveClick() {
+  SaveSound(form_.WavSaveName, QStringLiteral("WAV file"), QStringLiteral("*.wav"));
+}
+
+void TAudioPageServices::Mp3saveClick() {
+  SaveSound(form_.Mp3SaveName, QStringLiteral("MP3 file"), QStringLiteral("*.mp3"));
+}
+
+// ---- The page's view -----------------------------------------------------------------------------
+
+void TAudioPageServices::SetLabel(TAudioLabel label, const std::string& text) {
+  QLabel* target = nullptr;
+  switch (label) {
+    case TAudioLabel::OggStatus: target = form_.OggStatus; break;
+    case TAudioLabel::OggFileSize: target = form_.OggFileSize; break;
+    case TAudioLabel::OggTime: target = form_.OggTime; break;
+    case TAudioLabel::oggrate: target = form_.oggrate; break;
+    case TAudioLabel::oggchan: target = form_.oggchan; break;
+    case TAudioLabel::oggbitrate: target = form_.oggbitrate; break;
+  }
+  if (target) target->setText(Text(text));
+}
+
+void TAudioPageServices::EnableWavSave() { form_.OggSave->setEnabled(true); }
+void TAudioPageServices::EnableMp3Save() { form_.Mp3save->setEnabled(true); }
+
+void TAudioPageServices::ShowMessage(const std::string& text) {
+  form_.Dialogs().Message(&form_, Text(text), QString(), TMessageIcon::None);
+}
+
+void TAudioPageServices::ShowErrorBox(const std::string& text) {
+  form_.Dialogs().Message(nullptr, Text(text), QString::fromLatin1(kCaptionError),
+                          TMessageIcon::Error);
+}
+
+}  // namespace dravik

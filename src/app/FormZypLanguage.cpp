@@ -1,0 +1,67 @@
+// The page "Language View": the entries of a language string file. Its tab stays hidden.
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include "app/FormZyp.h"
+#include "document/Errors.h"
+#include "document/Format.h"
+#include "document/LanguageFile.h"
+
+namespace dravik {
+
+void TFormZyp::OpenLangClick() {
+  static const std::vector<TFileFilter> kLanguageFilter = {{"Language files", "*.bin"}};
+  int filter = 1;
+  const QString file = dialogs_->OpenFile(this, kLanguageFilter, filter, {});
+  if (file.isEmpty()) return;
+
+  TBinFile bin;
+  try {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+      throw EFileError("cannot open the file: " + in.errorString().toStdString());
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+      throw EFileError("cannot read the file: " + in.errorString().toStdString());
+    bin = ReadBinFile({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                       static_cast<std::size_t>(bytes.size())});
+  } catch (const EZypError& e) {
+    // Nothing of a file that breaks its own layout is shown.
+    Message(QStringLiteral("The language file \"%1\" cannot be shown: %2.")
+                .arg(QFileInfo(file).fileName(), QString::fromStdString(e.what())),
+            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    return;
+  }
+
+  setWindowTitle(QString::fromStdString(Format(
+      "%s - [%s]", {kProgramTitle, FileNameOnly(QFile::encodeName(file).toStdString())})));
+  LangStrings->clear();
+  LangStrings->setColumnCount(3);
+  LangStrings->setHorizontalHeaderLabels(
+      {QStringLiteral("\u2116"), QStringLiteral("Name"), QStringLiteral("Value")});
+  LangStrings->verticalHeader()->hide();
+  LangStrings->setColumnWidth(0, 30);
+  LangStrings->setColumnWidth(1, 55);
+  LangStrings->setColumnWidth(2, 400);
+  LangStrings->setRowCount(static_cast<int>(bin.Count));
+  for (std::size_t i = 0; i < bin.Items.size(); ++i) {
+    const int row = static_cast<int>(i);
+    const std::string text = bin.Text(i);
+    LangStrings->setItem(row, 0, new QTableWidgetItem(QString::number(row)));
+    LangStrings->setItem(row, 1, new QTableWidgetItem(QString::number(bin.Items[i].Id, 16)));
+    LangStrings->setItem(
+        row, 2,
+        new QTableWidgetItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+  }
+}
+
+void TFormZyp::LangStringsSelectCell(int column, int row) {
+  if (column != 2) return;
+  if (const QTableWidgetItem* item = LangStrings->item(row, column))
+    LangString->setPlainText(item->text());
+}
+
+}  // namespace dravik

@@ -1,0 +1,346 @@
+// The Audio View page in the window: the sound banks opened through the two buttons, samples and
+// sample containers played when selected, the labels, pause, seek, the saves and the waveform.
+// Sound goes to SDL's silent driver.
+#include "AppTestSupport.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "app/AudioPageServices.h"
+#include "app/WaveBox.h"
+
+using namespace dravik;
+using namespace dravik::test;
+
+namespace {
+
+// MPEG-1 layer III frames of silence (128 kbit/s, 44100 Hz, stereo): a header and 413 zero
+// bytes, whose side information asks for no samples at all.
+Bytes SilentMp3(int frames) {
+  Bytes b;
+  for (int i = 0; i < frames; ++i) {
+    for (int h : {0xFF, 0xFB, 0x90, 0x00}) b.push_back(static_cast<std::uint8_t>(h));
+    b.insert(b.end(), 413, 0);
+  }
+  return b;
+}
+
+// A bank of version 4 with one sample under its full header.
+Bytes Fsb4Bank(const std::string& name, const Bytes& sample) {
+  Bytes b;
+  PutText(b, "FSB4");
+  PutU32(b, 1);    // samples
+  PutU32(b, 80);   // their headers
+  PutU32(b, static_cast<std::uint32_t>(sample.size()));
+  PutU32(b, 0x00040000);
+  PutU32(b, 0);    // header mode: full headers
+  b.resize(48, 0);
+  PutU16(b, 80);
+  Bytes n(30, 0);
+  std::memcpy(n.data(), name.data(), std::min<std::size_t>(name.size(), 30));
+  b.insert(b.end(), n.begin(), n.end());
+  PutU32(b, 1000);  // lengthsamples
+  PutU32(b, static_cast<std::uint32_t>(sample.size()));
+  PutU32(b, 0);     // loopstart
+  PutU32(b, 999);   // loopend: one short of the length, so the sample loops
+  PutU32(b, 0x200); // mode
+  PutU32(b, 44100);
+  PutU16(b, 255);
+  PutU16(b, 0);
+  PutU16(b, 128);
+  PutU16(b, 2);     // channels
+  PutF32(b, 1.0f);
+  PutF32(b, 10000.0f);
+  PutU32(b, 0);
+  PutU16(b, 0);
+  PutU16(b, 0);
+  b.insert(b.end(), sample.begin(), sample.end());
+  return b;
+}
+
+// A sample bank of one present entry of 16-bit mono PCM, and a collection of one sound object
+// (type 0) whose entry plays it.
+Bytes SabBank(const Bytes& pcm, std::uint32_t rate) {
+  Bytes b(4, 0);
+  PutU8(b, 0);  // mode: plain
+  b.resize(8, 0);
+  PutU32(b, 1);
+  PutU32(b, 0);
+  b.resize(24, 0);
+  for (std::uint32_t v : {1u, 1u, rate, static_cast<std::uint32_t>(pcm.size()), 0u, 0u, 0u})
+    PutU32(b, v);
+  b.insert(b.end(), pcm.begin(), pcm.end());
+  return b;
+}
+Bytes SobCollection(const std::string& name) {
+  Bytes b(8, 0);
+  PutU32(b, 1);  // objects
+  b.resize(16, 0);
+  PutU8(b, 0);  // soundItem
+  b.resize(20, 0);
+  PutU32(b, 0xFFFFFFFF);
+  b.resize(16 + 32, 0);
+  PutU32(b, 1);  // entries
+  b.resize(16 + 44, 0);
+  PutU32(b, 7);
+  PutU32(b, 0);  // sampleBankIndex
+  PutU32(b, 0);  // sampleObjectIndex
+  b.insert(b.end(), 16, 0);
+  PutU32(b, 0);
+  PutU32(b, static_cast<std::uint32_t>(name.size()));
+  PutText(b, name);
+  return b;
+}
+
+// One second of a 16-bit mono ramp at 22050 Hz: 44100 sample bytes.
+Bytes OneSecondPcm() {
+  Bytes pcm;
+  for (int i = 0; i < 22050; ++i) PutU16(pcm, static_cast<std::uint16_t>((i * 37) & 0x3FFF));
+  return pcm;
+}
+
+Bytes FileBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The window started with the real audio page and fake dialogs.
+struct AudioWindow {
+  EditionGuard editions;
+  TempDir dir;
+  std::unique_ptr<TFormZyp> form;
+  FakeDialogs* dialogs = nullptr;
+  TAudioPageServices* audio = nullptr;
+
+  AudioWindow() {
+    form = std::make_unique<TFormZyp>();
+    auto d = std::make_unique<FakeDialogs>();
+    dialogs = d.get();
+    form->SetDialogs(std::move(d));
+    auto a = std::make_unique<TAudioPageServices>(*form);
+    audio = a.get();
+    form->SetPageServices(std::move(a));
+    form->SetWalkOptions(TestWalk());
+    form->FormCreate({QStringLiteral("dravik")});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  TAudioPage& Page() const { return audio->Page(); }
+  TClassNode* Node(const QString& caption) const {
+    auto* model = form->ClassModel();
+    for (TClassNode* n = model->First(); n; n = model->Next(n))
+      if (QString::fromStdString(n->Caption).startsWith(caption)) return n;
+    return nullptr;
+  }
+  void Select(const QString& caption) const {
+    TClassNode* node = Node(caption);
+    QVERIFY2(node, qPrintable(caption));
+    // The node the tree's rebuild selected is shown again as a double-click shows it.
+    const QModelIndex index = form->ClassModel()->IndexOf(node);
+    if (form->ClassTree->currentIndex() == index)
+      form->ClassTreeDblClick();
+    else
+      form->ClassTree->setCurrentIndex(index);
+  }
+  bool Playing() const {
+    return Page().PlayChannel != 0 &&
+           Page().Engine.ChannelIsActive(Page().PlayChannel) == acPlaying;
+  }
+};
+
+}  // namespace
+
+class AudioViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+  }
+
+  // "Open *.fsb": the bank fills the class tree and names the window; its sample plays as MP3
+  // with the facts of its header, and saves as the bytes played under a safe name.
+  void opensAndPlaysAnFsbBank() {
+    AudioWindow w;
+    QVERIFY(w.form->FSoundOk);
+    QVERIFY(w.dialogs->messages.empty());
+    const Bytes mp3 = SilentMp3(40);
+    w.dialogs->openAnswer = WriteFile(w.dir, "bank.fsb", Fsb4Bank("boom/1", mp3));
+    w.form->FSBOpen->click();
+    QCOMPARE(w.dialogs->openCalls, 1);
+    QCOMPARE(w.dialogs->openFilters.size(), std::size_t(1));
+    QCOMPARE(w.dialogs->openFilters[0].Caption, QStringLiteral("QUT Sound Bank (*.fsb)"));
+    QCOMPARE(w.dialogs->openFilters[0].Patterns, QStringLiteral("*.fsb"));
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [bank.fsb]"));
+    QVERIFY(w.form->ClassTree->isVisible());
+    QCOMPARE(w.form->ClassModel()->rowCount(), 1);
+    QVERIFY(w.Node(QStringLiteral("deffreq = 44100")));
+
+    w.Select(QStringLiteral("boom/1"));
+    QCOMPARE(w.form->PageControl1->currentIndex(), int(kPageAudio));
+    QCOMPARE(w.form->AudName->text(), QStringLiteral("boom/1"));
+    QCOMPARE(w.form->oggformat->text(), QStringLiteral("MP3"));
+    QCOMPARE(w.form->OggFileName->text(), QStringLiteral("SampleData"));
+    QCOMPARE(w.form->oggrate->text(), QStringLiteral("44100 Hz"));
+    QCOMPARE(w.form->oggchan->text(), QStringLiteral("Stereo"));
+    QVERIFY(w.form->OggLoop->isChecked());
+    QVERIFY(w.Page().Loop.load());
+    QVERIFY2(w.dialogs->messages.empty(), qPrintable(w.dialogs->Texts().join(u'|')));
+    QCOMPARE(w.form->OggStatus->text(), QStringLiteral("Loaded"));
+    QCOMPARE(w.form->OggFileSize->text(), QStringLiteral("16 680 byte"));  // 40 frames
+    QVERIFY(w.Playing());
+    QVERIFY(w.form->Mp3save->isEnabled());
+    QVERIFY(!w.form->OggSave->isEnabled());
+
+    w.dialogs->saveAnswer = QString::fromStdString(w.dir.File("out.mp3"));
+    w.form->Mp3save->click();
+    QCOMPARE(w.dialogs->savePresetSeen, QStringLiteral("boom_1.mp3"));
+    QCOMPARE(FileBytes(w.dialogs->saveAnswer), mp3);
+  }
+
+  // "Open *.sob": the collection and its bank; the entry plays as 16-bit PCM with its WAV header.
+  void opensAndPlaysASobCollection() {
+    AudioWindow w;
+    const Bytes pcm = OneSecondPcm();
+    WriteFile(w.dir, "Level1.sab", SabBank(pcm, 22050));
+    w.dialogs->openAnswer = WriteFile(w.dir, "Level1.SOB", SobCollection("bang"));
+    w.form->SobOpen->click();
+    QCOMPARE(w.dialogs->openFilters[0].Caption, QStringLiteral("Q4 Sound Bank (*.sob)"));
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [Level1.SOB]"));
+    QVERIFY(w.Node(QStringLiteral("soundCollection \"Level1\"")));
+    TClassNode* object = w.Node(QStringLiteral("soundItem [0] \"bang\""));
+    QVERIFY(object);
+    QVERIFY(w.form->ClassTree->isExpanded(w.form->ClassModel()->IndexOf(object)));
+
+    w.Select(QStringLiteral("entryItem"));
+    QCOMPARE(w.form->AudName->text(), QStringLiteral(""));
+    QCOMPARE(w.form->oggformat->text(), QStringLiteral("WAV"));
+    QCOMPARE(w.form->oggchan->text(), QStringLiteral("Mono"));
+    QCOMPARE(w.form->OggFileSize->text(), QStringLiteral("44 100 byte"));
+    QCOMPARE(w.form->OggTime->text(), QStringLiteral("1 sec"));
+    QVERIFY(w.Playing());
+    QVERIFY(w.form->OggSave->isEnabled());
+    w.dialogs->saveAnswer = QString::fromStdString(w.dir.File("out.wav"));
+    w.form->OggSave->click();
+    const Bytes saved = FileBytes(w.dialogs->saveAnswer);
+    QCOMPARE(saved.size(), pcm.size() + 44);
+    QVERIFY(std::equal(pcm.begin(), pcm.end(), saved.begin() + 44));
+  }
+
+  // A bank that cannot be read: the message, an empty tree; a cancelled dialog changes nothing
+  // but the sound, which an open always stops.
+  void bankOpenFailuresAndCancel() {
+    AudioWindow w;
+    w.dialogs->openAnswer = QString::fromStdString(w.dir.File("missing.fsb"));
+    w.form->FSBOpen->click();
+    QCOMPARE(w.dialogs->messages.size(), std::size_t(1));
+    QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QCOMPARE(w.form->ClassModel()->rowCount(), 0);
+    QVERIFY(w.form->ClassTree->isVisible());
+
+    w.dialogs->openAnswer = WriteFile(w.dir, "bank.fsb", Fsb4Bank("a", SilentMp3(40)));
+    w.form->FSBOpen->click();
+    w.Select(QStringLiteral("a"));
+    QVERIFY(w.Playing());
+    const QString title = w.form->windowTitle();
+    w.dialogs->openAnswer.clear();
+    w.form->FSBOpen->click();
+    QCOMPARE(w.Page().PlayChannel, TAudioHandle(0));
+    QCOMPARE(w.form->windowTitle(), title);
+    QVERIFY(w.Node(QStringLiteral("a")));
+  }
+
+  // A sample container hands its block with the rate the dispatch read; the labels follow the
+  // page's formats. Pause holds the position, a click on the waveform seeks to its column, and
+  // the timer paints the waveform with the play cursor only while the page is in front.
+  void playsSampleDataAndSeeks() {
+    AudioWindow w;
+    Bytes sample;
+    PutVar(sample, 1);
+    PutVar(sample, 2);
+    PutU8(sample, 0);  // no loop
+    sample.insert(sample.end(), 10, 0);
+    PutU32(sample, 22050);
+    sample.resize(2 + 47, 0);
+    Bytes block;
+    const Bytes pcm = OneSecondPcm();
+    PutU32(block, static_cast<std::uint32_t>(pcm.size()));
+    block.insert(block.end(), pcm.begin(), pcm.end());
+    block.resize(block.size() + 12, 0);
+    FileSpec f;
+    f.strings = {"boom"};
+    f.Add("XSampleData", sample).Add("XInternalSampleData", block);
+    w.form->OpenDocument(WriteFile(w.dir, "doc.zyp", f.Build()));
+    w.Select(QStringLiteral("XSampleData"));
+    QVERIFY(w.Playing());
+    QCOMPARE(w.form->oggrate->text(), QStringLiteral("22050 Hz"));
+    QCOMPARE(w.form->oggchan->text(), QStringLiteral("Mono"));
+    QCOMPARE(w.form->OggFileSize->text(), QStringLiteral("44 100 byte"));
+    QCOMPARE(w.form->OggTime->text(), QStringLiteral("1 sec"));
+    QCOMPARE(w.form->oggbitrate->text(), QStringLiteral("353.3 kbit/s"));
+    QVERIFY(!w.Page().Loop.load());
+
+    // The page's waveform follows the paint box.
+    QCOMPARE(w.Page().WaveWidth, w.form->PB->width());
+    QVERIFY(w.Page().BytesPerColumn > 0);
+
+    w.form->OggPause->click();
+    QTest::mouseClick(w.form->PB, Qt::LeftButton, {}, QPoint(10, 5));
+    const TAudioHandle channel = w.Page().PlayChannel;
+    QCOMPARE(w.Page().Engine.ChannelGetPosition(channel), (10 * w.Page().BytesPerColumn) & ~1ull);
+
+    w.form->PageControl1->setCurrentIndex(kPage3D);
+    w.audio->Timer1Tick();
+    QCOMPARE(w.form->PB->Picture().Width, 0);
+    w.form->PageControl1->setCurrentIndex(kPageAudio);
+    w.audio->Timer1Tick();
+    const TWavePicture& picture = w.form->PB->Picture();
+    QCOMPARE(picture.Width, w.form->PB->width());
+    QCOMPARE(picture.Texts.size(), std::size_t(1));
+    QCOMPARE(picture.Lines.back().X1, 10);
+    QCOMPARE(picture.Lines.back().Color, kWaveWhite);
+    w.form->OggPause->click();
+
+    w.form->OggStop->click();
+    QCOMPARE(w.Page().Engine.ChannelGetPosition(channel), std::uint64_t(0));
+    QVERIFY(!w.Playing());
+    w.form->OggPlay->click();
+    QVERIFY(w.Playing());
+  }
+
+  // The painted picture: lines leave out their end point, as the waveform's arithmetic expects
+  // (a full-scale level reaches the top row but one), and the rest stays black.
+  void paintsThePicture() {
+    TWavePicture p;
+    p.Width = 20;
+    p.Height = 20;
+    p.Lines.push_back({5, 10, 5, 0, kWaveGreen});
+    p.Lines.push_back({7, 12, 7, 15, kWaveGreen});
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    {
+      QPainter painter(&image);
+      TWaveBox::PaintPicture(painter, p);
+    }
+    const QRgb green = qRgb(0, 255, 0), black = qRgb(0, 0, 0);
+    QCOMPARE(image.pixel(5, 10), green);
+    QCOMPARE(image.pixel(5, 1), green);
+    QCOMPARE(image.pixel(5, 0), black);
+    QCOMPARE(image.pixel(7, 12), green);
+    QCOMPARE(image.pixel(7, 14), green);
+    QCOMPARE(image.pixel(7, 15), black);
+    QCOMPARE(image.pixel(6, 5), black);
+  }
+};
+
+QTEST_MAIN(AudioViewTest)
+#include "AudioViewTest.moc"

@@ -1,0 +1,331 @@
+// The page "Hex View": the rules of the hex text as plain functions (alignment, typing, reading a
+// selection, parsing a dump), then the hex editor and the string-table editor in the window.
+#include "AppTestSupport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "app/HexView.h"
+
+using namespace dravik;
+using namespace dravik::test;
+
+Q_DECLARE_METATYPE(dravik::test::Bytes)
+Q_DECLARE_METATYPE(dravik::THexKey)
+Q_DECLARE_METATYPE(dravik::THexTyping)
+
+namespace {
+
+// 1 XGroup (root: 2), 2 XShape with ten bytes; strings "one", "two" and an empty one.
+Bytes HexFile(std::vector<std::string> strings = {"one", "two", ""}) {
+  FileSpec f;
+  f.strings = std::move(strings);
+  f.Add("XGroup", GroupBody({2})).Add("XShape", Bytes{0, 0, 0, 1, 2, 3, 4, 5, 6, 0xAB});
+  return f.Build();
+}
+
+struct Opened {
+  TempDir dir;
+  Window w;
+  explicit Opened(const Bytes& file = HexFile()) {
+    w->OpenDocument(WriteFile(dir, "hex.zyp", file));
+    w.dialogs->messages.clear();
+  }
+  TContainer* Shape() const { return w->Doc().Containers[2]; }
+  TContainer* Root() const { return w->Doc().Containers[1]; }
+  Bytes Of(const TContainer* c) const { return Bytes(c->Bytes().begin(), c->Bytes().end()); }
+  // The shape shown in the hex view, the way a user gets it there.
+  void ShowShape() {
+    w.Select(w.Node("XShape [2]"));
+    w->PageControl1->setCurrentIndex(kPageHex);
+  }
+  void SelectHex(int start, int length) {
+    QTextCursor c = w->HexEdit->textCursor();
+    c.setPosition(start);
+    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    w->HexEdit->setTextCursor(c);
+  }
+  int Caret() const { return w->HexEdit->textCursor().position(); }
+  void EditString(int row, const QString& text) {
+    auto* model = w->StringsModel();
+    model->setData(model->index(row, 1), text);
+  }
+  void MoveToCell(int row) {
+    w->StringsTable->setCurrentIndex(w->StringsModel()->index(row, 1));
+  }
+};
+
+}  // namespace
+
+class HexViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void digitsAndPairs() {
+    QCOMPARE(HexDigitValue(u'7'), 7);
+    QCOMPARE(HexDigitValue(u'a'), 10);
+    QCOMPARE(HexDigitValue(u'F'), 15);
+    QCOMPARE(HexDigitValue(u'g'), -1);
+    QCOMPARE(HexDigitValue(u' '), -1);
+    QCOMPARE(HexPairToByte(u'f', u'F'), std::uint8_t{0xFF});
+    QCOMPARE(HexPairToByte(u'0', u'1'), std::uint8_t{1});
+    // A non-digit still gives a byte: (-1 * 16 + -1) mod 256.
+    QCOMPARE(HexPairToByte(u'z', u'z'), std::uint8_t{239});
+    QCOMPARE(HexPairToByte(u'1', QChar()), std::uint8_t{15});
+    QCOMPARE(HexDumpText(Bytes{0x00, 0xAB, 0x7F}), QStringLiteral("00 ab 7f \n"));
+  }
+
+  void alignment_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<THexKey>("key");
+    QTest::addColumn<int>("startAfter");
+    QTest::addColumn<int>("lengthAfter");
+    QTest::newRow("caret alone stays") << 4 << 0 << THexKey::Other << 4 << 0;
+    QTest::newRow("five characters shrink to three") << 0 << 5 << THexKey::Other << 0 << 3;
+    QTest::newRow("two characters shrink to none") << 0 << 2 << THexKey::Other << 0 << 0;
+    QTest::newRow("starting at a blank: one right") << 2 << 3 << THexKey::Other << 3 << 3;
+    QTest::newRow("starting on a second digit: one left") << 1 << 3 << THexKey::Other << 0 << 3;
+    QTest::newRow("Delete takes a whole pair") << 1 << 0 << THexKey::Delete << 0 << 3;
+    QTest::newRow("Delete at a pair") << 3 << 0 << THexKey::Delete << 3 << 3;
+    QTest::newRow("paste inside a pair") << 1 << 0 << THexKey::Paste << 0 << 0;
+    QTest::newRow("paste before a blank") << 2 << 0 << THexKey::Paste << 3 << 0;
+    QTest::newRow("paste at a pair") << 3 << 0 << THexKey::Paste << 3 << 0;
+  }
+  void alignment() {
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(THexKey, key);
+    QFETCH(int, startAfter);
+    QFETCH(int, lengthAfter);
+    const THexSelection s = AlignHexSelection(QStringLiteral("ab cd ef \n"), {start, length}, key);
+    QCOMPARE(s.Start, startAfter);
+    QCOMPARE(s.Length, lengthAfter);
+  }
+
+  void typing_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<THexTyping>("result");
+    QTest::addColumn<int>("startAfter");
+    QTest::newRow("a letter that is no digit") << 0 << 0 << int('g') << THexTyping::Drop << 0;
+    QTest::newRow("a blank") << 0 << 0 << int(' ') << THexTyping::Drop << 0;
+    QTest::newRow("Ctrl+C") << 0 << 3 << 3 << THexTyping::Pass << 0;
+    QTest::newRow("Ctrl+V") << 0 << 0 << 22 << THexTyping::Pass << 0;
+    QTest::newRow("digit at a pair") << 0 << 0 << int('f') << THexTyping::Overwrite << 0;
+    QTest::newRow("digit before a blank: the next pair") << 2 << 0 << int('f')
+                                                         << THexTyping::Overwrite << 3;
+    QTest::newRow("upper-case digit, one selected") << 1 << 1 << int('F')
+                                                    << THexTyping::Overwrite << 1;
+    QTest::newRow("two selected") << 0 << 2 << int('1') << THexTyping::Drop << 0;
+    QTest::newRow("character 127") << 0 << 0 << 127 << THexTyping::Overwrite << 0;
+  }
+  void typing() {
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(int, typed);
+    QFETCH(THexTyping, result);
+    QFETCH(int, startAfter);
+    THexSelection s{start, length};
+    QCOMPARE(HexTyped(QStringLiteral("ab cd \n"), s, QChar(typed)), result);
+    QCOMPARE(s.Start, startAfter);
+    if (result == THexTyping::Overwrite) QCOMPARE(s.Length, 1);
+  }
+
+  void selectionAsNumber() {
+    using Four = std::array<std::uint8_t, 4>;
+    QVERIFY(HexSelectionBytes(QStringLiteral("01 00 00")) == (Four{1, 0, 0, 0}));
+    QVERIFY(HexSelectionBytes(QStringLiteral("  7f 01 ")) == (Four{0x7F, 1, 0, 0}));
+    QVERIFY(HexSelectionBytes(QStringLiteral("00 00 80 3f 99 ")) == (Four{0, 0, 0x80, 0x3F}));
+  }
+
+  void parsing_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<Bytes>("bytes");
+    QTest::addColumn<int>("errorAt");
+    QTest::newRow("a dump") << "00 0a ff \n" << true << Bytes{0, 10, 255} << 0;
+    QTest::newRow("empty") << "" << true << Bytes{} << 0;
+    QTest::newRow("last blank left out") << "0a 0B" << true << Bytes{10, 11} << 0;
+    QTest::newRow("CR LF after the last pair") << "0a \r\n" << true << Bytes{10} << 0;
+    QTest::newRow("a half pair") << "0a 0" << false << Bytes{} << 5;
+    QTest::newRow("a character that is no digit") << "0a 0g " << false << Bytes{} << 5;
+    QTest::newRow("pairs run together") << "0a0b" << false << Bytes{} << 3;
+    QTest::newRow("two blanks") << "0a  0b" << false << Bytes{} << 4;
+  }
+  void parsing() {
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(Bytes, bytes);
+    QFETCH(int, errorAt);
+    const THexParse p = ParseHexDump(text);
+    QCOMPARE(p.Ok, ok);
+    QVERIFY(p.Bytes == bytes);
+    QCOMPARE(p.ErrorAt, errorAt);
+  }
+
+  // Ten data bytes show as 30 characters and a line break; rewriting them unchanged gives the
+  // same bytes, now owned by the container.
+  void rewriteWithoutChangesGivesTheSameBytes() {
+    Opened o;
+    o.ShowShape();
+    QCOMPARE(o.w->HexEdit->toPlainText(), QStringLiteral("00 00 00 01 02 03 04 05 06 ab \n"));
+    const Bytes before = o.Of(o.Shape());
+    QVERIFY(!o.Shape()->OwnsData());
+    o.w->HexEditContextPopup();
+    QVERIFY(o.w->WriteHex1->isEnabled());
+    o.w->WriteHex1Click();
+    QVERIFY(o.Of(o.Shape()) == before);
+    QVERIFY(o.Shape()->OwnsData());
+    QVERIFY(o.w.dialogs->messages.empty());
+  }
+
+  // A string edit refreshes the trees, which selects the root; the rewrite still goes to the
+  // container the hex view shows, and the string edit survives the refill.
+  void aStringEditThenRewriteLeavesTheRootAlone() {
+    Opened o;
+    o.ShowShape();
+    const Bytes root = o.Of(o.Root());
+    o.EditString(0, QStringLiteral("uno"));
+    o.MoveToCell(1);
+    QCOMPARE(o.w->Doc().Strings[1], std::string("uno"));
+    o.EditString(1, QStringLiteral("dos"));  // waiting when the rewrite comes
+    o.w->HexEdit->setPlainText(QStringLiteral("00 00 00 09 \n"));
+    o.w->WriteHex1Click();
+    QVERIFY(o.Of(o.Shape()) == (Bytes{0, 0, 0, 9}));
+    QVERIFY(o.Of(o.Root()) == root);
+    QVERIFY(!o.Root()->OwnsData());
+    QCOMPARE(o.w->Doc().Strings[2], std::string("dos"));
+    QCOMPARE(o.w->StringsModel()->Rows()[1].second, std::string("dos"));
+    QVERIFY(!o.w->StringsDirty);
+  }
+
+  void aBrokenDumpIsRefused() {
+    Opened o;
+    o.ShowShape();
+    const Bytes before = o.Of(o.Shape());
+    o.w->HexEdit->setPlainText(QStringLiteral("00 00 0 \n"));
+    o.w->WriteHex1Click();
+    QVERIFY(o.Of(o.Shape()) == before);
+    QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
+    QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
+  }
+
+  // After another open the view's text belongs to a document that is gone: nothing is written.
+  void aReplacedDocumentIsNotWritten() {
+    Opened o;
+    o.ShowShape();
+    o.w->OpenDocument(QString::fromStdString(o.dir.File("hex.zyp")));
+    o.w->HexEdit->setPlainText(QStringLiteral("00 00 00 09 \n"));
+    o.w->WriteHex1Click();
+    o.w->SaveAsBinClick();
+    QVERIFY(!o.Shape()->OwnsData());
+    QCOMPARE(o.w.dialogs->saveCalls, 0);
+  }
+
+  void keysFollowThePairs() {
+    Opened o;
+    o.ShowShape();
+    QTextCursor c = o.w->HexEdit->textCursor();
+    c.setPosition(0);
+    o.w->HexEdit->setTextCursor(c);
+    const QString before = o.w->HexEdit->toPlainText();
+    QTest::keyClick(o.w->HexEdit, Qt::Key_G);
+    QCOMPARE(o.w->HexEdit->toPlainText(), before);
+    // The caret before the blank after the first pair: the next pair's first digit changes.
+    o.SelectHex(2, 0);
+    QTest::keyClick(o.w->HexEdit, Qt::Key_F);
+    QCOMPARE(o.w->HexEdit->toPlainText().left(9), QStringLiteral("00 f0 00 "));
+    QCOMPARE(o.w->HexEdit->toPlainText().size(), before.size());
+    // Delete inside a pair takes the whole pair and its blank.
+    o.SelectHex(4, 0);
+    QTest::keyClick(o.w->HexEdit, Qt::Key_Delete);
+    QCOMPARE(o.w->HexEdit->toPlainText().left(9), QStringLiteral("00 00 01 "));
+  }
+
+  void theMenuReadsTheSelection() {
+    Opened o;
+    o.ShowShape();
+    o.w->HexEdit->setPlainText(QStringLiteral("01 00 00 00 \n"));
+    o.SelectHex(0, 1);
+    o.w->HexEditContextPopup();
+    QCOMPARE(o.w->HexIndex->text(), QStringLiteral("[hex] = index"));
+    o.SelectHex(0, 8);
+    o.w->HexEditContextPopup();
+    QCOMPARE(o.w->HexIndex->text(), QStringLiteral("Index = 1"));
+    QCOMPARE(o.w->HexStr->text(), QStringLiteral("Str = \"one\""));
+    QCOMPARE(o.w->HexFloat->text(), QStringLiteral("Float = \"0.00\""));
+    o.w->HexEdit->setPlainText(QStringLiteral("00 00 80 3f \n"));
+    o.SelectHex(0, 11);
+    o.w->HexEditContextPopup();
+    QCOMPARE(o.w->HexFloat->text(), QStringLiteral("Float = \"1.00\""));
+    QCOMPARE(o.w->HexStr->text(), QStringLiteral("Str = \"\""));  // index 0
+  }
+
+  void saveAsBinWritesTheShownBytes() {
+    Opened o;
+    o.ShowShape();
+    o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("out.bin"));
+    o.w->SaveAsBinClick();
+    QCOMPARE(o.w.dialogs->savePresetSeen, QStringLiteral("(2).bin"));
+    QFile file(o.w.dialogs->saveAnswer);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY(Bytes(written.begin(), written.end()) == o.Of(o.Shape()));
+
+    o.w.dialogs->saveAnswer.clear();  // cancelled: nothing written
+    o.w->SaveAsBinClick();
+    QCOMPARE(o.w.dialogs->saveCalls, 2);
+    QVERIFY(o.w.dialogs->messages.empty());
+  }
+
+  // 130 strings with the empty one: string 129's key is the code 0x181; a new row takes 0x182
+  // and becomes string 130 when the user moves on.
+  void addNewTakesTheNextIndex() {
+    std::vector<std::string> strings;
+    for (int i = 1; i <= 129; ++i) strings.push_back("s" + std::to_string(i));
+    Opened o(HexFile(strings));
+    auto* model = o.w->StringsModel();
+    QCOMPARE(model->rowCount(), 129);
+    QCOMPARE(model->Rows().back().first, std::string("181"));
+    o.MoveToCell(0);
+    QVERIFY(!o.w->ButSaveZyp->isEnabled());  // no change, nothing applied
+    o.w->AddNewSTClick();
+    QCOMPARE(model->rowCount(), 130);
+    QVERIFY(model->Rows().back() == (StringRow{"182", "NewString"}));
+    QVERIFY(o.w->StringsDirty);
+    QCOMPARE(o.w->StringsTable->currentIndex().row(), 129);
+    QCOMPARE(o.w->Doc().Strings.size(), std::size_t{130});
+    o.MoveToCell(3);
+    QCOMPARE(o.w->Doc().Strings.size(), std::size_t{131});
+    QCOMPARE(o.w->Doc().Strings[130], std::string("NewString"));
+    QVERIFY(!o.w->StringsDirty);
+    QVERIFY(o.w->ButSaveZyp->isEnabled());
+  }
+
+  void theStringMenuFollowsTheSelectedRow() {
+    Opened o;
+    o.MoveToCell(0);
+    o.w->StringsMenuPopup();
+    QCOMPARE(o.w->StringST->text(), QStringLiteral("one"));
+    QVERIFY(o.w->StringST->isEnabled() && o.w->EditST->isEnabled() && o.w->AddNewST->isEnabled());
+    o.w->StringSTClick();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one"));
+    o.MoveToCell(2);  // the empty string
+    o.w->StringsMenuPopup();
+    QVERIFY(!o.w->StringST->isEnabled() && !o.w->EditST->isEnabled() &&
+            !o.w->AddNewST->isEnabled());
+    o.MoveToCell(1);
+    o.w->EditSTClick();
+    QVERIFY(o.w->StringsTable->findChild<QLineEdit*>());
+  }
+};
+
+QTEST_MAIN(HexViewTest)
+#include "HexViewTest.moc"
