@@ -22,9 +22,9 @@ namespace {
 struct Opened {
   TempDir dir;
   Window w;
-  explicit Opened(const FileSpec& spec, Edition edition = Edition::Q3D) {
+  explicit Opened(const FileSpec& fileSpec, Edition edition = Edition::Q3D) {
     w->SelectEdition(edition);
-    w->OpenDocument(WriteFile(dir, "doc.zyp", spec.Build()));
+    w->OpenDocument(WriteFile(dir, "doc.zyp", fileSpec.Build()));
     w.dialogs->messages.clear();
   }
   void Show(const QString& caption) { w.Select(w.Node(caption)); }

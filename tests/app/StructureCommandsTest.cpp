@@ -104,10 +104,10 @@ FileSpec OtherDocument() {
 struct Opened {
   TempDir dir;
   Window w;
-  explicit Opened(const FileSpec& spec, Edition edition = Edition::Q3D) {
+  explicit Opened(const FileSpec& fileSpec, Edition edition = Edition::Q3D) {
     w->SetWalkOptions(TWalkOptions{});
     w->SelectEdition(edition);
-    w->OpenDocument(WriteFile(dir, "doc.zyp", spec.Build()));
+    w->OpenDocument(WriteFile(dir, "doc.zyp", fileSpec.Build()));
     w.dialogs->messages.clear();
   }
   TZyp& Doc() { return w->Doc(); }
@@ -128,8 +128,8 @@ struct Opened {
     return node ? QString::fromStdString(node->Caption) : QString();
   }
   // A file beside the document, ready for the open dialog.
-  void Answer(const std::string& name, const FileSpec& spec) {
-    w.dialogs->openAnswer = WriteFile(dir, name, spec.Build());
+  void Answer(const std::string& name, const FileSpec& fileSpec) {
+    w.dialogs->openAnswer = WriteFile(dir, name, fileSpec.Build());
   }
 };
 
