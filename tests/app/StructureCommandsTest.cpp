@@ -12,6 +12,7 @@
 #include "app/AppForms.h"
 #include "app/FormName.h"
 #include "schema/ExportMerge.h"
+#include "support/ContainerBodies.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -19,18 +20,6 @@ using namespace dravik::test;
 namespace {
 
 // ---- Bodies -------------------------------------------------------------------------------------
-
-// A group (outside edition QC): transform reference, child list, bounds, bound mode, name.
-Bytes Group(std::uint32_t name, std::vector<std::uint32_t> childs, std::uint32_t transform = 0) {
-  Bytes b{0, 0, 0};
-  PutVar(b, transform);
-  PutVar(b, static_cast<std::uint32_t>(childs.size()));
-  for (auto c : childs) PutVar(b, c);
-  for (float f : {0.f, 1.f, 0.f, 2.5f}) PutF32(b, f);
-  PutI32(b, 0);
-  PutVar(b, name);
-  return b;
-}
 
 // A graph set: the count, then per entry 16 GUID bytes, the Id and the name.
 Bytes Graph(std::vector<std::pair<std::uint32_t, std::uint32_t>> entries) {
@@ -53,20 +42,6 @@ Bytes Bank(std::vector<std::vector<std::uint32_t>> lists) {
     PutVar(b, static_cast<std::uint32_t>(list.size()));
     for (auto id : list) PutVar(b, id);
   }
-  return b;
-}
-
-Bytes IntResource(std::int32_t value, std::uint32_t name) {
-  Bytes b{0, 0, 0};
-  PutI32(b, value);
-  PutVar(b, name);
-  return b;
-}
-
-Bytes StringResource(std::uint32_t value, std::uint32_t name) {
-  Bytes b{0, 0, 0};
-  PutVar(b, value);
-  PutVar(b, name);
   return b;
 }
 

@@ -7,12 +7,16 @@
 
 #include "document/Format.h"
 #include "schema/ExportMerge.h"
+#include "support/ContainerBodies.h"
 #include "support/ZypFileBuilder.h"
 
 namespace dravik {
 namespace {
 
 using test::Bytes;
+using test::Group;
+using test::IntResource;
+using test::StringResource;
 using test::PutF32;
 using test::PutI32;
 using test::PutVar;
@@ -28,18 +32,6 @@ struct EditionScope {
 };
 
 // ---- Bodies -------------------------------------------------------------------------------------
-
-// A group (outside edition QC): transform reference, child list, bounds, bound mode, name.
-Bytes Group(std::uint32_t name, std::vector<std::uint32_t> childs, std::uint32_t transform = 0) {
-  Bytes b{0, 0, 0};
-  PutVar(b, transform);
-  PutVar(b, static_cast<std::uint32_t>(childs.size()));
-  for (auto c : childs) PutVar(b, c);
-  for (float f : {0.f, 1.f, 0.f, 2.5f}) PutF32(b, f);
-  PutI32(b, 0);
-  PutVar(b, name);
-  return b;
-}
 
 struct Entry {
   std::uint8_t guid;  // all 16 GUID bytes
@@ -68,20 +60,6 @@ Bytes Bank(std::vector<std::vector<std::uint32_t>> lists, Bytes tail = {}) {
     for (auto id : list) PutVar(b, id);
   }
   b.insert(b.end(), tail.begin(), tail.end());
-  return b;
-}
-
-Bytes IntResource(std::int32_t value, std::uint32_t name) {
-  Bytes b{0, 0, 0};
-  PutI32(b, value);
-  PutVar(b, name);
-  return b;
-}
-
-Bytes StringResource(std::uint32_t value, std::uint32_t name) {
-  Bytes b{0, 0, 0};
-  PutVar(b, value);
-  PutVar(b, name);
   return b;
 }
 
