@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <numbers>
+#include <optional>
 #include <span>
 
 namespace dravik {
@@ -45,6 +47,50 @@ TMatrix MakeJointMatrix(const TVec3& position, const TVec3& rotation1, const TVe
 // A stored 4x3 matrix (four rows of three) widened to GL: each row becomes the first three elements
 // of one column, whose fourth element is 0, 0, 0 and 1 for the four columns.
 TMatrix WidenMatrix43(std::span<const float, 12> m43);
+
+// ---- Double precision, for the camera, projection and picking of the 3D view --------------------
+// The same GL column order as TMatrix. The view composes its camera and unprojects mouse points in
+// double, as the GL utility functions it stands in for do.
+struct TVec3D {
+  double x = 0, y = 0, z = 0;
+  friend bool operator==(const TVec3D&, const TVec3D&) = default;
+};
+inline TVec3D operator+(const TVec3D& a, const TVec3D& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline TVec3D operator-(const TVec3D& a, const TVec3D& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline TVec3D operator*(double s, const TVec3D& v) { return {s * v.x, s * v.y, s * v.z}; }
+inline double Dot(const TVec3D& a, const TVec3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline TVec3D Cross(const TVec3D& a, const TVec3D& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Length(const TVec3D& v);
+bool IsFinite(const TVec3D& v);
+
+using TMatrixD = std::array<double, 16>;
+using TVec4D = std::array<double, 4>;
+
+inline constexpr TMatrixD IdentityMatrixD() {
+  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+// The GL product A . B (what multiplying the current GL matrix A by B leaves).
+TMatrixD GLProductD(const TMatrixD& a, const TMatrixD& b);
+TMatrixD TranslationMatrixD(double x, double y, double z);
+TMatrixD ScalingMatrixD(double x, double y, double z);
+// A right-handed turn about an axis through the origin, as glRotate but in radians: the axis is
+// normalised, an axis of length 0 turns nothing, and an axis along x, y or z keeps its ones and
+// zeros exact.
+TMatrixD RotationMatrixD(double radians, double x, double y, double z);
+// M applied to a column vector.
+TVec4D TransformD(const TMatrixD& m, const TVec4D& v);
+// The inverse; empty when the matrix is singular or the result is not finite.
+std::optional<TMatrixD> InvertMatrixD(const TMatrixD& m);
+TMatrixD ToMatrixD(const TMatrix& m);
+TMatrix ToMatrix(const TMatrixD& m);
+
+inline constexpr double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 // Grows a box by a point: per axis, a point above the maximum becomes the maximum and a point below
 // the minimum becomes the minimum (independently, so an inverted box grows to the point itself).
