@@ -470,7 +470,8 @@ void TMeshBuilder::GroupRule(TContainer& c, Slot& slot, bool onPath) {
   TMesh& node = NewNode(slot, c, "GR");
   const TMesh* earlier = FindOtherByIndex(root_.Mesh(), c.Id, &node);
   if (earlier || onPath) {
-    node.Name = earlier ? earlier->Name : c.Name;
+    // An ancestor on the build path has no name yet: the leaf takes the one it will get.
+    node.Name = earlier && !onPath ? earlier->Name : c.Name;
     return;
   }
   TContainer* transform = LinkAt(c, 0);
