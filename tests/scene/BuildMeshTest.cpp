@@ -8,9 +8,9 @@
 
 #include "animation/AnimClips.h"
 #include "exchange/ImageBodies.h"
-#include "exchange/UVData.h"
 #include "scene/BuildMesh.h"
 #include "scene/MeshDump.h"
+#include "support/FakeMeshHost.h"
 #include "support/WalkFixture.h"
 #include "SceneBodies.h"
 
@@ -19,37 +19,12 @@ namespace {
 
 using namespace test;
 
-// The window as the builder sees it: what it was told, and a selection the test sets.
-struct FakeHost : IMeshHost {
-  bool classTree = true;
-  bool clipBox = true;
-  const TContainer* selected = nullptr;
-  TContainer* currentImage = nullptr;
-  std::vector<std::int32_t> shown;
-  std::vector<std::vector<std::string>> clipNameCalls;
-  std::optional<TUVData> uv;
-  int uvDraws = 0;
-  TViewCamera camera;
-
-  bool HasClassTree() const override { return classTree; }
-  const TContainer* SelectedContainer() const override { return selected; }
-  void SetCurrentImage(TContainer& image) override { currentImage = &image; }
-  void ShowImage(TContainer& image) override { shown.push_back(image.Id); }
-  bool HasClipBox() const override { return clipBox; }
-  void SetClipNames(const std::vector<std::string>& names) override {
-    clipNameCalls.push_back(names);
-  }
-  void SetUVRects(const TUVData& rects) override { uv = rects; }
-  void DrawUVRects() override { ++uvDraws; }
-  TViewCamera& Camera() override { return camera; }
-};
-
 // A document whose containers get their links set by hand, as the class-tree walk leaves them:
 // one per reference in field order, null for a reference of 0.
 struct SceneDoc {
   WalkDoc d;
   TSceneRoot root{&d.doc.Containers};
-  FakeHost host;
+  FakeMeshHost host;
   TTextureUploads textures;
   TMeshBuild result;
 
