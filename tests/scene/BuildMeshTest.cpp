@@ -181,6 +181,18 @@ TEST(BuildMesh, ReferenceCyclesEnd) {
   }
 }
 
+TEST(BuildMesh, NestingBeyondTheDepthLimitEndsWithAnError) {
+  SceneDoc s;
+  TContainer* inner = s.Shape("leaf", {});
+  for (std::size_t i = 0; i < kMaxBuildDepth + 10; ++i) inner = s.Group("g", {nullptr, inner});
+  s.host.selected = inner;
+  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *inner);
+  EXPECT_NE(r.Error.find("nested more than 1500 deep"), std::string::npos) << r.Error;
+  ASSERT_TRUE(s.Mesh());
+  EXPECT_EQ(s.Mesh()->FindByName("leaf"), nullptr);
+  EXPECT_NE(s.Mesh()->FindByName("g"), nullptr);
+}
+
 TEST(BuildMesh, RenderStateContainersSetTheShapeNode) {
   struct Case {
     const char* what;
