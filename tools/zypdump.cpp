@@ -190,8 +190,9 @@ int DumpMesh(TZyp& doc, const std::string& id) {
   DumpHost host(container);
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
   if (const TMesh* mesh = root.Mesh()) std::cout << DumpMeshTree(*mesh);
-  std::cout << Format("flags image=%d mesh=%d anim=%d\n",
-                      {build.ImageShown ? 1 : 0, build.MeshShown ? 1 : 0, build.AnimPresent ? 1 : 0});
+  std::cout << Format("flags image=%d mesh=%d anim=%d\n", {build.ImageShown ? 1 : 0,
+                                                          build.MeshShown ? 1 : 0,
+                                                          build.AnimPresent ? 1 : 0});
   if (!host.ClipNames.empty()) {
     std::cout << "clips";
     for (const std::string& name : host.ClipNames) std::cout << " \"" << name << "\"";

@@ -503,7 +503,8 @@ void TMeshBuilder::SkinShapeRule(TContainer& c, Slot& slot) {
   if (editionQC_ && Contains(c.Name, "(Shadow)")) return;
   ByteReader r = Fields(c);
   const std::uint64_t stored = Count(r);
-  const std::size_t bones = static_cast<std::size_t>(std::min<std::uint64_t>(stored, c.Childs.size()));
+  const auto bones =
+      static_cast<std::size_t>(std::min<std::uint64_t>(stored, c.Childs.size()));
   TMesh& node = NewNode(slot, c, "SS");
   node.Bones.resize(bones);
   for (std::size_t i = 0; i < bones; ++i) {

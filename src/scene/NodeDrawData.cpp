@@ -10,19 +10,22 @@ bool DrawsGeometryInPass(const TAttribute& attr, int pass) {
   return false;
 }
 
-std::optional<std::uint32_t> BlendFactor(std::int32_t number) {
+std::optional<std::uint32_t> BlendFactors(std::int32_t number) {
   static constexpr std::array<std::uint32_t, 11> kFactors = {
-      kGlZero,     kGlOne,         kGlSrcColor,           kGlOneMinusSrcColor,
-      kGlDstColor, kGlOneMinusDstColor, kGlSrcAlpha,      kGlOneMinusSrcAlpha,
-      kGlDstAlpha, kGlOneMinusDstAlpha, kGlSrcAlphaSaturate};
+      kGlZero,        kGlOne,
+      kGlSrcColor,    kGlOneMinusSrcColor,
+      kGlDstColor,    kGlOneMinusDstColor,
+      kGlSrcAlpha,    kGlOneMinusSrcAlpha,
+      kGlDstAlpha,    kGlOneMinusDstAlpha,
+      kGlSrcAlphaSaturate};
   if (number < 0 || number >= static_cast<std::int32_t>(kFactors.size())) return std::nullopt;
   return kFactors[static_cast<std::size_t>(number)];
 }
 
 TBlendPair NodeBlendFunc(const TAttribute& attr) {
   if (!attr.Blend) return kDefaultBlend;
-  const auto src = BlendFactor(attr.BlendSrc);
-  const auto dst = BlendFactor(attr.BlendDst);
+  const auto src = BlendFactors(attr.BlendSrc);
+  const auto dst = BlendFactors(attr.BlendDst);
   if (!src || !dst || *dst == kGlSrcAlphaSaturate) return kDefaultBlend;
   return {*src, *dst};
 }

@@ -1,5 +1,5 @@
-// What drawing a scene node decides before it touches GL: the pass a node's geometry belongs to, its
-// blend and depth functions, where each corner takes its colour, texture coordinates, normal and
+// What drawing a scene node decides before it touches GL: the pass a node's geometry belongs to,
+// its blend and depth functions, where each corner takes its colour, texture coordinates, normal and
 // position from, the corners themselves as flat arrays, and the software skinning of skinned
 // shapes. The GL layer then only sets the state these give and submits the arrays.
 //
@@ -45,9 +45,10 @@ inline constexpr int kPassMarkers = 5;
 // others in the transparent pass, and in no other pass.
 bool DrawsGeometryInPass(const TAttribute& attr, int pass);
 
-// The GL factor of a stored blend-factor number: 0..7 the eight classic factors, 8 destination
-// alpha, 9 one minus destination alpha, 10 source-alpha saturate; none for any other number.
-std::optional<std::uint32_t> BlendFactor(std::int32_t number);
+// The blend-factor table: the GL factor of a stored blend-factor number, 0..7 the eight classic
+// factors, 8 destination alpha, 9 one minus destination alpha, 10 source-alpha saturate; none for
+// any other number.
+std::optional<std::uint32_t> BlendFactors(std::int32_t number);
 
 struct TBlendPair {
   std::uint32_t Src = kGlSrcAlpha;

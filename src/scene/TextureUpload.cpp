@@ -109,7 +109,8 @@ std::vector<TTextureLevel> StoredLevels(const TContainer& image, const TXImageBo
       break;
     }
     const auto first = data.begin() + static_cast<std::ptrdiff_t>(offset);
-    levels.push_back({w, h, std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(size))});
+    const auto last = first + static_cast<std::ptrdiff_t>(size);
+    levels.push_back({w, h, std::vector<std::uint8_t>(first, last)});
     if (w == 1 && h == 1) break;
   }
   return levels;

@@ -60,6 +60,8 @@ struct SceneDoc {
     TContainer* shader = Add(XTypes::XSimpleShader, Header(), "shader", std::move(attributes));
     return Add(XTypes::XShape, Header(), name, {shader, Quad()});
   }
+  // A repeating texture map of an image, in the layout of the editions before QC.
+  TContainer* Map(TContainer* image);
   TContainer* Group(const std::string& name, std::vector<TContainer*> links) {
     return Add(XTypes::XGroup, Header(), name, std::move(links));
   }
@@ -98,6 +100,10 @@ Bytes TextureMap(std::uint32_t image, std::uint32_t addressS, bool qcLayout) {
   for (int i = 0; i < 3; ++i) PutU32(b, 2);
   if (!qcLayout) PutVar(b, 0);
   return b;
+}
+TContainer* SceneDoc::Map(TContainer* image) {
+  return Add(XTypes::XOglTextureMap, TextureMap(static_cast<std::uint32_t>(image->Id), 1, false), "",
+             {image, nullptr});
 }
 // A 2 x 2 RGB image (format 0) of one level.
 Bytes RgbImage() {
@@ -372,8 +378,8 @@ TEST(BuildMesh, TextureMapTexturesTheNodeInBothLayouts) {
 TEST(BuildMesh, MultitextureTakesTheTwoTextures) {
   SceneDoc s;
   TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
-  TContainer* first = s.Add(XTypes::XOglTextureMap, TextureMap(image->Id, 1, false), "", {image, nullptr});
-  TContainer* second = s.Add(XTypes::XOglTextureMap, TextureMap(image->Id, 1, false), "", {image, nullptr});
+  TContainer* first = s.Map(image);
+  TContainer* second = s.Map(image);
   Bytes body = Header();
   PutVar(body, 1);  // one attribute
   TContainer* shader = s.Add(XTypes::XMultiTexShader, body, "multi",
@@ -398,7 +404,7 @@ TEST(BuildMesh, TextureReferencesByName) {
     SCOPED_TRACE(c.name);
     SceneDoc s;
     TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
-    TContainer* map = s.Add(XTypes::XOglTextureMap, TextureMap(image->Id, 1, false), "", {image, nullptr});
+    TContainer* map = s.Map(image);
     TContainer* ref = s.Add(XTypes::XPsTextureReference, Header(), c.name, {map});
     TContainer* blend = s.Add(XTypes::XBlendModeGL, Words({6, 7}));
     s.Build(s.Shape("box", {blend, ref}));
@@ -416,7 +422,8 @@ TEST(BuildMesh, SkinShapeFindsItsBuiltBonesAndSkinsItsSet) {
   TContainer* later = s.Add(XTypes::XBone, pose, "later");
   Bytes skinShape = Header();
   PutVar(skinShape, 2);
-  TContainer* shape = s.Add(XTypes::XSkinShape, skinShape, "skin", {bone, later, s.Quad(), nullptr});
+  TContainer* shape =
+      s.Add(XTypes::XSkinShape, skinShape, "skin", {bone, later, s.Quad(), nullptr});
   TContainer* skeleton = s.Group("skeleton", {nullptr, bone});
   s.Build(s.Add(XTypes::XSkin, Header(), "body", {skeleton, shape}));
   const TMesh* ss = s.Mesh()->FindByName("skin");

@@ -67,7 +67,9 @@ TEST(NodeDrawData, ColourSource) {
   };
   const Case cases[] = {
       {"packed colours", {{0, 0, 0, 254}}, {{1, 1, 1, 1}}, TColorSource::Bytes},
-      {"opaque black first gives way to floats", {{0, 0, 0, 255}, {9, 9, 9, 9}}, {{.5f, .5f, .5f, 0}},
+      {"opaque black first gives way to floats",
+       {{0, 0, 0, 255}, {9, 9, 9, 9}},
+       {{.5f, .5f, .5f, 0}},
        TColorSource::Floats},
       {"floats need red, green and blue", {}, {{1, 0, 1, 1}}, TColorSource::None},
       {"floats alone", {}, {{.1f, .2f, .3f, 0}}, TColorSource::Floats},

@@ -21,7 +21,8 @@ Bytes Image(std::uint32_t format, std::uint16_t width, std::uint16_t height,
   image.Height = height;
   image.Format = format;
   image.Compression = format > 8 ? 2 : 0;
-  for (const Bytes& level : levels) image.Pitches.push_back(static_cast<std::uint32_t>(level.size()));
+  for (const Bytes& level : levels)
+    image.Pitches.push_back(static_cast<std::uint32_t>(level.size()));
   image.Levels = std::move(levels);
   image.PaletteId = palette;
   return WriteXImageBody(image);
