@@ -1,6 +1,6 @@
 // What drawing a scene node decides before it touches GL: the pass a node's geometry belongs to,
-// its blend and depth functions, where each corner takes its colour, texture coordinates, normal and
-// position from, the corners themselves as flat arrays, and the software skinning of skinned
+// its blend and depth functions, where each corner takes its colour, texture coordinates, normal
+// and position from, the corners themselves as flat arrays, and the software skinning of skinned
 // shapes. The GL layer then only sets the state these give and submits the arrays.
 //
 // GL enumerants appear here as their plain numbers (the values every GL header gives them), so

@@ -102,8 +102,8 @@ Bytes TextureMap(std::uint32_t image, std::uint32_t addressS, bool qcLayout) {
   return b;
 }
 TContainer* SceneDoc::Map(TContainer* image) {
-  return Add(XTypes::XOglTextureMap, TextureMap(static_cast<std::uint32_t>(image->Id), 1, false), "",
-             {image, nullptr});
+  const auto id = static_cast<std::uint32_t>(image->Id);
+  return Add(XTypes::XOglTextureMap, TextureMap(id, 1, false), "", {image, nullptr});
 }
 // A 2 x 2 RGB image (format 0) of one level.
 Bytes RgbImage() {
