@@ -6,6 +6,7 @@
 //   zypdump [--edition ...] --image ID OUT FILE
 //   zypdump [--edition ...] --export ID OUT [--q3d] FILE
 //   zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE
+//   zypdump [--edition ...] --mesh ID FILE
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
 // a level, with a line "error: <message>" where the walk met an error.
@@ -16,6 +17,11 @@
 // does; with --q3d as "export for Q3D", without the fields edition Q3D lacks.
 // With --delete it deletes container ID as "Delete Cntr" does (every reference to it becomes 0,
 // and what only it reached goes too), then prints the result and writes it with --resave.
+// With --mesh it builds the scene of container ID as selecting it in the window does (after the
+// class tree of the root has filled every container's links) and prints the node tree, one node a
+// line indented two spaces a level ("KIND \"Name\" #Id v=VERTICES f=FACES tex=TEXTURE box=..."),
+// then the flags, the clip names, the current image and the textures queued for upload; it ends
+// with 1 when the build stopped at an error (printed as "error: ...").
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message goes to
@@ -31,6 +37,8 @@
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "exchange/TgaFile.h"
+#include "scene/BuildMesh.h"
+#include "scene/MeshDump.h"
 #include "schema/ExportMerge.h"
 #include "schema/SchemaWalk.h"
 #include "sound/fsblib.h"
@@ -53,7 +61,8 @@ int Usage() {
                "       zypdump --bank FILE\n"
                "       zypdump [--edition ...] --image ID OUT FILE\n"
                "       zypdump [--edition ...] --export ID OUT [--q3d] FILE\n"
-               "       zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE\n";
+               "       zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE\n"
+               "       zypdump [--edition ...] --mesh ID FILE\n";
   return 2;
 }
 
@@ -134,6 +143,73 @@ int ExportTo(TZyp& doc, const std::string& id, const std::string& out, bool forQ
   return 0;
 }
 
+// The window as scene building sees it: a class tree whose selected node is the built container,
+// a clip box, no image control.
+class DumpHost : public IMeshHost {
+ public:
+  explicit DumpHost(const TContainer* selected) : selected_(selected) {}
+  bool HasClassTree() const override { return true; }
+  const TContainer* SelectedContainer() const override { return selected_; }
+  void SetCurrentImage(TContainer& image) override { CurrentImage = &image; }
+  void ShowImage(TContainer&) override {}
+  bool HasClipBox() const override { return true; }
+  void SetClipNames(const std::vector<std::string>& names) override { ClipNames = names; }
+  void SetUVRects(const TUVData&) override {}
+  void DrawUVRects() override {}
+  TViewCamera& Camera() override { return camera_; }
+
+  const TContainer* CurrentImage = nullptr;
+  std::vector<std::string> ClipNames;
+
+ private:
+  const TContainer* selected_;
+  TViewCamera camera_;
+};
+
+const char* TexelFormatName(TTexelFormat format) {
+  switch (format) {
+    case TTexelFormat::Rgb8: return "RGB8";
+    case TTexelFormat::Rgba8: return "RGBA8";
+    case TTexelFormat::Dxt1: return "DXT1";
+    case TTexelFormat::Dxt3: return "DXT3";
+    case TTexelFormat::Dxt5: return "DXT5";
+  }
+  return "?";
+}
+
+int DumpMesh(TZyp& doc, const std::string& id) {
+  TContainer* container = ContainerById(doc, id);
+  if (!container) {
+    std::cerr << "no container " << id << "\n";
+    return 2;
+  }
+  TClassTree classTree;
+  BuildClassTree(doc, doc.Root, classTree);
+  TSceneRoot root(&doc.Containers);
+  TTextureUploads textures;
+  DumpHost host(container);
+  const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
+  if (const TMesh* mesh = root.Mesh()) std::cout << DumpMeshTree(*mesh);
+  std::cout << Format("flags image=%d mesh=%d anim=%d\n", {build.ImageShown ? 1 : 0,
+                                                          build.MeshShown ? 1 : 0,
+                                                          build.AnimPresent ? 1 : 0});
+  if (!host.ClipNames.empty()) {
+    std::cout << "clips";
+    for (const std::string& name : host.ClipNames) std::cout << " \"" << name << "\"";
+    std::cout << "\n";
+  }
+  if (host.CurrentImage) std::cout << Format("current image %d\n", {host.CurrentImage->Id});
+  for (const TTextureUpload& t : textures.Pending())
+    std::cout << Format("texture %d %s %dx%d levels=%d %s\n",
+                        {t.Name, TexelFormatName(t.Format), t.Width(), t.Height(), t.Levels.size(),
+                         t.Clamp ? "clamp" : "repeat"});
+  if (!build.Error.empty()) {
+    std::cout << Format("error: %s: %s\n", {build.ErrorClass, build.Error});
+    return 1;
+  }
+  return 0;
+}
+
 void Print(const TZyp& doc) {
   std::cout << Format("header types=%d containers=%d root=%d strings=%d\n",
                       {doc.Header.TypeCount(), doc.Header.ContainerCount(), doc.Header.RootIndex(),
@@ -160,7 +236,7 @@ void Print(const TZyp& doc) {
 
 int main(int argc, char** argv) {
   Edition edition = Edition::Q3D;
-  std::string resave, file, bank, imageId, imageOut, exportId, exportOut, deleteId;
+  std::string resave, file, bank, imageId, imageOut, exportId, exportOut, deleteId, meshId;
   bool tree = false, forQ3D = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -178,6 +254,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--export" && i + 2 < argc) {
       exportId = argv[++i];
       exportOut = argv[++i];
+    } else if (arg == "--mesh" && i + 1 < argc) {
+      meshId = argv[++i];
     } else if (arg == "--q3d") {
       forQ3D = true;
     } else if (arg == "--delete" && i + 1 < argc) {
@@ -196,6 +274,8 @@ int main(int argc, char** argv) {
   if (editing && (!bank.empty() || !imageId.empty())) return Usage();
   if (!exportId.empty() && (tree || !resave.empty() || !deleteId.empty())) return Usage();
   if (forQ3D && exportId.empty()) return Usage();
+  if (!meshId.empty() && (tree || !resave.empty() || !bank.empty() || !imageId.empty() || editing))
+    return Usage();
 
   StderrLinks links;
   ScopedUiLinks scoped(links);
@@ -213,6 +293,10 @@ int main(int argc, char** argv) {
   }
   if (!imageId.empty()) return ExportImage(doc, imageId, imageOut);
   if (!exportId.empty()) return ExportTo(doc, exportId, exportOut, forQ3D);
+  if (!meshId.empty()) {
+    const int status = DumpMesh(doc, meshId);
+    return status == 0 && !clean ? 1 : status;
+  }
   if (!deleteId.empty()) {
     TContainer* container = ContainerById(doc, deleteId);
     if (!container) {

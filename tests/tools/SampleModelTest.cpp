@@ -10,10 +10,13 @@
 #include <string>
 #include <tuple>
 
+#include "animation/AnimClips.h"
 #include "document/ZypRemap.h"
+#include "scene/BuildMesh.h"
 #include "scene/ZypMeshLib.h"
 #include "schema/ClipLibraryLayout.h"
 #include "schema/XImageBody.h"
+#include "support/FakeMeshHost.h"
 #include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
 #include "support/WalkFixture.h"
@@ -200,6 +203,55 @@ TEST_F(SampleModel, ClipsAnimateTheTransformsOfNamedGroups) {
       EXPECT_EQ(last, clip.Duration);
     }
   }
+}
+
+// Selecting the graph set builds the model textured, with its clips in the clip box. (The node
+// tree itself is checked through zypdump --mesh.)
+TEST_F(SampleModel, GraphSetBuildsTheTexturedModelAndItsClips) {
+  Load(Edition::Q3D);
+  TSceneRoot root(&doc_->Containers);
+  TTextureUploads textures;
+  FakeMeshHost host;
+  host.selected = Root();
+  const TMeshBuild build = BuildMesh(*doc_, root, host, textures, *Root());
+  EXPECT_EQ(build.Error, "");
+  ASSERT_TRUE(build.HasScene);
+  EXPECT_EQ(build.SceneChildren, 3);
+  EXPECT_FALSE(build.ImageShown);
+  EXPECT_FALSE(build.MeshShown);
+
+  ASSERT_TRUE(build.AnimPresent);
+  ASSERT_EQ(host.clipNameCalls.size(), 2u);
+  EXPECT_EQ(host.clipNameCalls.back(), (std::vector<std::string>{"Spin", "Hop"}));
+  ASSERT_EQ(AnimClips.Count(), 2);
+  EXPECT_EQ(CurrentClip, AnimClips.GetClip(0));
+  EXPECT_EQ(AnimClips.Container(), Link(Root(), 1, XTypes::XAnimClipLibrary));
+
+  const TContainer* shape = Link(Link(Root(), 0, XTypes::XGroup), 1, XTypes::XShape);
+  const TContainer* map = Link(Link(shape, 0, XTypes::XSimpleShader), 0, XTypes::XOglTextureMap);
+  ASSERT_TRUE(map);
+  const TMesh* crate = root.Mesh()->FindByName("Crate");
+  ASSERT_TRUE(crate);
+  EXPECT_EQ(crate->Attr.Texture, map->Id);
+  EXPECT_TRUE(crate->Attr.DepthWrite) << "an RGB texture draws in the opaque pass";
+  EXPECT_EQ(crate->Attr.Material.Name, "Crate shader");
+  EXPECT_EQ(crate->Attr.Material.Ambient, (TFColor{1, 1, 1, 1}));
+  EXPECT_EQ(host.currentImage, map->Childs[0]);
+
+  // Both crates share the texture map: one upload of the whole stored chain.
+  ASSERT_EQ(textures.Pending().size(), 1u);
+  const TTextureUpload& texture = textures.Pending()[0];
+  EXPECT_EQ(texture.Name, map->Id);
+  EXPECT_EQ(texture.Format, TTexelFormat::Rgb8);
+  EXPECT_FALSE(texture.Clamp);
+  ASSERT_EQ(texture.Levels.size(), 5u);
+  EXPECT_EQ(texture.Levels[0].Bytes.size(), 16u * 16 * 3);
+  EXPECT_EQ(texture.Levels[4].Width, 1);
+
+  // The small crate hangs at x = -1.2 at 0.4 of the size: the box reaches from it to the big one.
+  EXPECT_NEAR(build.BoundsMin.x, -1.4f, 1e-5);
+  EXPECT_NEAR(build.BoundsMax.x, 0.5f, 1e-5);
+  AnimClips.Clear();
 }
 
 TEST_F(SampleModel, SoundPlaysFromSamplesInTheFile) {

@@ -1,0 +1,140 @@
+// Scene building: one container and everything it references turned into the tree of scene nodes
+// that the 3D view draws. On the way it queues the model's textures for upload, reads the model's
+// clip library into the animation state and the clip box, fills the texture-font rectangles,
+// previews the images it meets and raises the three flags that tell the window what the
+// selection produced.
+//
+// Plain C++: what the builder needs of the window goes through IMeshHost, and textures wait in a
+// TTextureUploads queue until the view has its GL context.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "scene/SceneRoot.h"
+#include "scene/TextureUpload.h"
+#include "scene/ViewCamera.h"
+#include "scene/ZypMeshLib.h"
+
+namespace dravik {
+
+class TContainer;
+class TUVData;
+class TZyp;
+
+// What scene building asks of the window.
+class IMeshHost {
+ public:
+  virtual ~IMeshHost() = default;
+
+  // Whether the class tree exists; images are recorded and previewed only then.
+  virtual bool HasClassTree() const = 0;
+  // The container of the class tree's selected node; null when there is none.
+  virtual const TContainer* SelectedContainer() const = 0;
+
+  // An image met while building becomes the document's current image...
+  virtual void SetCurrentImage(TContainer& image) = 0;
+  // ...and is previewed on the image page with its alpha over the checkerboard, when the page's
+  // image control exists.
+  virtual void ShowImage(TContainer& image) = 0;
+
+  // Whether the clip box exists; a model's clip library is read only then.
+  virtual bool HasClipBox() const = 0;
+  // Replaces the clip box's items by the names and selects the first (none for an empty list).
+  virtual void SetClipNames(const std::vector<std::string>& names) = 0;
+
+  // The texture-font rectangles met last, kept for "Show UV"...
+  virtual void SetUVRects(const TUVData& rects) = 0;
+  // ...and drawn over the image control's picture while "Show UV" is ticked.
+  virtual void DrawUVRects() = 0;
+
+  // The view's camera, which a collision mesh frames.
+  virtual TViewCamera& Camera() = 0;
+};
+
+// What a build tells the window.
+struct TMeshBuildFlags {
+  bool ImageShown = false;   // the selected container is an image, and it was previewed
+  bool MeshShown = false;    // the selected container is an interior node
+  bool AnimPresent = false;  // the model's clip library holds clips; the clip box is filled
+};
+
+// Containers nested deeper than this on one build path are not entered.
+inline constexpr std::size_t kMaxBuildDepth = 1500;
+
+// One build: the recursive builder and what it has found so far. A container on the current
+// build path is not entered again (a reference cycle ends there), except a group, which becomes a
+// leaf as every repeated group does.
+class TMeshBuilder {
+ public:
+  using Slot = std::unique_ptr<TMesh>;
+
+  TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures);
+
+  // Builds the subtree of a container into a slot: the root's slot, an entry of a node's
+  // children, or the slot of the caller. A handler puts a new node into the slot (the node it held
+  // leaves the tree but lives on in the root until the root is cleared), changes the node already
+  // there (nothing when the slot is empty), or only descends. Null containers and types without a
+  // handler do nothing. Errors of the readers (EReadError of a body too short for its fields)
+  // end the build and reach the caller; what was built so far stays.
+  void BuildMesh(TContainer* container, Slot& slot);
+
+  const TMeshBuildFlags& Flags() const { return flags_; }
+  // A path went deeper than kMaxBuildDepth; the deeper containers were not built.
+  bool TooDeep() const { return tooDeep_; }
+
+ private:
+  TMesh& NewNode(Slot& slot, const TContainer& c, const char* kind);
+  void BuildLink(const TContainer& c, std::size_t link, Slot& slot);
+  void BuildLinks(const TContainer& c, Slot& slot);
+  void BuildChildren(TMesh& node, const TContainer& c, std::size_t firstLink, std::size_t count);
+  void Dispatch(TContainer& c, Slot& slot, bool onPath);
+
+  void GroupRule(TContainer& c, Slot& slot, bool onPath);
+  void SkinShapeRule(TContainer& c, Slot& slot);
+  void TextureMapRule(TContainer& c, Slot& slot);
+  void TextureReferenceRule(TContainer& c, Slot& slot);
+  void MultiTextureRule(TContainer& c, Slot& slot);
+  void BrickBuildingRule(TContainer& c, Slot& slot);
+  void ClipLibraryRule(TContainer& c);
+  void ImageRule(TContainer& c);
+  void TextureFontRule(TContainer& c, Slot& slot);
+
+  TZyp& doc_;
+  TSceneRoot& root_;
+  IMeshHost& host_;
+  TTextureUploads& textures_;
+  bool editionQC_;     // the later editions' rules and layouts
+  bool editionBlock_;  // image bodies carry the 4-byte edition block
+  TMeshBuildFlags flags_;
+  std::unordered_set<const TContainer*> path_;
+  bool tooDeep_ = false;
+};
+
+// What building the scene of a selected container found; the window's scene record is filled
+// from it.
+struct TMeshBuild {
+  bool HasScene = false;   // a scene root was made
+  int SceneChildren = 0;   // entries of the scene root's children array
+  bool ImageShown = false;
+  bool MeshShown = false;
+  bool AnimPresent = false;
+  // The scene root's world bounds (TMesh::GetWorldBounds from an identity matrix); the empty box
+  // (1e34 .. -1e34) when there is no scene root.
+  TVec3 BoundsMin{1e34f, 1e34f, 1e34f};
+  TVec3 BoundsMax{-1e34f, -1e34f, -1e34f};
+  // Why the build ended early ("" when it did not): the error's class and text.
+  std::string ErrorClass;
+  std::string Error;
+};
+
+// The build of a selection: frees the root's scene, builds the container into the root's slot
+// with flags that start cleared, and sums up the result. An error of a reader ends the build and
+// is returned; the part built so far stays in the root.
+TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
+                     TContainer& container);
+
+}  // namespace dravik

@@ -1,0 +1,129 @@
+#include "scene/NodeDrawData.h"
+
+#include <array>
+
+namespace dravik {
+
+bool DrawsGeometryInPass(const TAttribute& attr, int pass) {
+  if (pass == kPassOpaque) return attr.DepthWrite;
+  if (pass == kPassTransparent) return !attr.DepthWrite;
+  return false;
+}
+
+std::optional<std::uint32_t> BlendFactors(std::int32_t number) {
+  static constexpr std::array<std::uint32_t, 11> kFactors = {
+      kGlZero,        kGlOne,
+      kGlSrcColor,    kGlOneMinusSrcColor,
+      kGlDstColor,    kGlOneMinusDstColor,
+      kGlSrcAlpha,    kGlOneMinusSrcAlpha,
+      kGlDstAlpha,    kGlOneMinusDstAlpha,
+      kGlSrcAlphaSaturate};
+  if (number < 0 || number >= static_cast<std::int32_t>(kFactors.size())) return std::nullopt;
+  return kFactors[static_cast<std::size_t>(number)];
+}
+
+TBlendPair NodeBlendFunc(const TAttribute& attr) {
+  if (!attr.Blend) return kDefaultBlend;
+  const auto src = BlendFactors(attr.BlendSrc);
+  const auto dst = BlendFactors(attr.BlendDst);
+  if (!src || !dst || *dst == kGlSrcAlphaSaturate) return kDefaultBlend;
+  return {*src, *dst};
+}
+
+std::optional<std::uint32_t> NodeDepthFunc(const TAttribute& attr) {
+  if (attr.DepthFunc < 0 || attr.DepthFunc > 7) return std::nullopt;
+  return kGlNever + static_cast<std::uint32_t>(attr.DepthFunc);
+}
+
+TColorSource ChooseColorSource(const TMesh& node) {
+  constexpr TUColor kOpaqueBlack{0, 0, 0, 255};
+  if (!node.Colors.empty() && !(node.Colors[0] == kOpaqueBlack)) return TColorSource::Bytes;
+  if (!node.FColors.empty()) {
+    const TFColor& c = node.FColors[0];
+    if (c.R != 0 && c.G != 0 && c.B != 0) return TColorSource::Floats;
+  }
+  return TColorSource::None;
+}
+
+bool UsesSkinning(const TMesh& node) {
+  return node.Kind == "SS" && !node.Weights.empty() && !node.Bones.empty() && node.Bones[0];
+}
+
+TFaceSources ChooseFaceSources(const TMesh& node) {
+  TFaceSources s;
+  s.Positions = UsesSkinning(node) ? &node.SkinnedVertices : &node.Vertices;
+  if (!node.Normals.empty()) s.Normals = &node.Normals;
+  s.Colors = ChooseColorSource(node);
+  if (s.Colors == TColorSource::Bytes) s.ByteColors = &node.Colors;
+  if (s.Colors == TColorSource::Floats) s.FloatColors = &node.FColors;
+  if (node.Attr.Texture != 0) {
+    s.TexCoords0 = &node.TexCoords1;
+    if (node.Attr.MultiTexture)
+      s.TexCoords1 = node.TexCoords2.empty() ? &node.TexCoords1 : &node.TexCoords2;
+  }
+  return s;
+}
+
+namespace {
+
+template <typename T>
+bool Holds(const std::vector<T>* array, std::size_t index) {
+  return !array || index < array->size();
+}
+
+template <typename T>
+void Take(const std::vector<T>* array, std::size_t index, std::vector<T>& out) {
+  if (array) out.push_back((*array)[index]);
+}
+
+}  // namespace
+
+std::optional<TCornerArrays> BuildCornerArrays(const TMesh& node, const TFaceSources& s) {
+  // Every index is checked against every array in use before any corner is taken.
+  for (const TFace& f : node.Faces)
+    for (const std::size_t i : {std::size_t{f.a}, std::size_t{f.b}, std::size_t{f.c}})
+      if (!s.Positions || !Holds(s.Positions, i) || !Holds(s.Normals, i) ||
+          !Holds(s.ByteColors, i) || !Holds(s.FloatColors, i) || !Holds(s.TexCoords0, i) ||
+          !Holds(s.TexCoords1, i))
+        return std::nullopt;
+
+  TCornerArrays out;
+  const std::size_t corners = node.Faces.size() * 3;
+  out.Positions.reserve(corners);
+  for (const TFace& f : node.Faces)
+    for (const std::size_t i : {std::size_t{f.a}, std::size_t{f.b}, std::size_t{f.c}}) {
+      Take(s.TexCoords0, i, out.TexCoords0);
+      Take(s.TexCoords1, i, out.TexCoords1);
+      Take(s.ByteColors, i, out.ByteColors);
+      Take(s.FloatColors, i, out.FloatColors);
+      Take(s.Normals, i, out.Normals);
+      Take(s.Positions, i, out.Positions);
+    }
+  return out;
+}
+
+void SkinVertices(TMesh& node) {
+  // Each bone's matrix once, not once a vertex.
+  std::vector<std::optional<TMatrix>> boneMatrices;
+  boneMatrices.reserve(node.Bones.size());
+  for (const TMesh* bone : node.Bones)
+    boneMatrices.push_back(bone ? std::optional(MulMatrix(bone->BindMatrix, bone->BoneMatrix))
+                                : std::nullopt);
+
+  node.SkinnedVertices.resize(node.Vertices.size());
+  for (std::size_t i = 0; i < node.Vertices.size(); ++i) {
+    if (i >= node.Weights.size()) {
+      node.SkinnedVertices[i] = node.Vertices[i];
+      continue;
+    }
+    const Aval& row = node.Weights[i];
+    TVec3 acc;
+    for (std::size_t j = 0; j < boneMatrices.size() && j < row.size(); ++j) {
+      if (!boneMatrices[j]) continue;
+      acc = AddVec(acc, ScaleVec(TransformPoint(*boneMatrices[j], node.Vertices[i]), row[j]));
+    }
+    node.SkinnedVertices[i] = acc;
+  }
+}
+
+}  // namespace dravik

@@ -1,0 +1,123 @@
+// What drawing a scene node decides before it touches GL: the pass a node's geometry belongs to,
+// its blend and depth functions, where each corner takes its colour, texture coordinates, normal
+// and position from, the corners themselves as flat arrays, and the software skinning of skinned
+// shapes. The GL layer then only sets the state these give and submits the arrays.
+//
+// GL enumerants appear here as their plain numbers (the values every GL header gives them), so
+// that the core needs no GL header; the view passes them to GL unchanged.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "scene/ZypMeshLib.h"
+
+namespace dravik {
+
+// ---- GL numbers ---------------------------------------------------------------------------------
+inline constexpr std::uint32_t kGlZero = 0;
+inline constexpr std::uint32_t kGlOne = 1;
+inline constexpr std::uint32_t kGlSrcColor = 0x0300;
+inline constexpr std::uint32_t kGlOneMinusSrcColor = 0x0301;
+inline constexpr std::uint32_t kGlSrcAlpha = 0x0302;
+inline constexpr std::uint32_t kGlOneMinusSrcAlpha = 0x0303;
+inline constexpr std::uint32_t kGlDstAlpha = 0x0304;
+inline constexpr std::uint32_t kGlOneMinusDstAlpha = 0x0305;
+inline constexpr std::uint32_t kGlDstColor = 0x0306;
+inline constexpr std::uint32_t kGlOneMinusDstColor = 0x0307;
+inline constexpr std::uint32_t kGlSrcAlphaSaturate = 0x0308;
+
+inline constexpr std::uint32_t kGlNever = 0x0200;  // the first of the eight compare functions
+inline constexpr std::uint32_t kGlLess = 0x0201;
+inline constexpr std::uint32_t kGlGequal = 0x0206;
+
+// ---- Render state -------------------------------------------------------------------------------
+
+// The passes of a frame.
+inline constexpr int kPassOpaque = 0;
+inline constexpr int kPassTransparent = 1;
+inline constexpr int kPassBones = 2;
+inline constexpr int kPassPick = 4;
+inline constexpr int kPassMarkers = 5;
+
+// Whether a node's geometry is drawn in a pass: nodes that write depth in the opaque pass, the
+// others in the transparent pass, and in no other pass.
+bool DrawsGeometryInPass(const TAttribute& attr, int pass);
+
+// The blend-factor table: the GL factor of a stored blend-factor number, 0..7 the eight classic
+// factors, 8 destination alpha, 9 one minus destination alpha, 10 source-alpha saturate; none for
+// any other number.
+std::optional<std::uint32_t> BlendFactors(std::int32_t number);
+
+struct TBlendPair {
+  std::uint32_t Src = kGlSrcAlpha;
+  std::uint32_t Dst = kGlOneMinusSrcAlpha;
+  friend bool operator==(const TBlendPair&, const TBlendPair&) = default;
+};
+// The default pair: source alpha, one minus source alpha.
+inline constexpr TBlendPair kDefaultBlend{};
+
+// The blend function a node draws with: its two stored factors when it has a blend mode, else the
+// default pair. A pair with a number that names no factor gives the default pair, and so does
+// source-alpha saturate as the destination factor, which GL takes only as a source factor.
+TBlendPair NodeBlendFunc(const TAttribute& attr);
+
+// The GL depth function of the stored compare function 0..7 (never, less, equal, less-or-equal,
+// greater, not-equal, greater-or-equal, always); none for any other value, which leaves the
+// depth function as it was.
+std::optional<std::uint32_t> NodeDepthFunc(const TAttribute& attr);
+
+// ---- Corner sources -----------------------------------------------------------------------------
+
+enum class TColorSource { None, Bytes, Floats };
+
+// Where the corners take their colour: the packed colours unless there are none or the first is
+// opaque black; else the float colours when the first one's red, green and blue all differ from
+// 0; else no vertex colour.
+TColorSource ChooseColorSource(const TMesh& node);
+
+// Skinned shapes with weights and a first bone are drawn from their skinned positions.
+bool UsesSkinning(const TMesh& node);
+
+// The arrays the corners of a node's faces read. Null where nothing is sent: no normals (the node
+// is then drawn unlit), no texture (no coordinates), no second unit (not multitexturing).
+struct TFaceSources {
+  const AVer* Positions = nullptr;
+  const AVer* Normals = nullptr;
+  TColorSource Colors = TColorSource::None;
+  const AUColor* ByteColors = nullptr;
+  const AFColor* FloatColors = nullptr;
+  const ATCoord* TexCoords0 = nullptr;  // texture unit 0
+  const ATCoord* TexCoords1 = nullptr;  // texture unit 1, when multitexturing
+};
+
+// Textured nodes send TexCoords1 to unit 0; multitexturing nodes also send TexCoords2 to unit 1,
+// or TexCoords1 again when they have no second set.
+TFaceSources ChooseFaceSources(const TMesh& node);
+
+// One element per corner, three corners a face in the face's order (a, b, c); only the arrays
+// the sources use are filled, the others stay empty.
+struct TCornerArrays {
+  std::vector<TVec3> Positions;
+  std::vector<TVec3> Normals;
+  std::vector<TUColor> ByteColors;
+  std::vector<TFColor> FloatColors;
+  std::vector<TTCoord> TexCoords0;
+  std::vector<TTCoord> TexCoords1;
+};
+
+// The corners of every face, read from the sources by the face's indices. None when an index of
+// any face is not below the length of an array in use: the drawing of the node fails before
+// anything is sent.
+std::optional<TCornerArrays> BuildCornerArrays(const TMesh& node, const TFaceSources& sources);
+
+// ---- Skinning -----------------------------------------------------------------------------------
+
+// SkinnedVertices from Vertices: each vertex is the sum over the node's bones j of Weights[i][j]
+// times the vertex moved by the bone's BoneMatrix . BindMatrix (GL product). Null bones and
+// weights past the end of a short row add nothing; a vertex without a weight row keeps its
+// position.
+void SkinVertices(TMesh& node);
+
+}  // namespace dravik

@@ -1,0 +1,557 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "animation/AnimClips.h"
+#include "exchange/ImageBodies.h"
+#include "scene/BuildMesh.h"
+#include "scene/MeshDump.h"
+#include "support/FakeMeshHost.h"
+#include "support/WalkFixture.h"
+#include "SceneBodies.h"
+
+namespace dravik {
+namespace {
+
+using namespace test;
+
+// A document whose containers get their links set by hand, as the class-tree walk leaves them:
+// one per reference in field order, null for a reference of 0.
+struct SceneDoc {
+  WalkDoc d;
+  TSceneRoot root{&d.doc.Containers};
+  FakeMeshHost host;
+  TTextureUploads textures;
+  TMeshBuild result;
+
+  TContainer* Add(XTypes type, Bytes body, const std::string& name = {},
+                  std::vector<TContainer*> links = {}) {
+    TContainer* c = d.Add(type, std::move(body));
+    c->Name = name;
+    c->Childs = std::move(links);
+    return c;
+  }
+  // Selects a container and builds it as the window does.
+  const TMeshBuild& Build(TContainer* c) {
+    host.selected = c;
+    result = BuildMesh(d.doc, root, host, textures, *c);
+    EXPECT_EQ(result.Error, "");
+    return result;
+  }
+  TMesh* Mesh() const { return root.Mesh(); }
+  std::string Dump() const { return root.Mesh() ? DumpMeshTree(*root.Mesh()) : ""; }
+
+  // A triangle set of two faces over four points, with its coordinate and index sets.
+  TContainer* Quad() {
+    TContainer* coords =
+        Add(XTypes::XCoord3fSet, PointSet({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
+    TContainer* faces = Add(XTypes::XIndexSet, IndexSet({0, 1, 2, 2, 1, 3}));
+    TriangleSetRefs refs;
+    refs.faces = faces->Id;
+    refs.coords = coords->Id;
+    return Add(XTypes::XIndexedTriangleSet, TriangleSet(refs), "quad", {faces, coords});
+  }
+  // A shape of a shader with the given attributes and a quad.
+  TContainer* Shape(const std::string& name, std::vector<TContainer*> attributes) {
+    TContainer* shader = Add(XTypes::XSimpleShader, Header(), "shader", std::move(attributes));
+    return Add(XTypes::XShape, Header(), name, {shader, Quad()});
+  }
+  // A repeating texture map of an image, in the layout of the editions before QC.
+  TContainer* Map(TContainer* image);
+  TContainer* Group(const std::string& name, std::vector<TContainer*> links) {
+    return Add(XTypes::XGroup, Header(), name, std::move(links));
+  }
+};
+
+Bytes Material() {
+  Bytes b = Header();
+  for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 1.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, .5f, .5f, .5f, 1.f})
+    PutF32(b, f);
+  return b;
+}
+Bytes AlphaTest(bool enable, float ref) {
+  Bytes b = Header();
+  PutU8(b, enable ? 1 : 0);
+  PutU32(b, 6);
+  PutF32(b, ref);
+  return b;
+}
+Bytes Words(std::initializer_list<std::uint32_t> words) {
+  Bytes b = Header();
+  for (auto w : words) PutU32(b, w);
+  return b;
+}
+// An XOglTextureMap of an image, in the layout of the edition (QC and QS have no TexCoordIndex
+// and no trailing reference).
+Bytes TextureMap(std::uint32_t image, std::uint32_t addressS, bool qcLayout) {
+  Bytes b = Header();
+  PutU32(b, 1);
+  for (int i = 0; i < 4; ++i) PutF32(b, 1);
+  PutVar(b, image);
+  PutF32(b, 1);
+  PutU8(b, 1);
+  if (!qcLayout) PutU8(b, 0);
+  PutU32(b, addressS);
+  PutU32(b, 1);
+  for (int i = 0; i < 3; ++i) PutU32(b, 2);
+  if (!qcLayout) PutVar(b, 0);
+  return b;
+}
+TContainer* SceneDoc::Map(TContainer* image) {
+  const auto id = static_cast<std::uint32_t>(image->Id);
+  return Add(XTypes::XOglTextureMap, TextureMap(id, 1, false), "", {image, nullptr});
+}
+// A 2 x 2 RGB image (format 0) of one level.
+Bytes RgbImage() {
+  TNewXImage image;
+  image.Width = image.Height = 2;
+  image.Format = 0;
+  image.Levels = {Bytes(12, 0x40)};
+  image.Pitches = {6};
+  return WriteXImageBody(image);
+}
+
+TEST(BuildMesh, WhatASelectionAloneBuilds) {
+  struct Case {
+    const char* what;
+    std::function<TContainer*(SceneDoc&)> make;
+    std::string dump;
+  };
+  const Case cases[] = {
+      {"a material changes a slot node and there is none",
+       [](SceneDoc& s) { return s.Add(XTypes::XMaterial, Material()); }, ""},
+      {"a geometry set makes its own node",
+       [](SceneDoc& s) { return s.Quad(); },
+       "OB \"ZypMesh#3\" #3 v=4 f=2 tex=0 box=(0.00, 0.00, 0.00)..(1.00, 1.00, 0.00)\n"},
+      {"through a shape the set fills the shape's node",
+       [](SceneDoc& s) { return s.Shape("box", {}); },
+       "SH \"box\" #5 v=4 f=2 tex=0 box=(0.00, 0.00, 0.00)..(1.00, 1.00, 0.00)\n"},
+      {"a type without a handler follows no reference",
+       [](SceneDoc& s) { return s.Add(XTypes::XDetailSwitch, Header(), "lod", {s.Quad()}); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneDoc s;
+    const TMeshBuild& r = s.Build(c.make(s));
+    EXPECT_EQ(s.Dump(), c.dump);
+    EXPECT_EQ(r.HasScene, !c.dump.empty());
+  }
+}
+
+TEST(BuildMesh, RepeatedGroupIsALeafNamedLikeTheFirst) {
+  SceneDoc s;
+  TContainer* arm = s.Group("arm", {nullptr, s.Shape("hand", {})});
+  TContainer* root = s.Group("body", {nullptr, arm, arm});
+  s.Build(root);
+  EXPECT_EQ(s.Dump(),
+            "GO \"body\" #7 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n"
+            "  GS \"arm\" #6 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n"
+            "    SH \"hand\" #5 v=4 f=2 tex=0 box=(0.00, 0.00, 0.00)..(1.00, 1.00, 0.00)\n"
+            "  GR \"arm\" #6 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n");
+}
+
+// Whatever the types on the way, a container met again on its own build path is not entered
+// again; a group met so becomes a leaf.
+TEST(BuildMesh, ReferenceCyclesEnd) {
+  {
+    SceneDoc s;
+    TContainer* modifier = s.Add(XTypes::XBinModifier, Header(), "bin");
+    modifier->Childs = {nullptr, modifier};
+    s.Build(modifier);
+    EXPECT_EQ(s.Dump(),
+              "BM \"bin\" #1 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n"
+              "  (empty)\n");
+  }
+  {
+    SceneDoc s;
+    TContainer* shader = s.Add(XTypes::XSimpleShader, Header(), "shader");
+    shader->Childs = {s.Add(XTypes::XMaterial, Material()), shader};
+    s.Build(s.Add(XTypes::XShape, Header(), "shape", {shader, nullptr}));
+    ASSERT_TRUE(s.Mesh());
+    EXPECT_TRUE(s.Mesh()->Attr.Material.HasMaterial);
+  }
+  {
+    SceneDoc s;
+    TContainer* group = s.Group("loop", {nullptr});
+    TContainer* inner = s.Group("inner", {nullptr, group});
+    group->Childs.push_back(inner);
+    s.Build(group);
+    EXPECT_EQ(s.Dump(),
+              "GO \"loop\" #1 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n"
+              "  GS \"inner\" #2 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n"
+              "    GR \"loop\" #1 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n");
+  }
+}
+
+TEST(BuildMesh, NestingBeyondTheDepthLimitEndsWithAnError) {
+  SceneDoc s;
+  TContainer* inner = s.Shape("leaf", {});
+  for (std::size_t i = 0; i < kMaxBuildDepth + 10; ++i) inner = s.Group("g", {nullptr, inner});
+  s.host.selected = inner;
+  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *inner);
+  EXPECT_NE(r.Error.find("nested more than 1500 deep"), std::string::npos) << r.Error;
+  ASSERT_TRUE(s.Mesh());
+  EXPECT_EQ(s.Mesh()->FindByName("leaf"), nullptr);
+  EXPECT_NE(s.Mesh()->FindByName("g"), nullptr);
+}
+
+TEST(BuildMesh, RenderStateContainersSetTheShapeNode) {
+  struct Case {
+    const char* what;
+    XTypes type;
+    Bytes body;
+    std::function<void(const TMesh&)> check;
+  };
+  const Case cases[] = {
+      {"alpha reference 0 tests against 1", XTypes::XAlphaTest, AlphaTest(true, 0.0f),
+       [](const TMesh& m) {
+         EXPECT_TRUE(m.Attr.AlphaTest);
+         EXPECT_EQ(m.Attr.AlphaRef, 1.0f);
+       }},
+      {"other alpha references stay", XTypes::XAlphaTest, AlphaTest(false, 0.25f),
+       [](const TMesh& m) {
+         EXPECT_FALSE(m.Attr.AlphaTest);
+         EXPECT_EQ(m.Attr.AlphaRef, 0.25f);
+       }},
+      {"a blend mode makes the node transparent", XTypes::XBlendModeGL, Words({6, 1}),
+       [](const TMesh& m) {
+         EXPECT_TRUE(m.Attr.Blend);
+         EXPECT_FALSE(m.Attr.DepthWrite);
+         EXPECT_EQ(m.Attr.BlendSrc, 6);
+         EXPECT_EQ(m.Attr.BlendDst, 1);
+       }},
+      {"cull mode off", XTypes::XCullFace, Words({0x100}),
+       [](const TMesh& m) { EXPECT_FALSE(m.Attr.CullFace); }},
+      {"depth function", XTypes::XDepthTest, Words({3, 1}),
+       [](const TMesh& m) { EXPECT_EQ(m.Attr.DepthFunc, 3); }},
+      {"depth writes off", XTypes::XZBufferWriteEnable, Body({0}),
+       [](const TMesh& m) { EXPECT_FALSE(m.Attr.DepthWrite); }},
+      {"the first two stored colours change places", XTypes::XMaterial, Material(),
+       [](const TMesh& m) {
+         const TMaterial& mat = m.Attr.Material;
+         EXPECT_TRUE(mat.HasMaterial);
+         EXPECT_EQ(mat.Ambient, (TFColor{1, 0, 0, 1}));
+         EXPECT_EQ(mat.Diffuse, (TFColor{0, 1, 0, 1}));
+         EXPECT_EQ(mat.Specular, (TFColor{0, 0, 1, 1}));
+         EXPECT_EQ(mat.Emission, (TFColor{.5f, .5f, .5f, 1}));
+         EXPECT_EQ(mat.Name, "shader") << "the shader names the material";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneDoc s;
+    s.Build(s.Shape("box", {s.Add(c.type, c.body)}));
+    ASSERT_TRUE(s.Mesh());
+    c.check(*s.Mesh());
+  }
+}
+
+TEST(BuildMesh, TransformsGiveTheLocalMatrix) {
+  SceneDoc s;
+  Bytes transform = Header();
+  for (float f : {1.f, 2.f, 3.f, 0.f, 0.f, 1.5707964f, 2.f, 2.f, 2.f}) PutF32(transform, f);
+  PutU32(transform, 0);
+  for (int i = 0; i < 12; ++i) PutF32(transform, 9);  // the stored matrix is not taken
+  Bytes matrix = Header();
+  for (float f : {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, -1.f, 0.f, 4.f, 5.f, 6.f}) PutF32(matrix, f);
+
+  TContainer* moved = s.Group("moved", {s.Add(XTypes::XTransform, transform)});
+  TContainer* placed = s.Group("placed", {s.Add(XTypes::XMatrix, matrix)});
+  s.Build(s.Group("root", {nullptr, moved, placed}));
+  const TMesh* m = s.Mesh()->FindByName("moved");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->TransformKind, 2);
+  EXPECT_EQ(m->LocalMatrix, MakeTransformMatrix({1, 2, 3}, {0, 0, 1.5707964f}, {2, 2, 2}));
+  const TMesh* p = s.Mesh()->FindByName("placed");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->TransformKind, 1);
+  const TVec3 q = TransformPoint(p->LocalMatrix, 0, 1, 0);
+  EXPECT_EQ(q, (TVec3{4, 5, 7})) << "rows are the axes' images, the fourth the translation";
+}
+
+TEST(BuildMesh, GroupChildRules) {
+  struct Case {
+    const char* what;
+    std::function<TContainer*(SceneDoc&)> make;
+    std::size_t children;
+    std::function<void(const TMesh&)> check;
+  };
+  const Case cases[] = {
+      {"a level-of-detail switch with three links shows its first level",
+       [](SceneDoc& s) {
+         TContainer* lod = s.Add(XTypes::XDetailSwitch, Header());
+         return s.Group("lod", {lod, s.Shape("near", {}), s.Shape("far", {})});
+       },
+       1, [](const TMesh& g) { EXPECT_EQ(g.Children[0]->Name, "near"); }},
+      {"a transform with three links keeps both children",
+       [](SceneDoc& s) {
+         return s.Group("two", {s.Add(XTypes::XMatrix, Words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})),
+                                s.Shape("a", {}), s.Shape("b", {})});
+       },
+       2, [](const TMesh&) {}},
+      {"a first child without a transform makes the group GO",
+       [](SceneDoc& s) { return s.Group("outer", {nullptr, s.Group("empty", {nullptr})}); }, 1,
+       [](const TMesh& g) { EXPECT_EQ(g.Kind, "GO"); }},
+      {"a bin modifier after a child makes that child transparent",
+       [](SceneDoc& s) {
+         return s.Group("bins", {nullptr, s.Shape("before", {}), s.Add(XTypes::XBinModifier,
+                                                                      Header(), "bin", {nullptr})});
+       },
+       2, [](const TMesh& g) {
+         EXPECT_FALSE(g.Children[0]->Attr.DepthWrite);
+         EXPECT_TRUE(g.Children[1]->Attr.DepthWrite);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneDoc s;
+    s.Build(c.make(s));
+    ASSERT_TRUE(s.Mesh());
+    EXPECT_EQ(s.Mesh()->Children.size(), c.children);
+    c.check(*s.Mesh());
+  }
+}
+
+// Shadow shapes and the rest of a "_BASE" group are left out in editions QC and QS only.
+TEST(BuildMesh, EditionRulesOfShadowsAndBases) {
+  for (const Edition edition : {Edition::Q3D, Edition::QC, Edition::QS}) {
+    const bool qc = edition != Edition::Q3D;
+    SCOPED_TRACE(static_cast<int>(edition));
+    EditionScope scope(edition);
+    {
+      SceneDoc s;
+      s.Build(s.Shape("Hull (Shadow)", {}));
+      EXPECT_EQ(s.Mesh() == nullptr, qc);
+    }
+    {
+      SceneDoc s;
+      TContainer* skin = s.Add(XTypes::XSkinShape, Body({0}), "Body (Shadow)", {s.Quad()});
+      s.Build(skin);
+      EXPECT_EQ(s.Mesh() == nullptr, qc);
+    }
+    {
+      SceneDoc s;
+      s.Build(s.Group("lods", {nullptr, s.Shape("Tank_BASE", {}), s.Shape("Turret", {})}));
+      ASSERT_TRUE(s.Mesh());
+      ASSERT_EQ(s.Mesh()->Children.size(), 2u);
+      EXPECT_EQ(s.Mesh()->Children[1] == nullptr, qc);
+    }
+  }
+}
+
+TEST(BuildMesh, TextureMapTexturesTheNodeInBothLayouts) {
+  for (const Edition edition : {Edition::Q3D, Edition::QC}) {
+    const bool qc = edition == Edition::QC;
+    for (const std::uint32_t address : {3u, 1u, 0x10003u}) {
+      SCOPED_TRACE(testing::Message() << (qc ? "QC " : "Q3D ") << address);
+      EditionScope scope(edition);
+      SceneDoc s;
+      TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
+      TContainer* map = s.Add(XTypes::XOglTextureMap, TextureMap(image->Id, address, qc), "",
+                              qc ? std::vector<TContainer*>{image}
+                                 : std::vector<TContainer*>{image, nullptr});
+      TContainer* blend = s.Add(XTypes::XBlendModeGL, Words({6, 7}));
+      s.Build(s.Shape("box", {blend, map}));
+      ASSERT_TRUE(s.Mesh());
+      const TAttribute& a = s.Mesh()->Attr;
+      const bool clamp = (address & 0xFFFF) == 3;
+      EXPECT_EQ(a.Clamp, clamp);
+      EXPECT_EQ(a.Texture, map->Id);
+      EXPECT_EQ(a.ImageIndex, image->Id);
+      EXPECT_TRUE(a.Material.HasMaterial);
+      EXPECT_EQ(a.DepthWrite, !qc) << "an opaque image makes the node opaque outside QC";
+      ASSERT_EQ(s.textures.Pending().size(), 1u);
+      const TTextureUpload& t = s.textures.Pending()[0];
+      EXPECT_EQ(t.Name, map->Id);
+      EXPECT_EQ(t.Clamp, clamp);
+      EXPECT_EQ(t.Format, TTexelFormat::Rgb8);
+      EXPECT_EQ(s.host.currentImage, image);
+      EXPECT_FALSE(s.result.ImageShown) << "the image is not the selection";
+    }
+  }
+}
+
+TEST(BuildMesh, MultitextureTakesTheTwoTextures) {
+  SceneDoc s;
+  TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
+  TContainer* first = s.Map(image);
+  TContainer* second = s.Map(image);
+  Bytes body = Header();
+  PutVar(body, 1);  // one attribute
+  TContainer* shader = s.Add(XTypes::XMultiTexShader, body, "multi",
+                             {s.Add(XTypes::XMaterial, Material()), first, second});
+  s.Build(s.Add(XTypes::XShape, Header(), "box", {shader, s.Quad()}));
+  ASSERT_TRUE(s.Mesh());
+  const TAttribute& a = s.Mesh()->Attr;
+  EXPECT_TRUE(a.MultiTexture);
+  EXPECT_EQ(a.Texture1, first->Id);
+  EXPECT_EQ(a.Texture2, second->Id);
+  EXPECT_EQ(a.Material.Name, "multi");
+  EXPECT_EQ(s.textures.Pending().size(), 2u);
+}
+
+TEST(BuildMesh, TextureReferencesByName) {
+  struct Case {
+    const char* name;
+    bool textured;
+  };
+  for (const Case& c : {Case{"Diffuse", true}, Case{"SpriteTexture", true}, Case{"Bump", false},
+                        Case{"diffuse", false}}) {
+    SCOPED_TRACE(c.name);
+    SceneDoc s;
+    TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
+    TContainer* map = s.Map(image);
+    TContainer* ref = s.Add(XTypes::XPsTextureReference, Header(), c.name, {map});
+    TContainer* blend = s.Add(XTypes::XBlendModeGL, Words({6, 7}));
+    s.Build(s.Shape("box", {blend, ref}));
+    ASSERT_TRUE(s.Mesh());
+    EXPECT_EQ(s.Mesh()->Attr.Texture != 0, c.textured);
+    EXPECT_EQ(s.Mesh()->Attr.DepthWrite, c.textured) << "a shown texture makes the node opaque";
+  }
+}
+
+TEST(BuildMesh, SkinShapeFindsItsBuiltBonesAndSkinsItsSet) {
+  SceneDoc s;
+  Bytes pose = Header();
+  for (float f : IdentityMatrix()) PutF32(pose, f);
+  TContainer* bone = s.Add(XTypes::XBone, pose, "hip");
+  TContainer* later = s.Add(XTypes::XBone, pose, "later");
+  Bytes skinShape = Header();
+  PutVar(skinShape, 2);
+  TContainer* shape =
+      s.Add(XTypes::XSkinShape, skinShape, "skin", {bone, later, s.Quad(), nullptr});
+  TContainer* skeleton = s.Group("skeleton", {nullptr, bone});
+  s.Build(s.Add(XTypes::XSkin, Header(), "body", {skeleton, shape}));
+  const TMesh* ss = s.Mesh()->FindByName("skin");
+  ASSERT_TRUE(ss);
+  EXPECT_EQ(ss->Kind, "SS");
+  ASSERT_EQ(ss->Bones.size(), 2u);
+  EXPECT_EQ(ss->Bones[0], s.Mesh()->FindByName("hip"));
+  EXPECT_EQ(ss->Bones[0]->BindMatrix, IdentityMatrix());
+  EXPECT_EQ(ss->Bones[1], nullptr) << "a bone not built yet";
+  EXPECT_EQ(ss->Vertices.size(), 4u);
+  EXPECT_EQ(ss->SkinnedVertices, ss->Vertices);
+}
+
+TEST(BuildMesh, SelectedImagesAndInteriorNodesRaiseTheirFlags) {
+  SceneDoc s;
+  TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
+  s.Build(image);
+  EXPECT_TRUE(s.result.ImageShown);
+  EXPECT_EQ(s.host.currentImage, image);
+  EXPECT_EQ(s.host.shown, std::vector<std::int32_t>{image->Id});
+  EXPECT_FALSE(s.result.HasScene);
+
+  s.host.classTree = false;
+  s.host.currentImage = nullptr;
+  s.Build(image);
+  EXPECT_FALSE(s.result.ImageShown) << "no class tree, no image rule";
+  EXPECT_EQ(s.host.currentImage, nullptr);
+
+  TContainer* interior = s.Add(XTypes::XInteriorNode, Header(), "room", {s.Quad()});
+  s.Build(interior);
+  EXPECT_TRUE(s.result.MeshShown);
+  EXPECT_EQ(s.result.SceneChildren, 1);
+  EXPECT_EQ(s.result.BoundsMax, (TVec3{1, 1, 0}));
+}
+
+// A graph set whose second entry is not a clip library leaves the clip box and the clips alone.
+TEST(BuildMesh, ClipLibraryNeedsALibraryAndTheRefill) {
+  SceneDoc s;
+  TContainer* model = s.Shape("box", {});
+  TContainer* other = s.Add(XTypes::XMaterial, Material());
+  s.Build(s.Add(XTypes::XGraphSet, {}, "graph", {model, other}));
+  EXPECT_TRUE(s.result.HasScene);
+  EXPECT_FALSE(s.result.AnimPresent);
+  EXPECT_TRUE(s.host.clipNameCalls.empty());
+}
+
+TEST(BuildMesh, TextureFontKeepsAsManyRectanglesAsOrigins) {
+  for (const bool showUV : {false, true}) {
+    SceneDoc s;
+    s.d.doc.ShowUVFlag = showUV;
+    Bytes font = Header();
+    PutVar(font, 3);
+    for (int i = 0; i < 3; ++i) {
+      PutF32(font, 0.25f * static_cast<float>(i));
+      PutF32(font, 0.5f);
+    }
+    PutVar(font, 5);
+    for (int i = 0; i < 5; ++i) {
+      PutF32(font, 0.125f);
+      PutF32(font, static_cast<float>(i));
+    }
+    TContainer* image = s.Add(XTypes::XImage, RgbImage(), "font");
+    s.Build(s.Add(XTypes::XTexFont, font, "font", {image}));
+    ASSERT_TRUE(s.host.uv);
+    ASSERT_EQ(s.host.uv->Count(), 3);
+    EXPECT_EQ(s.host.uv->Origins[2].U, 0.5f);
+    EXPECT_EQ(s.host.uv->Sizes[2].V, 2.0f);
+    EXPECT_EQ(s.host.currentImage, image) << "references are built";
+    EXPECT_EQ(s.host.uvDraws, showUV ? 1 : 0);
+  }
+}
+
+TEST(BuildMesh, BrickIndicesMoveOnlyTheVerticesAndOffsetsThereAre) {
+  SceneDoc s;
+  Bytes details = Header();
+  PutU32(details, 0);
+  PutVar(details, 2);
+  for (float f : {10.f, 0.f, 0.f, 0.f, 20.f, 0.f}) PutF32(details, f);
+  Bytes indices = Header();
+  PutVar(indices, 6);
+  for (std::uint32_t j : {0u, 1u, 7u, 0u, 0u, 0u}) PutVar(indices, j);
+  TContainer* shader = s.Add(XTypes::XSimpleShader, Header(), "shader",
+                             {s.Add(XTypes::XBrickDetails, details)});
+  TContainer* shape = s.Add(XTypes::XShape, Header(), "brick", {shader, s.Quad()});
+  shape->Childs.push_back(nullptr);
+  // The index set moves the vertices the set has read; it comes after the geometry.
+  TContainer* geometry = s.Add(XTypes::XBrickGeometry, Header(), "",
+                               {shape, s.Add(XTypes::XBrickIndexSet, indices)});
+  s.Build(geometry);
+  ASSERT_TRUE(s.Mesh());
+  const AVer& v = s.Mesh()->Vertices;
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_EQ(v[0], (TVec3{10, 0, 0}));
+  EXPECT_EQ(v[1], (TVec3{1, 20, 0}));
+  EXPECT_EQ(v[2], (TVec3{0, 1, 0})) << "offset 7 does not exist";
+  EXPECT_EQ(v[3], (TVec3{11, 1, 0}));
+  EXPECT_EQ(s.Mesh()->BoundsMin, (TVec3{1, 0, 0})) << "the box holds only the moved vertices";
+  EXPECT_EQ(s.Mesh()->BoundsMax, (TVec3{11, 20, 0}));
+}
+
+TEST(BuildMesh, BrickBuildingTakesItsShapesAfterTheOtherLists) {
+  SceneDoc s;
+  TContainer* a = s.Shape("a", {});
+  TContainer* b = s.Shape("b", {});
+  Bytes body = Header();
+  PutVar(body, 1);
+  PutVar(body, 99);  // a linkage container
+  for (int i = 0; i < 4; ++i) PutF32(body, 0);
+  PutVar(body, 0);   // no collision geometry
+  PutVar(body, 3);   // three shapes, one more than the links hold
+  PutVar(body, a->Id);
+  PutVar(body, b->Id);
+  PutVar(body, 0);
+  s.Build(s.Add(XTypes::BrickBuildingCtr, body, "bricks", {nullptr, a, b}));
+  ASSERT_TRUE(s.Mesh());
+  EXPECT_EQ(s.Mesh()->Kind, "BC");
+  ASSERT_EQ(s.Mesh()->Children.size(), 2u);
+  EXPECT_EQ(s.Mesh()->Children[1]->Name, "b");
+}
+
+TEST(BuildMesh, ShortBodyEndsTheBuildWithItsError) {
+  SceneDoc s;
+  TContainer* shape = s.Shape("box", {s.Add(XTypes::XAlphaTest, Body({1, 0}))});
+  s.host.selected = shape;
+  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *shape);
+  EXPECT_EQ(r.ErrorClass, "EReadError");
+  EXPECT_TRUE(r.HasScene) << "what was built stays";
+}
+
+}  // namespace
+}  // namespace dravik

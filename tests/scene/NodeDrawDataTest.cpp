@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "scene/NodeDrawData.h"
+
+namespace dravik {
+namespace {
+
+TEST(NodeDrawData, BlendFunctionOfTheStoredNumbers) {
+  struct Case {
+    bool blend;
+    std::int32_t src, dst;
+    TBlendPair want;
+  };
+  const Case cases[] = {
+      {false, 0, 1, kDefaultBlend},
+      {true, 0, 1, {kGlZero, kGlOne}},
+      {true, 2, 3, {kGlSrcColor, kGlOneMinusSrcColor}},
+      {true, 4, 5, {kGlDstColor, kGlOneMinusDstColor}},
+      {true, 6, 7, {kGlSrcAlpha, kGlOneMinusSrcAlpha}},
+      {true, 8, 9, {kGlDstAlpha, kGlOneMinusDstAlpha}},
+      {true, 10, 1, {kGlSrcAlphaSaturate, kGlOne}},
+      {true, 1, 10, kDefaultBlend},  // saturate is a source factor only
+      {true, 11, 1, kDefaultBlend},
+      {true, 1, 11, kDefaultBlend},
+      {true, -1, 1, kDefaultBlend},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.blend << " " << c.src << " " << c.dst);
+    TAttribute a;
+    a.Blend = c.blend;
+    a.BlendSrc = c.src;
+    a.BlendDst = c.dst;
+    EXPECT_EQ(NodeBlendFunc(a), c.want);
+  }
+  EXPECT_EQ(kDefaultBlend, (TBlendPair{0x0302, 0x0303}));
+}
+
+TEST(NodeDrawData, DepthFunctionAndPass) {
+  TAttribute a;
+  for (std::int32_t f = 0; f <= 7; ++f) {
+    a.DepthFunc = f;
+    EXPECT_EQ(NodeDepthFunc(a), 0x200u + static_cast<std::uint32_t>(f));
+  }
+  for (std::int32_t f : {-1, 8, 0x201}) {
+    a.DepthFunc = f;
+    EXPECT_EQ(NodeDepthFunc(a), std::nullopt) << f;
+  }
+  a.DepthWrite = true;
+  EXPECT_TRUE(DrawsGeometryInPass(a, kPassOpaque));
+  EXPECT_FALSE(DrawsGeometryInPass(a, kPassTransparent));
+  a.DepthWrite = false;
+  EXPECT_FALSE(DrawsGeometryInPass(a, kPassOpaque));
+  EXPECT_TRUE(DrawsGeometryInPass(a, kPassTransparent));
+  for (int pass : {kPassBones, kPassPick, kPassMarkers})
+    EXPECT_FALSE(DrawsGeometryInPass(a, pass)) << pass;
+}
+
+TEST(NodeDrawData, ColourSource) {
+  struct Case {
+    const char* what;
+    AUColor bytes;
+    AFColor floats;
+    TColorSource want;
+  };
+  const Case cases[] = {
+      {"packed colours", {{0, 0, 0, 254}}, {{1, 1, 1, 1}}, TColorSource::Bytes},
+      {"opaque black first gives way to floats",
+       {{0, 0, 0, 255}, {9, 9, 9, 9}},
+       {{.5f, .5f, .5f, 0}},
+       TColorSource::Floats},
+      {"floats need red, green and blue", {}, {{1, 0, 1, 1}}, TColorSource::None},
+      {"floats alone", {}, {{.1f, .2f, .3f, 0}}, TColorSource::Floats},
+      {"nothing", {}, {}, TColorSource::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMesh m(nullptr);
+    m.Colors = c.bytes;
+    m.FColors = c.floats;
+    EXPECT_EQ(ChooseColorSource(m), c.want);
+  }
+}
+
+TEST(NodeDrawData, FaceSourcesFollowTextureAndSkinning) {
+  TMesh m(nullptr);
+  m.Vertices = {{0, 0, 0}};
+  m.TexCoords1 = {{0, 0}};
+  TFaceSources s = ChooseFaceSources(m);
+  EXPECT_EQ(s.Positions, &m.Vertices);
+  EXPECT_EQ(s.Normals, nullptr);
+  EXPECT_EQ(s.TexCoords0, nullptr) << "untextured nodes send no coordinates";
+
+  m.Attr.Texture = 5;
+  m.Attr.MultiTexture = true;
+  s = ChooseFaceSources(m);
+  EXPECT_EQ(s.TexCoords0, &m.TexCoords1);
+  EXPECT_EQ(s.TexCoords1, &m.TexCoords1) << "no second set: the first goes to both units";
+  m.TexCoords2 = {{1, 1}};
+  EXPECT_EQ(ChooseFaceSources(m).TexCoords1, &m.TexCoords2);
+
+  TMesh bone(nullptr);
+  m.Kind = "SS";
+  m.Weights = {{1}};
+  EXPECT_EQ(ChooseFaceSources(m).Positions, &m.Vertices) << "no bone";
+  m.Bones = {&bone};
+  EXPECT_EQ(ChooseFaceSources(m).Positions, &m.SkinnedVertices);
+  m.Bones = {nullptr, &bone};
+  EXPECT_FALSE(UsesSkinning(m)) << "the first bone must be there";
+}
+
+TEST(NodeDrawData, CornerArraysInFaceOrderOrNoneForABadIndex) {
+  TMesh m(nullptr);
+  m.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  m.Normals = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}};
+  m.Colors = {{1, 0, 0, 255}, {2, 0, 0, 255}, {3, 0, 0, 255}, {4, 0, 0, 255}};
+  m.TexCoords1 = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  m.Attr.Texture = 7;
+  m.Faces = {{0, 1, 2, 0}, {2, 1, 3, 0}};
+  auto corners = BuildCornerArrays(m, ChooseFaceSources(m));
+  ASSERT_TRUE(corners);
+  EXPECT_EQ(corners->Positions, (std::vector<TVec3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0},
+                                                    {0, 1, 0}, {1, 0, 0}, {1, 1, 0}}));
+  ASSERT_EQ(corners->Normals.size(), 6u);
+  EXPECT_EQ(corners->Normals[5], (TVec3{0, 0, 4}));
+  ASSERT_EQ(corners->ByteColors.size(), 6u);
+  EXPECT_EQ(corners->ByteColors[3].R, 3);
+  ASSERT_EQ(corners->TexCoords0.size(), 6u);
+  EXPECT_EQ(corners->TexCoords0[5], (TTCoord{1, 1}));
+  EXPECT_TRUE(corners->FloatColors.empty());
+  EXPECT_TRUE(corners->TexCoords1.empty());
+
+  m.TexCoords1.pop_back();  // the last face's corner 3 has no coordinate
+  EXPECT_FALSE(BuildCornerArrays(m, ChooseFaceSources(m)));
+  m.Attr.Texture = 0;  // coordinates not in use: the face is fine again
+  EXPECT_TRUE(BuildCornerArrays(m, ChooseFaceSources(m)));
+  m.Faces.push_back({0, 4, 1, 0});
+  EXPECT_FALSE(BuildCornerArrays(m, ChooseFaceSources(m)));
+}
+
+TMatrix Translation(float x, float y, float z) {
+  TMatrix m = IdentityMatrix();
+  m[12] = x;
+  m[13] = y;
+  m[14] = z;
+  return m;
+}
+
+TEST(NodeDrawData, SkinningWeighsTheBonesMatrices) {
+  TMesh up(nullptr), right(nullptr);
+  up.BoneMatrix = Translation(0, 2, 0);
+  up.BindMatrix = IdentityMatrix();
+  // Bound at x = 1 and now scaled by 2 about its origin: the bind matrix takes the vertex into
+  // the bone's space first.
+  right.BindMatrix = Translation(-1, 0, 0);
+  right.BoneMatrix = IdentityMatrix();
+  right.BoneMatrix[0] = right.BoneMatrix[5] = right.BoneMatrix[10] = 2;
+
+  struct Case {
+    const char* what;
+    std::vector<TMesh*> bones;
+    AAval weights;
+    std::vector<TVec3> want;
+  };
+  const Case cases[] = {
+      {"one bone", {&up}, {{1}, {1}}, {{1, 2, 0}, {0, 3, 1}}},
+      {"half and half", {&up, &right}, {{.5f, .5f}, {.5f, .5f}}, {{.5f, 1, 0}, {-1, 2.5f, 1.5f}}},
+      {"a null bone adds nothing", {nullptr, &up}, {{1, 1}, {1, 1}}, {{1, 2, 0}, {0, 3, 1}}},
+      {"a short row and a missing row", {&up, &right}, {{1}}, {{1, 2, 0}, {0, 1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMesh m(nullptr);
+    m.Kind = "SS";
+    m.Vertices = {{1, 0, 0}, {0, 1, 1}};
+    m.Bones = c.bones;
+    m.Weights = c.weights;
+    SkinVertices(m);
+    ASSERT_EQ(m.SkinnedVertices.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(m.SkinnedVertices[i].x, c.want[i].x, 1e-6) << i;
+      EXPECT_NEAR(m.SkinnedVertices[i].y, c.want[i].y, 1e-6) << i;
+      EXPECT_NEAR(m.SkinnedVertices[i].z, c.want[i].z, 1e-6) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dravik
