@@ -116,13 +116,21 @@ int main(int argc, char** argv) {
     result = Fail("no window titled \"" + expected + "\" (last seen: \"" +
                   (window ? window->title : std::string()) + "\")");
   } else {
-    QThread::msleep(700);  // let it paint
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(window->window);
-    const QString file = folder + QStringLiteral("/dravik-window.png");
-    const QImage image = shot.toImage();
+    // A loaded machine may take seconds to paint the first frame: look again until the window
+    // shows its controls or the time is up.
+    QPixmap shot;
     QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-      for (int x2 = 0; x2 < image.width(); x2 += 4) colours.insert(image.pixel(x2, y));
+    while (true) {
+      QThread::msleep(300);
+      shot = QGuiApplication::primaryScreen()->grabWindow(window->window);
+      const QImage image = shot.toImage();
+      colours.clear();
+      for (int y = 0; y < image.height(); y += 4)
+        for (int x2 = 0; x2 < image.width(); x2 += 4) colours.insert(image.pixel(x2, y));
+      if (colours.size() >= 8 || clock.elapsed() > 60000 || dravik.state() != QProcess::Running)
+        break;
+    }
+    const QString file = folder + QStringLiteral("/dravik-window.png");
     if (shot.isNull() || !shot.save(file)) {
       result = Fail("the screenshot could not be taken");
     } else if (colours.size() < 8) {
