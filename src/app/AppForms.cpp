@@ -6,6 +6,7 @@
 #include "app/FormAsk.h"
 #include "app/FormName.h"
 #include "app/FormZyp.h"
+#include "app/View3DServices.h"
 
 namespace dravik {
 
@@ -17,7 +18,8 @@ TFormName* FormName = nullptr;
 
 void CreateForms(const QStringList& arguments) {
   FormZyp = new TFormZyp;
-  FormZyp->SetPageServices(std::make_unique<TAudioPageServices>(*FormZyp));
+  FormZyp->SetPageServices(std::make_unique<T3DViewServices>(
+      *FormZyp, std::make_unique<TAudioPageServices>(*FormZyp)));
   FormZyp->FormCreate(arguments);
   // The dialogs belong to the main window: modal over it, centred on it.
   CompareTree = new TCompareTree(FormZyp);

@@ -38,6 +38,7 @@
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
 #include "app/WaveBox.h"
+#include "app/widgets/OpenGLBox.h"
 
 namespace dravik {
 
@@ -355,7 +356,7 @@ QWidget* TFormZyp::Build3DPage() {
   TreeView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView2->hide();
   Splitter1->addWidget(TreeView2);
-  OpenGLBox = Surface("OpenGLBox", QColor(72, 76, 84));
+  OpenGLBox = Named(CreateOpenGLBox(), "OpenGLBox");
   OpenGLBox->setFocusPolicy(Qt::StrongFocus);
   OpenGLBox->setMinimumSize(200, 150);
   Splitter1->addWidget(OpenGLBox);

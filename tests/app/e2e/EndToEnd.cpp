@@ -1,5 +1,6 @@
 // End to end: starts the real program on a sample file on the X display this test runs on,
-// waits for its window, checks the window title and keeps a screenshot of the window.
+// waits for its window, checks the window title and keeps a screenshot of the window, in which
+// the 3D view shows its grid.
 //
 //   app_end_to_end DRAVIK MAKE_SAMPLE OUTPUT_FOLDER
 //
@@ -73,6 +74,29 @@ std::optional<Found> FindWindow(xcb_connection_t* c, xcb_window_t root, const st
   return found;
 }
 
+// What a screenshot shows: how many colours (on a 4-pixel raster), and the pixels of the 3D view's
+// black background and of its grid's grey lines.
+struct TLook {
+  int Colours = 0, Black = 0, Grey = 0;
+  bool Painted() const { return Colours >= 8; }
+  bool ShowsGrid() const { return Black >= 50000 && Grey >= 500; }
+};
+
+TLook Look(const QImage& image) {
+  TLook look;
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (x % 4 == 0 && y % 4 == 0) colours.insert(p);
+      look.Black += (p & 0xFFFFFF) == 0;
+      look.Grey += std::abs(qRed(p) - 128) <= 4 && std::abs(qGreen(p) - 128) <= 4 &&
+                   std::abs(qBlue(p) - 128) <= 4;
+    }
+  look.Colours = static_cast<int>(colours.size());
+  return look;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,25 +140,24 @@ int main(int argc, char** argv) {
     result = Fail("no window titled \"" + expected + "\" (last seen: \"" +
                   (window ? window->title : std::string()) + "\")");
   } else {
-    // A loaded machine may take seconds to paint the first frame: look again until the window
-    // shows its controls or the time is up.
+    // The first frames of the window, composed with GL on a software renderer, take a while.
     QPixmap shot;
-    QSet<QRgb> colours;
-    while (true) {
+    TLook look;
+    QElapsedTimer painting;
+    painting.start();
+    do {
       QThread::msleep(300);
       shot = QGuiApplication::primaryScreen()->grabWindow(window->window);
-      const QImage image = shot.toImage();
-      colours.clear();
-      for (int y = 0; y < image.height(); y += 4)
-        for (int x2 = 0; x2 < image.width(); x2 += 4) colours.insert(image.pixel(x2, y));
-      if (colours.size() >= 8 || clock.elapsed() > 60000 || dravik.state() != QProcess::Running)
-        break;
-    }
+      look = Look(shot.toImage());
+    } while (!(look.Painted() && look.ShowsGrid()) && painting.elapsed() < 60000);
     const QString file = folder + QStringLiteral("/dravik-window.png");
     if (shot.isNull() || !shot.save(file)) {
       result = Fail("the screenshot could not be taken");
-    } else if (colours.size() < 8) {
+    } else if (!look.Painted()) {
       result = Fail("the window looks blank");
+    } else if (!look.ShowsGrid()) {
+      result = Fail("the 3D view shows no grid (" + std::to_string(look.Black) + " black and " +
+                    std::to_string(look.Grey) + " grey pixels)");
     } else {
       std::printf("title: %s\nscreenshot: %s (%dx%d)\n1 passed, 0 failed\n", window->title.c_str(),
                   file.toLocal8Bit().constData(), shot.width(), shot.height());

@@ -1,0 +1,98 @@
+// A frame of the 3D view: the fixed GL state set at start-up, the state a frame reads and
+// changes, what it reads of the window's buttons, the scene passes it calls, and the frame itself
+// (a normal frame, or a pick frame that draws every pickable thing in the colour of its id).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "app/gl/GLFont.h"
+#include "app/gl/GLFunctions.h"
+#include "scene/ViewCamera.h"
+#include "scene/ViewMaths.h"
+
+namespace dravik {
+
+// The state of the 3D view: its cameras, its size, what the frame keeps between frames, and what
+// the navigation sets for the frame to read. The view owns one.
+struct TViewState {
+  // The view's camera, and the copy taken when a model is framed (Zoom Selected restores it).
+  TViewCamera ViewCamera;
+  TViewCamera HomeCamera;
+  int ViewWidth = 0, ViewHeight = 0;  // device pixels
+
+  // ---- Kept by the frame ----
+  bool PickMode = false;  // a pick frame is being drawn
+  TPickPoint PickPoint;   // its window point, y from the top
+  std::array<float, 4> LightPosition = {0, 0, 0, 1};  // light 0: the camera eye
+  // The modelview the manipulator stands at: the selected node's (stored by the animation
+  // evaluation) or the selected building site's. Until one is chosen, the origin.
+  TMatrix GizmoMatrix = IdentityMatrix();
+  std::array<double, 4> ManipClipPlane = kInitialManipClipPlane;
+  TMatrix ManipMatrix = IdentityMatrix();  // the modelview of the rotate manipulator
+  // A building-site move drag: where it started, the point under the mouse, the displacement.
+  TVec3D DragStart, ManipHitPoint, DragOffset;
+
+  // ---- Set by the navigation ----
+  int SelectedId = 0;  // container Id of the selected node, or building-site index + 1; 0 none
+  int ActiveAxis = AxisX;    // the highlighted manipulator axis
+  int RestrictAxis = AxisX;  // the chosen axis restriction
+  TPickPoint DragPoint;      // window point of a manipulator drag, y from the bottom
+  bool MoveHover = false;    // the move tool is armed
+  bool Moving = false;       // a move drag is under way...
+  bool MoveStarted = false;  // ...and its first frame is still to come
+  bool CtrlHeld = false;     // Ctrl was held during the last drag move (a copy is made)
+};
+
+// The window's buttons as a frame reads them.
+struct TFrameInputs {
+  bool AnimEditDown = false;   // "AnimEditor": pick frames pick nodes; markers are drawn
+  bool ShowBuildDown = false;  // "QB Build": building sites are drawn and picked
+  bool DrawBonesDown = false;  // "Show Bones"
+  bool MoveToolDown = false, RotateToolDown = false, ScaleToolDown = false;
+  bool OrbitToolDown = false;  // the orbit tool ("Rotate" of the navigation tools)
+  std::optional<TManipMode> PreviousTool;  // the tool before, when it was a transform tool
+};
+
+// The drawing of the scene: the nodes in passes and the building sites. The frame calls these
+// with the camera in the projection matrix and the modelview holding the world. The defaults
+// draw nothing, for a view without a scene.
+class IScenePasses {
+ public:
+  virtual ~IScenePasses() = default;
+  // The document has a scene root.
+  virtual bool HasRoot() const { return false; }
+  // The root node's drawing in one pass: 0 opaque, 1 transparent, 2 bones, 4 pick quads,
+  // 5 markers. Pass 0 starts the scene of a frame (no texture is bound yet).
+  virtual void DrawPass(int pass) { (void)pass; }
+  // The building sites, drawn at their positions (relative to the frame's site origin).
+  virtual int SiteCount() const { return 0; }
+  virtual TVec3D SitePosition(int index) const {
+    (void)index;
+    return {};
+  }
+  // One site at the current modelview: its pick version in the current colour, or its markers.
+  virtual void DrawSite(int index, bool pick) {
+    (void)index;
+    (void)pick;
+  }
+  // A move drag of a site has begun: the sites are about to change.
+  virtual void MarkSitesChanged() {}
+};
+
+// Where the building sites stand: every site is drawn relative to this point.
+inline constexpr double kSiteOriginX = -300, kSiteOriginZ = -300;
+
+// The fixed state of the view's context: depth test, lighting with light 0 at the camera,
+// colour material, the alpha reference of labels and alpha-tested nodes (GL_GREATER 0.8), the
+// polygon offset, the front material, and a black clear colour that is opaque (pick id 0).
+void InitGLState(TGL& gl);
+
+// One frame into the bound framebuffer, or a pick frame while state.PickMode is set (its picked
+// region lands on pixel (0, 0)). False, drawing nothing, for a view of no width or height.
+bool RenderScene(TGL& gl, const TGLFont& font, TViewState& state, const TFrameInputs& inputs,
+                 IScenePasses& scene);
+
+}  // namespace dravik

@@ -1,0 +1,154 @@
+#include "app/gl/View3D.h"
+
+#include <QObject>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QTimer>
+
+#include "app/gl/GLPrimitives.h"
+#include "app/widgets/OpenGLBox.h"
+
+namespace dravik {
+
+T3DView::T3DView(TOpenGLBox& box) : box_(box), receiver_(std::make_unique<QObject>()) {
+  box_.OnContextReady = [this] { ContextReady(); };
+  box_.OnContextLost = [this] { ContextLost(); };
+  box_.OnPaint = [this] { Paint(); };
+  box_.OnResize = [this](int width, int height) {
+    state_.ViewWidth = width;
+    state_.ViewHeight = height;
+  };
+}
+
+T3DView::~T3DView() {
+  if (box_.GL()) {
+    box_.makeCurrent();
+    ContextLost();
+    box_.doneCurrent();
+  }
+  box_.OnContextReady = nullptr;
+  box_.OnContextLost = nullptr;
+  box_.OnPaint = nullptr;
+  box_.OnResize = nullptr;
+}
+
+bool T3DView::Ready() const { return box_.GL() != nullptr && box_.GLReady(); }
+
+void T3DView::SetScenePasses(IScenePasses* passes) { scene_ = passes ? passes : &noScene_; }
+
+TFrameInputs T3DView::Inputs() const { return FrameInputs ? FrameInputs() : TFrameInputs{}; }
+
+// ---- Start-up -----------------------------------------------------------------------------------
+
+void T3DView::InitGL() {
+  initWanted_ = true;
+  if (box_.GL()) {
+    box_.makeCurrent();
+    ContextReady();
+  }
+}
+
+void T3DView::InitGLState() {
+  state_.ViewCamera.Pitch = -20;
+  state_.ViewCamera.Yaw = 136;
+  state_.ViewCamera.Fov = 35;
+  state_.ViewCamera.Distance = 50;
+  stateWanted_ = true;
+  if (Ready()) {
+    box_.makeCurrent();
+    dravik::InitGLState(*box_.GL());
+  }
+}
+
+void T3DView::BuildDisplayLists() {
+  listsWanted_ = true;
+  if (Ready()) {
+    box_.makeCurrent();
+    dravik::BuildDisplayLists(*box_.GL(), box_.Font());
+  }
+}
+
+void T3DView::ContextReady() {
+  // The steps the start-up has reached, on this context: a new context has none of their work.
+  if (!initWanted_ || box_.GLReady()) return;
+  const std::string message = box_.InitGL();
+  if (!message.empty() && ShowError) {
+    // After the context is up and out of Qt's hands; the message is the start-up's only one.
+    QTimer::singleShot(0, receiver_.get(), [this, message] {
+      if (ShowError) ShowError(message);
+    });
+  }
+  TGL& gl = *box_.GL();
+  if (stateWanted_) dravik::InitGLState(gl);
+  if (listsWanted_) dravik::BuildDisplayLists(gl, box_.Font());
+  textures_.Restore(gl, box_.Extensions());
+}
+
+void T3DView::ContextLost() {
+  pickBuffer_.reset();
+  textures_.ContextLost();
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------
+
+void T3DView::Paint() {
+  if (!Ready()) return;
+  state_.PickMode = false;
+  RenderScene(*box_.GL(), box_.Font(), state_, Inputs(), *scene_);
+}
+
+void T3DView::Repaint() { box_.update(); }
+
+std::uint32_t T3DView::PickAt(int x, int y) {
+  if (!Ready()) return kPickNothing;
+  box_.makeCurrent();
+  TGL& gl = *box_.GL();
+  if (!pickBuffer_) {
+    // The pick frame shows its region in one pixel.
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::Depth);
+    format.setInternalTextureFormat(GL_RGBA8);
+    format.setSamples(0);
+    pickBuffer_ = std::make_unique<QOpenGLFramebufferObject>(QSize(1, 1), format);
+  }
+  std::uint32_t id = kPickNothing;
+  if (pickBuffer_->isValid() && pickBuffer_->bind()) {
+    // Colours must come back exactly as they went in.
+    const bool dither = gl.glIsEnabled(GL_DITHER) != GL_FALSE;
+    gl.glDisable(GL_DITHER);
+    state_.PickPoint = {x, y};
+    state_.PickMode = true;
+    const bool drawn = RenderScene(gl, box_.Font(), state_, Inputs(), *scene_);
+    state_.PickMode = false;
+    if (drawn) {
+      GLubyte pixel[4] = {};
+      gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+      id = PickIdFromRGB(pixel[0], pixel[1], pixel[2]);
+    }
+    if (dither) gl.glEnable(GL_DITHER);
+    pickBuffer_->release();
+  }
+  box_.context()->functions()->glBindFramebuffer(GL_FRAMEBUFFER, box_.defaultFramebufferObject());
+  return id;
+}
+
+// ---- Textures -----------------------------------------------------------------------------------
+
+void T3DView::UploadTextures(TTextureUploads& queue) {
+  if (!Ready()) return;
+  box_.makeCurrent();
+  textures_.UploadAll(*box_.GL(), box_.Extensions(), queue);
+}
+
+void T3DView::ClearTextures() {
+  if (Ready()) {
+    box_.makeCurrent();
+    textures_.Clear(*box_.GL());
+  } else {
+    textures_ = TGLTextureCache{};
+  }
+}
+
+}  // namespace dravik

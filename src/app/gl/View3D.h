@@ -1,0 +1,81 @@
+// The 3D view: its control, its state, its textures and the frame that draws it. The window runs
+// the start-up steps; each does its GL work as soon as the control has a context (Qt makes one
+// when the control is first shown) and again whenever Qt replaces the context, so the glyph
+// lists, the display lists, the GL state and the textures are always there to draw with.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/gl/GLFrame.h"
+#include "app/gl/GLTextures.h"
+
+class QObject;
+class QOpenGLFramebufferObject;
+
+namespace dravik {
+
+class TOpenGLBox;
+
+class T3DView {
+ public:
+  // The view draws into this control, which must outlive it.
+  explicit T3DView(TOpenGLBox& box);
+  ~T3DView();
+  T3DView(const T3DView&) = delete;
+  T3DView& operator=(const T3DView&) = delete;
+
+  // ---- Start-up, in this order ----
+  // The control's glyph lists and extension check. A missing extension is reported once through
+  // ShowError, after the context is up; the view goes on without what is missing.
+  void InitGL();
+  // The fixed GL state and the default camera.
+  void InitGLState();
+  // The grid and the axes lists.
+  void BuildDisplayLists();
+
+  // Shown once for a missing extension; set before the control is first shown.
+  std::function<void(const std::string&)> ShowError;
+  // The window's buttons, read at every frame; none reads as all buttons up.
+  std::function<TFrameInputs()> FrameInputs;
+  // The scene's drawing; null draws no scene.
+  void SetScenePasses(IScenePasses* passes);
+
+  TViewState& State() { return state_; }
+  TOpenGLBox& Box() { return box_; }
+  // The control has a context and InitGL ran on it: the view can draw and pick.
+  bool Ready() const;
+
+  // ---- Textures ----
+  TGLTextureCache& Textures() { return textures_; }
+  // Uploads what scene building queued; the queue waits while there is no context.
+  void UploadTextures(TTextureUploads& queue);
+  // A new document: every texture goes.
+  void ClearTextures();
+
+  // The pick id under a window point (device pixels, y from the top): the frame drawn in pick
+  // mode into a framebuffer of its own, so the view's picture stays as it is. 0 over nothing and
+  // while the view cannot draw.
+  std::uint32_t PickAt(int x, int y);
+  // Schedules a frame.
+  void Repaint();
+
+ private:
+  void ContextReady();
+  void ContextLost();
+  void Paint();
+  TFrameInputs Inputs() const;
+
+  TOpenGLBox& box_;
+  TViewState state_;
+  TGLTextureCache textures_;
+  IScenePasses noScene_;
+  IScenePasses* scene_ = &noScene_;
+  std::unique_ptr<QOpenGLFramebufferObject> pickBuffer_;
+  bool initWanted_ = false, stateWanted_ = false, listsWanted_ = false;
+  std::unique_ptr<QObject> receiver_;  // posts the extension message after start-up
+};
+
+}  // namespace dravik

@@ -1,0 +1,181 @@
+#include "app/widgets/OpenGLBox.h"
+
+#include <cmath>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QOpenGLContext>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+namespace dravik {
+
+TGLExtensionSupport LoadGLExtensions(TGL& gl) {
+  const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+  return CheckGLExtensions(extensions ? std::string_view(extensions) : std::string_view());
+}
+
+namespace {
+
+QString ViewOffText(const QString& why) { return why + QStringLiteral(" The 3D view is off."); }
+
+QLabel* ViewOffLabel(const QString& why, QWidget* parent) {
+  auto* label = new QLabel(ViewOffText(why), parent);
+  label->setObjectName(QStringLiteral("OpenGLBoxDisabled"));
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setAutoFillBackground(true);
+  return label;
+}
+
+}  // namespace
+
+bool OpenGLAvailable() {
+  static const bool available = [] {
+    QOpenGLContext probe;
+    probe.setFormat(TOpenGLBox::ViewFormat());
+    return probe.create();
+  }();
+  return available;
+}
+
+QWidget* CreateOpenGLBox(QWidget* parent) {
+  if (OpenGLAvailable()) return new TOpenGLBox(parent);
+  qWarning("No OpenGL context can be made: the 3D view is off.");
+  return ViewOffLabel(QStringLiteral("No OpenGL context can be made."), parent);
+}
+
+TOpenGLBox::TOpenGLBox(QWidget* parent) : QOpenGLWidget(parent) {
+  setFormat(ViewFormat());
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+}
+
+TOpenGLBox::~TOpenGLBox() {
+  // The context goes with the widget's base; what lives in it goes first, while this is whole.
+  if (QOpenGLContext* c = context()) {
+    disconnect(c, nullptr, this, nullptr);
+    ContextAboutToGo();
+  }
+}
+
+QSurfaceFormat TOpenGLBox::ViewFormat() {
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  // Below 3.2 the profile is not asked for: the driver gives its compatibility context.
+  format.setVersion(2, 1);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  format.setSamples(0);
+  return format;
+}
+
+void TOpenGLBox::SetOnOpenGL(bool on) {
+  if (on) setFocus(Qt::OtherFocusReason);
+}
+
+std::string TOpenGLBox::InitGL() {
+  if (!gl_ || GLReady()) return {};
+  initContext_ = context();
+  const qreal dpr = devicePixelRatioF();
+  font_ = BuildGlyphLists(*gl_, font(), FontListBase, dpr);
+  extensions_ = extensionString_ ? CheckGLExtensions(*extensionString_) : LoadGLExtensions(*gl_);
+  if (extensionsChecked_) return {};
+  extensionsChecked_ = true;
+  return extensions_.Message;
+}
+
+void TOpenGLBox::initializeGL() {
+  QOpenGLContext* c = context();
+  gl_ = c && c->isValid() ? QOpenGLVersionFunctionsFactory::get<TGL>(c) : nullptr;
+  if (gl_ && !gl_->initializeOpenGLFunctions()) gl_ = nullptr;
+  if (!gl_) {
+    Disable(QStringLiteral("The OpenGL context has no fixed-function drawing."));
+    return;
+  }
+  Enable();
+  connect(c, &QOpenGLContext::aboutToBeDestroyed, this, &TOpenGLBox::ContextAboutToGo,
+          static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
+  if (OnContextReady) OnContextReady();
+}
+
+void TOpenGLBox::ContextAboutToGo() {
+  if (!gl_) return;
+  makeCurrent();
+  if (OnContextLost) OnContextLost();
+  doneCurrent();
+  gl_ = nullptr;
+  initContext_ = nullptr;
+  font_ = {};
+}
+
+void TOpenGLBox::paintGL() {
+  if (gl_ && OnPaint) OnPaint();
+}
+
+void TOpenGLBox::resizeGL(int w, int h) {
+  (void)w;
+  (void)h;
+  // Qt passes the size in device-independent pixels; the frame works in device pixels.
+  const qreal dpr = devicePixelRatioF();
+  if (OnResize)
+    OnResize(static_cast<int>(std::lround(width() * dpr)),
+             static_cast<int>(std::lround(height() * dpr)));
+}
+
+void TOpenGLBox::resizeEvent(QResizeEvent* event) {
+  QOpenGLWidget::resizeEvent(event);
+  if (disabledLabel_) disabledLabel_->setGeometry(rect());
+  // Qt makes the context on the first resize of a shown widget; no context then means none at
+  // all on this platform.
+  if (isVisible() && !event->size().isEmpty() && !isValid() && !disabled_)
+    Disable(QStringLiteral("No OpenGL context could be made."));
+}
+
+void TOpenGLBox::Disable(const QString& why) {
+  disabled_ = true;
+  if (!disabledLabel_) disabledLabel_ = ViewOffLabel(why, this);
+  disabledLabel_->setText(ViewOffText(why));
+  disabledLabel_->setGeometry(rect());
+  disabledLabel_->show();
+  qWarning("%s", qPrintable(disabledLabel_->text()));
+}
+
+void TOpenGLBox::Enable() {
+  disabled_ = false;
+  if (disabledLabel_) disabledLabel_->hide();
+}
+
+QString TOpenGLBox::DisabledMessage() const {
+  return disabled_ && disabledLabel_ ? disabledLabel_->text() : QString();
+}
+
+// ---- Events -------------------------------------------------------------------------------------
+
+void TOpenGLBox::keyPressEvent(QKeyEvent* event) {
+  emit KeyDown(event);
+  if (!event->text().isEmpty()) emit KeyPress(event->text().front());
+}
+
+void TOpenGLBox::keyReleaseEvent(QKeyEvent* event) { emit KeyUp(event); }
+
+void TOpenGLBox::wheelEvent(QWheelEvent* event) {
+  const int turn = event->angleDelta().y();
+  bool handled = false;
+  // The wheel belongs to the control with the keyboard focus.
+  if (hasFocus() && turn != 0) {
+    const QPoint at = event->position().toPoint();
+    if (turn < 0)
+      emit MouseWheelDown(event->modifiers(), at, &handled);
+    else
+      emit MouseWheelUp(event->modifiers(), at, &handled);
+  }
+  event->setAccepted(handled);
+}
+
+void TOpenGLBox::mousePressEvent(QMouseEvent* event) { emit MouseDown(event); }
+void TOpenGLBox::mouseMoveEvent(QMouseEvent* event) { emit MouseMove(event); }
+void TOpenGLBox::mouseReleaseEvent(QMouseEvent* event) { emit MouseUp(event); }
+
+}  // namespace dravik

@@ -1,0 +1,443 @@
+// The 3D view on a real GL context (Mesa's software renderer on a virtual X display): start-up,
+// the frame's picture at points the view maths place, picking through its own framebuffer,
+// textures, and a context made again when the view moves to another window. One case runs on the
+// offscreen platform, which has no GL: the view must say it is off.
+#include <QtTest>
+
+#include <QLabel>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/gl/GLPrimitives.h"
+#include "app/gl/View3D.h"
+#include "app/widgets/OpenGLBox.h"
+
+using namespace dravik;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr char kNoS3TC[] = "GL_ARB_multitexture GL_ARB_texture_compression";
+
+// A scene with building sites (a small cube each) that records the passes it was asked for.
+class FakeScene : public IScenePasses {
+ public:
+  explicit FakeScene(TOpenGLBox& box) : box_(box) {}
+  bool root = false;
+  std::vector<TVec3D> sites;
+  std::vector<int> passes;
+
+  bool HasRoot() const override { return root; }
+  void DrawPass(int pass) override { passes.push_back(pass); }
+  int SiteCount() const override { return static_cast<int>(sites.size()); }
+  TVec3D SitePosition(int index) const override { return sites[static_cast<std::size_t>(index)]; }
+  void DrawSite(int, bool) override {
+    SubmitPrimitives(*box_.GL(), DrawCube(TPrimitiveMode::Quads, 2), box_.Font());
+  }
+
+ private:
+  TOpenGLBox& box_;
+};
+
+// The view in a window of its own, brought up as the main window does it.
+struct ViewWindow {
+  QWidget window;
+  TOpenGLBox* box = nullptr;
+  std::unique_ptr<T3DView> view;
+  TFrameInputs inputs;
+  QStringList messages;
+
+  explicit ViewWindow(std::optional<std::string> extensions = {}) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    box = new TOpenGLBox;
+    box->FontListBase = 2000;
+    box->SetExtensionString(std::move(extensions));
+    layout->addWidget(box);
+    window.resize(kWidth, kHeight);
+    view = std::make_unique<T3DView>(*box);
+    view->FrameInputs = [this] { return inputs; };
+    view->ShowError = [this](const std::string& m) { messages << QString::fromStdString(m); };
+    view->InitGL();
+    view->InitGLState();
+    view->BuildDisplayLists();
+    window.show();
+  }
+  ~ViewWindow() { view.reset(); }
+
+  bool WaitReady() {
+    return QTest::qWaitForWindowExposed(&window) &&
+           QTest::qWaitFor([this] { return view->Ready(); }, 5000);
+  }
+  TGL& GL() {
+    box->makeCurrent();
+    return *box->GL();
+  }
+  TViewState& State() { return view->State(); }
+
+  // Where a world point lands in the view (window pixels, y from the bottom).
+  TVec3D Project(const TVec3D& p) {
+    TViewCamera camera = State().ViewCamera;
+    const auto frame = FrameProjection(camera, State().ViewWidth, State().ViewHeight);
+    TViewTransform t;
+    t.Projection = frame->Projection;
+    t.Viewport = frame->Viewport;
+    return *dravik::Project(p, t);
+  }
+  // A point in the manipulator's units, with the gizmo at the origin.
+  TVec3D ProjectManip(const TVec3D& p) {
+    return Project(ManipulatorScale(State().ViewCamera) * p);
+  }
+  // The id under a window point (y from the bottom). PickAt takes y from the top and looks 3 rows
+  // below the pointer's own row.
+  std::uint32_t PickAtWindow(const TVec3D& w) {
+    const int x = static_cast<int>(std::lround(w.x));
+    return view->PickAt(x, State().ViewHeight - 4 - static_cast<int>(std::lround(w.y)));
+  }
+  // A pixel of the view's own framebuffer as it is now (y from the bottom).
+  std::array<GLubyte, 4> ReadPixel(int x, int y) {
+    TGL& gl = GL();
+    std::array<GLubyte, 4> p{};
+    gl.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+  }
+};
+
+bool Near(QRgb pixel, QColor expected, int tolerance) {
+  return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+         std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+         std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+// Whether the picture shows a colour at a window point (y from the bottom) or a pixel next to it:
+// a one-pixel line through a point may light a neighbour of the point's pixel.
+bool ShowsNear(const QImage& image, const TVec3D& w, QColor expected) {
+  const int cx = static_cast<int>(std::floor(w.x));
+  const int cy = image.height() - 1 - static_cast<int>(std::floor(w.y));
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int x = cx + dx, y = cy + dy;
+      if (x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
+          Near(image.pixel(x, y), expected, 4))
+        return true;
+    }
+  return false;
+}
+
+void DrainErrors(TGL& gl) {
+  while (gl.glGetError() != GL_NO_ERROR) {
+  }
+}
+
+TTextureUpload RedDxt1Block(std::int32_t name) {
+  // One 4 x 4 block: colour 0 pure red (565), colour 1 black, every index 0.
+  TTextureUpload upload;
+  upload.Name = name;
+  upload.Format = TTexelFormat::Dxt1;
+  upload.Levels = {{4, 4, {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0}}};
+  return upload;
+}
+
+bool OnOffscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+}  // namespace
+
+class GLViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    if (OnOffscreen() && QString::fromLatin1(QTest::currentTestFunction()) !=
+                             QLatin1String("disablesItselfWithoutAContext"))
+      QSKIP("needs a display with OpenGL");
+  }
+
+  void startsOnACompatibilityContext() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    QOpenGLContext* context = w.box->context();
+    QVERIFY(context && context->isValid());
+    const QSurfaceFormat format = context->format();
+    QVERIFY(format.profile() == QSurfaceFormat::CompatibilityProfile ||
+            format.version() < qMakePair(3, 2));
+    TGL& gl = w.GL();
+    QVERIFY(gl.glIsList(2000 + 'A'));
+    QVERIFY(gl.glIsList(kAxesList));
+    QVERIFY(gl.glIsList(kGridList));
+    QVERIFY(!w.box->ViewDisabled());
+    // The default camera and the view's size in device pixels.
+    QCOMPARE(w.State().ViewCamera.Yaw, 136.0f);
+    QCOMPARE(w.State().ViewCamera.Distance, 50.0f);
+    QCOMPARE(w.State().ViewWidth, kWidth);
+    QCOMPARE(w.State().ViewHeight, kHeight);
+    QVERIFY(w.messages.isEmpty());
+    // The glyphs move the raster position on: a label has a width.
+    QVERIFY(w.box->Font().TextWidth("Ab") > w.box->Font().TextWidth("A"));
+  }
+
+  // Every part of a frame at once: the scene passes, the sites, the three manipulators (with
+  // their letters, clip plane and transparent parts), the corner axes, and a pick frame.
+  void drawsFramesWithoutGLErrors() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    FakeScene scene(*w.box);
+    scene.root = true;
+    scene.sites = {{300, 0, 300}, {320, 0, 300}};
+    w.view->SetScenePasses(&scene);
+    w.inputs = {.AnimEditDown = true,
+                .ShowBuildDown = true,
+                .DrawBonesDown = true,
+                .MoveToolDown = true,
+                .RotateToolDown = true,
+                .ScaleToolDown = true,
+                .OrbitToolDown = false,
+                .PreviousTool = std::nullopt};
+    w.State().SelectedId = 1;
+    w.State().Moving = w.State().MoveStarted = w.State().CtrlHeld = true;
+    DrainErrors(w.GL());
+    QVERIFY(!w.box->grabFramebuffer().isNull());
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    w.State().MoveHover = true;
+    w.PickAtWindow(w.Project({}));
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // The first frame of the drag took its start point.
+    QVERIFY(!w.State().MoveStarted);
+    w.view->SetScenePasses(nullptr);
+  }
+
+  void callsTheScenePasses_data() {
+    QTest::addColumn<bool>("pick");
+    QTest::addColumn<bool>("animEdit");
+    QTest::addColumn<bool>("bones");
+    QTest::addColumn<QList<int>>("passes");
+    QTest::newRow("frame") << false << false << false << QList<int>{0, 1};
+    QTest::newRow("frame with bones") << false << false << true << QList<int>{0, 1, 2};
+    QTest::newRow("frame while editing") << false << true << false << QList<int>{0, 1, 5};
+    QTest::newRow("pick frame") << true << false << false << QList<int>{};
+    QTest::newRow("pick frame while editing") << true << true << true << QList<int>{4};
+  }
+  void callsTheScenePasses() {
+    QFETCH(bool, pick);
+    QFETCH(bool, animEdit);
+    QFETCH(bool, bones);
+    QFETCH(QList<int>, passes);
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    FakeScene scene(*w.box);
+    scene.root = true;
+    w.view->SetScenePasses(&scene);
+    w.inputs.AnimEditDown = animEdit;
+    w.inputs.DrawBonesDown = bones;
+    scene.passes.clear();
+    if (pick)
+      w.view->PickAt(10, 10);
+    else
+      w.box->grabFramebuffer();
+    QCOMPARE(QList<int>(scene.passes.begin(), scene.passes.end()), passes);
+    w.view->SetScenePasses(nullptr);
+  }
+
+  // The picture at points the view maths place: the grid's grey, the corner axes, the move
+  // manipulator's axes.
+  void showsGridCornerAxesAndManipulator() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    w.inputs.MoveToolDown = true;
+    const QImage picture = w.box->grabFramebuffer();
+    QCOMPARE(picture.size(), QSize(kWidth, kHeight));
+
+    // Two grid lines cross at (10, 0, 10), away from the manipulator and the corner.
+    const TVec3D grid = w.Project({10, 0, 10});
+    QVERIFY(grid.x > kWidth / 7.0 && grid.x < kWidth && grid.y > kHeight / 7.0 && grid.y < kHeight);
+    QVERIFY(ShowsNear(picture, grid, QColor(128, 128, 128)));
+    // Between the grid lines: the black clear colour, opaque.
+    const TVec3D between = w.Project({12.5, 0, 12.5});
+    QVERIFY(Near(picture.pixel(static_cast<int>(between.x),
+                               kHeight - 1 - static_cast<int>(between.y)),
+                 Qt::black, 0));
+    QCOMPARE(qAlpha(picture.pixel(static_cast<int>(between.x),
+                                  kHeight - 1 - static_cast<int>(between.y))),
+             255);
+
+    // The corner axes: the x axis in red in the bottom-left seventh.
+    TViewCamera camera = w.State().ViewCamera;
+    const auto corner = CornerAxesProjection(camera, kWidth, kHeight);
+    TViewTransform t;
+    t.Projection = corner->Projection;
+    t.Viewport = corner->Viewport;
+    const TVec3D axisX = *Project({0.6, 0, 0}, t);
+    QVERIFY(axisX.x < kWidth / 7.0 && axisX.y < kHeight / 7.0);
+    QVERIFY(ShowsNear(picture, axisX, Qt::red));
+
+    // The move manipulator at the origin: X highlighted (the active axis), Y and Z in theirs.
+    QVERIFY(ShowsNear(picture, w.ProjectManip({0.55, 0, 0}), Qt::yellow));
+    QVERIFY(ShowsNear(picture, w.ProjectManip({0, 0.55, 0}), Qt::green));
+    QVERIFY(ShowsNear(picture, w.ProjectManip({0, 0, 0.55}), Qt::blue));
+  }
+
+  void picksWhatLiesUnderAPoint_data() {
+    QTest::addColumn<int>("tool");  // 0 move, 2 scale, -1 none
+    QTest::addColumn<bool>("sites");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("z");
+    QTest::addColumn<uint>("expected");
+    // A grid crossing: the grid is not picked.
+    QTest::newRow("nothing") << 0 << false << 3.0 << 0.0 << -3.0 << uint(kPickNothing);
+    QTest::newRow("move X handle") << 0 << false << 0.6 << 0.0 << 0.0 << uint(HandlePickId(AxisX));
+    QTest::newRow("move Y handle") << 0 << false << 0.0 << 0.6 << 0.0 << uint(HandlePickId(AxisY));
+    QTest::newRow("move Z handle") << 0 << false << 0.0 << 0.0 << 0.6 << uint(HandlePickId(AxisZ));
+    QTest::newRow("move XY handle") << 0 << false << 0.2 << 0.4 << 0.0
+                                    << uint(HandlePickId(AxisXY));
+    QTest::newRow("scale all-axes fan") << 2 << false << 0.1 << 0.1 << 0.0
+                                        << uint(HandlePickId(AxisAll));
+    // The first site stands at the origin (the sites' origin is -300, 0, -300).
+    QTest::newRow("building site") << -1 << true << 0.0 << 0.0 << 0.0 << 1u;
+  }
+  void picksWhatLiesUnderAPoint() {
+    QFETCH(int, tool);
+    QFETCH(bool, sites);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, z);
+    QFETCH(uint, expected);
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    FakeScene scene(*w.box);
+    if (sites) scene.sites = {{300, 0, 300}};
+    w.view->SetScenePasses(&scene);
+    w.inputs.ShowBuildDown = sites;
+    w.inputs.MoveToolDown = tool == ManipMove;
+    w.inputs.ScaleToolDown = tool == ManipScale;
+    w.State().MoveHover = true;
+    const TVec3D at = sites ? w.Project({x, y, z}) : w.ProjectManip({x, y, z});
+    QCOMPARE(w.PickAtWindow(at), static_cast<std::uint32_t>(expected));
+    w.view->SetScenePasses(nullptr);
+  }
+
+  // The move manipulator is picked only while the move tool is armed.
+  void picksTheMoveManipulatorOnlyWhileArmed() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    w.inputs.MoveToolDown = true;
+    const TVec3D handle = w.ProjectManip({0.6, 0, 0});
+    QCOMPARE(w.PickAtWindow(handle), kPickNothing);
+    w.State().MoveHover = true;
+    QCOMPARE(w.PickAtWindow(handle), HandlePickId(AxisX));
+  }
+
+  void pickingLeavesTheViewsPictureAlone() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    w.inputs.MoveToolDown = true;
+    w.State().MoveHover = true;
+    w.box->grabFramebuffer();
+    const TVec3D grid = w.Project({10, 0, 10});
+    const int gx = static_cast<int>(grid.x), gy = static_cast<int>(grid.y);
+    const TVec3D handle = w.ProjectManip({0.6, 0, 0});
+    const auto gridBefore = w.ReadPixel(gx, gy);
+    const auto handleBefore = w.ReadPixel(static_cast<int>(handle.x), static_cast<int>(handle.y));
+    const auto cornerBefore = w.ReadPixel(0, 0);
+    QCOMPARE(w.PickAtWindow(handle), HandlePickId(AxisX));
+    // The view's own framebuffer is bound again...
+    GLint bound = 0;
+    w.box->context()->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    QCOMPARE(static_cast<GLuint>(bound), w.box->defaultFramebufferObject());
+    // ...and holds the picture it held: no pick colour, no cleared background.
+    QCOMPARE(w.ReadPixel(gx, gy), gridBefore);
+    QCOMPARE(w.ReadPixel(static_cast<int>(handle.x), static_cast<int>(handle.y)), handleBefore);
+    QCOMPARE(w.ReadPixel(0, 0), cornerBefore);
+  }
+
+  void uploadsDxtCompressedOrDecoded_data() {
+    QTest::addColumn<bool>("s3tc");
+    QTest::newRow("with S3TC") << true;
+    QTest::newRow("without S3TC") << false;
+  }
+  void uploadsDxtCompressedOrDecoded() {
+    QFETCH(bool, s3tc);
+    ViewWindow w(s3tc ? std::nullopt : std::optional<std::string>(kNoS3TC));
+    QVERIFY(w.WaitReady());
+    QCOMPARE(w.box->Extensions().TextureCompressionS3TC, s3tc);
+    TTextureUploads queue;
+    queue.Queue(RedDxt1Block(7));
+    w.view->UploadTextures(queue);
+    QVERIFY(queue.Pending().empty());
+    TGL& gl = w.GL();
+    QVERIFY(w.view->Textures().Bind(gl, 7));
+    GLint compressed = -1;
+    gl.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+    QCOMPARE(compressed != 0, s3tc);
+    std::array<GLubyte, 4 * 4 * 4> texels{};
+    gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    for (std::size_t i = 0; i < texels.size(); i += 4) {
+      QVERIFY(texels[i] >= 248);
+      QCOMPARE(texels[i + 1], GLubyte(0));
+      QCOMPARE(texels[i + 2], GLubyte(0));
+      QCOMPARE(texels[i + 3], GLubyte(255));
+    }
+    QCOMPARE(gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // A new document: the texture goes.
+    const GLuint name = w.view->Textures().Name(7);
+    w.view->ClearTextures();
+    QVERIFY(!w.GL().glIsTexture(name));
+    QCOMPARE(w.view->Textures().Name(7), 0u);
+  }
+
+  // A missing extension is reported once; the view goes on without it, also when Qt makes its
+  // context again for another window, where the lists and textures are made again.
+  void reportsAMissingExtensionOnce() {
+    ViewWindow w{std::string(kNoS3TC)};
+    QVERIFY(w.WaitReady());
+    QTRY_COMPARE(w.messages, QStringList{"Error loading GL_EXT_texture_compression_s3tc!"});
+    QVERIFY(w.box->Extensions().Multitexture);
+    TTextureUploads queue;
+    queue.Queue(RedDxt1Block(5));
+    w.view->UploadTextures(queue);
+
+    QWidget other;
+    auto* layout = new QVBoxLayout(&other);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(w.box);
+    other.resize(kWidth, kHeight);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QVERIFY(QTest::qWaitFor([&] { return w.view->Ready(); }, 5000));
+    TGL& gl = w.GL();
+    QVERIFY(gl.glIsList(2000 + 'A'));
+    QVERIFY(gl.glIsList(kGridList));
+    QVERIFY(gl.glIsTexture(w.view->Textures().Name(5)));
+    QVERIFY(!w.box->grabFramebuffer().isNull());
+    QTest::qWait(50);
+    QCOMPARE(w.messages.size(), 1);
+    // Back home before `other` goes.
+    w.window.layout()->addWidget(w.box);
+  }
+
+  // Without GL the view's place says the view is off (a window holding a GL widget could not
+  // even be shown there).
+  void disablesItselfWithoutAContext() {
+    if (!OnOffscreen()) QSKIP("the offscreen platform has no OpenGL");
+    QVERIFY(!OpenGLAvailable());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QWidget* place = CreateOpenGLBox();
+    layout->addWidget(place);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!qobject_cast<TOpenGLBox*>(place));
+    auto* label = qobject_cast<QLabel*>(place);
+    QVERIFY(label && label->isVisible());
+    QVERIFY(label->text().contains(QStringLiteral("3D view is off")));
+  }
+};
+
+QTEST_MAIN(GLViewTest)
+#include "GLViewTest.moc"
