@@ -1,6 +1,8 @@
-# The two commands of the README. Both install what is missing first.
+# The two commands of the README. Both install what is missing first. Each build is configured by
+# the preset of its name in CMakePresets.json, which holds its directory and its cache variables.
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+# The build directories of the presets.
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 BENCH_DIR := build/bench
@@ -12,7 +14,7 @@ deps:
 	@bash scripts/install-deps
 
 release: deps
-	@[ -f $(RELEASE_DIR)/CMakeCache.txt ] || cmake -S . -B $(RELEASE_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DDRAVIK_BUILD_TESTS=OFF
+	@[ -f $(RELEASE_DIR)/CMakeCache.txt ] || cmake --preset release -G "$(GENERATOR)"
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 sample: release
@@ -22,14 +24,16 @@ sample: release
 run: sample
 	$(RELEASE_DIR)/src/app/dravik $(SAMPLE)
 
-# The window's tests run offscreen; the one end-to-end test starts its own X display (xvfb-run -a).
+# Warnings fail this build. It is configured every time, so that a build directory made by hand
+# gets the preset's variables too. The window's tests run offscreen; the one end-to-end test starts
+# its own X display (xvfb-run -a).
 test: deps
-	@[ -f $(TEST_DIR)/CMakeCache.txt ] || cmake -S . -B $(TEST_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DDRAVIK_SANITIZE=ON
+	cmake --preset test -G "$(GENERATOR)" >/dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+	ctest --preset test -j $(JOBS)
 
 bench: deps
-	@[ -f $(BENCH_DIR)/CMakeCache.txt ] || cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DDRAVIK_BUILD_TESTS=OFF -DDRAVIK_BUILD_BENCH=ON
+	@[ -f $(BENCH_DIR)/CMakeCache.txt ] || cmake --preset bench -G "$(GENERATOR)"
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	$(BENCH_DIR)/bench/zyp_bench
 	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/bench/app_open_bench
@@ -40,7 +44,7 @@ bench: deps
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 600
 fuzz: deps
-	@[ -f $(FUZZ_DIR)/CMakeCache.txt ] || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_BUILD_TESTS=OFF -DDRAVIK_BUILD_FUZZ=ON
+	@[ -f $(FUZZ_DIR)/CMakeCache.txt ] || cmake --preset fuzz -G "$(GENERATOR)"
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target zyp_fuzz make-sample
 	@mkdir -p $(FUZZ_DIR)/corpus
 	$(FUZZ_DIR)/tools/make-sample $(FUZZ_DIR)/corpus/sample.zyp >/dev/null

@@ -231,6 +231,8 @@ void DetailObjectLists(TWalkState& st) {
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterAnimationWorldScripts(TScriptSet& set) {
   set.Add({XTypes::XAnimClipLibrary}, Image(0), {
       ParentImage(6),
@@ -268,5 +270,6 @@ void RegisterAnimationWorldScripts(TScriptSet& set) {
       DRAVIK_SPECIAL_SYNTH(DetailObjectLists, EmptyCounts<5>)});
   set.Add({XTypes::XPathFinderData}, Image(0), {});
 }
+// clang-format on
 
 }  // namespace dravik

@@ -5,6 +5,8 @@
 
 namespace dravik {
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterCameraAndParticleScripts(TScriptSet& set) {
   set.Add({XTypes::AIParametersContainer}, Image(0), {
       Field("WeightingThisQuogValue", vkFloat),
@@ -283,5 +285,6 @@ void RegisterCameraAndParticleScripts(TScriptSet& set) {
       Array("ViewPoint", vkVector3),
       Field("CutWhenStartOffScreen", vkBool)});
 }
+// clang-format on
 
 }  // namespace dravik

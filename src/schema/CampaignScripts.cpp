@@ -28,6 +28,8 @@ void StackEntries(TWalkState& st) {
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterCampaignScripts(TScriptSet& set) {
   set.Add({XTypes::BrickBuildingList, XTypes::CampaignCollective, XTypes::GSNetworkGameList,
            XTypes::GSProfileList, XTypes::GSRoomList, XTypes::GSTeamList, XTypes::LockedBitmapArray,
@@ -154,5 +156,6 @@ void RegisterCampaignScripts(TScriptSet& set) {
       DRAVIK_SPECIAL_SYNTH(StackEntries, OneEmptyCount),
       Field("MaxSize", vkInt32)});
 }
+// clang-format on
 
 }  // namespace dravik

@@ -23,6 +23,8 @@ void EmptyCount(std::vector<std::uint8_t>& body, std::uint8_t) { body.push_back(
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterCutSceneScripts(TScriptSet& set) {
   set.Add({XTypes::EFMV_AnimateCustomHudGraphicEventContainer}, Image(0), {
       Field("AnimName", vkString),
@@ -154,5 +156,6 @@ void RegisterCutSceneScripts(TScriptSet& set) {
       Field("QuogId", vkInt32),
       Group(AddFmvEvent)});
 }
+// clang-format on
 
 }  // namespace dravik

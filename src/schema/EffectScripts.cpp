@@ -4,6 +4,8 @@
 
 namespace dravik {
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterEffectScripts(TScriptSet& set) {
   set.Add({XTypes::XParticleEmitter}, CaptionLiteral(0, "XContainer::"), {
       Group(AddParticleEmitter)});
@@ -135,5 +137,6 @@ void RegisterEffectScripts(TScriptSet& set) {
       Field("SoundEffectName", vkString),
       Field("WindFactor", vkFloat)});
 }
+// clang-format on
 
 }  // namespace dravik

@@ -30,6 +30,8 @@ void RenameWithSuffix(TWalkState& st) { RenameContainer(st, st.LastString, false
 void SixFloats(std::vector<std::uint8_t>& body, std::uint8_t) { body.insert(body.end(), 24, 0); }
 void Nothing(std::vector<std::uint8_t>&, std::uint8_t) {}
 
+// The step lists are laid out by hand, one step a line.
+// clang-format off
 const Steps& AddBoundBoxSteps() {
   static const Steps steps = {
       DRAVIK_SPECIAL_SYNTH(BoundBoxNodes, SixFloats),
@@ -637,6 +639,7 @@ const Steps& AddPfxEmitterGeomSteps() {
       List("trackingEmitters", 0)};
   return steps;
 }
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 
 namespace dravik {
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterFrontEndControlScripts(TScriptSet& set) {
   set.Add({XTypes::AcceptCancelButtonDesc}, Image(0), {
       Field("AcceptMessage", vkString),
@@ -240,5 +242,6 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("SelectedMessage", vkString),
       Group(AddControlBase)});
 }
+// clang-format on
 
 }  // namespace dravik

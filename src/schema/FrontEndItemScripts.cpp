@@ -16,6 +16,8 @@ void NoBytes(std::vector<std::uint8_t>&, std::uint8_t) {}
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterFrontEndItemScripts(TScriptSet& set) {
   set.Add({XTypes::QXFE_ButtonHelpDesc, XTypes::QXFE_TextBoxDesc}, Image(0), {
       Group(AddTextBox),
@@ -283,5 +285,6 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
   set.Add({XTypes::QXFE_WeaponFactoryMeshDesc}, Image(0), {
       Group(AddFrontEndItem)});
 }
+// clang-format on
 
 }  // namespace dravik

@@ -16,6 +16,8 @@ void SkipOnePerUnit(TWalkState& st) { SkipCounted(st, st.LastVarInt, 1); }
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterGeometryScripts(TScriptSet& set) {
   set.Add({XTypes::XIndexedTriangleSet}, CaptionLiteral(12, "XGeometry::"), {
       Ref(),
@@ -137,5 +139,6 @@ void RegisterGeometryScripts(TScriptSet& set) {
       DRAVIK_SPECIAL_SYNTH(SkipOnePerUnit, NoBytes),
       Field("bHasChanged", vkBool)});
 }
+// clang-format on
 
 }  // namespace dravik

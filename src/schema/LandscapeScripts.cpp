@@ -49,6 +49,8 @@ bool IsQXTemplate(const TWalkState& st) { return st.Container->Type == XTypes::Q
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterLandscapeScripts(TScriptSet& set) {
   set.Add({XTypes::BrickBuildingCtr}, Image(0), {
       List("BrickLinkage", 0),
@@ -238,5 +240,6 @@ void RegisterLandscapeScripts(TScriptSet& set) {
       Field("DetailTextureScaleA", vkFloat),
       Field("DetailTextureScaleB", vkFloat)});
 }
+// clang-format on
 
 }  // namespace dravik

@@ -17,6 +17,8 @@ void EnvironmentMapUnknown(TWalkState& st) {
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterRenderStateScripts(TScriptSet& set) {
   set.Add({XTypes::XMaterial}, Image(18), {
       Field("Diffuse", vkVector4),
@@ -171,5 +173,6 @@ void RegisterRenderStateScripts(TScriptSet& set) {
            XTypes::XUniformWorldViewProjectionMatrix}, Image(17), {
       NameString()});
 }
+// clang-format on
 
 }  // namespace dravik

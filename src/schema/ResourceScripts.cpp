@@ -78,6 +78,8 @@ void SkipLipData(TWalkState& st) {
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterResourceScripts(TScriptSet& set) {
   // The descriptors name themselves before their node is added, so the node shows the name at once.
   set.Add({XTypes::XSpriteSetDescriptor}, CaptionLiteral(20, "XBaseResourceDescriptor::"), {
@@ -223,5 +225,6 @@ void RegisterResourceScripts(TScriptSet& set) {
       Field("int5", vkInt32),
       Field("SampleSize", vkInt32)});
 }
+// clang-format on
 
 }  // namespace dravik

@@ -57,6 +57,8 @@ void GraphSetEntries(TWalkState& st) {
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterSceneGraphScripts(TScriptSet& set) {
   // XGroup, XSkeletonRoot (image 5; no caption): ->; if IsQC: [skip 1]; childs ->[] (image 0);
   // group AddNodeBounds.
@@ -208,5 +210,6 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
   set.Add({XTypes::XGraphSet}, Image(4), {
       DRAVIK_SPECIAL_SYNTH(GraphSetEntries, OneEmptyCount)});
 }
+// clang-format on
 
 }  // namespace dravik

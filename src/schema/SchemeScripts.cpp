@@ -39,6 +39,8 @@ void SchemeDataContainerWeaponsSynth(std::vector<std::uint8_t>& body, std::uint8
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterSchemeScripts(TScriptSet& set) {
   set.Add({XTypes::GameInitData}, Image(0), {
       Field("NumberOfTeams", vkInt32),
@@ -247,5 +249,6 @@ void RegisterSchemeScripts(TScriptSet& set) {
           Field("Crates", vkInt32),
           Field("Delay", vkInt32)})})});
 }
+// clang-format on
 
 }  // namespace dravik

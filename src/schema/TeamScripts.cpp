@@ -4,6 +4,8 @@
 
 namespace dravik {
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterTeamScripts(TScriptSet& set) {
   set.Add({XTypes::QuogCareerStats}, Image(0), {
       Field("LongestSurvivalTime", vkFloat),
@@ -300,5 +302,6 @@ void RegisterTeamScripts(TScriptSet& set) {
   set.Add({XTypes::TeamPersistDataContainer}, Image(0), {
       Field("RoundsWon", vkInt32)});
 }
+// clang-format on
 
 }  // namespace dravik

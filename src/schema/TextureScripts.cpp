@@ -43,6 +43,8 @@ void NoBytes(std::vector<std::uint8_t>&, std::uint8_t) {}
 
 }  // namespace
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterTextureScripts(TScriptSet& set) {
   set.Add({XTypes::XImage}, Image(3), {
       NameString(),
@@ -130,5 +132,6 @@ void RegisterTextureScripts(TScriptSet& set) {
   set.Add({XTypes::XBillboardSpriteSet, XTypes::XPlaneAlignedSpriteSet, XTypes::XSpriteSet},
           Image(0), {});
 }
+// clang-format on
 
 }  // namespace dravik

@@ -10,6 +10,8 @@ namespace {
 
 // Spellings are part of what the program shows and searches; keep them exactly, misspellings
 // included.
+// The tables are filled by hand, as many names a line as fit.
+// clang-format off
 constexpr const char* kRotateOrderNames[] = {
     "kRotateOrderXYZ", "kRotateOrderYZX", "kRotateOrderZXY", "kRotateOrderXZY", "kRotateOrderYXZ",
     "kRotateOrderZYX"};
@@ -296,6 +298,7 @@ constexpr const char* kImageFormatNamesOld[] = {
     "DXT3", "NgcRGBA8", "NgcRGB5A3", "NgcR5G6B5", "NgcIA8", "NgcIA4", "NgcI8", "NgcI4", "NgcCI12A4",
     "NgcCI8", "NgcCI4", "NgcCMPR", "NgcIndirect", "P2P8", "P2P4", "Linear", "Count"};
 constexpr const char* kDxtModeNames[] = {"None", "UseBest", "ForceDXT1", "ForceDXT3", "ForceDXT5"};
+// clang-format on
 
 constexpr TNamedTable kNamedTables[] = {
     {"RotateOrderNames", NameTable(kRotateOrderNames)},

@@ -5,6 +5,8 @@
 
 namespace dravik {
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterWeaponDataScripts(TScriptSet& set) {
   set.Add({XTypes::StoreWeaponFactory}, Image(0), {
       Field("StockWeapon", vkBool),
@@ -386,5 +388,6 @@ void RegisterWeaponDataScripts(TScriptSet& set) {
       Field("PushCostCost", vkFloat),
       Field("QuogDamageCost", vkFloat)});
 }
+// clang-format on
 
 }  // namespace dravik

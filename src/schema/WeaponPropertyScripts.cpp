@@ -6,6 +6,8 @@
 
 namespace dravik {
 
+// The scripts are laid out by hand, one step a line.
+// clang-format off
 void RegisterWeaponPropertyScripts(TScriptSet& set) {
   set.Add({XTypes::BaseWeaponContainer}, Image(0), {
       Group(AddWeaponBase, 0)});
@@ -189,5 +191,6 @@ void RegisterWeaponPropertyScripts(TScriptSet& set) {
       Field("WeaponHealth", vkFloat),
       Group(AddWeaponBase, 0)});
 }
+// clang-format on
 
 }  // namespace dravik

@@ -490,28 +490,55 @@ TEST(FsbBank, DamagedBanksEndTheLoadWithAMessageKeepingWhatWasRead) {
   }
 }
 
-// Every cut of a bank, and a byte of 0xFF at every place, ends the load cleanly or with a message;
-// under the sanitizers this also shows any read outside the file.
+// Every cut of a bank, and a byte of 0xFF at every place, ends as a load or with one error message;
+// whatever samples it keeps lie inside the file. Under the sanitizers this also shows any read
+// outside the file.
 TEST(FsbBank, EveryCutAndPatchedByteIsReadSafely) {
   const std::vector<Bytes> banks = {LayoutBank({"", '4', 0, true, {}, true}),
                                     LayoutBank({"", '3', 0x00030001, false, {}, true}),
                                     Fsb5Bank(ThreeFsb5Samples(), {"a", "b", "c"}, Fsb5Data())};
   InstalledFakeUiLinks links;
+  const auto expectReadOrReported = [&links](const Bytes& file) {
+    links.messages.clear();
+    Loaded l;
+    Load(l, file);
+    const auto& nodes = l.tree.Root.Children;
+    std::size_t withData = 0;
+    for (const auto& node : nodes) {
+      if (const auto* sample = node->AsPayload<TFSBData>()) {
+        ++withData;
+        EXPECT_LE(SampleBytes(sample->Block).size(), file.size());
+      }
+    }
+    const bool isBank = file.size() >= 4 && std::memcmp(file.data(), "FSB", 3) == 0 &&
+                        file[3] >= '1' && file[3] <= '5';
+    if (l.complete) {
+      EXPECT_TRUE(links.messages.empty());
+      EXPECT_EQ(withData, nodes.size());
+      EXPECT_EQ(l.reader.Chunks().Count(), nodes.size());
+    } else if (!links.messages.empty()) {
+      ASSERT_EQ(links.messages.size(), 1u);
+      EXPECT_NE(links.messages[0].text.find("in TFSBFile.LoadFromFile() on"), std::string::npos)
+          << links.messages[0].text;
+      EXPECT_EQ(links.messages[0].caption, kCaptionError);
+    } else if (isBank) {
+      // Only a chunk of a type the reader does not know ends a bank's load without a message.
+      EXPECT_EQ(file[3], '5');
+    } else {
+      EXPECT_TRUE(nodes.empty());
+    }
+  };
   for (const Bytes& bank : banks) {
+    SCOPED_TRACE(testing::Message() << "bank of version " << bank[3]);
     for (std::size_t n = 0; n <= bank.size(); ++n) {
-      Loaded l;
-      Load(l, Bytes(bank.begin(), bank.begin() + static_cast<std::ptrdiff_t>(n)));
+      SCOPED_TRACE(testing::Message() << "cut to " << n << " bytes");
+      expectReadOrReported(Bytes(bank.begin(), bank.begin() + static_cast<std::ptrdiff_t>(n)));
     }
     for (std::size_t at = 0; at < bank.size(); ++at) {
+      SCOPED_TRACE(testing::Message() << "0xFF at byte " << at);
       Bytes patched = bank;
       patched[at] = 0xFF;
-      Loaded l;
-      Load(l, patched);
-      for (const auto& node : l.tree.Root.Children) {
-        if (const auto* sample = node->AsPayload<TFSBData>()) {
-          ASSERT_LE(SampleBytes(sample->Block).size(), patched.size());
-        }
-      }
+      expectReadOrReported(patched);
     }
   }
 }

@@ -453,34 +453,61 @@ TEST(SobCollection, BadMarkerShowsOnlyThePlainMessage) {
   EXPECT_EQ(l.reader.Objects().Items(0)->Name, "");
 }
 
-// Every cut of either file, and a byte of 0xFF at every place, is read safely (under the
-// sanitizers this shows any read outside the files).
+// Every cut of either file, and a byte of 0xFF at every place, ends as a load or with one error
+// message; whatever samples it keeps lie inside the bank. Under the sanitizers this also shows any
+// read outside the files.
 TEST(SobCollection, EveryCutAndPatchedByteIsReadSafely) {
   InstalledFakeUiLinks links;
+  const auto expectReadOrReported = [&links](const Bytes& collection, const Bytes& bank) {
+    links.messages.clear();
+    Loaded l;
+    Load(l, collection, bank);
+    const TSOBChunks& samples = l.reader.Samples();
+    for (std::size_t i = 0; i < samples.Count(); ++i) {
+      if (const TSOBData* sample = samples.Items(i)) {
+        EXPECT_LE(SampleBytes(sample->Block).size(), bank.size()) << "sample " << i;
+      }
+    }
+    if (l.complete) {
+      EXPECT_TRUE(links.messages.empty());
+      ASSERT_EQ(l.tree.Root.Children.size(), 1u);
+      EXPECT_EQ(l.tree.Root.Children[0]->Children.size(), l.reader.Objects().Count());
+    } else {
+      ASSERT_EQ(links.messages.size(), 1u);
+      const std::string& text = links.messages[0].text;
+      EXPECT_TRUE(text.find("in TSOBFile.LoadFromFile() on") != std::string::npos ||
+                  text.starts_with("Error reading SOB stream["))
+          << text;
+      EXPECT_EQ(links.messages[0].caption, kCaptionError);
+    }
+  };
   const Bytes collection = AllKindsCollection();
   const std::vector<Bytes> banks = {PlainBank(), SabBank(6, 4, {{1, 1, 1, 10, 0, 0, 0}}, {})};
   for (const Bytes& bank : banks) {
+    SCOPED_TRACE(testing::Message() << "bank of mode " << int{bank[4]});
     for (std::size_t n = 0; n <= bank.size(); ++n) {
-      Loaded l;
-      Load(l, collection, Bytes(bank.begin(), bank.begin() + static_cast<std::ptrdiff_t>(n)));
+      SCOPED_TRACE(testing::Message() << "bank cut to " << n << " bytes");
+      expectReadOrReported(collection,
+                           Bytes(bank.begin(), bank.begin() + static_cast<std::ptrdiff_t>(n)));
     }
     for (std::size_t at = 0; at < bank.size(); ++at) {
+      SCOPED_TRACE(testing::Message() << "0xFF at byte " << at << " of the bank");
       Bytes patched = bank;
       patched[at] = 0xFF;
-      Loaded l;
-      Load(l, collection, patched);
+      expectReadOrReported(collection, patched);
     }
   }
   for (std::size_t n = 0; n <= collection.size(); ++n) {
-    Loaded l;
-    Load(l, Bytes(collection.begin(), collection.begin() + static_cast<std::ptrdiff_t>(n)),
-         PlainBank());
+    SCOPED_TRACE(testing::Message() << "collection cut to " << n << " bytes");
+    expectReadOrReported(
+        Bytes(collection.begin(), collection.begin() + static_cast<std::ptrdiff_t>(n)),
+        PlainBank());
   }
   for (std::size_t at = 0; at < collection.size(); ++at) {
+    SCOPED_TRACE(testing::Message() << "0xFF at byte " << at << " of the collection");
     Bytes patched = collection;
     patched[at] = 0xFF;
-    Loaded l;
-    Load(l, patched, PlainBank());
+    expectReadOrReported(patched, PlainBank());
   }
 }
 
