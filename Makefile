@@ -49,7 +49,7 @@ fuzz: deps
 	for t in $$targets; do \
 	  corpus=$(FUZZ_DIR)/corpus/$$t; mkdir -p $$corpus; \
 	  $(FUZZ_DIR)/fuzz/$${t}_replay --write-seeds $$corpus || exit 1; \
-	  if [ $$t = zyp ]; then $(FUZZ_DIR)/tools/make-sample $$corpus/sample.zyp >/dev/null || exit 1; fi; \
+	  case $$t in zyp*) $(FUZZ_DIR)/tools/make-sample $$corpus/sample.zyp >/dev/null || exit 1;; esac; \
 	  echo "== $$t: $$share s"; \
 	  $(FUZZ_DIR)/fuzz/$${t}_fuzz -max_total_time=$$share -timeout=20 -rss_limit_mb=4096 \
 	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t- $$corpus || status=1; \
