@@ -40,15 +40,24 @@ bench: deps
 	$(BENCH_DIR)/bench/walk_bench
 	$(BENCH_DIR)/bench/dxt_bench
 
-# Fuzzes the container reader and the schema walk for FUZZ_SECONDS (not part of `make test`).
+# Fuzzes every reader of outside bytes (fuzz/), each for its share of FUZZ_SECONDS, starting from
+# the seeds its replay driver writes (not part of `make test`). Findings land in build/fuzz/findings.
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 600
 fuzz: deps
 	@[ -f $(FUZZ_DIR)/CMakeCache.txt ] || cmake --preset fuzz -G "$(GENERATOR)"
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target zyp_fuzz make-sample
-	@mkdir -p $(FUZZ_DIR)/corpus
-	$(FUZZ_DIR)/tools/make-sample $(FUZZ_DIR)/corpus/sample.zyp >/dev/null
-	$(FUZZ_DIR)/fuzz/zyp_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=20 -rss_limit_mb=4096 $(FUZZ_DIR)/corpus
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target dravik_fuzz_all
+	@targets="$$(cat $(FUZZ_DIR)/fuzz/targets.txt)"; \
+	share=$$(( $(FUZZ_SECONDS) / $$(echo $$targets | wc -w) )); [ $$share -gt 0 ] || share=1; \
+	mkdir -p $(FUZZ_DIR)/findings; status=0; \
+	for t in $$targets; do \
+	  corpus=$(FUZZ_DIR)/corpus/$$t; mkdir -p $$corpus; \
+	  $(FUZZ_DIR)/fuzz/$${t}_replay --write-seeds $$corpus || exit 1; \
+	  case $$t in zyp*) $(FUZZ_DIR)/tools/make-sample $$corpus/sample.zyp >/dev/null || exit 1;; esac; \
+	  echo "== $$t: $$share s"; \
+	  $(FUZZ_DIR)/fuzz/$${t}_fuzz -max_total_time=$$share -timeout=20 -rss_limit_mb=4096 \
+	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t- $$corpus || status=1; \
+	done; exit $$status
 
 clean:
 	rm -rf build samples

@@ -1,43 +1,45 @@
-// libFuzzer target: loads the input as a container file and walks the class tree from every
-// container in all eight editions, in display and in remap mode. Any crash, sanitizer report or
-// hang is a fault.
+// Fuzz target of the container reader and the schema walk as the window shows a tree: loads the
+// input as a container file and builds the class tree from the root and from a bounded number of
+// containers (ZypStarts.h), then saves. Remap mode has its own target (ZypRemapFuzz.cpp).
+//
+// Seeds: an empty document from this target, and the sample file of make-sample beside it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "document/ZypLib.h"
+#include "FuzzTarget.h"
+#include "ZypStarts.h"
 #include "schema/SchemaWalk.h"
 
 using namespace dravik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Edition kEditions[] = {Edition::Q3D, Edition::QUT, Edition::QB, Edition::Q4,
-                                      Edition::QP,  Edition::QC,  Edition::QS, Edition::QGC};
-  for (Edition e : kEditions) {
-    SetEditionFlags(e);
-    TZyp doc;
-    try {
-      doc.LoadZypBuffer(std::vector<std::uint8_t>(data, data + size), false);
-    } catch (const EFileError&) {
-      return 0;
-    }
-    TWalkOptions options;
-    options.nodeBudget = 200000;
-    for (std::int32_t id = 1; id < doc.Containers.Count(); ++id) {
-      TClassTree tree;
-      BuildClassTree(doc, doc.Containers[id], tree, options);
-    }
-    // Remap mode rewrites what it reads; a body must stay consistent through it.
-    doc.RemapMode = true;
-    for (std::int32_t id = 1; id < doc.Containers.Count(); ++id) {
-      TClassTree tree;
-      AddClassTree(doc, doc.Containers[id], tree, nullptr, options);
-    }
-    doc.RemapMode = false;
-    try {
-      doc.SaveToBytes();
-    } catch (const ERangeError&) {
-    }
+  const std::span<const std::uint8_t> input(data, size);
+  SetEditionFlags(fuzz::InputEdition(input));  // the edition of the load, the walk and the save
+  TZyp doc;
+  try {
+    doc.LoadZypBuffer(std::vector<std::uint8_t>(input.begin(), input.end()), false);
+  } catch (const EFileError&) {
+    return 0;
+  }
+  TWalkOptions options;
+  options.nodeBudget = fuzz::kFuzzNodeBudget;
+  for (std::int32_t id : fuzz::StartIds(doc, input)) {
+    TClassTree tree;
+    BuildClassTree(doc, doc.Containers[id], tree, options);
+  }
+  try {
+    doc.SaveToBytes();
+  } catch (const ERangeError&) {
   }
   return 0;
+}
+
+std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() {
+  TZyp doc;
+  doc.InitHeader();
+  doc.Strings.emplace_back();
+  doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
+  return {{"empty.zyp", doc.SaveToBytes()}};
 }

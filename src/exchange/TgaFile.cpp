@@ -171,15 +171,21 @@ bool IsPowerOfTwo(int v) { return v > 0 && std::has_single_bit(static_cast<unsig
 }  // namespace
 
 TImageImport ImportImageTGA(TContainer& image, const std::string& fileName, const TAskYesNo& ask) {
-  TImageImport result;
   const auto file = ReadWholeFile(fileName);
   if (!file) {
+    TImageImport result;
     result.Message = {Format("Can not open %s!!!", {fileName}), kCaptionError};
     return result;
   }
+  return ImportImageTGA(image, std::span(*file).first(file->size() - 1), fileName, ask);
+}
+
+TImageImport ImportImageTGA(TContainer& image, std::span<const std::uint8_t> file,
+                            const std::string& fileName, const TAskYesNo& ask) {
+  TImageImport result;
   TTgaPixels tga;
   std::string problem;
-  if (!ReadTgaPixels(std::span(*file).first(file->size() - 1), tga, problem)) {
+  if (!ReadTgaPixels(file, tga, problem)) {
     result.Message = {Format("Can not import %s: %s!!!", {fileName, problem}), kCaptionError};
     return result;
   }

@@ -65,6 +65,9 @@ struct TImageImport {
 // when the size or depth changes `ask` must answer Yes (an empty function answers No); width and
 // height must be powers of two. Whatever refuses the file leaves the body byte for byte.
 TImageImport ImportImageTGA(TContainer& image, const std::string& fileName, const TAskYesNo& ask);
+// The same from the file's bytes; `fileName` only names the file in the messages.
+TImageImport ImportImageTGA(TContainer& image, std::span<const std::uint8_t> file,
+                            const std::string& fileName, const TAskYesNo& ask);
 
 // The default export name of an image named `name`, before the window makes it a safe file name
 // and adds ".tga": the name without its first ".tga" and its first ".TGA".

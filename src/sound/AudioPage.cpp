@@ -228,7 +228,7 @@ void TAudioPage::PlayNodeSound(const TNodeSound& sound) {
   SoundIsMp3 = sound.IsMp3;
   SoundRate = sound.Rate;
   SoundChannels = sound.Channels;
-  if (!sound.Block.empty()) LoadAndPlaySound({}, sound.Block);
+  if (!sound.Block.Empty()) LoadAndPlaySound({}, sound.Block.Make());
 }
 
 void TAudioPage::LoopSyncProc(TAudioHandle sync, TAudioHandle channel, std::uint32_t data,

@@ -96,7 +96,7 @@ struct TNodeSound {
   std::string FileName = "SampleData";  // OggFileName
   std::string SaveName;  // proposed by the save dialog of that format
   std::optional<bool> Loop;  // OggLoop, when the sample says
-  std::span<const std::uint8_t> Block;  // [Int32 n][n bytes]; empty for none
+  TSampleBlock Block;  // made into [Int32 n][n bytes] when played; empty for none
 };
 
 class TAudioPage;

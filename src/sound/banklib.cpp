@@ -5,24 +5,35 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 #include "document/Errors.h"
 #include "document/Format.h"
 
 namespace dravik {
 
-std::vector<std::uint8_t> NewSampleBlock(std::uint64_t n) {
+TSampleBlock::TSampleBlock(TSharedBytes buffer, std::size_t offset, std::size_t stored,
+                           std::uint64_t n)
+    : buffer_(std::move(buffer)), offset_(offset), stored_(stored) {
   if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
     throw ERangeError(Format("A sample of %d bytes is too long to be played", {n}));
-  std::vector<std::uint8_t> block(4 + static_cast<std::size_t>(n));
-  const auto length = static_cast<std::int32_t>(n);
+  if (!buffer_ || offset > buffer_->size() || stored > buffer_->size() - offset || stored > n)
+    throw EReadError("the sample's bytes lie outside the bank");
+  length_ = static_cast<std::uint32_t>(n);
+}
+
+std::vector<std::uint8_t> TSampleBlock::Make() const {
+  if (Empty()) return {};
+  std::vector<std::uint8_t> block(4 + std::size_t{length_});
+  const auto length = static_cast<std::int32_t>(length_);
   std::memcpy(block.data(), &length, 4);
+  if (stored_ > 0) std::memcpy(block.data() + 4, buffer_->data() + offset_, stored_);
   return block;
 }
 
-std::span<const std::uint8_t> SampleBytes(const std::vector<std::uint8_t>& block) {
-  if (block.size() < 4) return {};
-  return std::span<const std::uint8_t>(block).subspan(4);
+std::span<const std::uint8_t> SampleBytes(const TSampleBlock& block) {
+  if (block.Empty()) return {};
+  return std::span<const std::uint8_t>(*block.buffer_).subspan(block.offset_, block.stored_);
 }
 
 void AddIntField(TClassNode& node, const char* label, std::int64_t value) {

@@ -36,11 +36,39 @@ class TSampleList {
   std::vector<std::shared_ptr<T>> items_;
 };
 
-// A block of 4 + n bytes, the Int32 n first and the n bytes zeroed; the audio page plays such
-// blocks. Throws ERangeError for n above what the Int32 can hold.
-std::vector<std::uint8_t> NewSampleBlock(std::uint64_t n);
-// The sample bytes of a block (empty for none).
-std::span<const std::uint8_t> SampleBytes(const std::vector<std::uint8_t>& block);
+// Bytes that the samples of one bank share: the bank's file, or one channel de-interleaved from it.
+using TSharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// A sample's block [Int32 n][n bytes] as a bank keeps it: n, and the bytes as a stretch of a
+// buffer shared with the bank's other samples, followed by zeros where the bank holds fewer than n
+// bytes for the sample. Samples of a bank may overlap or all name the same bytes, so none keeps a
+// copy: the block itself is made when the sample is played.
+class TSampleBlock {
+ public:
+  // None: no sample.
+  TSampleBlock() = default;
+  // n bytes: `stored` bytes of the buffer from `offset`, then zeros. Throws ERangeError for n above
+  // what the Int32 can hold, and EReadError for a stretch outside the buffer or longer than n.
+  TSampleBlock(TSharedBytes buffer, std::size_t offset, std::size_t stored, std::uint64_t n);
+
+  bool Empty() const { return buffer_ == nullptr; }
+  std::uint32_t Length() const { return length_; }
+  // The buffer the sample shares (null for none).
+  const TSharedBytes& Buffer() const { return buffer_; }
+  // The block the audio page plays: 4 + n bytes, the Int32 n first; empty for none.
+  std::vector<std::uint8_t> Make() const;
+
+  // The sample's bytes the buffer holds; the zeros behind them are not stored.
+  friend std::span<const std::uint8_t> SampleBytes(const TSampleBlock& block);
+
+ private:
+  TSharedBytes buffer_;
+  std::size_t offset_ = 0;
+  std::size_t stored_ = 0;
+  std::uint32_t length_ = 0;
+};
+
+std::span<const std::uint8_t> SampleBytes(const TSampleBlock& block);
 
 // Child nodes "%s = %d" and "%s = %f" (two decimals, the user's decimal separator).
 void AddIntField(TClassNode& node, const char* label, std::int64_t value);

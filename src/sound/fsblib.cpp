@@ -39,12 +39,10 @@ std::string TFSBSampleHeader::NameText() const {
   return std::string(name.data(), std::find(name.begin(), name.end(), '\0'));
 }
 
-void TFSBData::LoadSample(const TFSBSampleHeader& header, ByteReader& stream, std::uint32_t n) {
-  stream.Need(n);
+void TFSBData::LoadSample(const TFSBSampleHeader& header, const TSharedBytes& file,
+                          std::size_t offset, std::uint32_t n) {
+  Block = TSampleBlock(file, offset, n, n);
   Header = header;
-  Block = NewSampleBlock(n);
-  auto bytes = stream.Take(n);
-  std::copy(bytes.begin(), bytes.end(), Block.begin() + 4);
 }
 
 namespace {
@@ -257,13 +255,13 @@ bool ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const T
 }  // namespace
 
 void TFSBFile::Reset() {
-  stream_ = {};
+  stream_.reset();
   chunks_.Clear();
 }
 
 int TFSBFile::GetVersion() const {
-  if (stream_.size() < 4 || std::memcmp(stream_.data(), "FSB", 3) != 0) return -1;
-  return stream_[3];
+  if (!stream_ || stream_->size() < 4 || std::memcmp(stream_->data(), "FSB", 3) != 0) return -1;
+  return (*stream_)[3];
 }
 
 bool TFSBFile::LoadFromFile(const std::string& fileName, TClassTree& tree) {
@@ -275,18 +273,18 @@ bool TFSBFile::LoadFromFile(const std::string& fileName, TClassTree& tree) {
 bool TFSBFile::LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree) {
   tree.Clear();
   Reset();
-  stream_ = std::move(file);
-  stream_.shrink_to_fit();
+  file.shrink_to_fit();
+  stream_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(file));
   const bool complete = ReadBank(tree);
-  // Each sample holds its own copy of its bytes.
-  stream_ = {};
+  // The samples keep the file as long as they need it.
+  stream_.reset();
   return complete;
 }
 
 bool TFSBFile::ReadBank(TClassTree& tree) {
   const int digit = GetVersion();
   if (digit < '1' || digit > '5') return false;
-  const std::span<const std::uint8_t> file(stream_);
+  const std::span<const std::uint8_t> file(*stream_);
   std::string where = "the file header";
   try {
     ByteReader r(file);
@@ -306,8 +304,8 @@ bool TFSBFile::ReadBank(TClassTree& tree) {
         throw EReadError("the sample's data run past the end of the file");
       auto data = std::make_shared<TFSBData>();
       data->Name = head.Caption;
-      ByteReader bytes(file, static_cast<std::size_t>(offset));
-      data->LoadSample(current, bytes, static_cast<std::uint32_t>(head.Length));
+      data->LoadSample(current, stream_, static_cast<std::size_t>(offset),
+                       static_cast<std::uint32_t>(head.Length));
       data->Version = b.Version;
       chunks_.Put(i, data);
       node->Data = std::shared_ptr<TNodePayload>(data);

@@ -1,5 +1,5 @@
 // FSB sound banks, versions 1 to 5: one class-tree node per sample, carrying the sample's header
-// fields and a copy of its encoded bytes, which the audio page plays when the node is selected.
+// fields and its encoded bytes, which the audio page plays when the node is selected.
 // Read-only: nothing writes these banks.
 #pragma once
 
@@ -52,12 +52,13 @@ class TFSBData : public TNodePayload {
   // gives, the others zero; versions 1, 2 and 3.0: all zero.
   TFSBSampleHeader Header;
   int Version = 0;
-  // [Int32 length n][n sample bytes].
-  std::vector<std::uint8_t> Block;
+  // [Int32 length n][n sample bytes], the bytes shared with the bank's file.
+  TSampleBlock Block;
 
-  // Takes the header and reads n bytes from the stream's position into the block. Throws
-  // EReadError, allocating nothing, when fewer than n bytes are left.
-  void LoadSample(const TFSBSampleHeader& header, ByteReader& stream, std::uint32_t n);
+  // Takes the header and the n bytes of the file from `offset`. Throws EReadError when fewer than
+  // n bytes are there.
+  void LoadSample(const TFSBSampleHeader& header, const TSharedBytes& file, std::size_t offset,
+                  std::uint32_t n);
 };
 
 using TFSBChunks = TSampleList<TFSBData>;
@@ -83,7 +84,7 @@ class TFSBFile {
  private:
   bool ReadBank(TClassTree& tree);
 
-  std::vector<std::uint8_t> stream_;
+  TSharedBytes stream_;  // the file being read; the samples keep it
   TFSBChunks chunks_;
 };
 

@@ -28,28 +28,20 @@ TSABEntry TSABEntry::Read(ByteReader& r) {
   return s;
 }
 
-void TSOBData::LoadSample(ByteReader& stream, const TSABEntry& entry, std::uint32_t n) {
-  stream.Need(n);
+void TSOBData::LoadSample(const TSharedBytes& bank, std::size_t offset, const TSABEntry& entry,
+                          std::uint32_t n) {
+  Block = TSampleBlock(bank, offset, n, n);
   Entry = entry;
-  Block = NewSampleBlock(n);
-  auto bytes = stream.Take(n);
-  std::copy(bytes.begin(), bytes.end(), Block.begin() + 4);
 }
 
-void TSOBData::LoadInterleaved(ByteReader& stream, const TSABEntry& entry, std::uint32_t blockSize,
-                               std::uint32_t n) {
+void TSOBData::LoadInterleaved(const TSharedBytes& channel, const TSABEntry& entry,
+                               std::uint32_t blockSize, std::uint32_t n) {
   if (blockSize == 0) throw EReadError("the interleaved bank has a block size of 0");
-  if (n > stream.Size()) throw EReadError("the sample is larger than the bank");
+  const std::uint64_t whole = std::uint64_t{n / blockSize} * blockSize;
+  const std::size_t held = channel ? channel->size() : 0;
+  Block = TSampleBlock(channel, 0, static_cast<std::size_t>(std::min<std::uint64_t>(whole, held)),
+                       n);
   Entry = entry;
-  Block = NewSampleBlock(n);
-  std::size_t at = 4;
-  for (std::uint32_t k = n / blockSize; k > 0 && !stream.AtEnd(); --k) {
-    // The other channel's block after the last one of this channel may lie past the end.
-    auto bytes = stream.Take(std::min<std::size_t>(blockSize, stream.Left()));
-    std::copy(bytes.begin(), bytes.end(), Block.begin() + static_cast<std::ptrdiff_t>(at));
-    at += blockSize;
-    stream.Skip(std::min<std::size_t>(blockSize, stream.Left()));
-  }
 }
 
 namespace {
@@ -95,10 +87,35 @@ const TObjectKind* KindOf(std::uint8_t type) {
   }
 }
 
+void CheckInside(std::span<const std::uint8_t> file, std::uint64_t offset, const char* what) {
+  if (offset > file.size()) throw EReadError(std::string(what) + " lies past the end of the bank");
+}
+
 // A reader at an offset of the file, refusing one past its end.
 ByteReader At(std::span<const std::uint8_t> file, std::uint64_t offset, const char* what) {
-  if (offset > file.size()) throw EReadError(std::string(what) + " lies past the end of the bank");
+  CheckInside(file, offset, what);
   return ByteReader(file, static_cast<std::size_t>(offset));
+}
+
+// One channel of an interleaved bank: `blocks` blocks of blockSize bytes from `first` on, each
+// followed by a block of the other channel, as far as the file holds them; the last block held
+// may be cut by the end of the file.
+TSharedBytes DeinterleaveChannel(std::span<const std::uint8_t> file, std::uint32_t blockSize,
+                                 std::uint64_t first, std::uint64_t blocks) {
+  auto channel = std::make_shared<std::vector<std::uint8_t>>();
+  const std::uint64_t step = std::uint64_t{blockSize} * 2;
+  std::uint64_t held = 0;
+  for (std::uint64_t j = 0, at = first; j < blocks && at < file.size(); ++j, at += step)
+    held += std::min<std::uint64_t>(blockSize, file.size() - at);
+  channel->resize(static_cast<std::size_t>(held));
+  std::uint8_t* to = channel->data();
+  for (std::uint64_t at = first; held > 0; at += step) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, held));
+    std::memcpy(to, file.data() + at, n);
+    to += n;
+    held -= n;
+  }
+  return channel;
 }
 
 std::string ToLower(std::string s) {
@@ -110,7 +127,7 @@ std::string ToLower(std::string s) {
 
 void TSOBFile::Reset() {
   sob_ = {};
-  sab_ = {};
+  sab_.reset();
   objects_.Clear();
   samples_.Clear();
 }
@@ -161,8 +178,8 @@ bool TSOBFile::LoadFromBuffers(std::vector<std::uint8_t> collection,
   Reset();
   sob_ = std::move(collection);
   sob_.shrink_to_fit();
-  sab_ = std::move(bank);
-  sab_.shrink_to_fit();
+  bank.shrink_to_fit();
+  sab_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bank));
   std::string where = "the bank header";
   bool complete = false;
   try {
@@ -173,14 +190,14 @@ bool TSOBFile::LoadFromBuffers(std::vector<std::uint8_t> collection,
                                 {ErrorClassName(e), where, e.what()}),
                          kCaptionError);
   }
-  // The samples hold their own copies of their bytes.
+  // The samples keep what they need of the bank.
   sob_ = {};
-  sab_ = {};
+  sab_.reset();
   return complete;
 }
 
 void TSOBFile::ReadBank(std::string& where) {
-  const std::span<const std::uint8_t> file(sab_);
+  const std::span<const std::uint8_t> file(*sab_);
   ByteReader r(file);
   ByteReader header(r.Take(kBankHeader));
   header.Seek(4);
@@ -197,6 +214,21 @@ void TSOBFile::ReadBank(std::string& where) {
   samples_.SetCount(std::size_t{count} + (interleaved ? 1 : 0));
   const std::uint64_t dataStart = kBankHeader + std::uint64_t{count} * TSABEntry::kSize;
 
+  // Every entry of an interleaved bank reads the two channels from the first two blocks on, so
+  // each channel is taken apart once, as far as the longest sample needs it, and shared.
+  TSharedBytes channels[2];
+  if (interleaved) {
+    std::uint64_t blocks = 0;
+    ByteReader table(file, kBankHeader);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const TSABEntry entry = TSABEntry::Read(table);
+      if (entry.present > 0 && entry.size <= file.size())
+        blocks = std::max<std::uint64_t>(blocks, entry.size / blockSize);
+    }
+    channels[0] = DeinterleaveChannel(file, blockSize, blockSize, blocks);
+    channels[1] = DeinterleaveChannel(file, blockSize, std::uint64_t{blockSize} * 2, blocks);
+  }
+
   for (std::uint32_t i = 0; i < count; ++i) {
     where = Format("bank entry [%d]", {i});
     const TSABEntry entry = TSABEntry::Read(r);
@@ -204,19 +236,19 @@ void TSOBFile::ReadBank(std::string& where) {
     auto sample = std::make_shared<TSOBData>();
     sample->Index = static_cast<int>(i);
     if (interleaved) {
-      // Every entry reads the two channels from the first two blocks on.
-      ByteReader first = At(file, blockSize, "the first channel");
-      sample->LoadInterleaved(first, entry, blockSize, entry.size);
+      CheckInside(file, blockSize, "the first channel");
+      if (entry.size > file.size()) throw EReadError("the sample is larger than the bank");
+      CheckInside(file, std::uint64_t{blockSize} * 2, "the second channel");
+      sample->LoadInterleaved(channels[0], entry, blockSize, entry.size);
       auto second = std::make_shared<TSOBData>();
       second->Index = static_cast<int>(i);
-      ByteReader from = At(file, std::uint64_t{blockSize} * 2, "the second channel");
-      second->LoadInterleaved(from, entry, blockSize, entry.size);
+      second->LoadInterleaved(channels[1], entry, blockSize, entry.size);
       samples_.Put(i, sample);
       samples_.Put(std::size_t{i} + 1, second);
     } else {
       ByteReader data = At(file, dataStart + entry.offset, "the sample's data");
       if (!data.Has(entry.size)) throw EReadError("the sample's data run past the end of the bank");
-      sample->LoadSample(data, entry, entry.size);
+      sample->LoadSample(sab_, data.Pos(), entry, entry.size);
       samples_.Put(i, sample);
     }
   }

@@ -39,20 +39,22 @@ class TSOBData : public TNodePayload {
   // it as a file name.
   std::string Name;
   TSABEntry Entry;
-  // [Int32 length n][n 16-bit PCM bytes]; empty for none.
-  std::vector<std::uint8_t> Block;
+  // [Int32 length n][n 16-bit PCM bytes]: the bytes shared with the bank, or with the channel of
+  // an interleaved bank they come from; empty for none.
+  TSampleBlock Block;
   // Objects: the object's node in the tree the load filled.
   TClassNode* Node = nullptr;
 
-  // Takes the entry and reads n bytes from the stream's position. Throws EReadError, allocating
-  // nothing, when fewer than n bytes are left.
-  void LoadSample(ByteReader& stream, const TSABEntry& entry, std::uint32_t n);
-  // Takes the entry and reads one channel of an interleaved bank from the stream's position: n div
-  // blockSize times a block of blockSize bytes, passing over the other channel's block after each.
-  // The block's last n mod blockSize bytes stay zero, and so does whatever lies past the end of
-  // the file. Throws for a block size of 0 and, allocating nothing, for n beyond the file's size.
-  void LoadInterleaved(ByteReader& stream, const TSABEntry& entry, std::uint32_t blockSize,
-                       std::uint32_t n);
+  // Takes the entry and the n bytes of the bank from `offset`. Throws EReadError when fewer than n
+  // bytes are there.
+  void LoadSample(const TSharedBytes& bank, std::size_t offset, const TSABEntry& entry,
+                  std::uint32_t n);
+  // Takes the entry and one channel of an interleaved bank, its blocks of blockSize bytes one after
+  // the other as far as the bank holds them: the first n div blockSize blocks of the channel, and
+  // zeros up to n (the last n mod blockSize bytes, and whatever the bank does not hold). Throws
+  // for a block size of 0.
+  void LoadInterleaved(const TSharedBytes& channel, const TSABEntry& entry,
+                       std::uint32_t blockSize, std::uint32_t n);
 };
 
 using TSOBChunks = TSampleList<TSOBData>;
@@ -88,7 +90,7 @@ class TSOBFile {
   bool ReadCollection(const std::string& label, TClassTree& tree, std::string& where);
 
   std::vector<std::uint8_t> sob_;
-  std::vector<std::uint8_t> sab_;
+  TSharedBytes sab_;  // the samples of a plain bank keep it
   TSOBChunks objects_;
   TSOBChunks samples_;
 };

@@ -386,7 +386,9 @@ TEST(AudioPageNodes, BankSamplesPlayWithTheirOwnParameters) {
   fsb->Header.numchannels = 2;
   fsb->Header.lengthsamples = 100;
   fsb->Header.loopend = 99;
-  fsb->Block = SampleBlock({1, 2, 3});
+  fsb->Block = TSampleBlock(
+      std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3}), 0, 3,
+      3);
   auto sob = std::make_shared<TSOBData>();
   sob->Entry.sampleRate = 11025;
   sob->Entry.channels = 1;
@@ -403,7 +405,7 @@ TEST(AudioPageNodes, BankSamplesPlayWithTheirOwnParameters) {
   EXPECT_EQ(f->Loop, std::optional<bool>(true));
   EXPECT_EQ(f->Rate, 32000);
   EXPECT_EQ(f->Channels, 2);
-  EXPECT_EQ(f->Block.size(), 7u);
+  EXPECT_EQ(f->Block.Make(), SampleBlock({1, 2, 3}));
   fsb->Header.loopend = 100;
   EXPECT_EQ(TAudioPage::NodeSound(*fsbNode)->Loop, std::optional<bool>(false));
   fsb->Version = 3;
@@ -415,7 +417,7 @@ TEST(AudioPageNodes, BankSamplesPlayWithTheirOwnParameters) {
   EXPECT_EQ(s->Format, "WAV");
   EXPECT_EQ(s->SaveName, ".wav");
   EXPECT_EQ(s->Rate, 11025);
-  EXPECT_TRUE(s->Block.empty());
+  EXPECT_TRUE(s->Block.Empty());
   EXPECT_FALSE(TAudioPage::NodeSound(*plain).has_value());
 
   // A SOB entry without sample bytes leaves the page as it was.

@@ -163,7 +163,7 @@ TEST_P(FsbLayout, SamplesFollowEachOtherFromTheDataStart) {
     EXPECT_EQ(node.ImageIndex, kSoundImage);
     EXPECT_EQ(node.SelectedIndex, kSoundImage);
     EXPECT_EQ(sample->Version, c.version - '0');
-    EXPECT_EQ(sample->Block, BlockOf(data[i]));
+    EXPECT_EQ(sample->Block.Make(), BlockOf(data[i]));
     EXPECT_EQ(sample->Header.deffreq, c.headerKept ? (i == 0 || c.basic ? 44100u : 22050u) : 0u);
   }
 }
@@ -196,9 +196,9 @@ TEST(FsbBank, Version1TakesItsDataFromOffset208ForThreeSamples) {
   Load(l, b);
   EXPECT_TRUE(l.complete);
   ASSERT_EQ(l.reader.Chunks().Count(), 3u);
-  EXPECT_EQ(l.reader.Chunks().Items(0)->Block, BlockOf({1, 2, 3, 4}));
-  EXPECT_EQ(l.reader.Chunks().Items(1)->Block, BlockOf({5}));
-  EXPECT_EQ(l.reader.Chunks().Items(2)->Block, BlockOf({6, 7}));
+  EXPECT_EQ(l.reader.Chunks().Items(0)->Block.Make(), BlockOf({1, 2, 3, 4}));
+  EXPECT_EQ(l.reader.Chunks().Items(1)->Block.Make(), BlockOf({5}));
+  EXPECT_EQ(l.reader.Chunks().Items(2)->Block.Make(), BlockOf({6, 7}));
   EXPECT_EQ(DumpClassTree(l.tree), "\n\n\n");
 }
 
@@ -266,8 +266,8 @@ TEST(FsbBank, Version4BasicHeadersInheritTheFirstFullHeader) {
   EXPECT_EQ(second.Header.loopend, 999u);
   EXPECT_EQ(second.Header.deffreq, 22050u);
   EXPECT_EQ(second.Header.numchannels, 2);
-  EXPECT_EQ(second.Block, BlockOf({5, 6}));
-  EXPECT_EQ(l.reader.Chunks().Items(2)->Block, BlockOf({7}));
+  EXPECT_EQ(second.Block.Make(), BlockOf({5, 6}));
+  EXPECT_EQ(l.reader.Chunks().Items(2)->Block.Make(), BlockOf({7}));
   // The first sample keeps its own lengths.
   EXPECT_EQ(l.reader.Chunks().Items(0)->Header.lengthsamples, 1000u);
 }
@@ -377,9 +377,10 @@ TEST(FsbBank, Version5WithoutNamesNamesSamplesByIndex) {
   EXPECT_EQ(DumpClassTree(l.tree), Fsb5Dump("0", "1", "2"));
   const Bytes data = Fsb5Data();
   const TFSBChunks& chunks = l.reader.Chunks();
-  EXPECT_EQ(chunks.Items(0)->Block, BlockOf(Bytes(data.begin(), data.begin() + 64)));
-  EXPECT_EQ(chunks.Items(1)->Block, BlockOf(Bytes(data.begin() + 64, data.begin() + 128)));
-  EXPECT_EQ(chunks.Items(2)->Block, BlockOf(Bytes(data.begin() + 128, data.end())));
+  EXPECT_EQ(chunks.Items(0)->Block.Make(), BlockOf(Bytes(data.begin(), data.begin() + 64)));
+  EXPECT_EQ(chunks.Items(1)->Block.Make(),
+            BlockOf(Bytes(data.begin() + 64, data.begin() + 128)));
+  EXPECT_EQ(chunks.Items(2)->Block.Make(), BlockOf(Bytes(data.begin() + 128, data.end())));
   const TFSBSampleHeader& looped = chunks.Items(1)->Header;
   EXPECT_EQ(looped.loopstart, 5u);
   EXPECT_EQ(looped.loopend, 90u);
@@ -398,7 +399,8 @@ TEST(FsbBank, Version5TakesNamesFromItsNameTable) {
   EXPECT_EQ(l.reader.Chunks().Items(1)->Name, "beta");
   // The data start lies behind the name table.
   const Bytes data = Fsb5Data();
-  EXPECT_EQ(l.reader.Chunks().Items(0)->Block, BlockOf(Bytes(data.begin(), data.begin() + 64)));
+  EXPECT_EQ(l.reader.Chunks().Items(0)->Block.Make(),
+            BlockOf(Bytes(data.begin(), data.begin() + 64)));
 }
 
 TEST(FsbBank, Version5UnknownChunkEndsTheLoadAtThatSample) {

@@ -215,8 +215,8 @@ TEST(SobCollection, ShowsEveryObjectKindWithItsEntriesAndSamples) {
   const TSOBChunks& samples = l.reader.Samples();
   ASSERT_EQ(samples.Count(), 3u);
   EXPECT_EQ(samples.Items(1), nullptr);
-  EXPECT_EQ(samples.Items(0)->Block, BlockOf({0x10, 0x11, 0x12, 0x13}));
-  EXPECT_EQ(samples.Items(2)->Block, BlockOf({0x14, 0x15, 0x16, 0x17, 0x18, 0x19}));
+  EXPECT_EQ(samples.Items(0)->Block.Make(), BlockOf({0x10, 0x11, 0x12, 0x13}));
+  EXPECT_EQ(samples.Items(2)->Block.Make(), BlockOf({0x14, 0x15, 0x16, 0x17, 0x18, 0x19}));
   EXPECT_EQ(samples.Items(2)->Index, 2);
   EXPECT_EQ(samples.Items(2)->Entry.sampleRate, 44100u);
 
@@ -264,9 +264,9 @@ TEST(SobCollection, InterleavedChannelsKeepTheirLastPartialBlockZero) {
   EXPECT_TRUE(l.complete);
   const TSOBChunks& samples = l.reader.Samples();
   ASSERT_EQ(samples.Count(), 2u);
-  EXPECT_EQ(samples.Items(0)->Block,
+  EXPECT_EQ(samples.Items(0)->Block.Make(),
             BlockOf(Join(Join(Slice(bank, 4, 4), Slice(bank, 12, 4)), {0, 0})));
-  EXPECT_EQ(samples.Items(1)->Block,
+  EXPECT_EQ(samples.Items(1)->Block.Make(),
             BlockOf(Join(Join(Slice(bank, 8, 4), Slice(bank, 16, 4)), {0, 0})));
   EXPECT_EQ(samples.Items(1)->Index, 0);
   EXPECT_EQ(samples.Items(1)->Entry.sampleRate, 32000u);
@@ -290,14 +290,14 @@ TEST(SobCollection, LaterInterleavedEntryTakesTheSlotAfterTheEarlierOne) {
   EXPECT_TRUE(l.complete);
   const TSOBChunks& samples = l.reader.Samples();
   ASSERT_EQ(samples.Count(), 3u);
-  EXPECT_EQ(samples.Items(0)->Block, BlockOf(Join(Bytes(128, 1), Bytes(128, 3))));
+  EXPECT_EQ(samples.Items(0)->Block.Make(), BlockOf(Join(Bytes(128, 1), Bytes(128, 3))));
   EXPECT_EQ(samples.Items(0)->Index, 0);
   // The second entry's first channel replaces the first entry's second channel ...
-  EXPECT_EQ(samples.Items(1)->Block, BlockOf(Join(Bytes(128, 1), Bytes(72, 0))));
+  EXPECT_EQ(samples.Items(1)->Block.Make(), BlockOf(Join(Bytes(128, 1), Bytes(72, 0))));
   EXPECT_EQ(samples.Items(1)->Index, 1);
   EXPECT_EQ(samples.Items(1)->Entry.sampleRate, 11025u);
   // ... and its second channel has a slot of its own behind the entries.
-  EXPECT_EQ(samples.Items(2)->Block, BlockOf(Join(Bytes(128, 2), Bytes(72, 0))));
+  EXPECT_EQ(samples.Items(2)->Block.Make(), BlockOf(Join(Bytes(128, 2), Bytes(72, 0))));
   EXPECT_EQ(samples.Items(2)->Index, 1);
 }
 
@@ -307,8 +307,8 @@ TEST(SobCollection, InterleavedChannelStopsAtTheEndOfTheBank) {
   EXPECT_TRUE(l.complete);
   const TSOBChunks& samples = l.reader.Samples();
   ASSERT_EQ(samples.Count(), 2u);
-  EXPECT_EQ(samples.Items(0)->Block, BlockOf(Join(Bytes(128, 1), Bytes(128, 3))));
-  EXPECT_EQ(samples.Items(1)->Block,
+  EXPECT_EQ(samples.Items(0)->Block.Make(), BlockOf(Join(Bytes(128, 1), Bytes(128, 3))));
+  EXPECT_EQ(samples.Items(1)->Block.Make(),
             BlockOf(Join(Join(Bytes(128, 2), Bytes(88, 4)), Bytes(40, 0))));
 }
 
