@@ -59,7 +59,8 @@ std::vector<std::uint8_t> SampleDxtImageBody(std::uint32_t nameIndex, bool dxt5)
         // Alpha from 0 at the bottom to 255 at the top, interpolated inside the block rows.
         const unsigned low = static_cast<unsigned>(row * 255 / kBlocks);
         const unsigned high = static_cast<unsigned>((row + 1) * 255 / kBlocks);
-        w.U8(static_cast<std::uint8_t>(high)).U8(static_cast<std::uint8_t>(low));  // a0 > a1: eight values
+        // a0 > a1: eight-value mode
+        w.U8(static_cast<std::uint8_t>(high)).U8(static_cast<std::uint8_t>(low));
         // Pixel rows 0 (bottom of the block) to 3 take the indices 1 (a1), 7, 5, 3.
         const std::uint64_t rows[4] = {1, 7, 5, 3};
         std::uint64_t bits = 0;
