@@ -26,9 +26,6 @@ namespace dravik {
 
 namespace {
 
-// Image 20: the resource descriptors, whose entry nodes show the descriptor below them.
-constexpr int kDescriptorImage = 20;
-
 bool IsOneOf(XTypes type, std::initializer_list<XTypes> types) {
   return std::find(types.begin(), types.end(), type) != types.end();
 }
@@ -37,18 +34,18 @@ bool IsOneOf(XTypes type, std::initializer_list<XTypes> types) {
 
 std::optional<int> PageForImage(int imageIndex) {
   switch (imageIndex) {
-    case 1:
-    case 3:
+    case kImgSpriteSet:
+    case kImgImage:
       return kPageImage;
-    case 2:
-    case 4:
-    case 5:
-    case 12:
-    case 13:
-    case 15:
-    case 19:
+    case kImgMesh:
+    case kImgGraphSet:
+    case kImgGroup:
+    case kImgGeometry:
+    case kImgSkinShape:
+    case kImgShape:
+    case kImgInteriorNode:
       return kPage3D;
-    case 25:
+    case kImgSound:
       return kPageAudio;
     default:
       return std::nullopt;
@@ -112,7 +109,7 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
   // An entry node shows what it holds: a descriptor, or in edition QP any first child.
   if (!container && !node->Children.empty()) {
     TClassNode* first = node->Children.front().get();
-    if (first->ImageIndex == kDescriptorImage || IsQP) {
+    if (first->ImageIndex == kImgDescriptor || IsQP) {
       node = first;
       container = node->AsContainer();
     }
