@@ -18,6 +18,7 @@
 
 #include "app/FormDialogs.h"
 #include "app/FormZyp.h"
+#include "document/ByteWriter.h"
 #include "document/ZypLib.h"
 #include "schema/SchemaWalk.h"
 
@@ -26,12 +27,6 @@ using namespace dravik;
 namespace {
 
 namespace fs = std::filesystem;
-
-void PutF32(std::vector<std::uint8_t>& b, float f) {
-  std::uint8_t bytes[4];
-  std::memcpy(bytes, &f, 4);
-  b.insert(b.end(), bytes, bytes + 4);
-}
 
 // Groups 1 .. g and transforms g + 1 .. 2g: group 1 holds groups 2 .. 101, and each of those an
 // equal share of the rest; group k refers to transform g + k.
@@ -47,17 +42,18 @@ void WriteFile(const std::string& path, std::uint32_t groups) {
     children[k <= branches + 1 ? 1 : 2 + (k % branches)].push_back(k);
   for (std::uint32_t k = 1; k <= 2 * groups; ++k) {
     std::vector<std::uint8_t> body{0, 0, 0};
+    ByteWriter w(body);
     if (k <= groups) {
-      WriteVarInt(body, groups + k);
-      WriteVarInt(body, static_cast<std::uint32_t>(children[k].size()));
-      for (auto c : children[k]) WriteVarInt(body, c);
-      for (int i = 0; i < 4; ++i) PutF32(body, 1.0f);
-      body.insert(body.end(), 4, 0);
-      WriteVarInt(body, 1);
+      w.VarInt(groups + k);
+      w.VarInt(static_cast<std::uint32_t>(children[k].size()));
+      for (auto c : children[k]) w.VarInt(c);
+      for (int i = 0; i < 4; ++i) w.F32(1.0f);
+      w.Zeros(4);
+      w.VarInt(1);
     } else {
-      for (int i = 0; i < 9; ++i) PutF32(body, 0.5f);
-      body.insert(body.end(), 4, 0);
-      for (int i = 0; i < 12; ++i) PutF32(body, 0.25f);
+      for (int i = 0; i < 9; ++i) w.F32(0.5f);
+      w.Zeros(4);
+      for (int i = 0; i < 12; ++i) w.F32(0.25f);
     }
     auto c = std::make_unique<TContainer>(&doc.Containers, static_cast<std::int32_t>(k));
     c->Type = k <= groups ? XTypes::XGroup : XTypes::XTransform;

@@ -3,22 +3,16 @@
 // at two sizes, so a reader sees that the walk's cost grows linearly with the tree.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <iostream>
 #include <vector>
 
+#include "document/ByteWriter.h"
 #include "document/ZypLib.h"
 #include "schema/SchemaWalk.h"
 
 namespace {
 
 using namespace dravik;
-
-void PutF32(std::vector<std::uint8_t>& b, float f) {
-  std::uint8_t x[4];
-  std::memcpy(x, &f, 4);
-  b.insert(b.end(), x, x + 4);
-}
 
 // A document of `groups` groups (Ids 1..groups) and as many transforms (Ids groups+1..2 groups).
 void BuildDocument(TZyp& doc, std::int32_t groups) {
@@ -28,15 +22,16 @@ void BuildDocument(TZyp& doc, std::int32_t groups) {
   doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
   for (std::int32_t g = 1; g <= groups; ++g) {
     std::vector<std::uint8_t> b(3, 0);
-    WriteVarInt(b, static_cast<std::uint32_t>(groups + g));  // its transform
+    ByteWriter w(b);
+    w.VarInt(static_cast<std::uint32_t>(groups + g));  // its transform
     std::vector<std::uint32_t> childs;
     for (std::int32_t k = 8 * g - 6; k <= 8 * g + 1 && k <= groups; ++k)
       if (k > 1) childs.push_back(static_cast<std::uint32_t>(k));
-    WriteVarInt(b, static_cast<std::uint32_t>(childs.size()));
-    for (auto c : childs) WriteVarInt(b, c);
-    for (float f : {0.f, 1.f, 0.f, 2.f}) PutF32(b, f);
-    b.insert(b.end(), 4, 0);  // bound mode
-    WriteVarInt(b, 1);        // name
+    w.VarInt(static_cast<std::uint32_t>(childs.size()));
+    for (auto c : childs) w.VarInt(c);
+    for (float f : {0.f, 1.f, 0.f, 2.f}) w.F32(f);
+    w.Zeros(4);   // bound mode
+    w.VarInt(1);  // name
     auto c = std::make_unique<TContainer>(&doc.Containers, g);
     c->Type = XTypes::XGroup;
     c->LoadFromStream(std::move(b));
@@ -44,9 +39,10 @@ void BuildDocument(TZyp& doc, std::int32_t groups) {
   }
   for (std::int32_t g = 1; g <= groups; ++g) {
     std::vector<std::uint8_t> b(3, 0);
-    for (int i = 0; i < 9; ++i) PutF32(b, static_cast<float>(i));
-    b.insert(b.end(), 4, 0);
-    for (int i = 0; i < 12; ++i) PutF32(b, static_cast<float>(i));
+    ByteWriter w(b);
+    for (int i = 0; i < 9; ++i) w.F32(static_cast<float>(i));
+    w.Zeros(4);
+    for (int i = 0; i < 12; ++i) w.F32(static_cast<float>(i));
     auto c = std::make_unique<TContainer>(&doc.Containers, groups + g);
     c->Type = XTypes::XTransform;
     c->LoadFromStream(std::move(b));

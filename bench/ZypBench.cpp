@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/ByteWriter.h"
 #include "document/ZypCntrLib.h"
 #include "document/ZypLib.h"
 
@@ -83,15 +83,6 @@ class TRandom {
   std::uint64_t state_;
 };
 
-void PutU16(Bytes& b, std::uint16_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void PutU32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void PutF32(Bytes& b, float f) { PutU32(b, std::bit_cast<std::uint32_t>(f)); }
-
 // Random floats may spell the container tag; such a body would be cut in two by the tag scan and
 // the file would no longer hold the counts its header states.
 void ScrubTags(Bytes& body) {
@@ -101,40 +92,39 @@ void ScrubTags(Bytes& body) {
 
 Bytes MakeBody(XTypes type, TRandom& rnd, std::uint32_t containers, std::uint32_t strings) {
   Bytes b(TContainer::Body(), 0);
+  dravik::ByteWriter w(b);
   switch (type) {
     case XTypes::XGroup: {
-      dravik::WriteVarInt(b, 0);
+      w.VarInt(0);
       const std::uint32_t children = rnd.Between(1, 8);
-      dravik::WriteVarInt(b, children);
-      for (std::uint32_t i = 0; i < children; ++i)
-        dravik::WriteVarInt(b, rnd.Between(1, containers));
-      for (int i = 0; i < 4; ++i) PutF32(b, rnd.Real(-500.0f, 500.0f));  // bounding sphere
-      PutU32(b, 0);
-      dravik::WriteVarInt(b, rnd.Between(1, strings - 1));  // name
+      w.VarInt(children);
+      for (std::uint32_t i = 0; i < children; ++i) w.VarInt(rnd.Between(1, containers));
+      for (int i = 0; i < 4; ++i) w.F32(rnd.Real(-500.0f, 500.0f));  // bounding sphere
+      w.U32(0);
+      w.VarInt(rnd.Between(1, strings - 1));  // name
       break;
     }
     case XTypes::XTransform:
-      for (int i = 0; i < 3; ++i) PutF32(b, rnd.Real(-500.0f, 500.0f));
-      for (int i = 0; i < 4; ++i) PutF32(b, rnd.Real(-1.0f, 1.0f));
-      for (int i = 0; i < 3; ++i) PutF32(b, rnd.Real(0.5f, 2.0f));
-      dravik::WriteVarInt(b, rnd.Between(1, containers));
+      for (int i = 0; i < 3; ++i) w.F32(rnd.Real(-500.0f, 500.0f));
+      for (int i = 0; i < 4; ++i) w.F32(rnd.Real(-1.0f, 1.0f));
+      for (int i = 0; i < 3; ++i) w.F32(rnd.Real(0.5f, 2.0f));
+      w.VarInt(rnd.Between(1, containers));
       break;
     case XTypes::XMaterial:
-      for (int i = 0; i < 17; ++i) PutF32(b, rnd.Real(0.0f, 1.0f));
+      for (int i = 0; i < 17; ++i) w.F32(rnd.Real(0.0f, 1.0f));
       break;
     case XTypes::XCoord3fSet:
     case XTypes::XNormal3fSet: {
       const std::uint32_t n = rnd.Between(16, 80);
       const float range = type == XTypes::XCoord3fSet ? 100.0f : 1.0f;
-      dravik::WriteVarInt(b, n);
-      for (std::uint32_t i = 0; i < 3 * n; ++i) PutF32(b, rnd.Real(-range, range));
+      w.VarInt(n);
+      for (std::uint32_t i = 0; i < 3 * n; ++i) w.F32(rnd.Real(-range, range));
       break;
     }
     case XTypes::XIndexSet: {
       const std::uint32_t n = rnd.Between(30, 200);
-      dravik::WriteVarInt(b, n);
-      for (std::uint32_t i = 0; i < n; ++i)
-        PutU16(b, static_cast<std::uint16_t>(rnd.Between(0, 4095)));
+      w.VarInt(n);
+      for (std::uint32_t i = 0; i < n; ++i) w.U16(static_cast<std::uint16_t>(rnd.Between(0, 4095)));
       break;
     }
     default:

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/ByteWriter.h"
 #include "document/ZypLib.h"
 #include "exchange/ImageBodies.h"
 #include "document/ZypRemap.h"
@@ -106,30 +107,20 @@ struct Body {
     return b;
   }
 
-  Body& Var(std::uint32_t v) {
-    WriteVarInt(bytes, v);
-    return *this;
-  }
-  Body& U8(std::uint8_t v) {
-    bytes.push_back(v);
-    return *this;
-  }
-  Body& U16(std::uint16_t v) { return Raw(&v, 2); }
-  Body& U32(std::uint32_t v) { return Raw(&v, 4); }
-  Body& I32(std::int32_t v) { return Raw(&v, 4); }
-  Body& F32(float f) { return Raw(&f, 4); }
-  Body& Zeros(std::size_t n) {
-    bytes.insert(bytes.end(), n, 0);
-    return *this;
-  }
+  // Each appends through the one byte writer and returns the body, so that fields chain.
+  Body& Var(std::uint32_t v) { return Then(Out().VarInt(v)); }
+  Body& U8(std::uint8_t v) { return Then(Out().U8(v)); }
+  Body& U16(std::uint16_t v) { return Then(Out().U16(v)); }
+  Body& U32(std::uint32_t v) { return Then(Out().U32(v)); }
+  Body& I32(std::int32_t v) { return Then(Out().I32(v)); }
+  Body& F32(float f) { return Then(Out().F32(f)); }
+  Body& Zeros(std::size_t n) { return Then(Out().Zeros(n)); }
+  Body& Bytes(std::span<const std::uint8_t> b) { return Then(Out().Bytes(b)); }
 
  private:
-  Body& Raw(const void* v, std::size_t n) {
-    std::uint8_t b[4];
-    std::memcpy(b, v, n);
-    bytes.insert(bytes.end(), b, b + n);
-    return *this;
-  }
+  // A body is returned by value, so it keeps no writer over its own bytes.
+  ByteWriter Out() { return ByteWriter(bytes); }
+  Body& Then(ByteWriter&) { return *this; }
 };
 
 struct Vec3 {
@@ -272,7 +263,7 @@ Body CrateImage(SampleWriter& w, const std::string& name) {
   }
   b.U32(0);  // R8G8B8; no compression field follows a format below 9
   b.Var(offset);
-  for (const auto& level : levels) b.bytes.insert(b.bytes.end(), level.begin(), level.end());
+  for (const auto& level : levels) b.Bytes(level);
   b.Var(0);  // no palette
   return b;
 }
@@ -413,8 +404,7 @@ std::vector<std::uint8_t> ChimeSamples() {
     const double s = std::exp(-6 * t) * (0.6 * std::sin(2 * pi * 880 * t) +
                                          0.25 * std::sin(2 * pi * 2217 * t));
     const auto v = static_cast<std::int16_t>(std::lround(s * 32767 * 0.8));
-    pcm.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    pcm.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    ByteWriter(pcm).I16(v);
   }
   return pcm;
 }
@@ -423,9 +413,7 @@ std::vector<std::uint8_t> ChimeSamples() {
 // nothing is read.
 Body InternalSample(const std::vector<std::uint8_t>& pcm) {
   Body b = Body::Bare();
-  b.U32(static_cast<std::uint32_t>(pcm.size()));
-  b.bytes.insert(b.bytes.end(), pcm.begin(), pcm.end());
-  b.Zeros(12);
+  b.U32(static_cast<std::uint32_t>(pcm.size())).Bytes(pcm).Zeros(12);
   return b;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "document/ByteWriter.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/ZypLib.h"
@@ -26,15 +27,6 @@ constexpr std::uint16_t kFlagSet = 2;
 std::string OwnNodeName(const std::string& stored) {
   const std::size_t bar = stored.rfind('|');
   return bar == std::string::npos ? stored : stored.substr(bar + 1);
-}
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  const auto* b = reinterpret_cast<const std::uint8_t*>(&v);
-  out.insert(out.end(), b, b + 2);
-}
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  const auto* b = reinterpret_cast<const std::uint8_t*>(&v);
-  out.insert(out.end(), b, b + 4);
 }
 
 struct TChannel {
@@ -161,28 +153,24 @@ void TAnimClips::SaveToContainer() {
   const std::size_t strings = doc.Strings.size();
   try {
     std::vector<std::uint8_t> body;
+    ByteWriter w(body);
     doc.WriteStringRef(body, LibraryName);
-    PutU32(body, static_cast<std::uint32_t>(table.size()));
+    w.U32(static_cast<std::uint32_t>(table.size()));
     for (const TChannel& ch : table) {
-      PutU32(body, ch.KeyType);
+      w.U32(ch.KeyType);
       doc.WriteStringRef(body, ch.NodeName);
     }
-    PutU32(body, static_cast<std::uint32_t>(Clips.size()));
+    w.U32(static_cast<std::uint32_t>(Clips.size()));
     for (const auto& clip : Clips) {
-      const float duration = clip->Duration;
-      const auto* d = reinterpret_cast<const std::uint8_t*>(&duration);
-      body.insert(body.end(), d, d + 4);
+      w.F32(clip->Duration);
       doc.WriteStringRef(body, clip->Name);
-      PutU32(body, static_cast<std::uint32_t>(clip->Tracks.size()));
+      w.U32(static_cast<std::uint32_t>(clip->Tracks.size()));
       for (const TKeyData& track : clip->Tracks) {
-        PutU32(body, kTrackMarker);
-        PutU16(body, channelIndex(track.TypeKey));
-        PutU16(body, track.TypeKey.Flag ? kFlagSet : 0);
-        PutU16(body, 0);
-        PutU32(body, 0);
-        PutU32(body, static_cast<std::uint32_t>(track.Keys.size()));
-        const auto* k = reinterpret_cast<const std::uint8_t*>(track.Keys.data());
-        body.insert(body.end(), k, k + track.Keys.size() * sizeof(TAnimKey));
+        w.U32(kTrackMarker);
+        w.U16(channelIndex(track.TypeKey)).U16(track.TypeKey.Flag ? kFlagSet : 0).U16(0);
+        w.U32(0);
+        w.U32(static_cast<std::uint32_t>(track.Keys.size()));
+        w.Bytes(track.Keys.data(), track.Keys.size() * sizeof(TAnimKey));
       }
     }
     container->LoadFromStream(std::move(body));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "document/ByteReader.h"
+#include "document/ByteWriter.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/ZypLib.h"
@@ -18,25 +19,18 @@ constexpr std::size_t kMaxFileCount = std::numeric_limits<std::uint16_t>::max();
 // The fewest bytes a track takes in a file: an empty name's NUL, the key type and the key count.
 constexpr std::uint64_t kMinFileTrack = 1 + 4 + 2;
 
-void PutRaw(std::vector<std::uint8_t>& out, const void* p, std::size_t n) {
-  const auto* b = static_cast<const std::uint8_t*>(p);
-  out.insert(out.end(), b, b + n);
-}
-
-void PutName(std::vector<std::uint8_t>& out, const std::string& name, const char* what) {
+void PutName(ByteWriter& out, const std::string& name, const char* what) {
   // A zero byte would end the name early and shift every field after it.
   if (name.find('\0') != std::string::npos)
     throw ERangeError(Format("%s \"%s\" holds a zero byte", {what, name}));
-  PutRaw(out, name.data(), name.size());
-  out.push_back(0);
+  out.CString(name);
 }
 
-void PutCount16(std::vector<std::uint8_t>& out, std::size_t count, const char* what) {
+void PutCount16(ByteWriter& out, std::size_t count, const char* what) {
   if (count > kMaxFileCount)
     throw ERangeError(Format("%d %s cannot be stored in a clip file (at most 65535)",
                              {static_cast<long long>(count), what}));
-  const auto v = static_cast<std::uint16_t>(count);
-  PutRaw(out, &v, 2);
+  out.U16(static_cast<std::uint16_t>(count));
 }
 
 }  // namespace
@@ -60,14 +54,15 @@ void TAnimClip::Assign(const TAnimClip& source) {
 
 std::vector<std::uint8_t> EncodeClipFile(const TAnimClip& clip) {
   std::vector<std::uint8_t> out;
-  PutName(out, clip.Name, "The clip name");
-  PutRaw(out, &clip.Duration, 4);
-  PutCount16(out, clip.Tracks.size(), "tracks");
+  ByteWriter w(out);
+  PutName(w, clip.Name, "The clip name");
+  w.F32(clip.Duration);
+  PutCount16(w, clip.Tracks.size(), "tracks");
   for (const TKeyData& track : clip.Tracks) {
-    PutName(out, track.TypeKey.NodeName, "The node name");
-    PutRaw(out, &track.TypeKey.KeyType, 4);
-    PutCount16(out, track.Keys.size(), "keys");
-    PutRaw(out, track.Keys.data(), track.Keys.size() * sizeof(TAnimKey));
+    PutName(w, track.TypeKey.NodeName, "The node name");
+    w.U32(track.TypeKey.KeyType);
+    PutCount16(w, track.Keys.size(), "keys");
+    w.Bytes(track.Keys.data(), track.Keys.size() * sizeof(TAnimKey));
   }
   return out;
 }

@@ -10,21 +10,13 @@
 
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
+#include "app/TextConvert.h"
 #include "app/WaveBox.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/UiLinks.h"
 
 namespace dravik {
-
-namespace {
-
-QString Text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string FileBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-}  // namespace
 
 TAudioPageServices::TAudioPageServices(TFormZyp& form, int device)
     : form_(form), receiver_(std::make_unique<QObject>()),
@@ -75,10 +67,10 @@ bool TAudioPageServices::PlayNodePayload(const TClassNode& node) {
   if (!sound) return false;
   TFormZyp& f = form_;
   f.SoundIsMp3 = sound->IsMp3;
-  f.AudName->setText(Text(sound->Name));
-  (sound->IsMp3 ? f.Mp3SaveName : f.WavSaveName) = Text(sound->SaveName);
-  f.oggformat->setText(Text(sound->Format));
-  f.OggFileName->setText(Text(sound->FileName));
+  f.AudName->setText(ToQString(sound->Name));
+  (sound->IsMp3 ? f.Mp3SaveName : f.WavSaveName) = ToQString(sound->SaveName);
+  f.oggformat->setText(ToQString(sound->Format));
+  f.OggFileName->setText(ToQString(sound->FileName));
   if (sound->Loop) f.OggLoop->setChecked(*sound->Loop);
   f.SoundRate = sound->Rate;
   f.SoundChannels = sound->Channels;
@@ -109,8 +101,8 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
   const QString file = form_.Dialogs().OpenFile(
       &form_, bank == TSoundBank::Fsb ? kFsbFilter : kSobFilter, filter, QString());
   if (file.isEmpty()) return;
-  const std::string path = FileBytes(file);
-  form_.setWindowTitle(Text(Format("%s - [%s]", {kProgramTitle, FileNameOnly(path)})));
+  const std::string path = EncodeFileName(file);
+  form_.setWindowTitle(ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(path)})));
 
   // The tree is hidden while it changes, so the selection the rebuild makes plays nothing.
   QTreeView* view = form_.ClassTree;
@@ -138,7 +130,7 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
   view->show();
   view->setEnabled(true);
   if (!failure.empty())
-    form_.Dialogs().Message(&form_, Text(failure), QString::fromLatin1(kCaptionError),
+    form_.Dialogs().Message(&form_, ToQString(failure), QString::fromLatin1(kCaptionError),
                             TMessageIcon::Error);
 }
 
@@ -151,9 +143,9 @@ void TAudioPageServices::SaveSound(const QString& presetName, const QString& cap
   const QString file = form_.Dialogs().SaveFile(&form_, {{caption, pattern}}, preset);
   if (file.isEmpty()) return;
   try {
-    page_->SaveSound(FileBytes(file));
+    page_->SaveSound(EncodeFileName(file));
   } catch (const EZypError& e) {
-    form_.Dialogs().Message(&form_, QString::fromUtf8(e.what()),
+    form_.Dialogs().Message(&form_, ToQString(e.what()),
                             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
   }
 }
@@ -178,18 +170,18 @@ void TAudioPageServices::SetLabel(TAudioLabel label, const std::string& text) {
     case TAudioLabel::oggchan: target = form_.oggchan; break;
     case TAudioLabel::oggbitrate: target = form_.oggbitrate; break;
   }
-  if (target) target->setText(Text(text));
+  if (target) target->setText(ToQString(text));
 }
 
 void TAudioPageServices::EnableWavSave() { form_.OggSave->setEnabled(true); }
 void TAudioPageServices::EnableMp3Save() { form_.Mp3save->setEnabled(true); }
 
 void TAudioPageServices::ShowMessage(const std::string& text) {
-  form_.Dialogs().Message(&form_, Text(text), QString(), TMessageIcon::None);
+  form_.Dialogs().Message(&form_, ToQString(text), QString(), TMessageIcon::None);
 }
 
 void TAudioPageServices::ShowErrorBox(const std::string& text) {
-  form_.Dialogs().Message(nullptr, Text(text), QString::fromLatin1(kCaptionError),
+  form_.Dialogs().Message(nullptr, ToQString(text), QString::fromLatin1(kCaptionError),
                           TMessageIcon::Error);
 }
 

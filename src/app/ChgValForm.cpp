@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/PanelX.h"
+#include "app/TextConvert.h"
 #include "document/ZypLib.h"
 #include "schema/EditHandles.h"
 
@@ -35,10 +36,6 @@ namespace {
 
 constexpr int kPageWidth = 500, kPageHeight = 140;
 constexpr int kEditHeight = 21, kRowPitch = 30;
-
-QString Text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QWidget* NewPage(QStackedWidget* stack, const char* caption) {
   auto* page = new QWidget;
@@ -282,7 +279,7 @@ bool TChgValForm::FormShow() {
   TZyp* doc = Document();
   if (!EditedValue || !doc) return false;
   const TCntrVal& value = *EditedValue;
-  Panel1->setText(Text(value.Name));
+  Panel1->setText(ToQString(value.Name));
   try {
     loaded_ = LoadHandleFields(value, *doc);
   } catch (const EReadError&) {
@@ -306,11 +303,11 @@ bool TChgValForm::FormShow() {
     case vkString:
       ValXString->clear();
       ValXString->addItems(ValuesOfNameValueList(StringLines));
-      ValXString->setEditText(Text(loaded_.Text));
+      ValXString->setEditText(ToQString(loaded_.Text));
       shownText_ = ValXString->currentText();
       break;
     case vkText:
-      ValXText->setPlainText(Text(loaded_.Text));
+      ValXText->setPlainText(ToQString(loaded_.Text));
       shownText_ = ValXText->toPlainText();
       break;
     case vkFourCC:
@@ -337,7 +334,7 @@ bool TChgValForm::FormShow() {
       const std::int64_t highest = std::min<std::int64_t>(
           value.EnumMax, static_cast<std::int64_t>(value.EnumNames.size()) - 1);
       for (std::int64_t i = 0; i <= highest; ++i)
-        ListIntVal->addItem(QString::fromUtf8(value.EnumNames[static_cast<std::size_t>(i)]));
+        ListIntVal->addItem(ToQString(value.EnumNames[static_cast<std::size_t>(i)]));
       ListIntVal->setCurrentIndex(loaded_.Item);
       if (loaded_.Item < 0) ListIntVal->setEditText({});
       break;
@@ -361,10 +358,10 @@ TValueFields TChgValForm::Collect() const {
   const auto typed = [&](const QString& now) { return now != shownText_; };
   switch (kind) {
     case vkString:
-      if (typed(ValXString->currentText())) edited.Text = ValXString->currentText().toStdString();
+      if (typed(ValXString->currentText())) edited.Text = FromQString(ValXString->currentText());
       break;
     case vkText:
-      if (typed(ValXText->toPlainText())) edited.Text = ValXText->toPlainText().toStdString();
+      if (typed(ValXText->toPlainText())) edited.Text = FromQString(ValXText->toPlainText());
       break;
     case vkFourCC:
       if (typed(EditX4Char->text())) edited.Text = EditX4Char->text().toLatin1().toStdString();

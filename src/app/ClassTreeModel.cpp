@@ -1,6 +1,7 @@
 #include "app/ClassTreeModel.h"
 
 #include "app/Resources.h"
+#include "app/TextConvert.h"
 
 namespace dravik {
 
@@ -97,7 +98,7 @@ QVariant TClassTreeModel::data(const QModelIndex& index, int role) const {
   if (!node) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return QString::fromUtf8(node->Caption.data(), static_cast<qsizetype>(node->Caption.size()));
+      return ToQString(node->Caption);
     case Qt::DecorationRole: {
       QIcon icon = TreeImage(node->ImageIndex);
       return icon.isNull() ? QVariant() : QVariant(icon);

@@ -30,6 +30,7 @@
 #include "app/ClassTreeModel.h"
 #include "app/Resources.h"
 #include "app/StringsTableModel.h"
+#include "app/TextConvert.h"
 #include "app/TypeTreeModel.h"
 #include "document/Errors.h"
 #include "document/Format.h"
@@ -39,11 +40,6 @@ namespace dravik {
 TMenuEvent AddElementEvent, DelElementEvent, XMeshEvent;
 
 namespace {
-
-QString Text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string FileBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The eight edition buttons' order for the flags.
 struct EditionFlags {
@@ -190,7 +186,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
     const char* icons[] = {"DUMMY", "STAR", "BUILD", "LIGHT", "PYRAMID"};
     for (std::size_t i = 0; i < NodeIcons.size(); ++i) NodeIcons[i] = LoadTgaResource(icons[i]);
   } catch (const std::exception& e) {
-    Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
   // 8. The colours of the float edits.
@@ -223,7 +219,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
     pages_->InitGL();
   } catch (const std::exception& e) {
     glOk = false;
-    Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
   }
   if (glOk) pages_->InitGLState();
   pages_->CreateAnimClock();
@@ -246,7 +242,7 @@ void TFormZyp::Message(const QString& text, const QString& caption, TMessageIcon
 }
 
 void TFormZyp::ShowMessage(const std::string& text, const std::string& caption) {
-  Message(Text(text), Text(caption), TMessageIcon::None);
+  Message(ToQString(text), ToQString(caption), TMessageIcon::None);
 }
 
 void TFormZyp::SetProgressMax(int max) {
@@ -269,7 +265,7 @@ void TFormZyp::SetProgressPosition(int position) { SetProgressValue(position); }
 void TFormZyp::SetTreeProgress(int position) { SetProgressValue(position); }
 
 void TFormZyp::SetStatusText(int panel, const std::string& text) {
-  (panel == 0 ? FStatusPanel0 : FStatusPanel1)->setText(Text(text));
+  (panel == 0 ? FStatusPanel0 : FStatusPanel1)->setText(ToQString(text));
 }
 
 void TFormZyp::Timer1Timer() { pages_->Timer1Tick(); }
@@ -309,24 +305,24 @@ void TFormZyp::OpenDocument(const QString& path) {
   std::string caption;
   bool complete = false;
   try {
-    complete = doc_->LoadZypFileName(FileBytes(path), caption, true);
+    complete = doc_->LoadZypFileName(EncodeFileName(path), caption, true);
   } catch (const EFileError& e) {
     // Nothing was read: the open document stays as it was, and so does everything showing it.
     before.Restore();
-    Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   } catch (const std::exception& e) {
-    Message(Text(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
+    Message(ToQString(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
                         {ErrorClassName(e), doc_->LoadedCount})),
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     complete = false;
-    caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(FileBytes(path))});
+    caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(EncodeFileName(path))});
   }
   ClassTree->setEnabled(true);
   hexShown_ = nullptr;  // the hex view's bytes belong to the document that was replaced
   DocumentPath = path;
   DocumentComplete = complete;
-  setWindowTitle(Text(caption));
+  setWindowTitle(ToQString(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
   doc_->CurrentImage = nullptr;
   doc_->QBBuilds = TQBBuilds{};
@@ -365,10 +361,10 @@ void TFormZyp::ButSaveZypClick() {
   const QString file = dialogs_->SaveFile(this, kZypFilter, OpenDialogFileName);
   if (file.isEmpty()) return;
   try {
-    const std::string written = doc_->SaveToFile(FileBytes(file));
-    setWindowTitle(Text(Format("%s - [%s]", {kProgramTitle, FileNameOnly(written)})));
+    const std::string written = doc_->SaveToFile(EncodeFileName(file));
+    setWindowTitle(ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(written)})));
   } catch (const std::exception& e) {
-    Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
   }
 }
 
@@ -465,7 +461,7 @@ void TFormZyp::ClearClassTree() {
   TreeComplete = false;
   progressShown_ = -1;
   SetProgressValue(0);
-  TreeLabel->setText(Text(Format("%.1f %%", {0.0})));
+  TreeLabel->setText(ToQString(Format("%.1f %%", {0.0})));
 }
 
 void TFormZyp::RebuildClassTree(TContainer* container) {
@@ -497,7 +493,7 @@ void TFormZyp::RebuildClassTree(TContainer* container) {
   SetProgressValue(doc.VisitedCount);
   TreeComplete = static_cast<std::uint32_t>(doc.VisitedCount) == total;
   const double percent = total == 0 ? 0.0 : 100.0 * doc.VisitedCount / total;
-  TreeLabel->setText(Text(Format("%.1f %%", {percent})));
+  TreeLabel->setText(ToQString(Format("%.1f %%", {percent})));
 
   ShowWalkErrors(classTree_);
   ReportUnreached();
@@ -525,7 +521,7 @@ void TFormZyp::ReportUnreached() {
     ++unreached;
   }
   if (unreached == 0) return;
-  Message(Text(Format("Not have link %d containers: %s", {unreached, list})),
+  Message(ToQString(Format("Not have link %d containers: %s", {unreached, list})),
           QString::fromLatin1(kCaptionError), TMessageIcon::Exclamation);
 }
 
@@ -602,7 +598,7 @@ void TFormZyp::FindTextClick() {
   TClassNode* start = selected ? classModel_->Next(selected) : classModel_->First();
   if (!wanted.isEmpty()) {
     for (TClassNode* n = start; n; n = classModel_->Next(n)) {
-      if (!locale.toUpper(Text(n->Caption)).contains(wanted)) continue;
+      if (!locale.toUpper(ToQString(n->Caption)).contains(wanted)) continue;
       SelectClassNode(classModel_->IndexOf(n));
       ClassTree->setFocus();
       return;

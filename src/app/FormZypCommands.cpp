@@ -18,6 +18,7 @@
 #include "app/AppForms.h"
 #include "app/FormName.h"
 #include "app/FormZyp.h"
+#include "app/TextConvert.h"
 #include "document/Format.h"
 #include "schema/EditHandles.h"
 #include "schema/ExportMerge.h"
@@ -25,11 +26,6 @@
 namespace dravik {
 
 namespace {
-
-QString Text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string FileBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 const std::vector<TFileFilter>& ZypFileFilter() {
   static const std::vector<TFileFilter> filter = {{"Zyp file", "*.zyp"}};
@@ -132,7 +128,7 @@ TPopupMenuState PopupMenuRules(const TClassNode* node, bool treeComplete, bool e
 }
 
 QString ProposedExportName(const std::string& name, std::int32_t id) {
-  QString safe = Text(name);
+  QString safe = ToQString(name);
   TFormZyp::SanitizeFileName(safe);
   safe.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
   const std::string suffix = Format("_%d.zyp", {id});
@@ -147,7 +143,7 @@ QString ProposedExportName(const std::string& name, std::int32_t id) {
     kept += units;
   }
   safe.truncate(kept);
-  return Text(Format("%s_%d.zyp", {safe.toUtf8().toStdString(), id}));
+  return ToQString(Format("%s_%d.zyp", {FromQString(safe), id}));
 }
 
 // ---- The menu -----------------------------------------------------------------------------------
@@ -172,7 +168,7 @@ void TFormZyp::ConnectStructureCommands() {
 void TFormZyp::PopupMenu1Popup() {
   const TPopupMenuState s = PopupMenuRules(SelectedNode(), TreeComplete, IsQ3D);
   Changevalue1->setEnabled(s.ChangeValue);
-  Changevalue1->setText(Text(s.ChangeValueCaption));
+  Changevalue1->setText(ToQString(s.ChangeValueCaption));
   ExportZyp->setEnabled(s.Export);
   Exportzypas1->menuAction()->setEnabled(s.Export);
   if (s.ExportQ3D) Q3D1->setEnabled(*s.ExportQ3D);
@@ -202,7 +198,7 @@ void TFormZyp::ShowRefusal(const TEditResult& result, bool documentKept) {
   if (result.WalkErrors.size() > shown)
     text += Format("\n... and %d more", {result.WalkErrors.size() - shown});
   if (documentKept) text += "\n\nThe document was not changed.";
-  Message(Text(text), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+  Message(ToQString(text), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 void TFormZyp::RefreshAndSelectInserted() {
@@ -240,9 +236,9 @@ void TFormZyp::ExportCommand(bool forQ3D) {
       dialogs_->SaveFile(this, ZypFileFilter(), ProposedExportName(root.Name, root.Id));
   if (file.isEmpty()) return;
   try {
-    r.Document->SaveToFile(FileBytes(file));
+    r.Document->SaveToFile(EncodeFileName(file));
   } catch (const std::exception& e) {
-    Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
   }
 }
 
@@ -264,7 +260,7 @@ void TFormZyp::MergeCommand(TMergeForm form) {
   if (file.isEmpty()) return;
 
   TZyp other;
-  TEditResult r = LoadOtherDocument(FileBytes(file), other);
+  TEditResult r = LoadOtherDocument(EncodeFileName(file), other);
   if (r.Done()) {
     // Edits waiting in the string table go in first: the merge rewrites the table they refer to.
     ApplyPendingStrings();
@@ -363,7 +359,7 @@ void TFormZyp::XResourcesClick(int kind) {
   }
   ApplyPendingStrings();
   const TEditResult r =
-      AddResource(*doc_, bank, kind, prompt->XName->text().toUtf8().toStdString(), walkOptions_);
+      AddResource(*doc_, bank, kind, FromQString(prompt->XName->text()), walkOptions_);
   if (!r.Done()) {
     ShowRefusal(r, true);
     return;

@@ -17,6 +17,7 @@
 
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
+#include "app/TextConvert.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "schema/XImageBody.h"
@@ -24,13 +25,6 @@
 namespace dravik {
 
 namespace {
-
-QString Text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// Image 20: the resource descriptors, whose entry nodes show the descriptor below them.
-constexpr int kDescriptorImage = 20;
 
 bool IsOneOf(XTypes type, std::initializer_list<XTypes> types) {
   return std::find(types.begin(), types.end(), type) != types.end();
@@ -40,18 +34,18 @@ bool IsOneOf(XTypes type, std::initializer_list<XTypes> types) {
 
 std::optional<int> PageForImage(int imageIndex) {
   switch (imageIndex) {
-    case 1:
-    case 3:
+    case kImgSpriteSet:
+    case kImgImage:
       return kPageImage;
-    case 2:
-    case 4:
-    case 5:
-    case 12:
-    case 13:
-    case 15:
-    case 19:
+    case kImgMesh:
+    case kImgGraphSet:
+    case kImgGroup:
+    case kImgGeometry:
+    case kImgSkinShape:
+    case kImgShape:
+    case kImgInteriorNode:
       return kPage3D;
-    case 25:
+    case kImgSound:
       return kPageAudio;
     default:
       return std::nullopt;
@@ -115,7 +109,7 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
   // An entry node shows what it holds: a descriptor, or in edition QP any first child.
   if (!container && !node->Children.empty()) {
     TClassNode* first = node->Children.front().get();
-    if (first->ImageIndex == kDescriptorImage || IsQP) {
+    if (first->ImageIndex == kImgDescriptor || IsQP) {
       node = first;
       container = node->AsContainer();
     }
@@ -125,14 +119,14 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
     pages_->PlayNodePayload(*node);
   else
     DispatchContainer(node, container);
-  FStatusPanel0->setText(Text(node->Caption));
+  FStatusPanel0->setText(ToQString(node->Caption));
 }
 
 void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   ImageT32->clear();
   ImageT32->resize(0, 0);
   AnimBox->clear();
-  LabelTime->setText(Text(Format("%.2f sec", {0.0})));
+  LabelTime->setText(ToQString(Format("%.2f sec", {0.0})));
   pages_->FreeScene();
   if (pages_->DrawFailed())
     Message(QStringLiteral("It's official, you suck!!! OpenGL Crash..."),
@@ -196,17 +190,17 @@ void TFormZyp::ShowImageInfo(const TContainer& image) {
     ClearImageInfo();
     return;
   }
-  LabImgName->setText(Text(doc_->StringAt(body.NameIndex)));
-  LabImgWidth->setText(Text(Format("%d pixels", {body.Width})));
-  LabImgHeight->setText(Text(Format("%d pixels", {body.Height})));
-  LabImgMipLevels->setText(Text(Format("%d maps", {body.MipLevels})));
-  LabImgFlags->setText(Text(Format("%d", {body.Flags})));
-  LabImgFormat->setText(Text(XImageFormatName(body.Format, IsQC)));
-  LabImgCompr->setText(body.HasCompression ? Text(XImageCompressionName(body.Compression))
+  LabImgName->setText(ToQString(doc_->StringAt(body.NameIndex)));
+  LabImgWidth->setText(ToQString(Format("%d pixels", {body.Width})));
+  LabImgHeight->setText(ToQString(Format("%d pixels", {body.Height})));
+  LabImgMipLevels->setText(ToQString(Format("%d maps", {body.MipLevels})));
+  LabImgFlags->setText(ToQString(Format("%d", {body.Flags})));
+  LabImgFormat->setText(ToQString(XImageFormatName(body.Format, IsQC)));
+  LabImgCompr->setText(body.HasCompression ? ToQString(XImageCompressionName(body.Compression))
                                            : QStringLiteral("not used"));
-  LabImgSize->setText(Text(Format("%d bytes", {body.DataSize})));
+  LabImgSize->setText(ToQString(Format("%d bytes", {body.DataSize})));
   const TContainer* palette = image.Childs.empty() ? nullptr : image.Childs.front();
-  LabImgPalette->setText(palette ? Text(palette->Name) : QStringLiteral("not used"));
+  LabImgPalette->setText(palette ? ToQString(palette->Name) : QStringLiteral("not used"));
 }
 
 void TFormZyp::ShowStreamData(TContainer& container) {
@@ -215,9 +209,9 @@ void TFormZyp::ShowStreamData(TContainer& container) {
   try {
     ByteReader r = container.Reader(0);
     doc_->ReadStringRef(r, &container, name);
-    AudName->setText(Text(name));
+    AudName->setText(ToQString(name));
     doc_->ReadStringRef(r, &container, file);
-    OggFileName->setText(Text(file));
+    OggFileName->setText(ToQString(file));
     rateAt = r.Pos();
     SoundRate = static_cast<int>(r.U32());
     r.Seek(rateAt + 12);
@@ -231,13 +225,13 @@ void TFormZyp::ShowStreamData(TContainer& container) {
   }
   // The stored name is a Windows path whose first 11 characters lead to the game's sound
   // folder; what follows lies beside the document.
-  QString relative = Text(file).mid(11);
+  QString relative = ToQString(file).mid(11);
   relative.replace(u'\\', u'/');
   const QString folder = QFileInfo(DocumentPath).absolutePath();
   const QString path = QDir::cleanPath(folder + u'/' + relative);
   const QFileInfo info(path);
   if (!relative.isEmpty() && info.isFile())
-    pages_->PlaySoundFile(QFile::encodeName(path).toStdString());
+    pages_->PlaySoundFile(EncodeFileName(path));
   else
     OggStatus->setText(QStringLiteral("not loaded"));
   oggformat->setText(info.suffix().toUpper());
@@ -249,8 +243,8 @@ void TFormZyp::ShowSampleData(TContainer& container) {
   try {
     ByteReader r = container.Reader(0);
     doc_->ReadStringRef(r, &container, name);
-    AudName->setText(Text(name));
-    WavSaveName = Text(name) + QStringLiteral(".wav");
+    AudName->setText(ToQString(name));
+    WavSaveName = ToQString(name) + QStringLiteral(".wav");
     oggformat->setText(QStringLiteral("WAV"));
     OggFileName->setText(QStringLiteral("SampleData"));
     sampleId = doc_->ReadContainerRef(r, &container);

@@ -18,6 +18,7 @@
 #include "app/FormZyp.h"
 #include "app/HexView.h"
 #include "app/StringsTableModel.h"
+#include "app/TextConvert.h"
 #include "document/Format.h"
 #include "document/ZypCntrLib.h"
 
@@ -124,10 +125,6 @@ THexParse ParseHexDump(const QString& text) {
 
 namespace {
 
-QString Text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // A menu caption that shows a text as it is ("&" would underline the next letter).
 QString Caption(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
@@ -233,9 +230,9 @@ void TFormZyp::HexEditContextPopup() {
   const std::int32_t index = ReadVarInt(r);
   float f = 0;
   std::memcpy(&f, buffer.data(), sizeof f);
-  HexIndex->setText(Caption(Text(Format("Index = %d", {index}))));
-  HexStr->setText(Caption(Text(Format("Str = \"%s\"", {doc_->StringAt(index)}))));
-  HexFloat->setText(Caption(Text(Format("Float = \"%.2f\"", {f}))));
+  HexIndex->setText(Caption(ToQString(Format("Index = %d", {index}))));
+  HexStr->setText(Caption(ToQString(Format("Str = \"%s\"", {doc_->StringAt(index)}))));
+  HexFloat->setText(Caption(ToQString(Format("Float = \"%.2f\"", {f}))));
 }
 
 void TFormZyp::WriteHex1Click() {
@@ -249,9 +246,9 @@ void TFormZyp::WriteHex1Click() {
   }
   const THexParse parse = ParseHexDump(HexEdit->toPlainText());
   if (!parse.Ok) {
-    Message(Text(Format("The hex text is not whole pairs of hexadecimal digits each followed by "
-                        "a blank (character %d); the container was not rewritten.",
-                        {parse.ErrorAt})),
+    Message(ToQString(Format("The hex text is not whole pairs of hexadecimal digits each followed "
+                             "by a blank (character %d); the container was not rewritten.",
+                             {parse.ErrorAt})),
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
@@ -267,7 +264,7 @@ void TFormZyp::SaveAsBinClick() {
   if (!container) return;
   static const std::vector<TFileFilter> kBinFilter = {{"Data file", "*.bin"}};
   const QString file =
-      dialogs_->SaveFile(this, kBinFilter, Text(Format("(%d).bin", {container->Id})));
+      dialogs_->SaveFile(this, kBinFilter, ToQString(Format("(%d).bin", {container->Id})));
   if (file.isEmpty()) return;
   QSaveFile out(file);
   const auto bytes = container->Bytes();
@@ -286,7 +283,7 @@ namespace {
 QString SelectedValue(const QTableView* table, const TStringsTableModel* model) {
   const int row = table->currentIndex().row();
   if (row < 0 || row >= model->rowCount()) return {};
-  return Text(model->Rows()[static_cast<std::size_t>(row)].second);
+  return ToQString(model->Rows()[static_cast<std::size_t>(row)].second);
 }
 }  // namespace
 

@@ -13,17 +13,12 @@
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/ImageScrollBox.h"
+#include "app/TextConvert.h"
 #include "exchange/ImageCommands.h"
 
 namespace dravik {
 
 namespace {
-
-QString Text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-std::string FileBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 const std::vector<TFileFilter>& TgaFilter() {
   static const std::vector<TFileFilter> filter{{QStringLiteral("TGA image"), QStringLiteral("*.tga")}};
@@ -67,7 +62,7 @@ void DrawUVFrames(QImage& image, const std::vector<TUVFrame>& frames) {
       painter.fillRect(f.Right - 1, f.Top, 1, h, yellow);
     }
     // The number on the frame's colour, as a canvas writes text over its brush.
-    const QString label = Text(f.Label);
+    const QString label = ToQString(f.Label);
     const QRect box = painter.fontMetrics().boundingRect(label);
     const QRect at(f.Left, f.Top, box.width() + 1, painter.fontMetrics().height());
     painter.fillRect(at, yellow);
@@ -119,15 +114,16 @@ void TFormZyp::ExportImageClick() {
   const TClassNode* node = SelectedNode();
   const TContainer* container = node ? node->AsContainer() : nullptr;
   if (!container) return;
-  QString name = Text(ImageExportBaseName(container->Name));
+  QString name = ToQString(ImageExportBaseName(container->Name));
   SanitizeFileName(name);
   const QString file = dialogs_->SaveFile(this, TgaFilter(), name + QStringLiteral(".tga"));
-  const auto result = dravik::ExportImageClick(container, FileBytes(file));
+  const auto result = dravik::ExportImageClick(container, EncodeFileName(file));
   if (!result) return;
-  XLabel->setText(Text(result->Preview.InfoText));
+  XLabel->setText(ToQString(result->Preview.InfoText));
   ShowPicture(result->Preview.Picture);
   if (!result->Message.Empty())
-    Message(Text(result->Message.Text), Text(result->Message.Caption), IconFor(result->Message));
+    Message(ToQString(result->Message.Text), ToQString(result->Message.Caption),
+            IconFor(result->Message));
 }
 
 void TFormZyp::ImportImageClick() {
@@ -135,12 +131,13 @@ void TFormZyp::ImportImageClick() {
   const QString file = dialogs_->OpenFile(this, TgaFilter(), filter, QString());
   TContainer* image = doc_->CurrentImage;
   const TAskYesNo ask = [this](const std::string& text, const std::string& caption) {
-    return dialogs_->AskYesNo(this, Text(text), Text(caption));
+    return dialogs_->AskYesNo(this, ToQString(text), ToQString(caption));
   };
-  const auto result = dravik::ImportImageClick(*doc_, FileBytes(file), ask);
+  const auto result = dravik::ImportImageClick(*doc_, EncodeFileName(file), ask);
   if (!result) return;
   if (!result->Message.Empty())
-    Message(Text(result->Message.Text), Text(result->Message.Caption), IconFor(result->Message));
+    Message(ToQString(result->Message.Text), ToQString(result->Message.Caption),
+            IconFor(result->Message));
   // The image's nodes read the old body; they are rebuilt from the new one (which also enables
   // saving).
   if (result->Replaced) RebuildSubtreeInPlace(image);
@@ -152,7 +149,7 @@ void TFormZyp::ShowUVClick(bool ticked) {
   const TShowUV result =
       dravik::ShowUVClick(*doc_, UVData, ticked, shown.width(), shown.height());
   if (result.Preview) {
-    XLabel->setText(Text(result.Preview->InfoText));
+    XLabel->setText(ToQString(result.Preview->InfoText));
     ShowPicture(result.Preview->Picture);
   }
   if (!result.Frames.empty()) {

@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include "app/FormZyp.h"
+#include "app/TextConvert.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/LanguageFile.h"
@@ -22,22 +23,22 @@ void TFormZyp::OpenLangClick() {
   try {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-      throw EFileError("cannot open the file: " + in.errorString().toStdString());
+      throw EFileError("cannot open the file: " + FromQString(in.errorString()));
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-      throw EFileError("cannot read the file: " + in.errorString().toStdString());
+      throw EFileError("cannot read the file: " + FromQString(in.errorString()));
     bin = ReadBinFile({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                        static_cast<std::size_t>(bytes.size())});
   } catch (const EZypError& e) {
     // Nothing of a file that breaks its own layout is shown.
     Message(QStringLiteral("The language file \"%1\" cannot be shown: %2.")
-                .arg(QFileInfo(file).fileName(), QString::fromStdString(e.what())),
+                .arg(QFileInfo(file).fileName(), ToQString(e.what())),
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
 
-  setWindowTitle(QString::fromStdString(Format(
-      "%s - [%s]", {kProgramTitle, FileNameOnly(QFile::encodeName(file).toStdString())})));
+  setWindowTitle(
+      ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(EncodeFileName(file))})));
   LangStrings->clear();
   LangStrings->setColumnCount(3);
   LangStrings->setHorizontalHeaderLabels(
@@ -52,9 +53,7 @@ void TFormZyp::OpenLangClick() {
     const std::string text = bin.Text(i);
     LangStrings->setItem(row, 0, new QTableWidgetItem(QString::number(row)));
     LangStrings->setItem(row, 1, new QTableWidgetItem(QString::number(bin.Items[i].Id, 16)));
-    LangStrings->setItem(
-        row, 2,
-        new QTableWidgetItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+    LangStrings->setItem(row, 2, new QTableWidgetItem(ToQString(text)));
   }
 }
 

@@ -18,15 +18,12 @@
 #include "app/FormZyp.h"
 #include "app/HexView.h"
 #include "app/StringsTableModel.h"
+#include "app/TextConvert.h"
 #include "schema/EditHandles.h"
 
 namespace dravik {
 
 namespace {
-
-QString Text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 std::size_t RowIn(const TClassNode* node) {
   const auto& siblings = node->Parent->Children;
@@ -112,7 +109,7 @@ void TFormZyp::Changevalue1Click() {
   form->Doc = doc_.get();
   form->StringLines.clear();
   for (const StringRow& row : stringsModel_->Rows())
-    form->StringLines << Text(row.first) + u'=' + Text(row.second);
+    form->StringLines << ToQString(row.first) + u'=' + ToQString(row.second);
   EditedValue = value;
   bool applied = false;
   if (form->FormShow()) applied = form->exec() == QDialog::Accepted;

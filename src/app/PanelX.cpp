@@ -17,6 +17,7 @@
 #include <QStyleOptionButton>
 
 #include "app/Resources.h"
+#include "app/TextConvert.h"
 #include "document/Format.h"
 
 namespace dravik {
@@ -75,7 +76,7 @@ std::optional<QPoint> SpinWrap(QPoint pos, const QRect& desktop) {
 }
 
 bool ParseFloatText(const QString& text, double& value) {
-  std::string s = text.trimmed().toStdString();
+  std::string s = FromQString(text.trimmed());
   const char separator = DecimalSeparator();
   if (separator != '.') {
     if (s.find('.') != std::string::npos) return false;
@@ -98,7 +99,7 @@ QString FloatText(double value, int precision) {
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 15);
     (void)std::from_chars(buf, r.ptr, shown);
   }
-  return QString::fromStdString(FormatFixed(shown, std::clamp(precision, 0, kMaxPrecision)));
+  return ToQString(FormatFixed(shown, std::clamp(precision, 0, kMaxPrecision)));
 }
 
 // ---- TEditX -------------------------------------------------------------------------------------

@@ -105,37 +105,37 @@ QPixmap DrawTreeImage(int index) {
     p.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(14.5, 14), QPointF(1.5, 14)}));
   };
   switch (index) {
-    case 1:  // sprite set
+    case kImgSpriteSet:
       box(QColor(230, 120, 220), QRectF(2.5, 2.5, 11, 11));
       p.drawLine(QPointF(3, 13), QPointF(13, 3));
       break;
-    case 2:  // mesh
+    case kImgMesh:
       triangle(QColor(90, 140, 240));
       break;
-    case 3:  // image
+    case kImgImage:
       box(QColor(150, 210, 250), QRectF(1.5, 2.5, 13, 11));
       p.setBrush(QColor(60, 160, 60));
       p.drawPolygon(QPolygonF({QPointF(2, 13), QPointF(6, 7), QPointF(9, 11), QPointF(11, 9),
                                QPointF(14, 13)}));
       break;
-    case 4:  // graph set
+    case kImgGraphSet:
       p.drawLine(QPointF(4, 4), QPointF(12, 8));
       p.drawLine(QPointF(4, 12), QPointF(12, 8));
       p.setBrush(QColor(70, 90, 200));
       for (QPointF c : {QPointF(4, 4), QPointF(4, 12), QPointF(12, 8)}) p.drawEllipse(c, 2.8, 2.8);
       break;
-    case 5:  // group
+    case kImgGroup:
       p.setBrush(QColor(245, 200, 80));
       p.drawPolygon(QPolygonF({QPointF(1.5, 4), QPointF(6, 4), QPointF(7.5, 5.5),
                                QPointF(14.5, 5.5), QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
       break;
-    case 6:  // clip library
-    case 9:  // clip
+    case kImgClipLibrary:
+    case kImgClip:
       box(QColor(250, 160, 60), QRectF(1.5, 3.5, 13, 9));
       p.setBrush(Qt::white);
       p.drawPolygon(QPolygonF({QPointF(6, 5.5), QPointF(11, 8), QPointF(6, 10.5)}));
       break;
-    case 8:  // channel
+    case kImgChannel:
       p.setPen(QPen(QColor(220, 110, 20), 2));
       p.setBrush(Qt::NoBrush);
       p.drawPath([] {
@@ -144,7 +144,7 @@ QPixmap DrawTreeImage(int index) {
         return path;
       }());
       break;
-    case 10:  // bone
+    case kImgBone:
       p.setBrush(QColor(245, 240, 215));
       p.drawEllipse(QPointF(4, 4), 2.5, 2.5);
       p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
@@ -153,7 +153,7 @@ QPixmap DrawTreeImage(int index) {
       p.setPen(QPen(QColor(245, 240, 215), 2, Qt::SolidLine, Qt::RoundCap));
       p.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
       break;
-    case 11: {  // shader
+    case kImgShader: {
       QRadialGradient g(QPointF(6, 6), 8);
       g.setColorAt(0, QColor(240, 220, 255));
       g.setColorAt(1, QColor(120, 60, 180));
@@ -161,18 +161,18 @@ QPixmap DrawTreeImage(int index) {
       p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
       break;
     }
-    case 12:  // geometry
+    case kImgGeometry:
       triangle(QColor(80, 210, 210));
       p.drawLine(QPointF(8, 2), QPointF(8, 14));
       break;
-    case 13:  // skin shape
+    case kImgSkinShape:
       triangle(QColor(240, 150, 170));
       break;
-    case 14:  // skin
+    case kImgSkin:
       p.setBrush(QColor(240, 150, 170));
       p.drawEllipse(QPointF(8, 8), 6, 6);
       break;
-    case 15:  // shape
+    case kImgShape:
       p.setBrush(QColor(90, 140, 240));
       p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 4.5), QPointF(14.5, 11.5),
                                QPointF(8, 14.5), QPointF(1.5, 11.5), QPointF(1.5, 4.5)}));
@@ -180,7 +180,7 @@ QPixmap DrawTreeImage(int index) {
       p.drawLine(QPointF(14.5, 4.5), QPointF(8, 7.5));
       p.drawLine(QPointF(8, 7.5), QPointF(8, 14.5));
       break;
-    case 16:  // texture
+    case kImgTexture:
       p.setPen(Qt::NoPen);
       for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) {
@@ -191,43 +191,43 @@ QPixmap DrawTreeImage(int index) {
       p.setBrush(Qt::NoBrush);
       p.drawRect(QRectF(2, 2, 12, 12));
       break;
-    case 17:  // matrices and uniforms
+    case kImgMatrix:
       box(QColor(215, 215, 225), QRectF(1.5, 1.5, 13, 13));
       for (double v : {5.8, 10.2}) {
         p.drawLine(QPointF(v, 2), QPointF(v, 14));
         p.drawLine(QPointF(2, v), QPointF(14, v));
       }
       break;
-    case 18:  // render states
+    case kImgRenderState:
       p.setBrush(QColor(220, 70, 60));
       p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
       p.setBrush(Qt::white);
       p.drawEllipse(QPointF(8, 8), 2.5, 2.5);
       break;
-    case 19:  // interior node
+    case kImgInteriorNode:
       p.setBrush(QColor(180, 130, 80));
       p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 7.5), QPointF(12.5, 7.5),
                                QPointF(12.5, 14.5), QPointF(3.5, 14.5), QPointF(3.5, 7.5),
                                QPointF(1.5, 7.5)}));
       break;
-    case 20:  // resource descriptors
+    case kImgDescriptor:
       p.setBrush(QColor(120, 200, 180));
       p.drawPolygon(QPolygonF({QPointF(3, 1.5), QPointF(10, 1.5), QPointF(13, 4.5),
                                QPointF(13, 14.5), QPointF(3, 14.5)}));
       for (double y : {6.5, 9.0, 11.5}) p.drawLine(QPointF(5, y), QPointF(11, y));
       break;
-    case 21:  // building sites
-    case 22:
-    case 23:
-    case 24: {
+    case kImgBuildSite:
+    case kImgVictorySite:
+    case kImgLightSite:
+    case kImgStrongholdSite: {
       const QColor colours[] = {QColor(170, 170, 170), QColor(250, 210, 40),
                                 QColor(255, 245, 150), QColor(255, 150, 40)};
       p.drawLine(QPointF(4, 2), QPointF(4, 15));
-      p.setBrush(colours[index - 21]);
+      p.setBrush(colours[index - kImgBuildSite]);
       p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(14, 5), QPointF(4, 8.5)}));
       break;
     }
-    case 25:  // sounds
+    case kImgSound:
       p.setBrush(QColor(90, 90, 100));
       p.drawPolygon(QPolygonF({QPointF(1.5, 6), QPointF(5, 6), QPointF(9, 2.5), QPointF(9, 13.5),
                                QPointF(5, 10), QPointF(1.5, 10)}));
@@ -245,11 +245,11 @@ QPixmap DrawTreeImage(int index) {
 }  // namespace
 
 QIcon TreeImage(int index) {
-  if (index < 0 || index >= kTreeImageCount) return {};
+  if (index < 0 || index >= kNodeImageCount) return {};
   // Never destroyed, like the cursor table.
   static auto* icons = new std::vector<QIcon>;
   if (icons->empty())
-    for (int i = 0; i < kTreeImageCount; ++i) icons->emplace_back(DrawTreeImage(i));
+    for (int i = 0; i < kNodeImageCount; ++i) icons->emplace_back(DrawTreeImage(i));
   return (*icons)[static_cast<std::size_t>(index)];
 }
 

@@ -8,6 +8,8 @@
 #include <QCursor>
 #include <QIcon>
 
+#include "document/NodeImages.h"
+
 namespace dravik {
 
 // Makes the compiled-in resources reachable; the window's constructor calls it.
@@ -29,9 +31,8 @@ bool CursorLoaded(int number);
 // The cursor of a number: the default arrow for 0 and for numbers never loaded.
 QCursor CursorFor(int number);
 
-// The class-tree picture of an image index (0 to 25); null for other indices, among them the
-// colour swatches, which the tree's delegate draws.
+// The class-tree picture of an image index (below kNodeImageCount); null for other indices, among
+// them the colour swatches, which the tree's delegate draws.
 QIcon TreeImage(int index);
-inline constexpr int kTreeImageCount = 26;
 
 }  // namespace dravik

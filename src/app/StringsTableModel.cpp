@@ -1,5 +1,7 @@
 #include "app/StringsTableModel.h"
 
+#include "app/TextConvert.h"
+
 namespace dravik {
 
 TStringsTableModel::TStringsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -29,8 +31,8 @@ bool TStringsTableModel::setData(const QModelIndex& index, const QVariant& value
   // Compared as shown, so that closing the editor on a text that is not valid UTF-8 changes
   // nothing.
   const QString typed = value.toString();
-  if (typed == QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) return true;
-  text = typed.toStdString();
+  if (typed == ToQString(text)) return true;
+  text = FromQString(typed);
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
   return true;
 }
@@ -47,7 +49,7 @@ QVariant TStringsTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
   const StringRow& row = rows_[static_cast<std::size_t>(index.row())];
   const std::string& text = index.column() == 0 ? row.first : row.second;
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return ToQString(text);
 }
 
 QVariant TStringsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

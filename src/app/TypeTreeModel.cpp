@@ -1,5 +1,6 @@
 #include "app/TypeTreeModel.h"
 
+#include "app/TextConvert.h"
 #include "document/Format.h"
 
 namespace dravik {
@@ -90,7 +91,7 @@ QVariant TTypeTreeModel::data(const QModelIndex& index, int role) const {
   } else {
     text = &tree_.Groups[index.internalId() - 1].Items[static_cast<std::size_t>(index.row())].Caption;
   }
-  return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+  return ToQString(*text);
 }
 
 Qt::ItemFlags TTypeTreeModel::flags(const QModelIndex& index) const {

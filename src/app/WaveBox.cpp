@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "app/TextConvert.h"
+
 namespace dravik {
 
 namespace {
@@ -53,8 +55,7 @@ void TWaveBox::PaintPicture(QPainter& painter, const TWavePicture& picture) {
     font.setBold(t.Bold);
     painter.setFont(font);
     painter.setPen(Colour(t.Color));
-    painter.drawText(QRect(t.X, t.Y, 1000, 100), Qt::AlignLeft | Qt::AlignTop,
-                     QString::fromUtf8(t.Text.data(), static_cast<qsizetype>(t.Text.size())));
+    painter.drawText(QRect(t.X, t.Y, 1000, 100), Qt::AlignLeft | Qt::AlignTop, ToQString(t.Text));
   }
 }
 

@@ -57,25 +57,12 @@ std::size_t VarIntSize(std::uint32_t value) {
   return n;
 }
 
-namespace {
-void CheckVarIntRange(std::uint32_t value) {
-  if (value > kMaxVarInt)
-    throw ERangeError(Format("The value %d is too large for a stored number (at most 268435455)",
-                             {static_cast<long long>(value)}));
-}
-}  // namespace
-
 void WriteVarInt(std::vector<std::uint8_t>& stream, std::uint32_t value) {
-  CheckVarIntRange(value);
-  while (value >= 0x80) {
-    stream.push_back(static_cast<std::uint8_t>(value | 0x80));
-    value >>= 7;
-  }
-  stream.push_back(static_cast<std::uint8_t>(value));
+  ByteWriter(stream).VarInt(value);
 }
 
 void PutVarInt(std::span<std::uint8_t> buffer, std::size_t& cursor, std::uint32_t value) {
-  CheckVarIntRange(value);
+  ByteWriter::CheckVarInt(value);
   if (cursor > buffer.size() || VarIntSize(value) > buffer.size() - cursor)
     throw EReadError("varint written past the end of the body");
   while (value >= 0x80) {
@@ -174,10 +161,11 @@ void TContainer::SetEnd(std::size_t offset) {
 void TContainer::SetArray(std::span<const std::uint8_t> elements, std::uint32_t count,
                           std::size_t elementSize) {
   std::vector<std::uint8_t> body(kBodyHeaderSize, 0);
-  WriteVarInt(body, count);
+  ByteWriter w(body);
+  w.VarInt(count);
   std::size_t bytes = static_cast<std::size_t>(count) * elementSize;
   if (elements.size() < bytes) throw EReadError("fewer element bytes than the count needs");
-  body.insert(body.end(), elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(bytes));
+  w.Bytes(elements.first(bytes));
   LoadFromStream(std::move(body));
 }
 
@@ -188,8 +176,9 @@ TContainer* TContainer::AddChild(std::int32_t id) {
 }
 
 void TContainer::SaveToStream(std::vector<std::uint8_t>& stream) const {
-  if (HasTag) stream.insert(stream.end(), kContainerTag, kContainerTag + 4);
-  stream.insert(stream.end(), data_, data_ + size_);
+  ByteWriter w(stream);
+  if (HasTag) w.Tag(kContainerTag);
+  w.Bytes(data_, static_cast<std::size_t>(size_));
 }
 
 std::size_t TContainer::WriteHead(std::vector<std::uint8_t>& stream, std::size_t offset) const {

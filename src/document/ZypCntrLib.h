@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/ByteReader.h"
+#include "document/ByteWriter.h"
 #include "document/XTypes.h"
 
 namespace dravik {
@@ -33,12 +34,10 @@ void SetEditionFlags(Edition edition);
 bool ParseEdition(std::string_view code, Edition& edition);
 
 // ---- Variable-length integers ----------------------------------------------------------------------
-inline constexpr std::uint32_t kMaxVarInt = 268435455;  // 2^28 - 1, the most four bytes hold
-
 // Reads one varint (1 to 4 bytes; the 4th ends it whatever its high bit) and moves past it.
 std::int32_t ReadVarInt(ByteReader& cursor);
-// Appends the varint of a value to a stream. Values above kMaxVarInt are refused (ERangeError):
-// the reader could not read them back.
+// Appends the varint of a value to a stream, as ByteWriter::VarInt does (values above kMaxVarInt
+// are refused with ERangeError: the reader could not read them back).
 void WriteVarInt(std::vector<std::uint8_t>& stream, std::uint32_t value);
 // Writes the varint at a cursor into a buffer and moves the cursor past it (bounded, refuses as above).
 void PutVarInt(std::span<std::uint8_t> buffer, std::size_t& cursor, std::uint32_t value);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numeric>
 
+#include "document/ByteWriter.h"
 #include "document/CntrSet.h"
 #include "document/FileBytes.h"
 #include "document/Format.h"
@@ -26,12 +27,6 @@ std::uint32_t GetU32(const std::uint8_t* p) {
   return v;
 }
 void SetU32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  std::uint8_t b[4];
-  SetU32(b, v);
-  out.insert(out.end(), b, b + 4);
-}
-void AppendTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 // Finds the next "CTNR" at or after `from`; npos when none starts with 4 bytes left.
 std::size_t FindTag(std::span<const std::uint8_t> file, std::size_t from) {
@@ -237,17 +232,12 @@ const std::vector<std::string>& TableToWrite(const std::vector<std::string>& str
 
 void TZyp::WriteHeader(std::vector<std::uint8_t>& out, std::uint32_t stringCount,
                        std::uint32_t dataSize) const {
-  out.insert(out.end(), Header.Bytes.begin(), Header.Bytes.end());
-  for (std::uint32_t i = 0; i < Header.TypeCount(); ++i)
-    out.insert(out.end(), Types[i].Bytes.begin(), Types[i].Bytes.end());
-  AppendTag(out, "GUID");
-  out.insert(out.end(), 12, 0);
-  AppendTag(out, "SCHM");
-  AppendU32(out, 1);
-  out.insert(out.end(), 8, 0);
-  AppendTag(out, kTagStrs);
-  AppendU32(out, stringCount);
-  AppendU32(out, dataSize);
+  ByteWriter w(out);
+  w.Bytes(Header.Bytes);
+  for (std::uint32_t i = 0; i < Header.TypeCount(); ++i) w.Bytes(Types[i].Bytes);
+  w.Tag("GUID").Zeros(12);
+  w.Tag("SCHM").U32(1).Zeros(8);
+  w.Tag(kTagStrs).U32(stringCount).U32(dataSize);
 }
 
 std::uint32_t TZyp::WriteStrings(std::vector<std::uint8_t>& out) const {
@@ -259,15 +249,16 @@ std::uint32_t TZyp::WriteStrings(std::vector<std::uint8_t>& out) const {
   });
   std::vector<std::uint32_t> offsets(strings.size(), 0);
   std::vector<std::uint8_t> data{0};  // offset 0 reads as the empty string
+  ByteWriter text(data);
   for (std::uint32_t i : order) {
     if (data.size() + strings[i].size() + 1 > UINT32_MAX)
       throw ERangeError("The string table is larger than a container file can hold");
-    offsets[i] = static_cast<std::uint32_t>(data.size());
-    data.insert(data.end(), strings[i].begin(), strings[i].end());
-    data.push_back(0);
+    offsets[i] = static_cast<std::uint32_t>(text.Pos());
+    text.CString(strings[i]);
   }
-  for (std::uint32_t o : offsets) AppendU32(out, o);
-  out.insert(out.end(), data.begin(), data.end());
+  ByteWriter w(out);
+  for (std::uint32_t o : offsets) w.U32(o);
+  w.Bytes(data);
   return static_cast<std::uint32_t>(data.size());
 }
 
@@ -313,7 +304,7 @@ std::vector<std::uint8_t> TZyp::SaveToBytes() const {
   WriteHeader(out, static_cast<std::uint32_t>(strings.size()), 0);
   const std::size_t dataSizeField = out.size() - 4;
   const std::uint32_t dataSize = WriteStrings(out);
-  SetU32(out.data() + dataSizeField, dataSize);
+  ByteWriter(out).PatchU32(dataSizeField, dataSize);
   for (std::int32_t i = 1; i <= containers; ++i) Containers[i]->SaveToStream(out);
   return out;
 }

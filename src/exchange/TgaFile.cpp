@@ -10,6 +10,7 @@
 #include <new>
 
 #include "document/ByteReader.h"
+#include "document/ByteWriter.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/UiLinks.h"
@@ -64,18 +65,15 @@ void ScaleLevel(std::span<std::uint8_t> target, std::span<const std::uint8_t> so
 
 std::vector<std::uint8_t> EncodeTGA(const TPixelBuffer& picture) {
   const std::size_t bpp = static_cast<std::size_t>(picture.BytesPerPixel());
-  std::vector<std::uint8_t> out(18, 0);
-  out[2] = 2;  // uncompressed true colour
-  out[12] = static_cast<std::uint8_t>(picture.Width);
-  out[13] = static_cast<std::uint8_t>(picture.Width >> 8);
-  out[14] = static_cast<std::uint8_t>(picture.Height);
-  out[15] = static_cast<std::uint8_t>(picture.Height >> 8);
-  out[16] = static_cast<std::uint8_t>(bpp * 8);
-  out.reserve(18 + picture.Pixels.size());
-  for (int y = picture.Height - 1; y >= 0; --y) {
-    const std::uint8_t* row = picture.Pixel(0, y);
-    out.insert(out.end(), row, row + picture.Width * bpp);
-  }
+  std::vector<std::uint8_t> out;
+  ByteWriter w(out);
+  w.Reserve(18 + picture.Pixels.size());
+  w.U8(0).U8(0).U8(2);  // no id, no colour map, uncompressed true colour
+  w.Zeros(5).U16(0).U16(0);  // colour map, origin
+  w.U16(static_cast<std::uint16_t>(picture.Width)).U16(static_cast<std::uint16_t>(picture.Height));
+  w.U8(static_cast<std::uint8_t>(bpp * 8)).U8(0);
+  for (int y = picture.Height - 1; y >= 0; --y)
+    w.Bytes(picture.Pixel(0, y), static_cast<std::size_t>(picture.Width) * bpp);
   return out;
 }
 

@@ -12,7 +12,12 @@ namespace dravik {
 
 namespace {
 
-void SetNodeImage(TClassNode* node, int image) { node->ImageIndex = node->SelectedIndex = image; }
+void SetNodeImage(TClassNode* node, TNodeImage image) {
+  node->ImageIndex = node->SelectedIndex = image;
+}
+
+// Building types a site's image tells apart (the positions in BuildingTypeNames).
+constexpr std::uint8_t kBuildingStronghold = 14, kBuildingLight = 15;
 
 // ---- Clip library -------------------------------------------------------------------------------
 
@@ -32,14 +37,14 @@ void ClipLibrary(TWalkState& st) {
   for (std::uint32_t i = 0; i < channels; ++i) {
     const TClipChannelLayout ch = ReadClipChannel(r, doc, c);
     const std::string text = Format("%s.%s", {ch.NodeName, KeyTypeName(ch.KeyType)});
-    keyTypes->Add(Format("#%d = %s", {i, text}), 8);
+    keyTypes->Add(Format("#%d = %s", {i, text}), kImgChannel);
   }
 
   const std::uint32_t clips = ReadClipCount(r);
   TClassNode* clipsNode = st.ContainerNode->Add(Format("Clips[%d]", {clips}));
   for (std::uint32_t i = 0; i < clips; ++i) {
     const TClipLayout clip = ReadClipHead(r, doc, c, channels, isQC);
-    clipsNode->Add(Format("\"%s\" (%.2fs)", {clip.Name, clip.Duration}), 9);
+    clipsNode->Add(Format("\"%s\" (%.2fs)", {clip.Name, clip.Duration}), kImgClip);
     for (std::uint32_t t = 0; t < clip.TrackCount; ++t) ReadClipTrack(r, clip, t);
   }
 }
@@ -141,7 +146,7 @@ void BroltBuildingSites(TWalkState& st) {
   nodes.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 1; i <= count; ++i) {
     TClassNode* node = AddValue(st, group, Format("BPName [%d]", {i}), vkString, false);
-    SetNodeImage(node, 21);
+    SetNodeImage(node, kImgBuildSite);
     nodes.push_back(node);
     if (TBuildData* s = site(nodes.size() - 1)) {
       s->Name = st.LastString;
@@ -155,13 +160,13 @@ void BroltBuildingSites(TWalkState& st) {
   });
   LaterList(st, nodes, "BPVictoryLocation", vkBool, [&](std::size_t i, ByteReader v) {
     const std::uint8_t victory = v.U8();
-    if (victory != 0) SetNodeImage(nodes[i], 22);
+    if (victory != 0) SetNodeImage(nodes[i], kImgVictorySite);
     if (TBuildData* s = site(i)) s->Victory = victory;
   });
   LaterList(st, nodes, "BPBuildingType", vkEnum8, [&](std::size_t i, ByteReader v) {
     const std::uint8_t type = v.U8();
-    if (type == 14) SetNodeImage(nodes[i], 24);
-    if (type == 15) SetNodeImage(nodes[i], 23);
+    if (type == kBuildingStronghold) SetNodeImage(nodes[i], kImgStrongholdSite);
+    if (type == kBuildingLight) SetNodeImage(nodes[i], kImgLightSite);
     if (TBuildData* s = site(i)) s->BuildingType = type;
   });
   LaterList(st, nodes, "BPBonusType", vkInt8, [&](std::size_t i, ByteReader v) {
@@ -211,7 +216,7 @@ void BroltSceneryEffects(TWalkState& st) {
   const std::int32_t count = st.Doc->ReadSetCount(st.Cursor, st.Container);
   st.Count = count;
   st.Cursor.Need(static_cast<std::uint64_t>(count));  // a reference takes at least one byte
-  TClassNode* node = st.ContainerNode->Add("SceneryEffects", 0, st.Container->SetHandle);
+  TClassNode* node = st.ContainerNode->Add("SceneryEffects", kImgPlain, st.Container->SetHandle);
   st.ListNode = node;
   for (std::int32_t i = 0; i < count; ++i) WalkChildRef(st, node);
 }
@@ -234,10 +239,10 @@ void DetailObjectLists(TWalkState& st) {
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterAnimationWorldScripts(TScriptSet& set) {
-  set.Add({XTypes::XAnimClipLibrary}, Image(0), {
-      ParentImage(6),
+  set.Add({XTypes::XAnimClipLibrary}, {
+      ParentImage(kImgClipLibrary),
       DRAVIK_SPECIAL_SYNTH(ClipLibrary, ClipLibrarySynth)});
-  set.Add({XTypes::XAnimChannel}, Image(0), {
+  set.Add({XTypes::XAnimChannel}, {
       Field("MustContribute", vkBool),
       Field("IsWeighted", vkBool),
       Field("IsStatic", vkBool),
@@ -245,10 +250,10 @@ void RegisterAnimationWorldScripts(TScriptSet& set) {
       Names(InfinityNames, 5),
       Field("PreInfinity", vkEnum32),
       Field("PostInfinity", vkEnum32)});
-  set.Add({XTypes::XAnimInfo}, Image(0), {});
-  set.Add({XTypes::XExpandedAnimInfo}, Image(0), {});
+  set.Add({XTypes::XAnimInfo}, {});
+  set.Add({XTypes::XExpandedAnimInfo}, {});
   // Only edition QB stores the level data; the others read nothing.
-  set.Add({XTypes::XBroltExportedData}, Image(0), {
+  set.Add({XTypes::XBroltExportedData}, {
       If(Ed(kQB), {
         Names(EpochNames, 3),
         Field("Epoch", vkEnum8),
@@ -266,9 +271,9 @@ void RegisterAnimationWorldScripts(TScriptSet& set) {
         DRAVIK_SPECIAL_SYNTH(BroltBuildingSites, EmptyCounts<9>),
         DRAVIK_SPECIAL_SYNTH(BroltPhantomShapes, EmptyCounts<6>),
         DRAVIK_SPECIAL_SYNTH(BroltSceneryEffects, EmptyCounts<1>)})});
-  set.Add({XTypes::XDetailObjectsData}, Image(0), {
+  set.Add({XTypes::XDetailObjectsData}, {
       DRAVIK_SPECIAL_SYNTH(DetailObjectLists, EmptyCounts<5>)});
-  set.Add({XTypes::XPathFinderData}, Image(0), {});
+  set.Add({XTypes::XPathFinderData}, {});
 }
 // clang-format on
 

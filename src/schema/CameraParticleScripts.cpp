@@ -8,7 +8,7 @@ namespace dravik {
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterCameraAndParticleScripts(TScriptSet& set) {
-  set.Add({XTypes::AIParametersContainer}, Image(0), {
+  set.Add({XTypes::AIParametersContainer}, {
       Field("WeightingThisQuogValue", vkFloat),
       Field("WeightingQuogVital", vkFloat),
       Field("WeightingQuogHealth", vkFloat),
@@ -129,19 +129,19 @@ void RegisterCameraAndParticleScripts(TScriptSet& set) {
       Field("PrefWeaponStrike", vkFloat),
       Field("PrefWeaponMelee", vkFloat),
       Field("PrefWeaponAnimal", vkFloat)});
-  set.Add({XTypes::AssistedShotTweaks}, Image(0), {
+  set.Add({XTypes::AssistedShotTweaks}, {
       Field("ChangeInPitch", vkFloat),
       Field("ChangeInYaw", vkFloat),
       Field("ChangeInPower", vkFloat),
       Field("NumPowerChecks", vkInt32),
       Field("NumPitchChecks", vkInt32),
       Field("NumYawChecks", vkInt32)});
-  set.Add({XTypes::ChaseCameraPropertiesContainer}, Image(0), {
+  set.Add({XTypes::ChaseCameraPropertiesContainer}, {
       Field("CutOnRetreat", vkBool),
       Group(AddCameraProperties)});
-  set.Add({XTypes::EffectDetailsContainer}, CaptionLiteral(0, "XContainer::"), {
+  set.Add({XTypes::EffectDetailsContainer}, CaptionLiteral("XContainer::"), {
       Array("EffectNames", vkString)});
-  set.Add({XTypes::FlyCameraPropertiesContainer}, Image(0), {
+  set.Add({XTypes::FlyCameraPropertiesContainer}, {
       Field("LagBehind", vkFloat),
       Field("LookAhead", vkFloat),
       Field("LookSpeed", vkFloat),
@@ -150,21 +150,21 @@ void RegisterCameraAndParticleScripts(TScriptSet& set) {
       Field("PosSpeed", vkFloat),
       Field("UpSpeed", vkFloat),
       Field("CameraStartsInLand", vkBool)});
-  set.Add({XTypes::LensFlareContainer}, Image(0), {
+  set.Add({XTypes::LensFlareContainer}, {
       Field("Active", vkBool),
       Field("LensScale", vkFloat),
       Field("FocalOffset", vkFloat),
-      List("Elements", 0)});
-  set.Add({XTypes::LensFlareElementContainer}, Image(0), {
+      List("Elements", kImgPlain)});
+  set.Add({XTypes::LensFlareElementContainer}, {
       Field("Scale", vkFloat),
       Field("Size", vkFloat),
       Field("FadeIn", vkFloat),
       Field("Color", vkColor4ub),
       Names(LensElementTypeNames, 7),
       Field("Type", vkEnum32)});
-  set.Add({XTypes::OccludingCameraPropertiesContainer}, Image(0), {
+  set.Add({XTypes::OccludingCameraPropertiesContainer}, {
       Group(AddCameraProperties)});
-  set.Add({XTypes::ParticleEmitterContainer}, CaptionLiteral(0, "XContainer::"), {
+  set.Add({XTypes::ParticleEmitterContainer}, CaptionLiteral("XContainer::"), {
       Field("Comment", vkString),
       Names(EmitterTypeNames, 3),
       Field("EmitterType", vkEnum32),
@@ -272,9 +272,9 @@ void RegisterCameraAndParticleScripts(TScriptSet& set) {
       Field("ParticleVelocity", vkVector3),
       Field("ParticleVelocityRandomise", vkVector3),
       Field("ParticleVelocityIsNormalised", vkBool)});
-  set.Add({XTypes::ParticleMeshNamesContainer}, Image(0), {
+  set.Add({XTypes::ParticleMeshNamesContainer}, {
       Array("MeshNames", vkString)});
-  set.Add({XTypes::TrackCameraContainer}, Image(0), {
+  set.Add({XTypes::TrackCameraContainer}, {
       Field("Camera2ObjectDistance", vkFloat),
       Field("LookSpeed", vkFloat),
       Field("UpSpeed", vkFloat),

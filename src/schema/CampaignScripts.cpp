@@ -34,11 +34,11 @@ void RegisterCampaignScripts(TScriptSet& set) {
   set.Add({XTypes::BrickBuildingList, XTypes::CampaignCollective, XTypes::GSNetworkGameList,
            XTypes::GSProfileList, XTypes::GSRoomList, XTypes::GSTeamList, XTypes::LockedBitmapArray,
            XTypes::SchemeColective, XTypes::SchemeCollective, XTypes::SoundBankColective,
-           XTypes::SoundBankCollective, XTypes::QuogapediaCollective, XTypes::QuogpaediaColective},
-          Image(0), {
-      List("Collection", 0)});
-  set.Add({XTypes::Campaign}, Image(0), {
-      List("Missions", 0),
+           XTypes::SoundBankCollective, XTypes::QuogapediaCollective,
+           XTypes::QuogpaediaColective}, {
+      List("Collection", kImgPlain)});
+  set.Add({XTypes::Campaign}, {
+      List("Missions", kImgPlain),
       Field("LevelName", vkString),
       DRAVIK_SPECIAL_SYNTH(NameKeepingCaption, NoBytes),
       Field("ScriptName", vkString),
@@ -50,22 +50,22 @@ void RegisterCampaignScripts(TScriptSet& set) {
       Field("LongestWins", vkBool),
       Field("AIPathNodeStartYOffset", vkFloat),
       Field("AIPathNodeCollisionStep", vkFloat)});
-  set.Add({XTypes::CampaignData}, Image(0), {
+  set.Add({XTypes::CampaignData}, {
       Names(MedalNames, 3),
       Field("Medal", vkEnum32),
       Field("Retries", vkInt32)});
-  set.Add({XTypes::FlagDataContainer}, Image(0), {
+  set.Add({XTypes::FlagDataContainer}, {
       Field("TextResource", vkString),
       Field("TargaName", vkString)});
-  set.Add({XTypes::FlagLockIdentifier}, Image(0), {
+  set.Add({XTypes::FlagLockIdentifier}, {
       Field("Lock", vkString),
       Field("FlagIndex", vkInt32)});
-  set.Add({XTypes::GSProfile}, Image(0), {
+  set.Add({XTypes::GSProfile}, {
       Field("Nick", vkString),
       Field("E-mail", vkString)});
-  set.Add({XTypes::IntegerArray}, Image(0), {
+  set.Add({XTypes::IntegerArray}, {
       Array("Integers", vkInt32)});
-  set.Add({XTypes::LevelDetails}, Image(0), {
+  set.Add({XTypes::LevelDetails}, {
       Field("LevelName", vkString),
       DRAVIK_SPECIAL_SYNTH(NameKeepingCaption, NoBytes),
       Field("ScriptName", vkString),
@@ -86,18 +86,18 @@ void RegisterCampaignScripts(TScriptSet& set) {
       Field("LongestWins", vkBool),
       Field("AIPathNodeStartYOffset", vkFloat),
       Field("AIPathNodeCollisionStep", vkFloat)});
-  set.Add({XTypes::LevelLock}, NoCaption(0), {
+  set.Add({XTypes::LevelLock}, NoCaption(), {
       Field("Medal", vkInt32),
       Field("Retries", vkInt32),
       Group(AddLock)});
-  set.Add({XTypes::Lock}, NoCaption(0), {
+  set.Add({XTypes::Lock}, NoCaption(), {
       Group(AddLock)});
-  set.Add({XTypes::LockedBitmapDesc}, Image(0), {
+  set.Add({XTypes::LockedBitmapDesc}, {
       Field("BitmapID", vkString),
       Field("ToolTipID", vkString),
       Field("Value", vkFloat),
       Field("Lock", vkString)});
-  set.Add({XTypes::LockedContainer}, Image(0), {
+  set.Add({XTypes::LockedContainer}, {
       If(Ed(kQ3D), {
         Field("Locked", vkBool),
         Field("LockedTitle", vkString),
@@ -106,7 +106,7 @@ void RegisterCampaignScripts(TScriptSet& set) {
         Field("Lock", vkBool),
         Field("LockKey", vkString),
         Field("Type", vkInt32)})});
-  set.Add({XTypes::Mission}, NoCaption(0), {
+  set.Add({XTypes::Mission}, NoCaption(), {
       Field("LevelName", vkString),
       Rename(),
       Field("ScriptName", vkString),
@@ -118,17 +118,17 @@ void RegisterCampaignScripts(TScriptSet& set) {
       Field("Movie", vkString),
       Field("AIPathNodeStartYOffset", vkFloat),
       Field("AIPathNodeCollisionStep", vkFloat)});
-  set.Add({XTypes::Movie}, NoCaption(0), {
+  set.Add({XTypes::Movie}, NoCaption(), {
       Field("DescID", vkString),
       Rename(),
       Field("ImageID", vkString),
       Field("MovieID", vkString),
       Field("Lock", vkString),
       Field("ItemNumber", vkInt32)});
-  set.Add({XTypes::MovieLock}, NoCaption(0), {
+  set.Add({XTypes::MovieLock}, NoCaption(), {
       Field("PlayCount", vkInt32),
       Group(AddLock)});
-  set.Add({XTypes::QuogapediaDetails, XTypes::QuogpaediaDetails}, Image(0), {
+  set.Add({XTypes::QuogapediaDetails, XTypes::QuogpaediaDetails}, {
       Field("TitleID", vkString),
       Field("DescID", vkString),
       Rename(),
@@ -136,23 +136,23 @@ void RegisterCampaignScripts(TScriptSet& set) {
       Field("MovieID", vkString),
       Field("Lock", vkString),
       Field("ItemNumber", vkInt32)});
-  set.Add({XTypes::SavedLevel}, Image(0), {
+  set.Add({XTypes::SavedLevel}, {
       Field("seed", vkInt32),
       Field("levelName", vkString),
       Field("theme", vkString)});
-  set.Add({XTypes::SoundBankData}, NoCaption(0), {
+  set.Add({XTypes::SoundBankData}, NoCaption(), {
       Field("NameID", vkString),
       Rename(),
       Field("RealName", vkString),
       Field("Lock", vkString),
       Field("LanguageBank", vkInt8)});
-  set.Add({XTypes::StringQueue}, Image(0), {
+  set.Add({XTypes::StringQueue}, {
       Field("Size", vkInt32),
       Array("Queue", vkString),
       Field("Front", vkInt32),
       Field("Back", vkInt32),
       Field("Count", vkInt32)});
-  set.Add({XTypes::StringStack}, Image(0), {
+  set.Add({XTypes::StringStack}, {
       DRAVIK_SPECIAL_SYNTH(StackEntries, OneEmptyCount),
       Field("MaxSize", vkInt32)});
 }

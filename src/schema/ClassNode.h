@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "document/NodeImages.h"
+
 namespace dravik {
 
 class TContainer;
@@ -26,9 +28,6 @@ class TNodePayload {
 using TNodeData = std::variant<std::monostate, TContainer*, std::shared_ptr<TCntrVal>,
                                std::shared_ptr<TSetCntr>, std::shared_ptr<TCntrSet>,
                                std::shared_ptr<TNodePayload>>;
-
-// Image indices from this value up are colour swatches: kSwatchImage + r + 256 g + 65536 b.
-inline constexpr int kSwatchImage = 16777216;
 
 // Nodes made on this thread so far; the walk reads it to keep a crafted file from building a
 // tree without end.

@@ -26,37 +26,37 @@ void EmptyCount(std::vector<std::uint8_t>& body, std::uint8_t) { body.push_back(
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterCutSceneScripts(TScriptSet& set) {
-  set.Add({XTypes::EFMV_AnimateCustomHudGraphicEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_AnimateCustomHudGraphicEventContainer}, {
       Field("AnimName", vkString),
       Field("Loop", vkBool),
       Field("QueueAtEnd", vkBool),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_AnimateDetailEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_AnimateDetailEventContainer}, {
       Field("FourCC", vkString),
       Field("AnimName", vkString),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_CastActorEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_CastActorEventContainer}, {
       Field("ActorName", vkString),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_CommentEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_CommentEventContainer}, {
       Field("Comment", vkString),
       Field("Duration", vkInt32),
       Group(AddFmvEvent)});
   set.Add({XTypes::EFMV_CreateBordersEventContainer,
-           XTypes::EFMV_DeleteBordersEventContainer}, Image(0), {
+           XTypes::EFMV_DeleteBordersEventContainer}, {
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_CreateCustomHudGraphicEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_CreateCustomHudGraphicEventContainer}, {
       Field("X", vkFloat),
       Field("Y", vkFloat),
       Field("GraphicName", vkString),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_CreateEmitterEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_CreateEmitterEventContainer}, {
       Field("EmitterName", vkString),
       Field("Location", vkString),
       Field("Locator", vkString),
       Field("UserId", vkInt32),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_CreateExplosionEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_CreateExplosionEventContainer}, {
       Field("Location", vkString),
       Field("QuogDamageMagnitude", vkFloat),
       Field("ImpulseMagnitude", vkFloat),
@@ -66,30 +66,30 @@ void RegisterCutSceneScripts(TScriptSet& set) {
       Field("ParticleEffect", vkString),
       Field("ImpulseOffset", vkFloat),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_CreateQXBriefingBoxEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_CreateQXBriefingBoxEventContainer}, {
       Field("Type", vkString),
       Field("TextId", vkString),
       Field("Image", vkString),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_CutCameraEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_CutCameraEventContainer}, {
       Field("Position", vkString),
       Field("LookAt", vkString),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_DeleteCustomHudGraphicEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_DeleteCustomHudGraphicEventContainer}, {
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_DeleteEmitterEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_DeleteEmitterEventContainer}, {
       Field("UserId", vkInt32),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_DeleteLandframeEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_DeleteLandframeEventContainer}, {
       Field("Code", vkString),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_FailureCommentEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_FailureCommentEventContainer}, {
       Field("Duration", vkInt32),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_MovieContainer, XTypes::EFMV_TrackContainer}, Image(0), {
+  set.Add({XTypes::EFMV_MovieContainer, XTypes::EFMV_TrackContainer}, {
       Field("Tag", vkString),
       DRAVIK_SPECIAL_SYNTH(ChildrenWithoutListNode, EmptyCount)});
-  set.Add({XTypes::EFMV_PathCameraEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_PathCameraEventContainer}, {
       Field("PositionKnotList", vkString),
       Field("LookAtKnotList", vkString),
       Field("LoopPosition", vkBool),
@@ -100,12 +100,12 @@ void RegisterCutSceneScripts(TScriptSet& set) {
       Field("LookAtTension", vkInt32),
       Field("DrawDebugDots", vkBool),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_PlayAnimationEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_PlayAnimationEventContainer}, {
       Field("Animation", vkString),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_QuogBaseEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_QuogBaseEventContainer}, {
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_QuogEmoteEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_QuogEmoteEventContainer}, {
       Field("Emote", vkString),
       Field("PermittedEyeMovement", vkInt32),
       Field("BlendTime", vkFloat),
@@ -113,23 +113,23 @@ void RegisterCutSceneScripts(TScriptSet& set) {
       Field("AllowBlink", vkBool),
       Group(AddFmvEvent)});
   set.Add({XTypes::EFMV_QuogGestureAtEventContainer,
-           XTypes::EFMV_QuogLookAtEventContainer}, Image(0), {
+           XTypes::EFMV_QuogLookAtEventContainer}, {
       Field("TargetCastMember", vkInt8),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_ShakeCameraEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_ShakeCameraEventContainer}, {
       Field("Duration", vkInt32),
       Field("Magnitude", vkFloat),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_SpawnQuogEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_SpawnQuogEventContainer}, {
       Field("QuogId", vkInt32),
       Field("DataId", vkString),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_StopAnimationEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_StopAnimationEventContainer}, {
       Field("BlendTime", vkFloat),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_StopEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_StopEventContainer}, {
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_TimedPathCameraEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_TimedPathCameraEventContainer}, {
       Field("PositionKnotList", vkString),
       Field("LookAtKnotList", vkString),
       Field("LoopPosition", vkBool),
@@ -140,19 +140,19 @@ void RegisterCutSceneScripts(TScriptSet& set) {
       Field("LookAtTension", vkFloat),
       Field("DrawDebugDots", vkBool),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_TriggerSoundEffectEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_TriggerSoundEffectEventContainer}, {
       Field("EffectName", vkString),
       Field("Location", vkString),
       Field("Looping", vkBool),
       If(Ed(kQUT), {
         Field("?", vkInt32)}),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_TriggerSpeechEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_TriggerSpeechEventContainer}, {
       Field("Speech", vkString),
       Field("FullVolume", vkBool),
       Field("Duration", vkInt32),
       Group(AddFmvEvent)});
-  set.Add({XTypes::EFMV_UnspawnQuogEventContainer}, Image(0), {
+  set.Add({XTypes::EFMV_UnspawnQuogEventContainer}, {
       Field("QuogId", vkInt32),
       Group(AddFmvEvent)});
 }

@@ -7,9 +7,9 @@ namespace dravik {
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterEffectScripts(TScriptSet& set) {
-  set.Add({XTypes::XParticleEmitter}, CaptionLiteral(0, "XContainer::"), {
+  set.Add({XTypes::XParticleEmitter}, CaptionLiteral("XContainer::"), {
       Group(AddParticleEmitter)});
-  set.Add({XTypes::XBasicEmitter}, CaptionLiteral(0, "XContainer::"), {
+  set.Add({XTypes::XBasicEmitter}, CaptionLiteral("XContainer::"), {
       Field("MinRotationRate", vkFloat),
       Field("MaxRotationRate", vkFloat),
       Names(RotationDirectionNames, 4),
@@ -31,7 +31,7 @@ void RegisterEffectScripts(TScriptSet& set) {
       Field("SecondColourChangeStart", vkFloat),
       Field("SecondColourChangeEnd", vkFloat),
       Group(AddParticleEmitter)});
-  set.Add({XTypes::XMissileTrailEmitter}, CaptionLiteral(0, "XContainer::"), {
+  set.Add({XTypes::XMissileTrailEmitter}, CaptionLiteral("XContainer::"), {
       Field("MinRotationRate", vkFloat),
       Field("MaxRotationRate", vkFloat),
       Names(RotationDirectionNames, 4),
@@ -54,15 +54,15 @@ void RegisterEffectScripts(TScriptSet& set) {
       Field("MaxParticleGap", vkFloat),
       Field("RandomParticleOffset", vkFloat),
       Group(AddParticleEmitter)});
-  set.Add({XTypes::XSnowEmitter}, CaptionLiteral(0, "XContainer::"), {
+  set.Add({XTypes::XSnowEmitter}, CaptionLiteral("XContainer::"), {
       Field("MinDistanceFromCamera", vkFloat),
       Field("HeightAboveCamera", vkFloat),
       Field("MaxDisturbAmount", vkFloat),
       Field("DisturbIntervalEnergy", vkFloat),
       Group(AddParticleEmitter)});
-  set.Add({XTypes::XPfxParticleEffect}, Image(0), {
+  set.Add({XTypes::XPfxParticleEffect}, {
       Skip(28),
-      List("Emitters", 0),
+      List("Emitters", kImgPlain),
       Field("CastShadows", vkBool),
       Field("StartTime", vkFloat),
       Field("MaxDuration", vkFloat),
@@ -77,16 +77,16 @@ void RegisterEffectScripts(TScriptSet& set) {
       Field("Active", vkBool),
       Field("AutoDisable", vkBool),
       Skip(5),
-      List("shapes", 0)});
-  set.Add({XTypes::XPfxEmitterGeom}, Image(12), {
+      List("shapes", kImgPlain)});
+  set.Add({XTypes::XPfxEmitterGeom}, {
       Group(AddPfxEmitterGeom)});
-  set.Add({XTypes::XPfxEmissionEmitterGeom}, Image(0), {
+  set.Add({XTypes::XPfxEmissionEmitterGeom}, {
       Ref(),
       Ref(),
       Field("MaxNumEmitters", vkInt32),
       Field("EmittedEmissionPassTag", vkFourCC),
       Group(AddPfxEmitterGeom)});
-  set.Add({XTypes::XPfxBasicEmission}, Image(0), {
+  set.Add({XTypes::XPfxBasicEmission}, {
       Field("MinScaleVelocity", vkVector3),
       Field("MaxScaleVelocity", vkVector3),
       Field("MinRotVelocity", vkVector3),
@@ -113,16 +113,15 @@ void RegisterEffectScripts(TScriptSet& set) {
       Ref(),
       Ref(),
       Ref()});
-  set.Add({XTypes::XPfxSizeLifeModule}, Image(0), {
+  set.Add({XTypes::XPfxSizeLifeModule}, {
       Field("Effect", vkVector3),
       Field("bUseCache", vkBool),
       Field("bCacheValid", vkBool),
       Ref()});
   set.Add({XTypes::XPfxCubeEmission, XTypes::XPfxDragModule, XTypes::XPfxFollowEmitterModule,
            XTypes::XPfxGravityModule, XTypes::XPfxRingEmission, XTypes::XPfxSphereEmission,
-           XTypes::XPfxVelocityAlignModule, XTypes::XPfxWindModule},
-          Image(0), {});
-  set.Add({XTypes::XSceneryEffectData}, Image(0), {
+           XTypes::XPfxVelocityAlignModule, XTypes::XPfxWindModule}, {});
+  set.Add({XTypes::XSceneryEffectData}, {
       Field("ScriptName", vkString),
       Rename(),
       Array("EmitterNames", vkString),

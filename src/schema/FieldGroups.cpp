@@ -238,7 +238,7 @@ const Steps& AddItemBaseSteps() {
       Rename(),
       Field("EnableId", vkString),
       Field("ControllerId", vkString),
-      List("ChildrenItems", 0)};
+      List("ChildrenItems", kImgPlain)};
   return steps;
 }
 
@@ -557,7 +557,7 @@ const Steps& AddPayloadWeaponSteps() {
 
 const Steps& AddParticleEmitterSteps() {
   static const Steps steps = {
-      List("ParticleSet", 0),
+      List("ParticleSet", kImgPlain),
       Field("Name", vkString),
       Field("Active", vkBool),
       Field("MaxParticles", vkInt32),
@@ -626,8 +626,8 @@ const Steps& AddPfxEmitterGeomSteps() {
       Field("StartEmitterOnBirth", vkBool),
       Field("MaxParticles", vkInt32),
       Field("StartTimeDelay", vkFloat),
-      List("EmissionModules", 0),
-      List("Modules", 0),
+      List("EmissionModules", kImgPlain),
+      List("Modules", kImgPlain),
       Ref(),
       Field("RenderAsFlags", vkInt32),
       Field("PromoteToSmokeAge", vkFloat),
@@ -636,7 +636,7 @@ const Steps& AddPfxEmitterGeomSteps() {
       Field("ParticlesLoopEndAge", vkFloat),
       Field("ParticlesLoopQuickEnd", vkBool),
       Field("EmitterLifeSpan", vkFloat),
-      List("trackingEmitters", 0)};
+      List("trackingEmitters", kImgPlain)};
   return steps;
 }
 // clang-format on

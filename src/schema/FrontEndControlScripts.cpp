@@ -9,17 +9,17 @@ namespace dravik {
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterFrontEndControlScripts(TScriptSet& set) {
-  set.Add({XTypes::AcceptCancelButtonDesc}, Image(0), {
+  set.Add({XTypes::AcceptCancelButtonDesc}, {
       Field("AcceptMessage", vkString),
       Field("CancelMessage", vkString),
       Group(AddControlBase)});
-  set.Add({XTypes::ChatMessagesContainer}, Image(0), {
+  set.Add({XTypes::ChatMessagesContainer}, {
       Array("Sender", vkInt16),
       Array("Content", vkInt16),
       Array("SenderColour", vkInt16),
       Array("ContentColour", vkInt16),
       Array("Scope", vkInt16)});
-  set.Add({XTypes::ChatMessagesWindowDetails}, Image(0), {
+  set.Add({XTypes::ChatMessagesWindowDetails}, {
       Field("NameWidthPercent", vkFloat),
       Field("DefaultPos", vkVector3),
       Field("MainChatWindowSize", vkVector3),
@@ -32,12 +32,12 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("PlayersWindowBorderSize", vkFloat),
       Field("InputMsgWindowBorderSize", vkFloat),
       Field("SlideInOutSpeed", vkFloat)});
-  set.Add({XTypes::CheckBoxDesc}, Image(0), {
+  set.Add({XTypes::CheckBoxDesc}, {
       Field("DataResourceID", vkString),
       Field("ChangeValue", vkBool),
       Group(AddButton),
       Group(AddControlBase)});
-  set.Add({XTypes::ComboControlDesc}, Image(0), {
+  set.Add({XTypes::ComboControlDesc}, {
       Field("GameDataId", vkString),
       Field("DataIndexId", vkString),
       Field("HighlightedMessage", vkString),
@@ -58,8 +58,8 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("KeepComboOpen", vkBool),
       Field("BorderSize", vkFloat),
       Group(AddControlBase)});
-  set.Add({XTypes::ControlSetupDesc}, Image(0), {});
-  set.Add({XTypes::FrameBoxDesc}, Image(0), {
+  set.Add({XTypes::ControlSetupDesc}, {});
+  set.Add({XTypes::FrameBoxDesc}, {
       Field("ResourceName", vkString),
       Field("TextGameDataId", vkString),
       Field("TextRed", vkInt32),
@@ -70,7 +70,7 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("TextPlacement", vkEnum32),
       Field("FrameOffset", vkInt32),
       Group(AddControlBase)});
-  set.Add({XTypes::GraphicEqualiserDesc}, Image(0), {
+  set.Add({XTypes::GraphicEqualiserDesc}, {
       Field("ResourceName", vkString),
       Field("HighlightedMessage", vkString),
       Field("SelectedMessage", vkString),
@@ -84,20 +84,20 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("VolumeId", vkString),
       Field("AudioData", vkString),
       Group(AddControlBase)});
-  set.Add({XTypes::InputDetailsContainer}, Image(0), {
+  set.Add({XTypes::InputDetailsContainer}, {
       Names(InputTypeNames, 15),
       Field("InputDetailsContainer.Type", vkEnum32),
       Field("InputDetailsContainer.Key", vkInt32),
       Field("InputDetailsContainer.JoystickAxis", vkInt32)});
-  set.Add({XTypes::InputEventMappingContainer}, Image(0), {
+  set.Add({XTypes::InputEventMappingContainer}, {
       Field("Message", vkString),
       Field("FEResourceID", vkString),
       Array("AllowedDuplacates", vkInt8),
-      List("InputMappings", 0),
+      List("InputMappings", kImgPlain),
       Field("Group", vkInt8)});
-  set.Add({XTypes::InputMappingDetails}, Image(0), {
-      List("InputEventMappings", 0)});
-  set.Add({XTypes::LandscapeBoxDesc}, Image(0), {
+  set.Add({XTypes::InputMappingDetails}, {
+      List("InputEventMappings", kImgPlain)});
+  set.Add({XTypes::LandscapeBoxDesc}, {
       Field("LumpFileId", vkString),
       Field("HighlightedMessage", vkString),
       Field("SelectedMessage", vkString),
@@ -107,29 +107,29 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("TimerPosition", vkVector3),
       Field("TimerScale", vkVector3),
       Group(AddControlBase)});
-  set.Add({XTypes::ListBoxData}, Image(0), {
-      List("Columns", 0),
+  set.Add({XTypes::ListBoxData}, {
+      List("Columns", kImgPlain),
       Array("Messages", vkString),
       Field("FontResource", vkString),
       Field("FontSize", vkFloat)});
-  set.Add({XTypes::ListBoxIconColumn}, Image(0), {
+  set.Add({XTypes::ListBoxIconColumn}, {
       Group(AddListColumn)});
-  set.Add({XTypes::ListBoxStringColumn}, Image(0), {
+  set.Add({XTypes::ListBoxStringColumn}, {
       Array("Colour", vkColor4ub),
       Group(AddListColumn)});
-  set.Add({XTypes::ListControlDesc}, Image(0), {
+  set.Add({XTypes::ListControlDesc}, {
       Group(AddListControl),
       Group(AddControlBase)});
-  set.Add({XTypes::ListHeaderControlDesc}, Image(0), {
+  set.Add({XTypes::ListHeaderControlDesc}, {
       Field("HeaderDataId", vkString),
       Field("HeaderHeight", vkFloat),
       Field("HeaderFontSize", vkFloat),
       Group(AddListControl),
       Group(AddControlBase)});
-  set.Add({XTypes::MenuButtonDesc}, Image(0), {
+  set.Add({XTypes::MenuButtonDesc}, {
       Group(AddButton),
       Group(AddControlBase)});
-  set.Add({XTypes::MenuDescription}, NoCaption(0), {
+  set.Add({XTypes::MenuDescription}, NoCaption(), {
       If(Ed(kQB), {
         Field("PopUpPosition", vkVector3),
         Field("PopUpScale", vkVector3)}),
@@ -148,8 +148,8 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
         Field("BackgroundShade", vkInt8)}),
       If(Ed(kQ3D), {
         Field("PreventActiveUpdate", vkInt8)}),
-      List("MenuItems", 0)});
-  set.Add({XTypes::MultiStateButtonDesc}, Image(0), {
+      List("MenuItems", kImgPlain)});
+  set.Add({XTypes::MultiStateButtonDesc}, {
       Field("ResourceName", vkString),
       Field("GameDataId", vkString),
       Field("BorderResource", vkString),
@@ -161,14 +161,14 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("BorderBehind", vkBool),
       Field("LoopValues", vkBool),
       Group(AddControlBase)});
-  set.Add({XTypes::MultiStateTextButtonDesc}, Image(0), {
+  set.Add({XTypes::MultiStateTextButtonDesc}, {
       If(!Ed(kQB), {
         End()}),
       Field("TableResourceId", vkString),
       Field("IntResourceId", vkString),
       Field("LeftPressedMessage", vkString),
       Field("RightPressedMessage", vkString)});
-  set.Add({XTypes::PercentButtonDesc}, Image(0), {
+  set.Add({XTypes::PercentButtonDesc}, {
       Field("DataResourceName", vkString),
       Field("LimitResource", vkString),
       Field("ExpandingImage", vkBool),
@@ -177,13 +177,13 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("BorderSize", vkFloat),
       Group(AddButton),
       Group(AddControlBase)});
-  set.Add({XTypes::PictureViewDesc}, Image(0), {
+  set.Add({XTypes::PictureViewDesc}, {
       Field("GfxResource", vkString),
       Field("DisabledGfxResource", vkString),
       Field("NewGfxInAnim", vkString),
       Field("NewGfxOutAnim", vkString),
       Group(AddControlBase)});
-  set.Add({XTypes::QuogPotControlDesc}, Image(0), {
+  set.Add({XTypes::QuogPotControlDesc}, {
       Field("HighlightedMessage", vkString),
       Field("Reel_1_Resource", vkString),
       Field("Reel_2_Resource", vkString),
@@ -196,10 +196,10 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("ToolTip_NudgeDown3", vkString),
       Field("ToolTip_Arm", vkString),
       Group(AddControlBase)});
-  set.Add({XTypes::TextBoxDesc}, Image(0), {
+  set.Add({XTypes::TextBoxDesc}, {
       Group(AddTextBox),
       Group(AddControlBase)});
-  set.Add({XTypes::TextButtonDesc}, Image(0), {
+  set.Add({XTypes::TextButtonDesc}, {
       If(!Ed(kQB), {
         End()}),
       Field("HighlightedMessage", vkString),
@@ -208,7 +208,7 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("BorderHighlight", vkInt32),
       Field("OnRelease", vkHex32),
       Field("WrapText", vkString)});
-  set.Add({XTypes::TextEditBoxDesc}, Image(0), {
+  set.Add({XTypes::TextEditBoxDesc}, {
       Field("HighlightedMessage", vkString),
       Field("SelectedMessage", vkString),
       Field("EditedMessage", vkString),
@@ -220,7 +220,7 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("AutoActive", vkBool),
       Group(AddTextBox),
       Group(AddControlBase)});
-  set.Add({XTypes::TitleTextDesc}, Image(0), {
+  set.Add({XTypes::TitleTextDesc}, {
       Field("FontResource", vkString),
       Field("TextResource", vkString),
       Field("Colour", vkInt32),
@@ -228,7 +228,7 @@ void RegisterFrontEndControlScripts(TScriptSet& set) {
       Field("BorderOn", vkBool),
       Field("BorderSize", vkFloat),
       Group(AddControlBase)});
-  set.Add({XTypes::WeaponControlDesc}, Image(0), {
+  set.Add({XTypes::WeaponControlDesc}, {
       Field("WeaponGrafixID", vkString),
       Field("DataContainerID", vkString),
       Field("LockedID", vkString),

@@ -19,10 +19,10 @@ void NoBytes(std::vector<std::uint8_t>&, std::uint8_t) {}
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterFrontEndItemScripts(TScriptSet& set) {
-  set.Add({XTypes::QXFE_ButtonHelpDesc, XTypes::QXFE_TextBoxDesc}, Image(0), {
+  set.Add({XTypes::QXFE_ButtonHelpDesc, XTypes::QXFE_TextBoxDesc}, {
       Group(AddTextBox),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_FlagObjectDesc}, Image(0), {
+  set.Add({XTypes::QXFE_FlagObjectDesc}, {
       Field("FlagID", vkString),
       Field("Lighting", vkBool),
       Field("FlagScale", vkVector3),
@@ -35,12 +35,12 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("Border_Disabled", vkEnum32),
       Field("Border_Highlight", vkEnum32),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_GalleryImageDesc}, Image(0), {
+  set.Add({XTypes::QXFE_GalleryImageDesc}, {
       Names(BorderNames, 47),
       Field("Border", vkEnum32),
       Field("GalleryId", vkInt32),
       Group(AddFrontEndItem)});
-  set.Add({XTypes::QXFE_GalleryThumbDesc}, Image(0), {
+  set.Add({XTypes::QXFE_GalleryThumbDesc}, {
       Field("GalleryId", vkInt32),
       Array("Messages_Highlighted", vkString),
       Array("Messages_Selected", vkString),
@@ -50,7 +50,7 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("Border_Highlight", vkEnum32),
       Field("Border_Disabled", vkEnum32),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_GapColumns}, Image(0), {
+  set.Add({XTypes::QXFE_GapColumns}, {
       Field("GapWidth", vkFloat),
       Field("ExpandToFitAvailableSpace", vkBool),
       Names(GapTypeNames, 3),
@@ -58,12 +58,12 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("Colour_Normal", vkColor4ub),
       Field("Colour_Highlight", vkColor4ub),
       Field("Colour_Disabled", vkColor4ub)});
-  set.Add({XTypes::QXFE_HighlightIconColumns}, Image(0), {
+  set.Add({XTypes::QXFE_HighlightIconColumns}, {
       Field("TakeUpSpaceWhenNotHighlight", vkBool),
       Group(AddIconColumns)});
-  set.Add({XTypes::QXFE_IconColumns}, Image(0), {
+  set.Add({XTypes::QXFE_IconColumns}, {
       Group(AddIconColumns)});
-  set.Add({XTypes::QXFE_ImageViewDesc}, Image(0), {
+  set.Add({XTypes::QXFE_ImageViewDesc}, {
       Names(BorderNames, 47),
       Field("Border", vkEnum32),
       Field("ImageId", vkString),
@@ -71,7 +71,7 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("Colour", vkColor4ub),
       Field("WaitTime", vkInt32),
       Group(AddFrontEndItem)});
-  set.Add({XTypes::QXFE_LandscapeBoxDesc}, Image(0), {
+  set.Add({XTypes::QXFE_LandscapeBoxDesc}, {
       Field("ResourceId", vkString),
       Field("SeedId", vkString),
       Array("Messages_Highlighted", vkString),
@@ -83,7 +83,7 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("Border_Highlight", vkEnum32),
       Field("Border_Disabled", vkEnum32),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_LevelDetails}, Image(0), {
+  set.Add({XTypes::QXFE_LevelDetails}, {
       Field("Frontend_Name", vkString),
       DRAVIK_SPECIAL_SYNTH(NameKeepingCaption, NoBytes),
       Field("Frontend_Briefing", vkString),
@@ -102,13 +102,13 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("BonusTime", vkInt32),
       Names(LevelSectionNames, 4),
       Field("LevelSection", vkEnum32)});
-  set.Add({XTypes::QXFE_ListBoxContents}, Image(0), {
-      List("Rows", 0),
+  set.Add({XTypes::QXFE_ListBoxContents}, {
+      List("Rows", kImgPlain),
       Field("TotalRows", vkInt32),
       Field("VirtualOffset", vkInt32),
       Field("VirtualEnabled", vkBool),
       Field("CallBack", vkInt32)});
-  set.Add({XTypes::QXFE_ListBoxRows}, Image(0), {
+  set.Add({XTypes::QXFE_ListBoxRows}, {
       Names(BorderNames, 47),
       Field("Border_Normal", vkEnum32),
       Field("Border_Highlight", vkEnum32),
@@ -131,8 +131,8 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("Sort", vkString),
       Field("Index", vkString),
       Field("Enable", vkString),
-      List("Columns", 0)});
-  set.Add({XTypes::QXFE_ListControlDesc}, Image(0), {
+      List("Columns", kImgPlain)});
+  set.Add({XTypes::QXFE_ListControlDesc}, {
       Field("GameDataId", vkString),
       Array("Messages_Highlighted", vkString),
       Field("BorderSize", vkFloat),
@@ -151,12 +151,12 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("Arrow_Colour_ShadowHighlight", vkColor4ub),
       Field("IndexID", vkString),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_ListDetailDesc}, Image(0), {
+  set.Add({XTypes::QXFE_ListDetailDesc}, {
       Field("ListDataId", vkString),
       Array("Messages_Highlighted", vkString),
       Field("Index", vkInt32),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_MenuButtonDesc}, Image(0), {
+  set.Add({XTypes::QXFE_MenuButtonDesc}, {
       Field("ResourceName", vkString),
       Array("Messages_Highlighted", vkString),
       Array("Messages_Selected", vkString),
@@ -176,7 +176,7 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("ColourBACK_Highlight", vkEnum32),
       Field("ColourBACK_Disabled", vkEnum32),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_MenuDescription}, Image(0), {
+  set.Add({XTypes::QXFE_MenuDescription}, {
       Names(BorderNames, 47),
       Field("BorderType", vkEnum32),
       Field("BorderAutoSize", vkBool),
@@ -189,16 +189,16 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("DefaultSelectedItem", vkString),
       Field("FullScreenColour", vkColor4ub),
       Group(AddFrontEndItem)});
-  set.Add({XTypes::QXFE_MeshObjectDesc}, Image(0), {
+  set.Add({XTypes::QXFE_MeshObjectDesc}, {
       Group(AddMeshObjectItem)});
-  set.Add({XTypes::QXFE_MeshObjectParticleDesc}, Image(0), {
+  set.Add({XTypes::QXFE_MeshObjectParticleDesc}, {
       Array("EffectNames", vkString),
       Array("LocatorNames", vkString),
       Array("SpawnDelay", vkInt32),
       Array("SpawnLoopTime", vkInt32),
       Field("ParticleLayerOffset", vkInt32),
       Group(AddMeshObjectItem)});
-  set.Add({XTypes::QXFE_NewsFeedScrollingTextDesc, XTypes::QXFE_ScrollingTextDesc}, Image(0), {
+  set.Add({XTypes::QXFE_NewsFeedScrollingTextDesc, XTypes::QXFE_ScrollingTextDesc}, {
       Names(BorderNames, 47),
       Field("Border", vkEnum32),
       Field("TextResourceID", vkString),
@@ -214,7 +214,7 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("DisplayInvites", vkBool),
       Field("DisplayFriendRequest", vkBool),
       Group(AddFrontEndItem)});
-  set.Add({XTypes::QXFE_PowerColumns}, Image(0), {
+  set.Add({XTypes::QXFE_PowerColumns}, {
       Field("PowerNumber", vkFloat),
       Field("PowerResource", vkString),
       Field("ScaleY", vkFloat),
@@ -222,23 +222,23 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Names(PowerColumnStyleNames, 4),
       Field("Style", vkEnum32),
       Array("Messages", vkString)});
-  set.Add({XTypes::QXFE_QuogDesc}, Image(0), {
+  set.Add({XTypes::QXFE_QuogDesc}, {
       Group(AddCharacterItem)});
-  set.Add({XTypes::QXFE_QuogPotControlDesc}, Image(0), {
+  set.Add({XTypes::QXFE_QuogPotControlDesc}, {
       Ref(),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_ShopDesc}, Image(0), {
+  set.Add({XTypes::QXFE_ShopDesc}, {
       Field("ShopMeshName", vkString),
       Field("DissapointingSale", vkInt32),
       Field("ExceptionalSale", vkInt32),
       Field("QuogOffset", vkVector3),
       Group(AddCharacterItem)});
-  set.Add({XTypes::QXFE_StringColumns}, Image(0), {
+  set.Add({XTypes::QXFE_StringColumns}, {
       Group(AddStringColumns)});
-  set.Add({XTypes::QXFE_StringTableColumns}, Image(0), {
+  set.Add({XTypes::QXFE_StringTableColumns}, {
       Field("CallBack", vkBool),
       Group(AddStringColumns)});
-  set.Add({XTypes::QXFE_TextEditBoxDesc}, Image(0), {
+  set.Add({XTypes::QXFE_TextEditBoxDesc}, {
       Array("Messages_Highlighted", vkString),
       Array("Messages_Selected", vkString),
       Array("Messages_Edited", vkString),
@@ -252,7 +252,7 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("SoftwareKeyboardTitleID", vkString),
       Group(AddTextBox),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_TitleControlDesc}, Image(0), {
+  set.Add({XTypes::QXFE_TitleControlDesc}, {
       Field("TextResourceID", vkString),
       Names(FrontColourNames, 34),
       Field("FrontColour", vkEnum32),
@@ -262,14 +262,14 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("TextAnim", vkEnum32),
       Field("TextAnimSeed", vkInt32),
       Group(AddFrontEndItem)});
-  set.Add({XTypes::QXFE_TrophyCabinetDesc}, Image(0), {
+  set.Add({XTypes::QXFE_TrophyCabinetDesc}, {
       Ref(),
-      List("Trophies", 0),
+      List("Trophies", kImgPlain),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_TrophyDesc}, Image(0), {
+  set.Add({XTypes::QXFE_TrophyDesc}, {
       Field("AwardIndex", vkInt32),
       Group(AddNavigableItem)});
-  set.Add({XTypes::QXFE_UnlockableItem}, Image(0), {
+  set.Add({XTypes::QXFE_UnlockableItem}, {
       Names(UnlockableTypeNames, 12),
       Field("Type", vkEnum32),
       Names(UnlockableStateNames, 2),
@@ -280,9 +280,9 @@ void RegisterFrontEndItemScripts(TScriptSet& set) {
       Field("UnlockRequirementsMet", vkBool),
       Field("DLCPack", vkInt32),
       Field("UnlockedAttachments", vkString)});
-  set.Add({XTypes::QXFE_UnlockableItemSet}, Image(0), {
+  set.Add({XTypes::QXFE_UnlockableItemSet}, {
       Array("CharacterSetItems", vkString)});
-  set.Add({XTypes::QXFE_WeaponFactoryMeshDesc}, Image(0), {
+  set.Add({XTypes::QXFE_WeaponFactoryMeshDesc}, {
       Group(AddFrontEndItem)});
 }
 // clang-format on

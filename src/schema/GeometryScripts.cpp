@@ -19,7 +19,7 @@ void SkipOnePerUnit(TWalkState& st) { SkipCounted(st, st.LastVarInt, 1); }
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterGeometryScripts(TScriptSet& set) {
-  set.Add({XTypes::XIndexedTriangleSet}, CaptionLiteral(12, "XGeometry::"), {
+  set.Add({XTypes::XIndexedTriangleSet}, CaptionLiteral("XGeometry::"), {
       Ref(),
       Field("Flags", vkInt32),
       Field("PrimitiveCount", vkInt32),
@@ -29,7 +29,7 @@ void RegisterGeometryScripts(TScriptSet& set) {
       Ref(),
       Ref(),
       Group(AddBoundBox)});
-  set.Add({XTypes::XIndexedTriangleStripSet}, CaptionLiteral(12, "XGeometry::"), {
+  set.Add({XTypes::XIndexedTriangleStripSet}, CaptionLiteral("XGeometry::"), {
       Array("StripLength", vkInt16),
       Ref(),
       Field("Flags", vkInt32),
@@ -40,57 +40,57 @@ void RegisterGeometryScripts(TScriptSet& set) {
       Ref(),
       Ref(),
       Group(AddBoundBox)});
-  set.Add({XTypes::XIndexedCustomTriangleSet}, CaptionLiteral(12, "XGeometry::"), {
+  set.Add({XTypes::XIndexedCustomTriangleSet}, CaptionLiteral("XGeometry::"), {
       Ref(),
       Field("PrimitiveCount", vkInt32),
       Ref(),
       Group(AddBoundBox)});
-  set.Add({XTypes::XIndexedCustomTriangleStripSet}, CaptionLiteral(12, "XGeometry::"), {
+  set.Add({XTypes::XIndexedCustomTriangleStripSet}, CaptionLiteral("XGeometry::"), {
       Array("StripLength", vkInt16),
       Ref(),
       Field("PrimitiveCount", vkInt32),
       Ref(),
       Group(AddBoundBox)});
-  set.Add({XTypes::XPsGeoSet}, Image(12), {
+  set.Add({XTypes::XPsGeoSet}, {
       Field("PrimitiveCount", vkInt32),
-      List("VertexData", 0),
+      List("VertexData", kImgPlain),
       Ref(),
       Field("Type", vkInt32),
       Group(AddBoundBox)});
-  set.Add({XTypes::XSlGeoSet}, Image(12), {
+  set.Add({XTypes::XSlGeoSet}, {
       Field("Flags", vkInt32),
       Field("PrimitiveCount", vkInt32),
-      List("VertexData", 0),
+      List("VertexData", kImgPlain),
       Ref(),
-      List("Attributes", 0),
+      List("Attributes", kImgPlain),
       Array("StripLength", vkInt16),
       Field("Type", vkInt32),
       Group(AddBoundBox)});
-  set.Add({XTypes::XMultiIndexSet}, Image(0), {
+  set.Add({XTypes::XMultiIndexSet}, {
       Ref(),
       Ref(),
       Ref(),
       Ref()});
   // The index, vertex and weight sets show only their node; their bulk data is read by the 3D
   // view from the bodies directly.
-  set.Add({XTypes::XIndexSet}, CaptionLiteral(0, "XIndexArray::"), {});
-  set.Add({XTypes::XIndexSet8}, CaptionLiteral(0, "XIndexArray::"), {});
-  set.Add({XTypes::XCoord3fSet}, CaptionLiteral(0, "XVertexDataSet::XCoordSet::"), {});
-  set.Add({XTypes::XCoord3sSet_1uScale}, CaptionLiteral(0, "XVertexDataSet::XCoordSet::"), {});
-  set.Add({XTypes::XNormal3fSet}, CaptionLiteral(0, "XVertexDataSet::XNormalSet::"), {});
-  set.Add({XTypes::XNormal3sSet_1uScale}, CaptionLiteral(0, "XVertexDataSet::XNormalSet::"), {});
-  set.Add({XTypes::XColor4ubSet}, CaptionLiteral(0, "XVertexDataSet::XColorSet::"), {});
-  set.Add({XTypes::XConstColorSet}, CaptionLiteral(0, "XVertexDataSet::XColorSet::"), {});
-  set.Add({XTypes::XTexCoord2fSet}, CaptionLiteral(0, "XVertexDataSet::XTexCoordSet::"), {});
-  set.Add({XTypes::XMultiTexCoordSet}, CaptionLiteral(0, "XVertexDataSet::XTexCoordSet::"), {
-      List("TexCoordSets", 0)});
-  set.Add({XTypes::XBinormal3fSet}, CaptionLiteral(0, "XVertexDataSet::XBinormalSet::"), {});
-  set.Add({XTypes::XTangent3fSet}, CaptionLiteral(0, "XVertexDataSet::XTangentSet::"), {});
-  set.Add({XTypes::XWeightSet}, CaptionLiteral(0, "XVertexDataSet::"), {});
-  set.Add({XTypes::XPaletteWeightSet}, CaptionLiteral(0, "XVertexDataSet::XWeightSet::"), {});
-  set.Add({XTypes::XPsVertexDataSet}, Image(0), {
+  set.Add({XTypes::XIndexSet}, CaptionLiteral("XIndexArray::"), {});
+  set.Add({XTypes::XIndexSet8}, CaptionLiteral("XIndexArray::"), {});
+  set.Add({XTypes::XCoord3fSet}, CaptionLiteral("XVertexDataSet::XCoordSet::"), {});
+  set.Add({XTypes::XCoord3sSet_1uScale}, CaptionLiteral("XVertexDataSet::XCoordSet::"), {});
+  set.Add({XTypes::XNormal3fSet}, CaptionLiteral("XVertexDataSet::XNormalSet::"), {});
+  set.Add({XTypes::XNormal3sSet_1uScale}, CaptionLiteral("XVertexDataSet::XNormalSet::"), {});
+  set.Add({XTypes::XColor4ubSet}, CaptionLiteral("XVertexDataSet::XColorSet::"), {});
+  set.Add({XTypes::XConstColorSet}, CaptionLiteral("XVertexDataSet::XColorSet::"), {});
+  set.Add({XTypes::XTexCoord2fSet}, CaptionLiteral("XVertexDataSet::XTexCoordSet::"), {});
+  set.Add({XTypes::XMultiTexCoordSet}, CaptionLiteral("XVertexDataSet::XTexCoordSet::"), {
+      List("TexCoordSets", kImgPlain)});
+  set.Add({XTypes::XBinormal3fSet}, CaptionLiteral("XVertexDataSet::XBinormalSet::"), {});
+  set.Add({XTypes::XTangent3fSet}, CaptionLiteral("XVertexDataSet::XTangentSet::"), {});
+  set.Add({XTypes::XWeightSet}, CaptionLiteral("XVertexDataSet::"), {});
+  set.Add({XTypes::XPaletteWeightSet}, CaptionLiteral("XVertexDataSet::XWeightSet::"), {});
+  set.Add({XTypes::XPsVertexDataSet}, {
       NameString()});
-  set.Add({XTypes::XDataStreamDeclarator}, Image(0), {
+  set.Add({XTypes::XDataStreamDeclarator}, {
       Field("FourCC", vkFourCC),
       Field("FVF", vkInt32),
       Field("Type", vkInt32),
@@ -105,7 +105,7 @@ void RegisterGeometryScripts(TScriptSet& set) {
       Array("ComponentFourCC", vkFourCC),
       Array("ComponentOffset", vkInt8)});
   // Data is shown as the Id it holds; the stream's data container is not walked from here.
-  set.Add({XTypes::XSystemStream}, Image(0), {
+  set.Add({XTypes::XSystemStream}, {
       Field("FourCC", vkFourCC),
       Field("Stride", vkInt16),
       Field("FVF", vkInt32),
@@ -116,21 +116,21 @@ void RegisterGeometryScripts(TScriptSet& set) {
       Field("ComponentRotationMask", vkInt32),
       Field("ComponentTranslationMask", vkInt32),
       Field("Data", vkRef)});
-  set.Add({XTypes::XVertexStream}, Image(0), {});
-  set.Add({XTypes::XStreamSet}, Image(0), {
-      List("SystemStreams", 0),
-      List("VertexStreams", 0),
+  set.Add({XTypes::XVertexStream}, {});
+  set.Add({XTypes::XStreamSet}, {
+      List("SystemStreams", kImgPlain),
+      List("VertexStreams", kImgPlain),
       Ref()});
-  set.Add({XTypes::XPositionData}, Image(0), {});
-  set.Add({XTypes::XBrickGeometry}, Image(0), {
+  set.Add({XTypes::XPositionData}, {});
+  set.Add({XTypes::XBrickGeometry}, {
       Ref(),
       Ref(),
       Group(AddBoundBox)});
-  set.Add({XTypes::XBrickIndexSet}, Image(0), {
+  set.Add({XTypes::XBrickIndexSet}, {
       DRAVIK_SPECIAL_SYNTH(BrickIndex, OneEmptyCount)});
   // XBrickDetails: TeamColour vkInt32; varint n shown as "Details[%d]" (no children); skip 12 x n;
   // varint m; skip 4 x m; varint k; skip k; bHasChanged vkBool.
-  set.Add({XTypes::XBrickDetails}, Image(0), {
+  set.Add({XTypes::XBrickDetails}, {
       Field("TeamColour", vkInt32),
       DRAVIK_SPECIAL_SYNTH(BrickDetailEntries, OneEmptyCount),
       VarInt(),

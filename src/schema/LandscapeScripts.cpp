@@ -52,24 +52,24 @@ bool IsQXTemplate(const TWalkState& st) { return st.Container->Type == XTypes::Q
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterLandscapeScripts(TScriptSet& set) {
-  set.Add({XTypes::BrickBuildingCtr}, Image(0), {
-      List("BrickLinkage", 0),
+  set.Add({XTypes::BrickBuildingCtr}, {
+      List("BrickLinkage", kImgPlain),
       Field("BoundingSphere", vkVector4),
-      List("CollisionGeometry", 0),
-      List("BrickShapes", 0),
+      List("CollisionGeometry", kImgPlain),
+      List("BrickShapes", kImgPlain),
       Field("BBMin", vkVector2),
       Field("BBMax", vkVector2),
       Field("Height", vkFloat),
       Names(BuildingTypeNames, 16),
       Field("BuildingType", vkEnum8),
       Field("NumFiringPlatformBricks", vkInt8)});
-  set.Add({XTypes::BrickLinkage}, Image(0), {
+  set.Add({XTypes::BrickLinkage}, {
       Field("AttachedType", vkInt8),
       Field("BrickNum", vkInt8),
       Field("LinkName", vkString),
       Field("pos", vkVector3),
       Rename()});
-  set.Add({XTypes::BuildingGlobalContainer}, Image(0), {
+  set.Add({XTypes::BuildingGlobalContainer}, {
       Field("LinkHeightDifference", vkFloat),
       Field("DistanceFromBuildingToDropCrates", vkFloat),
       Field("AdditionalStrongholdHealthPerVictoryPoint", vkInt16),
@@ -79,7 +79,7 @@ void RegisterLandscapeScripts(TScriptSet& set) {
       Field("MaxCratesToHoldAtRefinery", vkInt8),
       Field("NumCratesToSpawnAtRefineryPerTurn", vkInt8),
       Field("NumTurnsSuperScorchedMode", vkInt8)});
-  set.Add({XTypes::BuildingSpecificContainer}, Image(0), {
+  set.Add({XTypes::BuildingSpecificContainer}, {
       Field("ProjectileSizeScale", vkFloat),
       Field("DamageIncrease", vkFloat),
       Field("DamageRadiusIncrease", vkFloat),
@@ -96,7 +96,7 @@ void RegisterLandscapeScripts(TScriptSet& set) {
       Field("fBlockHealthVariance", vkFloat),
       Field("ResourceName", vkString),
       Field("BrickifiedFileName", vkString)});
-  set.Add({XTypes::CrateDataContainer}, Image(0), {
+  set.Add({XTypes::CrateDataContainer}, {
       Field("Type", vkString),
       Field("Contents", vkString),
       Field("NumContents", vkInt32),
@@ -122,10 +122,10 @@ void RegisterLandscapeScripts(TScriptSet& set) {
       Field("LifetimeTurns", vkInt32),
       Field("AddToQuogInventory", vkInt32),
       Field("CustomGraphic", vkString)});
-  set.Add({XTypes::DetailEntityStore}, Image(0), {
+  set.Add({XTypes::DetailEntityStore}, {
       Field("Name", vkString),
       Field("Lib", vkString)});
-  set.Add({XTypes::LandFrameStore}, Image(0), {
+  set.Add({XTypes::LandFrameStore}, {
       NameString(),
       ContainerNode(),
       Skip(36),
@@ -140,8 +140,8 @@ void RegisterLandscapeScripts(TScriptSet& set) {
         DRAVIK_SPECIAL_SYNTH(RefsWithoutListNode, OneEmptyCount)}, {
         Skip(96)}),
       DRAVIK_SPECIAL_SYNTH(RefsWithoutListNode, OneEmptyCount)});
-  set.Add({XTypes::PC_LandChunk}, CaptionLiteral(0, "LandChunk::"), {});
-  set.Add({XTypes::PC_LandFrame}, CaptionLiteral(0, "LandFrame::"), {
+  set.Add({XTypes::PC_LandChunk}, CaptionLiteral("LandChunk::"), {});
+  set.Add({XTypes::PC_LandFrame}, CaptionLiteral("LandFrame::"), {
       DRAVIK_SPECIAL_SYNTH(SkipRun<1>, OneEmptyCount),
       DRAVIK_SPECIAL_SYNTH(SkipRun<1>, OneEmptyCount),
       Skip(2),
@@ -158,20 +158,20 @@ void RegisterLandscapeScripts(TScriptSet& set) {
       Skip(4),
       DRAVIK_SPECIAL_SYNTH(RefsWithoutListNode, OneEmptyCount),
       Group(AddNodeBounds)});
-  set.Add({XTypes::Q3DLumpBoundBox, XTypes::QXLumpBoundBox}, Image(0), {
+  set.Add({XTypes::Q3DLumpBoundBox, XTypes::QXLumpBoundBox}, {
       Field("Position", vkVector3),
       Field("Size", vkVector3),
       Field("Orientation", vkAngles3),
       Field("Type", vkInt8)});
-  set.Add({XTypes::Q3DLumpConnector, XTypes::QXLumpConnector}, Image(0), {
+  set.Add({XTypes::Q3DLumpConnector, XTypes::QXLumpConnector}, {
       Field("Flags[0]", vkInt16),
       Field("Flags[1]", vkInt16),
       Field("Position", vkVector3),
       Field("Size", vkVector3),
       Field("Orientation", vkAngles3)});
-  set.Add({XTypes::Q3DTemplate, XTypes::QXTemplate}, Image(0), {
-      List("Connectors", 0),
-      List("Bounds", 0),
+  set.Add({XTypes::Q3DTemplate, XTypes::QXTemplate}, {
+      List("Connectors", kImgPlain),
+      List("Bounds", kImgPlain),
       Ref(),
       Field("PreviewPos", vkVector3),
       Field("PreviewOrientation", vkAngles3),
@@ -187,10 +187,10 @@ void RegisterLandscapeScripts(TScriptSet& set) {
       Names(LumpTypeNames, 23),
       Field("LumpType", vkEnum32),
       Field("YPlacement", vkFloat)});
-  set.Add({XTypes::Q3DTemplateSet, XTypes::QXTemplateSet}, NoCaption(0), {
-      List("Templates", 0),
+  set.Add({XTypes::Q3DTemplateSet, XTypes::QXTemplateSet}, NoCaption(), {
+      List("Templates", kImgPlain),
       Group(AddNodeBounds)});
-  set.Add({XTypes::TriggerDataContainer}, Image(0), {
+  set.Add({XTypes::TriggerDataContainer}, {
       Field("Spawn", vkString),
       Field("Radius", vkFloat),
       Field("Index", vkInt32),
@@ -202,7 +202,7 @@ void RegisterLandscapeScripts(TScriptSet& set) {
       Field("GirderCollect", vkInt32),
       Field("QuogCollect", vkInt32),
       Field("AffectsAI", vkInt32)});
-  set.Add({XTypes::WaterPlaneTweaks}, CaptionLiteral(0, "XContainer::"), {
+  set.Add({XTypes::WaterPlaneTweaks}, CaptionLiteral("XContainer::"), {
       Field("GlintCentreColor", vkColor4ub),
       Field("GlintInnerColor", vkColor4ub),
       Field("GlintMiddleColor", vkColor4ub),

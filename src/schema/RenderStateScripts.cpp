@@ -20,7 +20,7 @@ void EnvironmentMapUnknown(TWalkState& st) {
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterRenderStateScripts(TScriptSet& set) {
-  set.Add({XTypes::XMaterial}, Image(18), {
+  set.Add({XTypes::XMaterial}, {
       Field("Diffuse", vkVector4),
       Field("Ambient", vkVector4),
       Field("Specular", vkVector4),
@@ -35,68 +35,68 @@ void RegisterRenderStateScripts(TScriptSet& set) {
       Field("Power", vkFloat),
       If(Ed(kQUT), {
         Field("FresnelPower", vkFloat)})});
-  set.Add({XTypes::XAlphaTest}, Image(18), {
+  set.Add({XTypes::XAlphaTest}, {
       Field("Enable", vkBool),
       Names(CompareFunctionNames, 7),
       Field("CompareFunction", vkEnum32),
       Field("RefValue", vkFloat)});
-  set.Add({XTypes::XDepthTest}, Image(18), {
+  set.Add({XTypes::XDepthTest}, {
       Names(CompareFunctionNames, 7),
       Field("CompareFunction", vkEnum32),
       Field("Enable", vkBool),
       Field("NearZ", vkFloat),
       Field("FarZ", vkFloat)});
-  set.Add({XTypes::XCullFace}, Image(18), {
+  set.Add({XTypes::XCullFace}, {
       Names(CullModeNames, 4),
       Field("CullMode", vkEnum32)});
-  set.Add({XTypes::XBlendModeGL}, Image(18), {
+  set.Add({XTypes::XBlendModeGL}, {
       Names(BlendFactorNames, 11),
       Field("SourceFactor", vkEnum32),
       Field("DestFactor", vkEnum32)});
-  set.Add({XTypes::XLightingEnable}, Image(18), {
+  set.Add({XTypes::XLightingEnable}, {
       Field("Enable", vkBool),
       Field("TwoSided", vkBool),
       Field("LocalViewer", vkBool),
       Names(NormalizeNames, 2),
       Field("Normalize", vkEnum32),
       Field("AmbientColor", vkVector4)});
-  set.Add({XTypes::XZBufferWriteEnable}, Image(18), {
+  set.Add({XTypes::XZBufferWriteEnable}, {
       Field("Enable", vkBool)});
-  set.Add({XTypes::XAttrPass}, Image(11), {
-      List("TextureStages", 16),
-      List("Attributes", 18),
+  set.Add({XTypes::XAttrPass}, {
+      List("TextureStages", kImgTexture),
+      List("Attributes", kImgRenderState),
       Field("VertexShaderFourCC", vkFourCC),
       Field("FourCC", vkFourCC),
       Array("SetParameterFourCCs", vkFourCC),
       Array("SetParameterValues", vkFourCC)});
   // The shaders read their own name last; the node, made with "XShader::" alone, then gets
   // "XShader::" and the container caption with that name.
-  set.Add({XTypes::XSimpleShader}, TextLiteral(11, "XShader::"), {
-      List("TextureStages", 16),
-      List("Attributes", 18),
+  set.Add({XTypes::XSimpleShader}, TextLiteral("XShader::"), {
+      List("TextureStages", kImgTexture),
+      List("Attributes", kImgRenderState),
       Skip(4),
       NameString()});
-  set.Add({XTypes::XCustomShader}, TextLiteral(11, "XShader::"), {
-      List("Techniques", 0),
+  set.Add({XTypes::XCustomShader}, TextLiteral("XShader::"), {
+      List("Techniques", kImgPlain),
       Field("ActiveTechnique", vkInt32),
       Field("LODSwitchFourCC", vkFourCC),
-      List("VertexShaders", 0),
-      List("TextureStages", 16),
-      List("Attributes", 18),
-      List("DataStreamDecl", 0),
+      List("VertexShaders", kImgPlain),
+      List("TextureStages", kImgTexture),
+      List("Attributes", kImgRenderState),
+      List("DataStreamDecl", kImgPlain),
       Array("ParameterNames", vkFourCC),
       Array("ParameterValues", vkInt32),
       Skip(4),
       NameString()});
-  set.Add({XTypes::XMultiTexShader}, TextLiteral(0, "XShader::"), {
-      List("Attributes", 18),
+  set.Add({XTypes::XMultiTexShader}, TextLiteral("XShader::"), {
+      List("Attributes", kImgRenderState),
       Ref(),
       Ref(),
       Skip(4),
       NameString()});
   // XEnvironmentMapShader (text "XShader::"): ->; ->; skip 1; ->; special: the 32-bit integer at
   // the cursor shown as "Unknown = [%d]"; skip 8 (that integer and 4 more bytes); name string.
-  set.Add({XTypes::XEnvironmentMapShader}, TextLiteral(0, "XShader::"), {
+  set.Add({XTypes::XEnvironmentMapShader}, TextLiteral("XShader::"), {
       Ref(),
       Ref(),
       Skip(1),
@@ -104,73 +104,73 @@ void RegisterRenderStateScripts(TScriptSet& set) {
       DRAVIK_SPECIAL_SYNTH(EnvironmentMapUnknown, NoBytes),
       Skip(8),
       NameString()});
-  set.Add({XTypes::XTechnique}, Image(0), {
+  set.Add({XTypes::XTechnique}, {
       Field("FourCC", vkFourCC),
       Field("LODValid", vkInt32),
-      List("Passes", 0),
+      List("Passes", kImgPlain),
       Array("RequiredStreamFourCCs", vkFourCC),
       Array("InvalidateOther", vkInt32)});
-  set.Add({XTypes::XVertexShader}, Image(0), {
+  set.Add({XTypes::XVertexShader}, {
       Field("FourCC", vkFourCC),
       Field("Flags", vkInt32),
       Array("APIHandle", vkFourCC),
       Array("StreamFourCCs", vkFourCC),
       Array("StreamCompFourCCs", vkInt32),
       Array("StreamTargets", vkInt32)});
-  set.Add({XTypes::XSlShader}, Image(0), {
-      List("SlPrograms", 0)});
-  set.Add({XTypes::XSlVertProg}, Image(0), {
+  set.Add({XTypes::XSlShader}, {
+      List("SlPrograms", kImgPlain)});
+  set.Add({XTypes::XSlVertProg}, {
       Field("ShaderProg", vkText)});
-  set.Add({XTypes::XSlFragProg}, Image(0), {
+  set.Add({XTypes::XSlFragProg}, {
       Field("ShaderProg", vkText)});
-  set.Add({XTypes::XSlShaderInstance}, Image(11), {
-      List("ShaderAttributes", 18),
+  set.Add({XTypes::XSlShaderInstance}, {
+      List("ShaderAttributes", kImgRenderState),
       Ref(),
-      List("Textures", 16),
-      List("Attributes", 0),
+      List("Textures", kImgTexture),
+      List("Attributes", kImgPlain),
       Ref(),
       Ref(),
       Field("LibraryName", vkString),
       Skip(4),
       NameString()});
-  set.Add({XTypes::XPsShaderInstance}, Image(11), {
-      List("ShaderAttributes", 18),
+  set.Add({XTypes::XPsShaderInstance}, {
+      List("ShaderAttributes", kImgRenderState),
       Ref(),
-      List("Textures", 16),
-      List("Uniforms", 17),
+      List("Textures", kImgTexture),
+      List("Uniforms", kImgMatrix),
       Field("LibraryName", vkString),
       Field("Version", vkFloat),
       Skip(4),
       NameString()});
-  set.Add({XTypes::XPsShaderPrototype}, Image(0), {
-      List("Programs", 0)});
-  set.Add({XTypes::XPsProgReference}, Image(0), {
+  set.Add({XTypes::XPsShaderPrototype}, {
+      List("Programs", kImgPlain)});
+  set.Add({XTypes::XPsProgReference}, {
       Field("Name", vkString),
       Rename()});
-  set.Add({XTypes::XNamedAttribute}, Image(0), {
+  set.Add({XTypes::XNamedAttribute}, {
       NameString(),
       Ref()});
-  set.Add({XTypes::XUniformInstance}, Image(0), {
+  set.Add({XTypes::XUniformInstance}, {
       Ref()});
   // The uniforms hold one value stored under its own name, which the container takes.
-  set.Add({XTypes::XUniformFloat}, Image(17), {
+  set.Add({XTypes::XUniformFloat}, {
       Named("", vkFloat),
       RenameFromLastName()});
-  set.Add({XTypes::XUniformVector4f}, Image(17), {
+  set.Add({XTypes::XUniformVector4f}, {
       Named("", vkVector4),
       RenameFromLastName()});
-  set.Add({XTypes::XUniformMatrixArray}, Image(17), {
+  set.Add({XTypes::XUniformMatrixArray}, {
       Skip(1),
       NameString()});
-  set.Add({XTypes::XUniformShadowMatrix}, Image(17), {
+  set.Add({XTypes::XUniformShadowMatrix}, {
       Named("", vkMatrix44),
       RenameFromLastName()});
-  set.Add({XTypes::XUniformProxy}, Image(17), {
+  set.Add({XTypes::XUniformProxy}, {
       NameString(),
       Ref()});
   set.Add({XTypes::XUniformTextureSize, XTypes::XUniformTime, XTypes::XUniformViewMatrix,
            XTypes::XUniformViewMatrixInverse, XTypes::XUniformWorldViewMatrix,
-           XTypes::XUniformWorldViewProjectionMatrix}, Image(17), {
+           XTypes::XUniformWorldViewProjectionMatrix}, {
       NameString()});
 }
 // clang-format on

@@ -82,16 +82,16 @@ void SkipLipData(TWalkState& st) {
 // clang-format off
 void RegisterResourceScripts(TScriptSet& set) {
   // The descriptors name themselves before their node is added, so the node shows the name at once.
-  set.Add({XTypes::XSpriteSetDescriptor}, CaptionLiteral(20, "XBaseResourceDescriptor::"), {
-      ParentImage(1),
+  set.Add({XTypes::XSpriteSetDescriptor}, CaptionLiteral("XBaseResourceDescriptor::"), {
+      ParentImage(kImgSpriteSet),
       NameString(),
       ContainerNode(),
       If(Ed(kQUT), {
         Skip(1)}),
       Skip(1),
       Ref()});
-  set.Add({XTypes::XMeshDescriptor}, CaptionLiteral(20, "XBaseResourceDescriptor::"), {
-      ParentImage(2),
+  set.Add({XTypes::XMeshDescriptor}, CaptionLiteral("XBaseResourceDescriptor::"), {
+      ParentImage(kImgMesh),
       NameString(),
       ContainerNode(),
       If(Ed(kQUT), {
@@ -99,15 +99,15 @@ void RegisterResourceScripts(TScriptSet& set) {
       Skip(1),
       Ref(),
       Skip(2)});
-  set.Add({XTypes::XBitmapDescriptor}, CaptionLiteral(20, "XBaseResourceDescriptor::"), {
-      ParentImage(3),
+  set.Add({XTypes::XBitmapDescriptor}, CaptionLiteral("XBaseResourceDescriptor::"), {
+      ParentImage(kImgImage),
       NameString(),
       ContainerNode(),
       If(Ed(kQUT), {
         Skip(1)}),
       Skip(1),
       DRAVIK_SPECIAL_SYNTH(BitmapReferenceAndSize, BitmapReferenceAndSizeSynth)});
-  set.Add({XTypes::XTextDescriptor}, CaptionLiteral(20, "XBaseResourceDescriptor::"), {
+  set.Add({XTypes::XTextDescriptor}, CaptionLiteral("XBaseResourceDescriptor::"), {
       NameString(),
       ContainerNode(),
       If(Ed(kQUT), {
@@ -117,72 +117,72 @@ void RegisterResourceScripts(TScriptSet& set) {
       If(Ed(kQC), {
         Skip(2)}),
       DRAVIK_SPECIAL_SYNTH(CharacterTable, CharacterTableSynth)});
-  set.Add({XTypes::XCustomDescriptor}, CaptionLiteral(20, "XBaseResourceDescriptor::"), {
+  set.Add({XTypes::XCustomDescriptor}, CaptionLiteral("XBaseResourceDescriptor::"), {
       NameString(),
       ContainerNode(),
       If(Ed(kQUT), {
         Skip(1)}),
       Skip(3)});
-  set.Add({XTypes::XNullDescriptor}, CaptionLiteral(20, "XBaseResourceDescriptor::"), {
+  set.Add({XTypes::XNullDescriptor}, CaptionLiteral("XBaseResourceDescriptor::"), {
       NameString(),
       ContainerNode(),
       If(Ed(kQUT), {
         Skip(1)}),
       VarInt()});
-  set.Add({XTypes::XDirectMusicDescriptor}, Image(25), {
+  set.Add({XTypes::XDirectMusicDescriptor}, {
       NameString(),
       ContainerNode(),
       Field("str1", vkString),
       Field("Int1", vkInt32)});
-  set.Add({XTypes::XDataBank}, Image(0), {
+  set.Add({XTypes::XDataBank}, {
       VarInt(),
       DRAVIK_SPECIAL_SYNTH(SectionSuffix, NoBytes),
-      List(ResourceKindNames[0], 0),
-      List(ResourceKindNames[1], 0),
-      List(ResourceKindNames[2], 0),
-      List(ResourceKindNames[3], 0),
-      List(ResourceKindNames[4], 0),
-      List(ResourceKindNames[5], 0),
-      List(ResourceKindNames[6], 0),
-      List(ResourceKindNames[7], 0)});
-  set.Add({XTypes::XIntResourceDetails}, NoCaption(0), {
+      List(ResourceKindNames[0], kImgPlain),
+      List(ResourceKindNames[1], kImgPlain),
+      List(ResourceKindNames[2], kImgPlain),
+      List(ResourceKindNames[3], kImgPlain),
+      List(ResourceKindNames[4], kImgPlain),
+      List(ResourceKindNames[5], kImgPlain),
+      List(ResourceKindNames[6], kImgPlain),
+      List(ResourceKindNames[7], kImgPlain)});
+  set.Add({XTypes::XIntResourceDetails}, NoCaption(), {
       Named("", vkInt32),
       RenameFromLastName()});
-  set.Add({XTypes::XUintResourceDetails}, NoCaption(0), {
+  set.Add({XTypes::XUintResourceDetails}, NoCaption(), {
       Named("", vkInt32),
       RenameFromLastName()});
-  set.Add({XTypes::XDataFloat, XTypes::XFloatResourceDetails}, NoCaption(0), {
+  set.Add({XTypes::XDataFloat, XTypes::XFloatResourceDetails}, NoCaption(), {
       Named("", vkFloat),
       RenameFromLastName()});
-  set.Add({XTypes::XStringResourceDetails}, NoCaption(0), {
+  set.Add({XTypes::XStringResourceDetails}, NoCaption(), {
       Named("", vkString),
       RenameFromLastName()});
-  set.Add({XTypes::XVectorResourceDetails}, NoCaption(0), {
+  set.Add({XTypes::XVectorResourceDetails}, NoCaption(), {
       Named("", vkVector3),
       RenameFromLastName()});
-  set.Add({XTypes::XColorResourceDetails}, NoCaption(0), {
+  set.Add({XTypes::XColorResourceDetails}, NoCaption(), {
       Named("", vkColor4ub),
       RenameFromLastName()});
-  set.Add({XTypes::XContainerResourceDetails}, NoCaption(0), {
+  set.Add({XTypes::XContainerResourceDetails}, NoCaption(), {
       DRAVIK_SPECIAL_SYNTH(EarlyContainerRef, OneByte),
       Field("Name", vkString),
       Rename(),
       DRAVIK_SPECIAL_SYNTH(WalkEarlyContainerRef, NoBytes),
       DRAVIK_SPECIAL_SYNTH(ShowVarInt, OneByte)});
-  set.Add({XTypes::XDataMatrix4f}, NoCaption(0), {
+  set.Add({XTypes::XDataMatrix4f}, NoCaption(), {
       Named("", vkMatrix44),
       RenameFromLastName()});
-  set.Add({XTypes::XDataVector4f}, NoCaption(0), {
+  set.Add({XTypes::XDataVector4f}, NoCaption(), {
       Named("", vkVector4),
       RenameFromLastName()});
-  set.Add({XTypes::XExportAttributeString}, NoCaption(0), {
+  set.Add({XTypes::XExportAttributeString}, NoCaption(), {
       Named("", vkString),
       DRAVIK_SPECIAL_SYNTH(RenameAsExportAttribute, NoBytes)});
-  set.Add({XTypes::XSoundBank}, NoCaption(0), {
-      List("Sounds", 0),
+  set.Add({XTypes::XSoundBank}, NoCaption(), {
+      List("Sounds", kImgPlain),
       Field("Name", vkString),
       Rename()});
-  set.Add({XTypes::XSampleData}, NoCaption(25), {
+  set.Add({XTypes::XSampleData}, NoCaption(), {
       Field("Name", vkString),
       Rename(),
       Ref(),
@@ -202,9 +202,9 @@ void RegisterResourceScripts(TScriptSet& set) {
         Field("int4", vkInt32),
         Field("int5", vkInt32),
         Field("int6", vkInt32)})});
-  set.Add({XTypes::XInternalSampleData}, Image(0), {
+  set.Add({XTypes::XInternalSampleData}, {
       Field("StreamSize", vkInt32)});
-  set.Add({XTypes::XStreamData}, NoCaption(25), {
+  set.Add({XTypes::XStreamData}, NoCaption(), {
       Field("Name", vkString),
       Rename(),
       Field("Filename", vkString),

@@ -14,7 +14,8 @@ namespace {
 void InteriorGrandparentImage(TWalkState& st) {
   TClassNode* parent = st.CallerNode ? st.CallerNode->Parent : nullptr;
   TClassNode* grandparent = parent ? parent->Parent : nullptr;
-  if (grandparent && grandparent->Parent) grandparent->ImageIndex = grandparent->SelectedIndex = 2;
+  if (grandparent && grandparent->Parent)
+    grandparent->ImageIndex = grandparent->SelectedIndex = kImgMesh;
 }
 
 // The detail levels: 4 bytes for each level the varint before counts.
@@ -62,26 +63,26 @@ void GraphSetEntries(TWalkState& st) {
 void RegisterSceneGraphScripts(TScriptSet& set) {
   // XGroup, XSkeletonRoot (image 5; no caption): ->; if IsQC: [skip 1]; childs ->[] (image 0);
   // group AddNodeBounds.
-  set.Add({XTypes::XGroup, XTypes::XSkeletonRoot}, NoCaption(5), {
+  set.Add({XTypes::XGroup, XTypes::XSkeletonRoot}, NoCaption(), {
       Ref(),
       If(Ed(kQC), {
         Skip(1)}),
-      List("childs", 0),
+      List("childs", kImgPlain),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XBone}, NoCaption(10), {
+  set.Add({XTypes::XBone}, NoCaption(), {
       Field("PoseMatrix", vkMatrix44),
       Field("Transform", vkMatrix44),
       Field("Affine", vkString),
-      List("BoneChilds", 10),
+      List("BoneChilds", kImgBone),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XSkin}, NoCaption(14), {
+  set.Add({XTypes::XSkin}, NoCaption(), {
       Ref(),
       If(Ed(kQC), {
         Skip(1)}),
-      List("shape", 0),
+      List("shape", kImgPlain),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XSkinShape}, NoCaption(13), {
-      List("Bones", 10),
+  set.Add({XTypes::XSkinShape}, NoCaption(), {
+      List("Bones", kImgBone),
       Field("Flags", vkInt32),
       Ref(),
       Ref(),
@@ -92,8 +93,8 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
         Ref(),
         Ref()}),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XPsSkinShape}, NoCaption(13), {
-      List("Bones", 10),
+  set.Add({XTypes::XPsSkinShape}, NoCaption(), {
+      List("Bones", kImgBone),
       Skip(9),
       Ref(),
       Ref(),
@@ -101,7 +102,7 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
       Group(AddNodeBounds)});
   // XShape (image 15; text "XCore::"): skip 4; ->; ->; if not IsQP: [skip 5]; if IsQGC: [skip -1];
   // if IsQUT: [skip 2]; group AddNodeBounds.
-  set.Add({XTypes::XShape}, TextLiteral(15, "XCore::"), {
+  set.Add({XTypes::XShape}, TextLiteral("XCore::"), {
       Skip(4),
       Ref(),
       Ref(),
@@ -112,13 +113,13 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
       If(Ed(kQUT), {
         Skip(2)}),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XPsShape}, Image(15), {
+  set.Add({XTypes::XPsShape}, {
       Skip(9),
       Ref(),
       Ref(),
       Skip(5),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XBuildingShape}, TextLiteral(15, "XCore::"), {
+  set.Add({XTypes::XBuildingShape}, TextLiteral("XCore::"), {
       Ref(),
       Ref(),
       Skip(9),
@@ -127,39 +128,39 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
       Group(AddNodeBounds)});
   // XInteriorNode (image 19; text "XNode::"): if IsQP: [special: the caller's grandparent gets
   // image 2]; parent image 2; Children ->[] (image 0); group AddNodeBounds.
-  set.Add({XTypes::XInteriorNode}, TextLiteral(19, "XNode::"), {
+  set.Add({XTypes::XInteriorNode}, TextLiteral("XNode::"), {
       If(Ed(kQP), {
         DRAVIK_SPECIAL_SYNTH(InteriorGrandparentImage, NoBytes)}),
-      ParentImage(2),
-      List("Children", 0),
+      ParentImage(kImgMesh),
+      List("Children", kImgPlain),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XBinModifier}, NoCaption(0), {
+  set.Add({XTypes::XBinModifier}, NoCaption(), {
       Field("OpaqueModifier", vkInt8),
       Field("TransparentModifier", vkInt8),
       Ref(),
-      List("childs", 0),
+      List("childs", kImgPlain),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XBinSelector}, Image(0), {
+  set.Add({XTypes::XBinSelector}, {
       If(Ed(kQP), {
-        ParentImage(2)}),
+        ParentImage(kImgMesh)}),
       Field("OpaqueBin", vkInt8),
       Field("TransparentBin", vkInt8),
       Ref()});
-  set.Add({XTypes::XChildSelector}, Image(0), {});
+  set.Add({XTypes::XChildSelector}, {});
   // XDetailSwitch: skip 12; varint; special: skip 4 bytes per unit of that varint; skip 8.
-  set.Add({XTypes::XDetailSwitch}, Image(0), {
+  set.Add({XTypes::XDetailSwitch}, {
       Skip(12),
       VarInt(),
       DRAVIK_SPECIAL_SYNTH(DetailLevels, NoBytes),
       Skip(8)});
-  set.Add({XTypes::XTransform}, CaptionLiteral(17, "XMatrix::"), {
+  set.Add({XTypes::XTransform}, CaptionLiteral("XMatrix::"), {
       Field("Translate", vkVector3),
       Field("Rotate", vkAngles3),
       Field("Scale", vkVector3),
       Names(RotateOrderNames, 5),
       Field("RotateOrder", vkEnum32),
       Field("Matrix", vkMatrix43)});
-  set.Add({XTypes::XJointTransform}, CaptionLiteral(17, "XMatrix::"), {
+  set.Add({XTypes::XJointTransform}, CaptionLiteral("XMatrix::"), {
       Field("RotOrient", vkAngles3),
       Field("Rot", vkAngles3),
       Field("Pos", vkVector3),
@@ -167,12 +168,12 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
       Field("Size", vkVector3),
       Skip(4),
       Field("Matrix", vkMatrix43)});
-  set.Add({XTypes::XMatrix}, Image(17), {
+  set.Add({XTypes::XMatrix}, {
       Field("Matrix", vkMatrix43)});
-  set.Add({XTypes::XTexturePlacement2D}, CaptionLiteral(0, "XTextureGen::XTextureMatrix::"), {
+  set.Add({XTypes::XTexturePlacement2D}, CaptionLiteral("XTextureGen::XTextureMatrix::"), {
       Field("Matrix", vkMatrix44)});
   // Three rows stored one after the other, all under one label.
-  set.Add({XTypes::XPointLight}, TextLiteral(0, "XLight::"), {
+  set.Add({XTypes::XPointLight}, TextLiteral("XLight::"), {
       Field("Pos", vkVector3),
       Field("Range", vkFloat),
       Field("ConstantAttenuation", vkFloat),
@@ -182,32 +183,32 @@ void RegisterSceneGraphScripts(TScriptSet& set) {
       Field("QuadraticAttenuation", vkVector3),
       Field("QuadraticAttenuation", vkVector3),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XOglShadowSpotLight}, Image(16), {
+  set.Add({XTypes::XOglShadowSpotLight}, {
       Ref()});
-  set.Add({XTypes::XSceneCamera}, NoCaption(0), {
+  set.Add({XTypes::XSceneCamera}, NoCaption(), {
       Field("FocalLength", vkFloat),
       Field("NearClip", vkFloat),
       Field("FarClip", vkFloat),
       Field("Aperture", vkVector2),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XCollisionData}, Image(0), {
-      ParentImage(5),
+  set.Add({XTypes::XCollisionData}, {
+      ParentImage(kImgGroup),
       Ref(),
       Ref(),
-      List("Geom", 0)});
+      List("Geom", kImgPlain)});
   // XCollisionGeometry (no caption): Restitution, Friction, Mass vkFloat; varint shown as
   // "Indices = %d" (n), skip 2 x n; varint shown as "Vertices = %d" (m), skip 4 x m;
   // group AddNodeBounds.
-  set.Add({XTypes::XCollisionGeometry}, NoCaption(0), {
+  set.Add({XTypes::XCollisionGeometry}, NoCaption(), {
       Field("Restitution", vkFloat),
       Field("Friction", vkFloat),
       Field("Mass", vkFloat),
       DRAVIK_SPECIAL_SYNTH(CollisionIndices, OneEmptyCount),
       DRAVIK_SPECIAL_SYNTH(CollisionVertices, OneEmptyCount),
       Group(AddNodeBounds)});
-  set.Add({XTypes::XZypInfoNode}, Image(0), {
+  set.Add({XTypes::XZypInfoNode}, {
       DRAVIK_SPECIAL_SYNTH(InfoNodeReferences, OneEmptyCount)});
-  set.Add({XTypes::XGraphSet}, Image(4), {
+  set.Add({XTypes::XGraphSet}, {
       DRAVIK_SPECIAL_SYNTH(GraphSetEntries, OneEmptyCount)});
 }
 // clang-format on

@@ -51,7 +51,7 @@ Step Ref() {
   s.op = Op::Ref;
   return s;
 }
-Step List(const char* label, int image) {
+Step List(const char* label, TNodeImage image) {
   Step s;
   s.op = Op::List;
   s.label = label;
@@ -98,7 +98,7 @@ Step RenameFromLastName() {
   s.op = Op::RenameFromLastName;
   return s;
 }
-Step ParentImage(int image) {
+Step ParentImage(TNodeImage image) {
   Step s;
   s.op = Op::ParentImage;
   s.n = image;
@@ -363,7 +363,8 @@ TClassNode* AddContainerNodeIfMissing(TWalkState& st) {
     case CaptionForm::Text: caption = f.literal; break;
     case CaptionForm::None: break;
   }
-  st.ContainerNode = st.ParentNode->Add(std::move(caption), f.image, st.Container);
+  st.ContainerNode =
+      st.ParentNode->Add(std::move(caption), XTypeImage(st.Container->Type), st.Container);
   st.ParentNode = st.ContainerNode;
   return st.ContainerNode;
 }
@@ -458,28 +459,6 @@ bool HasContainerNodeStep(const Steps& steps) {
 
 }  // namespace
 
-// The thirteen types whose bodies start with their first field, without the 3 header bytes.
-bool IsHeaderless(XTypes t) {
-  switch (t) {
-    case XTypes::XGraphSet:
-    case XTypes::XSpriteSetDescriptor:
-    case XTypes::XDirectMusicDescriptor:
-    case XTypes::XNullDescriptor:
-    case XTypes::XTextDescriptor:
-    case XTypes::XMeshDescriptor:
-    case XTypes::XCustomDescriptor:
-    case XTypes::XBitmapDescriptor:
-    case XTypes::XSoundBank:
-    case XTypes::XSampleData:
-    case XTypes::XInternalSampleData:
-    case XTypes::XStreamData:
-    case XTypes::XAnimClipLibrary:
-      return true;
-    default:
-      return false;
-  }
-}
-
 TClassNode* TWalkSession::AddNode(TWalkState& st) { return AddContainerNodeIfMissing(st); }
 
 void TWalkSession::RunScript(TWalkState& st, const TScript* script) {
@@ -489,7 +468,7 @@ void TWalkSession::RunScript(TWalkState& st, const TScript* script) {
     // A type without a script shows its node and reads nothing.
     if (c->Type == XTypes::XNone || static_cast<int>(c->Type) >= kXTypeCount - 1) {
       if (c->Id != 0)
-        st.ContainerNode = st.ParentNode->Add(Format("XNone [%d]", {c->Id}), 0, c);
+        st.ContainerNode = st.ParentNode->Add(Format("XNone [%d]", {c->Id}), kImgPlain, c);
     } else {
       st.Form = &kPlain;
       AddNode(st);

@@ -110,7 +110,7 @@ Step Field(const char* label, TValueKind kind);
 Step Named(const char* label, TValueKind kind);  // the value is followed by its name
 Step Array(const char* label, TValueKind kind);
 Step Ref();
-Step List(const char* label, int image);
+Step List(const char* label, TNodeImage image);
 Step Names(NameTable table, int highestIndex);
 Step Group(const FieldGroup& group, int param = 0);
 Step Skip(int bytes);
@@ -118,7 +118,7 @@ Step VarInt();
 Step NameString();
 Step Rename();
 Step RenameFromLastName();
-Step ParentImage(int image);
+Step ParentImage(TNodeImage image);
 Step If(Cond cond, Steps then, Steps otherwise = {});
 Step Cut(Steps steps);
 Step Special(SpecialFn fn, const char* name, SynthFn synth = nullptr);
@@ -131,21 +131,16 @@ Step End();
 
 // How the container node is captioned: by ContainerCaption, by a literal followed by it, by a
 // literal alone, or empty (the last two get their caption when the script renames the container).
+// Its image is the type's (XTypeImage).
 enum class CaptionForm : std::uint8_t { Default, Prefix, Text, None };
 
 struct NodeForm {
-  int image = 0;
   CaptionForm caption = CaptionForm::Default;
   const char* literal = "";
 };
-inline NodeForm Image(int image) { return {image, CaptionForm::Default, ""}; }
-inline NodeForm CaptionLiteral(int image, const char* literal) {
-  return {image, CaptionForm::Prefix, literal};
-}
-inline NodeForm TextLiteral(int image, const char* literal) {
-  return {image, CaptionForm::Text, literal};
-}
-inline NodeForm NoCaption(int image) { return {image, CaptionForm::None, ""}; }
+inline NodeForm CaptionLiteral(const char* literal) { return {CaptionForm::Prefix, literal}; }
+inline NodeForm TextLiteral(const char* literal) { return {CaptionForm::Text, literal}; }
+inline NodeForm NoCaption() { return {CaptionForm::None, ""}; }
 
 struct TScript {
   std::vector<XTypes> types;
@@ -157,6 +152,7 @@ struct TScript {
 class TScriptSet {
  public:
   void Add(std::initializer_list<XTypes> types, NodeForm node, Steps steps);
+  void Add(std::initializer_list<XTypes> types, Steps steps) { Add(types, {}, std::move(steps)); }
   const TScript* Find(XTypes type) const;
   // Types registered more than once, for the consistency check.
   const std::vector<XTypes>& Duplicates() const { return duplicates_; }
@@ -174,8 +170,6 @@ const TScriptSet& Scripts();
 // included). `complete` turns false when a special step has no synthesiser.
 std::vector<std::uint8_t> SynthesizeBody(const TScript& script, XTypes type, std::uint8_t editions,
                                          bool& complete);
-// True for the thirteen types whose bodies have no 3 header bytes.
-bool IsHeaderless(XTypes type);
 
 // The families, each in its own file.
 void RegisterSceneGraphScripts(TScriptSet& set);

@@ -42,7 +42,7 @@ void SchemeDataContainerWeaponsSynth(std::vector<std::uint8_t>& body, std::uint8
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterSchemeScripts(TScriptSet& set) {
-  set.Add({XTypes::GameInitData}, Image(0), {
+  set.Add({XTypes::GameInitData}, {
       Field("NumberOfTeams", vkInt32),
       Field("AllyToStart", vkInt32),
       Field("AllyTeam0", vkInt32),
@@ -117,16 +117,16 @@ void RegisterSchemeScripts(TScriptSet& set) {
       Field("T4_IsLocal", vkBool),
       Field("T4_AlliedGroup", vkInt32),
       Field("T4_FirstQuog", vkInt32)});
-  set.Add({XTypes::HighScoreData}, Image(0), {
+  set.Add({XTypes::HighScoreData}, {
       Field("Gold", vkString),
       Field("GoldTime", vkInt32),
       Field("Silver", vkString),
       Field("SilverTime", vkInt32),
       Field("Bronze", vkString),
       Field("BronzeTime", vkInt32)});
-  set.Add({XTypes::PlayerList}, Image(0), {
+  set.Add({XTypes::PlayerList}, {
       Array("Players", vkString)});
-  set.Add({XTypes::QuogPotContainer}, Image(0), {
+  set.Add({XTypes::QuogPotContainer}, {
       Field("PowerScale", vkFloat),
       Field("SuperScale", vkFloat),
       Field("FallingScale", vkFloat),
@@ -159,7 +159,7 @@ void RegisterSchemeScripts(TScriptSet& set) {
       Field("PowerClusters", vkBool),
       Field("PowerFire", vkBool),
       Field("PowerExplosives", vkBool)});
-  set.Add({XTypes::SchemeData}, Image(0), {
+  set.Add({XTypes::SchemeData}, {
       Field("Name", vkString),
       Rename(),
       Field("Permanent", vkBool),
@@ -199,7 +199,7 @@ void RegisterSchemeScripts(TScriptSet& set) {
         Field("MineFactoryOn", vkBool),
         Field("TelepadsOn", vkBool),
         Field("WindMaxStrength", vkInt32)})});
-  set.Add({XTypes::SchemeDataContainer}, Image(0), {
+  set.Add({XTypes::SchemeDataContainer}, {
       Field("Name", vkString),
       Field("Lock", vkString),
       Field("ToolTip", vkString),
@@ -235,7 +235,7 @@ void RegisterSchemeScripts(TScriptSet& set) {
       Field("FortModeB", vkInt32),
       Field("FortModeC", vkInt32),
       DRAVIK_SPECIAL_SYNTH(SchemeDataContainerWeapons, SchemeDataContainerWeaponsSynth)});
-  set.Add({XTypes::WeaponSettingsData}, Image(0), {
+  set.Add({XTypes::WeaponSettingsData}, {
       If(Ed(kQ3D), {
         Field("Ammo", vkInt32),
         Field("Crate", vkInt32),

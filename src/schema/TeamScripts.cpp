@@ -7,7 +7,7 @@ namespace dravik {
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterTeamScripts(TScriptSet& set) {
-  set.Add({XTypes::QuogCareerStats}, Image(0), {
+  set.Add({XTypes::QuogCareerStats}, {
       Field("LongestSurvivalTime", vkFloat),
       Field("MostDamageInARound", vkFloat),
       Field("MostEnemyQuogsKilledInARound", vkInt32),
@@ -17,7 +17,7 @@ void RegisterTeamScripts(TScriptSet& set) {
       Field("MostCratesCollected", vkInt32),
       Field("MostDeathsInARound", vkInt32),
       Field("MostShotsFired", vkInt32)});
-  set.Add({XTypes::QuogDataContainer}, Image(0), {
+  set.Add({XTypes::QuogDataContainer}, {
       Field("Name", vkString),
       Field("Active", vkBool),
       If(Ed(kQUT), {
@@ -193,7 +193,7 @@ void RegisterTeamScripts(TScriptSet& set) {
       If(!Ed(kQUT), {
         End()}),
       Field("Armoured", vkBool)});
-  set.Add({XTypes::QuogStatsContainer}, Image(0), {
+  set.Add({XTypes::QuogStatsContainer}, {
       Field("PositiveDamage", vkInt32),
       Field("PositiveKills", vkInt32),
       Field("ShotsFired", vkInt32),
@@ -206,7 +206,7 @@ void RegisterTeamScripts(TScriptSet& set) {
       Field("RopesUsed", vkInt32),
       Field("BestShotDamage", vkInt32),
       Field("BestShotKills", vkInt32)});
-  set.Add({XTypes::StoredTeamData}, NoCaption(0), {
+  set.Add({XTypes::StoredTeamData}, NoCaption(), {
       Field("TeamName", vkString),
       Rename(),
       Array("Quog", vkString),
@@ -227,7 +227,7 @@ void RegisterTeamScripts(TScriptSet& set) {
         Field("Glasses", vkString),
         Field("Tash", vkString)}, {
         If(!Ed(kQB), {
-          List("Campaign", 0)}),
+          List("Campaign", kImgPlain)}),
         Field("TutorialsDone", vkInt32),
         Field("NewTeam", vkInt32),
         Field("Skill", vkInt32),
@@ -251,9 +251,9 @@ void RegisterTeamScripts(TScriptSet& set) {
         Field("Player", vkString),
         If(!Ed(kQB), {
           End()}),
-        List("TeamCareer", 0),
-        List("QuogCareer", 0)})});
-  set.Add({XTypes::TeamCareerStats}, Image(0), {
+        List("TeamCareer", kImgPlain),
+        List("QuogCareer", kImgPlain)})});
+  set.Add({XTypes::TeamCareerStats}, {
       Field("GamesPlayed", vkInt32),
       Field("GamesWon", vkInt32),
       Field("GamesDrawn", vkInt32),
@@ -267,10 +267,10 @@ void RegisterTeamScripts(TScriptSet& set) {
       Field("MostBuildingsLost", vkInt32),
       Field("MaxVictoryPointsHeld", vkInt32),
       Field("MaxCratesCollected", vkInt32)});
-  set.Add({XTypes::TeamDataColective, XTypes::TeamDataCollective}, Image(0), {
-      List("Teams", 0),
-      List("HighScores", 0)});
-  set.Add({XTypes::TeamDataContainer}, Image(0), {
+  set.Add({XTypes::TeamDataColective, XTypes::TeamDataCollective}, {
+      List("Teams", kImgPlain),
+      List("HighScores", kImgPlain)});
+  set.Add({XTypes::TeamDataContainer}, {
       Field("Name", vkString),
       If(Ed(kQUT), {
         Field("?Player", vkInt8)}),
@@ -299,7 +299,7 @@ void RegisterTeamScripts(TScriptSet& set) {
       Field("SfxBankName", vkString),
       Field("QuogpotSuperWeapon", vkInt32),
       Field("DefaultCameraDistance", vkInt32)});
-  set.Add({XTypes::TeamPersistDataContainer}, Image(0), {
+  set.Add({XTypes::TeamPersistDataContainer}, {
       Field("RoundsWon", vkInt32)});
 }
 // clang-format on

@@ -36,7 +36,7 @@ void ImageBodyAndPaletteSynth(std::vector<std::uint8_t>& body, std::uint8_t edit
 void MarkGrandparentAsImage(TWalkState& st) {
   TClassNode* caller = st.CallerNode;
   if (!caller || !caller->Parent || !caller->Parent->Parent) return;  // no such node, or the root
-  caller->Parent->ImageIndex = caller->Parent->SelectedIndex = 3;
+  caller->Parent->ImageIndex = caller->Parent->SelectedIndex = kImgImage;
 }
 
 void NoBytes(std::vector<std::uint8_t>&, std::uint8_t) {}
@@ -46,11 +46,11 @@ void NoBytes(std::vector<std::uint8_t>&, std::uint8_t) {}
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterTextureScripts(TScriptSet& set) {
-  set.Add({XTypes::XImage}, Image(3), {
+  set.Add({XTypes::XImage}, {
       NameString(),
       DRAVIK_SPECIAL_SYNTH(ImageBodyAndPalette, ImageBodyAndPaletteSynth)});
-  set.Add({XTypes::XPalette}, Image(0), {});
-  set.Add({XTypes::XOglTextureMap}, CaptionLiteral(16, "XTextureMap::"), {
+  set.Add({XTypes::XPalette}, {});
+  set.Add({XTypes::XOglTextureMap}, CaptionLiteral("XTextureMap::"), {
       Names(TextureBlendNames, 3),
       Field("Blend", vkEnum32),
       Field("BlendColor", vkVector4),
@@ -68,48 +68,48 @@ void RegisterTextureScripts(TScriptSet& set) {
       Field("MipFilter", vkEnum32),
       If(!Ed(kQC), {
         Ref()})});
-  set.Add({XTypes::XOglTextureStage}, CaptionLiteral(16, "XTextureStage::"), {});
-  set.Add({XTypes::XTextureStage}, Image(0), {});
-  set.Add({XTypes::XSlTextureMap}, Image(16), {
+  set.Add({XTypes::XOglTextureStage}, CaptionLiteral("XTextureStage::"), {});
+  set.Add({XTypes::XTextureStage}, {});
+  set.Add({XTypes::XSlTextureMap}, {
       NameString(),
       Skip(21),
       Ref(),
       Skip(26)});
-  set.Add({XTypes::XSlShadowMap}, Image(16), {
+  set.Add({XTypes::XSlShadowMap}, {
       Ref(),
       NameString()});
-  set.Add({XTypes::XSlProxyTexture}, Image(16), {
+  set.Add({XTypes::XSlProxyTexture}, {
       Named("", vkString),
       RenameFromLastName()});
-  set.Add({XTypes::XPsProxyTexture}, Image(16), {
+  set.Add({XTypes::XPsProxyTexture}, {
       Named("", vkString),
       RenameFromLastName(),
       Ref(),
       If(Ed(kQS), {
         Ref()})});
-  set.Add({XTypes::XPsTextureReference}, Image(16), {
+  set.Add({XTypes::XPsTextureReference}, {
       NameString(),
       Ref()});
-  set.Add({XTypes::XTexFont}, TextLiteral(0, "XShader::"), {
+  set.Add({XTypes::XTexFont}, TextLiteral("XShader::"), {
       If(Ed(kQP), {
         DRAVIK_SPECIAL_SYNTH(MarkGrandparentAsImage, NoBytes)}),
       Array("CharCoords", vkVector2),
       Array("CharSizes", vkVector2),
-      List("TextureStage", 16),
-      List("Attributes", 18),
+      List("TextureStage", kImgTexture),
+      List("Attributes", kImgRenderState),
       Skip(4),
       NameString()});
-  set.Add({XTypes::XPsTexFont}, NoCaption(0), {
+  set.Add({XTypes::XPsTexFont}, NoCaption(), {
       Array("CharCoords", vkVector2),
       Array("CharSizes", vkVector2),
-      List("Attributes", 18),
+      List("Attributes", kImgRenderState),
       Ref(),
-      List("TextureStage", 16),
+      List("TextureStage", kImgTexture),
       Skip(10),
       NameString()});
-  set.Add({XTypes::XMultiTexFont}, Image(0), {
-      List("Attributes", 18),
-      List("FontPages", 0),
+  set.Add({XTypes::XMultiTexFont}, {
+      List("Attributes", kImgRenderState),
+      List("FontPages", kImgPlain),
       Array("AsciiMap", vkInt16),
       Array("CharacterMap", vkInt16),
       If(Ed(kQUT), {
@@ -117,7 +117,7 @@ void RegisterTextureScripts(TScriptSet& set) {
         Field("Ascent", vkFloat),
         Field("Descent", vkFloat),
         Array("Kerning", vkInt16)})});
-  set.Add({XTypes::XMultiTexFontPage}, Image(0), {
+  set.Add({XTypes::XMultiTexFontPage}, {
       Ref(),
       Array("CharacterMap", vkInt16),
       If(Ed(kQUT), {
@@ -129,8 +129,7 @@ void RegisterTextureScripts(TScriptSet& set) {
         Array("CharSizes", vkVector2),
         Array("CharKernLeft", vkInt8),
         Array("CharKernRight", vkInt8)})});
-  set.Add({XTypes::XBillboardSpriteSet, XTypes::XPlaneAlignedSpriteSet, XTypes::XSpriteSet},
-          Image(0), {});
+  set.Add({XTypes::XBillboardSpriteSet, XTypes::XPlaneAlignedSpriteSet, XTypes::XSpriteSet}, {});
 }
 // clang-format on
 

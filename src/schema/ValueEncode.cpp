@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "document/ByteWriter.h"
 #include "document/Format.h"
 #include "document/ZypCntrLib.h"
 #include "document/ZypLib.h"
@@ -45,14 +46,11 @@ float ToFloat(double v) {
                                        static_cast<double>(FLT_MAX)));
 }
 
-void PutLittle(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void PutFloat(std::vector<std::uint8_t>& out, float f) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  PutLittle(out, bits, 4);
+// The low bytes of an integer in a field of a kind's width (1, 2 or 4).
+void PutInteger(ByteWriter& out, std::uint32_t v, std::size_t width) {
+  if (width == 1) out.U8(static_cast<std::uint8_t>(v));
+  else if (width == 2) out.U16(static_cast<std::uint16_t>(v));
+  else out.U32(v);
 }
 
 // An integer component: rounded, halves to even, and held inside the kind's range. NaN has no
@@ -178,6 +176,7 @@ std::vector<std::uint8_t> EncodeValue(const TValueFields& loaded,
                                       const TValueFields& edited, TZyp& doc) {
   const TValueKind kind = loaded.Kind;
   std::vector<std::uint8_t> out;
+  ByteWriter w(out);
   const auto keep = [&] { out.assign(stored.begin(), stored.end()); };
 
   if (kind == vkString || kind == vkText) {
@@ -188,7 +187,7 @@ std::vector<std::uint8_t> EncodeValue(const TValueFields& loaded,
   if (kind == vkRef) {
     const double id = Component(edited, 0);
     if (Untouched(loaded, edited, 0) || std::isnan(id)) keep();
-    else WriteVarInt(out, static_cast<std::uint32_t>(ToInteger(kind, id)));
+    else w.VarInt(static_cast<std::uint32_t>(ToInteger(kind, id)));
     return out;
   }
   if (const int floats = FloatCount(kind)) {
@@ -198,7 +197,7 @@ std::vector<std::uint8_t> EncodeValue(const TValueFields& loaded,
         continue;
       }
       const double x = edited.Numbers[i];
-      PutFloat(out, ToFloat(kind == vkAngles3 ? x * kRadiansPerDegree : x));
+      w.F32(ToFloat(kind == vkAngles3 ? x * kRadiansPerDegree : x));
     }
     return out;
   }
@@ -206,36 +205,35 @@ std::vector<std::uint8_t> EncodeValue(const TValueFields& loaded,
     case vkInt32:
     case vkInt16:
     case vkInt8: {
-      const int width = static_cast<int>(KindSize(kind));
+      const std::size_t width = KindSize(kind);
       const double x = Component(edited, 0);
-      if (Untouched(loaded, edited, 0) || std::isnan(x))
-        CopyStored(out, stored, 0, static_cast<std::size_t>(width));
-      else PutLittle(out, static_cast<std::uint32_t>(ToInteger(kind, x)), width);
+      if (Untouched(loaded, edited, 0) || std::isnan(x)) CopyStored(out, stored, 0, width);
+      else PutInteger(w, static_cast<std::uint32_t>(ToInteger(kind, x)), width);
       break;
     }
     case vkColor4ub:
       for (std::size_t i = 0; i < 4; ++i) {
         const double x = Component(edited, i);
         if (Untouched(loaded, edited, i) || std::isnan(x)) CopyStored(out, stored, i, 1);
-        else out.push_back(static_cast<std::uint8_t>(ToInteger(kind, x)));
+        else w.U8(static_cast<std::uint8_t>(ToInteger(kind, x)));
       }
       break;
     case vkBool:
       if (edited.Item == loaded.Item || edited.Item < 0 || edited.Item > 1) keep();
-      else out.push_back(static_cast<std::uint8_t>(edited.Item));
+      else w.U8(static_cast<std::uint8_t>(edited.Item));
       break;
     case vkEnum32:
       if (edited.Item == loaded.Item || edited.Item < 0) keep();
-      else PutLittle(out, static_cast<std::uint32_t>(edited.Item), 4);
+      else w.U32(static_cast<std::uint32_t>(edited.Item));
       break;
     case vkEnum8:
       if (edited.NoneItem) {
         if (loaded.NoneItem) keep();
-        else out.push_back(0xFF);
+        else w.U8(0xFF);
       } else if (edited.Item == loaded.Item || edited.Item < 0 || edited.Item > 254) {
         keep();
       } else {
-        out.push_back(static_cast<std::uint8_t>(edited.Item));
+        w.U8(static_cast<std::uint8_t>(edited.Item));
       }
       break;
     case vkFourCC:
@@ -243,7 +241,7 @@ std::vector<std::uint8_t> EncodeValue(const TValueFields& loaded,
         keep();
       } else {
         for (std::size_t i = 0; i < 4; ++i)
-          out.push_back(i < edited.Text.size() ? static_cast<std::uint8_t>(edited.Text[i]) : 0);
+          w.U8(i < edited.Text.size() ? static_cast<std::uint8_t>(edited.Text[i]) : 0);
       }
       break;
     default:  // vkNone, vkHex32: the editor writes nothing over them

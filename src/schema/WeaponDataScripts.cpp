@@ -8,11 +8,11 @@ namespace dravik {
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterWeaponDataScripts(TScriptSet& set) {
-  set.Add({XTypes::StoreWeaponFactory}, Image(0), {
+  set.Add({XTypes::StoreWeaponFactory}, {
       Field("StockWeapon", vkBool),
       Ref(),
       Ref()});
-  set.Add({XTypes::WeaponDataCtr}, Image(0), {
+  set.Add({XTypes::WeaponDataCtr}, {
       Field("Name", vkString),
       Field("WeaponId", vkInt32),
       Field("WeaponResourceName", vkString),
@@ -254,7 +254,7 @@ void RegisterWeaponDataScripts(TScriptSet& set) {
       Field("SubRoundEmitter3LocatorNum", vkInt32),
       Field("SubRoundEmitter3Timer", vkFloat),
       Field("SubRoundEmitter3LinearVelocityScale", vkFloat)});
-  set.Add({XTypes::WeaponDelays, XTypes::WeaponInventory}, Image(0), {
+  set.Add({XTypes::WeaponDelays, XTypes::WeaponInventory}, {
       If(!Ed(kQ3D), {
         End()}),
       Field("Bazooka", vkInt8),
@@ -308,7 +308,7 @@ void RegisterWeaponDataScripts(TScriptSet& set) {
       Field("StickyBomb", vkInt8),
       Field("Binoculars", vkInt8),
       Field("Redbull", vkInt8)});
-  set.Add({XTypes::WeaponFactoryAirstrikeCostContainer}, Image(0), {
+  set.Add({XTypes::WeaponFactoryAirstrikeCostContainer}, {
       Field("BombletCost", vkFloat),
       Field("WindCost", vkFloat),
       Field("DetonateImpactCost", vkFloat),
@@ -317,9 +317,9 @@ void RegisterWeaponDataScripts(TScriptSet& set) {
       Field("LandDamageRadiusCost", vkFloat),
       Field("PushCostCost", vkFloat),
       Field("QuogDamageCost", vkFloat)});
-  set.Add({XTypes::WeaponFactoryCollective}, Image(0), {
-      List("Weapons", 0)});
-  set.Add({XTypes::WeaponFactoryContainer}, Image(0), {
+  set.Add({XTypes::WeaponFactoryCollective}, {
+      List("Weapons", kImgPlain)});
+  set.Add({XTypes::WeaponFactoryContainer}, {
       Field("Name", vkString),
       Names(FactoryWeaponTypeNames, 1),
       Field("Type", vkEnum32),
@@ -351,7 +351,7 @@ void RegisterWeaponDataScripts(TScriptSet& set) {
       Field("ProjectileMaxPower", vkFloat),
       Field("ClusterSpread", vkFloat),
       Field("ClusterMaxSpeed", vkFloat)});
-  set.Add({XTypes::WeaponFactoryLanchedCostContainer}, Image(0), {
+  set.Add({XTypes::WeaponFactoryLanchedCostContainer}, {
       Field("MaxPowerCost", vkFloat),
       Field("PowersUpCost", vkFloat),
       Field("HomingCost", vkFloat),
@@ -369,7 +369,7 @@ void RegisterWeaponDataScripts(TScriptSet& set) {
       Field("LandDamageRadiusCost", vkFloat),
       Field("PushCostCost", vkFloat),
       Field("QuogDamageCost", vkFloat)});
-  set.Add({XTypes::WeaponFactoryThrownCostContainer}, Image(0), {
+  set.Add({XTypes::WeaponFactoryThrownCostContainer}, {
       Field("MaxPowerCost", vkFloat),
       Field("ClustersCost", vkFloat),
       Field("ClusterSpreadCost", vkFloat),

@@ -9,9 +9,9 @@ namespace dravik {
 // The scripts are laid out by hand, one step a line.
 // clang-format off
 void RegisterWeaponPropertyScripts(TScriptSet& set) {
-  set.Add({XTypes::BaseWeaponContainer}, Image(0), {
+  set.Add({XTypes::BaseWeaponContainer}, {
       Group(AddWeaponBase, 0)});
-  set.Add({XTypes::FlyingPayloadWeaponPropertiesContainer}, Image(0), {
+  set.Add({XTypes::FlyingPayloadWeaponPropertiesContainer}, {
       Field("MaxPitchSpeed", vkFloat6),
       Field("PitchAcceleration", vkFloat6),
       Field("Inertia", vkFloat),
@@ -46,7 +46,7 @@ void RegisterWeaponPropertyScripts(TScriptSet& set) {
       Field("ReturnProbability", vkFloat),
       Field("MinTimeForSafeJump", vkInt32),
       Group(AddPayloadWeapon, 1)});
-  set.Add({XTypes::GunWeaponPropertiesContainer}, Image(0), {
+  set.Add({XTypes::GunWeaponPropertiesContainer}, {
       Field("IsAimedWeapon", vkBool),
       Field("IsAffectedByGravity", vkBool),
       Field("IsAffectedByWind", vkBool),
@@ -89,7 +89,7 @@ void RegisterWeaponPropertyScripts(TScriptSet& set) {
       Field("KickSize", vkFloat),
       Field("KickFrequency", vkInt32),
       Group(AddWeaponBase, 0)});
-  set.Add({XTypes::HomingPayloadWeaponPropertiesContainer}, Image(0), {
+  set.Add({XTypes::HomingPayloadWeaponPropertiesContainer}, {
       Field("OrientationProportion", vkFloat),
       Field("Stage1Duration", vkInt32),
       Field("Stage2Duration", vkInt32),
@@ -102,7 +102,7 @@ void RegisterWeaponPropertyScripts(TScriptSet& set) {
       Field("VerticalLandAvoidanceForce", vkFloat),
       Field("ForwardLandAvoidanceForce", vkFloat),
       Group(AddPayloadWeapon, 0)});
-  set.Add({XTypes::JumpingPayloadWeaponPropertiesContainer}, Image(0), {
+  set.Add({XTypes::JumpingPayloadWeaponPropertiesContainer}, {
       Field("SmallJumpHorizontalSpeed", vkFloat),
       Field("SmallJumpMinVerticalSpeed", vkFloat),
       Field("SmallJumpMaxVerticalSpeed", vkFloat),
@@ -113,7 +113,7 @@ void RegisterWeaponPropertyScripts(TScriptSet& set) {
       Field("ReturnProbability", vkFloat),
       Field("MinTimeForSafeJump", vkInt32),
       Group(AddPayloadWeapon, 0)});
-  set.Add({XTypes::MeleeWeaponPropertiesContainer}, Image(0), {
+  set.Add({XTypes::MeleeWeaponPropertiesContainer}, {
       Field("IsAimedWeapon", vkBool),
       Field("DamageIsPercentage", vkBool),
       Field("QuogIsWeapon", vkBool),
@@ -142,7 +142,7 @@ void RegisterWeaponPropertyScripts(TScriptSet& set) {
       Field("LandDamageRadius", vkFloat),
       Field("ImpulseRadius", vkFloat),
       Group(AddWeaponBase, 0)});
-  set.Add({XTypes::MineFactoryContainer}, CaptionLiteral(0, "XContainer::"), {
+  set.Add({XTypes::MineFactoryContainer}, CaptionLiteral("XContainer::"), {
       Field("NumMineActivation", vkInt8),
       Field("NumTurnsInactive", vkInt8),
       Field("SafeRadiusPadding?", vkFloat),
@@ -151,9 +151,9 @@ void RegisterWeaponPropertyScripts(TScriptSet& set) {
       Field("QuogDamageRadius", vkFloat),
       Field("LandDamageRadius", vkFloat),
       Field("ImpulseRadius", vkFloat)});
-  set.Add({XTypes::PayloadWeaponPropertiesContainer}, Image(0), {
+  set.Add({XTypes::PayloadWeaponPropertiesContainer}, {
       Group(AddPayloadWeapon, 0)});
-  set.Add({XTypes::SentryGunWeaponPropertiesContainer}, Image(0), {
+  set.Add({XTypes::SentryGunWeaponPropertiesContainer}, {
       Field("ActivatedFx", vkString),
       Field("ReloadFx", vkString),
       Field("PreExplosionFx", vkString),

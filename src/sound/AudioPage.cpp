@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "document/ByteReader.h"
+#include "document/ByteWriter.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "schema/ClassNode.h"
@@ -15,16 +16,6 @@
 namespace dravik {
 
 namespace {
-
-void PutU16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  PutU16(p, v & 0xFFFF);
-  PutU16(p + 2, v >> 16);
-}
 
 // The scan's column once the decode stream has run out.
 constexpr std::uint64_t kEndColumn = std::numeric_limits<std::uint64_t>::max();
@@ -45,20 +36,16 @@ std::array<std::uint8_t, TWavHeader::kSize> TWavHeader::Make(std::uint32_t n, in
   // as the file would cut it, and the decoder then refuses the sound.
   const auto blockAlign = static_cast<std::uint32_t>(2 * static_cast<std::int64_t>(channels));
   const auto sampleRate = static_cast<std::uint32_t>(rate);
+  std::vector<std::uint8_t> bytes;
+  ByteWriter w(bytes);
+  w.Tag("RIFF").U32(n + 36).Tag("WAVE");
+  w.Tag("fmt ").U32(16);
+  w.U16(1).U16(static_cast<std::uint16_t>(channels));  // PCM
+  w.U32(sampleRate).U32(blockAlign * sampleRate);
+  w.U16(static_cast<std::uint16_t>(blockAlign)).U16(16);  // bytes per frame, bits per sample
+  w.Tag("data").U32(n);
   std::array<std::uint8_t, kSize> h{};
-  std::memcpy(&h[0], "RIFF", 4);
-  PutU32(&h[4], n + 36);
-  std::memcpy(&h[8], "WAVE", 4);
-  std::memcpy(&h[12], "fmt ", 4);
-  PutU32(&h[16], 16);
-  PutU16(&h[20], 1);
-  PutU16(&h[22], static_cast<std::uint32_t>(channels) & 0xFFFF);
-  PutU32(&h[24], sampleRate);
-  PutU32(&h[28], blockAlign * sampleRate);
-  PutU16(&h[32], blockAlign & 0xFFFF);
-  PutU16(&h[34], 16);
-  std::memcpy(&h[36], "data", 4);
-  PutU32(&h[40], n);
+  std::copy_n(bytes.begin(), kSize, h.begin());
   return h;
 }
 

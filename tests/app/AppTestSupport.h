@@ -138,15 +138,15 @@ inline void GraphEntries(TWalkState& st) {
 inline const TScriptSet& TestScripts() {
   static const TScriptSet set = [] {
     TScriptSet s;
-    s.Add({XTypes::XGroup}, Image(5), {List("childs", 0)});
-    s.Add({XTypes::XShape}, Image(15), {});
-    s.Add({XTypes::XImage}, Image(3), {});
-    s.Add({XTypes::XMeshDescriptor}, Image(20), {});
-    s.Add({XTypes::XAnimClipLibrary}, Image(0), {});
-    s.Add({XTypes::XSampleData, XTypes::XStreamData}, Image(25), {});
-    s.Add({XTypes::XTransform}, Image(17), {Field("Tint", vkColor4ub), Field("Size", vkInt32)});
-    s.Add({XTypes::XGraphSet}, Image(4), {Special(GraphEntries, "GraphEntries")});
-    s.Add({XTypes::XSkin}, Image(14), {NameString()});
+    s.Add({XTypes::XGroup}, {List("childs", kImgPlain)});
+    s.Add({XTypes::XShape}, {});
+    s.Add({XTypes::XImage}, {});
+    s.Add({XTypes::XMeshDescriptor}, {});
+    s.Add({XTypes::XAnimClipLibrary}, {});
+    s.Add({XTypes::XSampleData, XTypes::XStreamData}, {});
+    s.Add({XTypes::XTransform}, {Field("Tint", vkColor4ub), Field("Size", vkInt32)});
+    s.Add({XTypes::XGraphSet}, {Special(GraphEntries, "GraphEntries")});
+    s.Add({XTypes::XSkin}, {NameString()});
     return s;
   }();
   return set;

@@ -180,10 +180,9 @@ const std::vector<Change>& Changes() {
 const TScriptSet& ValueScripts() {
   static const TScriptSet set = [] {
     TScriptSet s;
-    s.Add({XTypes::XGroup}, Image(5), {List("childs", 0)});
-    s.Add({XTypes::XTransform}, Image(17),
-          {Field("Link", vkRef), Field("Label", vkString), Field("Size", vkInt32),
-           Field("Flags", vkHex32)});
+    s.Add({XTypes::XGroup}, {List("childs", kImgPlain)});
+    s.Add({XTypes::XTransform}, {Field("Link", vkRef), Field("Label", vkString),
+                                 Field("Size", vkInt32), Field("Flags", vkHex32)});
     return s;
   }();
   return set;

@@ -1,6 +1,6 @@
 // Checks over the whole schema: one script per type, every group and name table as the scripts
-// name them, container images as the walk's image table gives them, and every script consuming
-// exactly the body it describes in every edition.
+// name them, container images and bare bodies as the type table gives them, and every script
+// consuming exactly the body it describes in every edition.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -89,12 +89,23 @@ TEST(SchemaConsistency, ContainerImagesFollowTheImageTable) {
   std::map<XTypes, int> expected;
   for (const auto& [image, types] : table)
     for (XTypes t : types) expected[t] = image;
-  for (int t = 1; t < kXTypeCount - 1; ++t) {
-    const TScript* script = Scripts().Find(static_cast<XTypes>(t));
-    if (!script) continue;
+  for (int t = 0; t < kXTypeCount; ++t) {
     auto it = expected.find(static_cast<XTypes>(t));
-    EXPECT_EQ(script->node.image, it == expected.end() ? 0 : it->second) << XTypeNames[t];
+    EXPECT_EQ(XTypeImage(static_cast<XTypes>(t)), it == expected.end() ? 0 : it->second)
+        << XTypeNames[t];
   }
+}
+
+TEST(SchemaConsistency, HeaderlessTypesAreTheThirteenBareOnes) {
+  const std::set<XTypes> bare = {
+      XTypes::XGraphSet,          XTypes::XSpriteSetDescriptor, XTypes::XDirectMusicDescriptor,
+      XTypes::XNullDescriptor,    XTypes::XTextDescriptor,      XTypes::XMeshDescriptor,
+      XTypes::XCustomDescriptor,  XTypes::XBitmapDescriptor,    XTypes::XSoundBank,
+      XTypes::XSampleData,        XTypes::XInternalSampleData,  XTypes::XStreamData,
+      XTypes::XAnimClipLibrary};
+  for (int t = 0; t < kXTypeCount; ++t)
+    EXPECT_EQ(IsHeaderless(static_cast<XTypes>(t)), bare.count(static_cast<XTypes>(t)) == 1)
+        << XTypeNames[t];
 }
 
 TEST(SchemaConsistency, EveryScriptConsumesExactlyItsSynthesisedBody) {

@@ -129,12 +129,11 @@ const TScriptSet& TestScripts() {
   static const TScriptSet set = [] {
     TScriptSet s;
     // XIntResourceDetails: one value array of 16-bit values, then a 16-bit value.
-    s.Add({XTypes::XIntResourceDetails}, Image(0), {Array("Values", vkInt16), Field("After", vkInt16)});
+    s.Add({XTypes::XIntResourceDetails}, {Array("Values", vkInt16), Field("After", vkInt16)});
     // XFloatResourceDetails: an array of strings, then a reference list.
-    s.Add({XTypes::XFloatResourceDetails}, Image(0),
-          {Array("Texts", vkString), List("Items", 7)});
+    s.Add({XTypes::XFloatResourceDetails}, {Array("Texts", vkString), List("Items", kImgPlain)});
     // XGroup: one reference, then a value.
-    s.Add({XTypes::XGroup}, Image(5), {Ref(), Field("Tail", vkInt32)});
+    s.Add({XTypes::XGroup}, {Ref(), Field("Tail", vkInt32)});
     return s;
   }();
   return set;
