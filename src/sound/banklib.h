@@ -14,7 +14,7 @@
 namespace dravik {
 
 // The image of nodes that play a sample when selected.
-inline constexpr int kSoundImage = 25;
+inline constexpr int kSoundImage = kImgSound;
 
 // The samples (or objects) of the last bank read. The tree nodes share them, so a node still
 // shown after the list is replaced cannot point at freed data.
