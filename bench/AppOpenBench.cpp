@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     TZyp doc;
     std::string caption;
     t.start();
-    doc.LoadZypFileName(path, caption, false);
+    doc.LoadZypFileName(path, Edition::Q3D, caption, false);
     const double load = Ms(t);
     TClassTree tree;
     t.start();

@@ -14,10 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const Edition kEditions[] = {Edition::Q3D, Edition::QUT, Edition::QB, Edition::Q4,
                                       Edition::QP,  Edition::QC,  Edition::QS, Edition::QGC};
   for (Edition e : kEditions) {
-    SetEditionFlags(e);
     TZyp doc;
     try {
-      doc.LoadZypBuffer(std::vector<std::uint8_t>(data, data + size), false);
+      doc.LoadZypBuffer(std::vector<std::uint8_t>(data, data + size), e, false);
     } catch (const EFileError&) {
       return 0;
     }

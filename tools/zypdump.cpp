@@ -91,7 +91,7 @@ int ExportImage(const TZyp& doc, const std::string& id, const std::string& out) 
     std::cerr << "no image container " << id << "\n";
     return 2;
   }
-  const TImageExport result = SaveImageTGA(*image, out);
+  const TImageExport result = SaveImageTGA(*image, doc.GetEdition(), out);
   if (!result.Saved) {
     std::cerr << result.Message.Text << "\n";
     return 1;
@@ -201,12 +201,11 @@ int main(int argc, char** argv) {
   ScopedUiLinks scoped(links);
   if (!bank.empty()) return DumpBank(bank);
   if (file.empty()) return Usage();
-  SetEditionFlags(edition);
   TZyp doc;
   std::string caption;
   bool clean;
   try {
-    clean = doc.LoadZypFileName(file, caption, false);
+    clean = doc.LoadZypFileName(file, edition, caption, false);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 2;

@@ -67,7 +67,7 @@ std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
   BaseClip = nullptr;
 
   ByteReader r = container.Reader();
-  const TClipLibraryLayout layout = ReadClipLibraryLayout(r, doc, &container, IsQC);
+  const TClipLibraryLayout layout = ReadClipLibraryLayout(r, doc, &container, doc.IsQC());
   if (!r.AtEnd())
     throw EReadError(Format("%d bytes after the last clip of the library",
                             {static_cast<long long>(r.Left())}));
@@ -135,7 +135,7 @@ void TAnimClips::SaveToContainer() {
       throw ERangeError(Format("Clip \"%s\" has %d tracks; a library holds at most 65535",
                                {clip->Name, static_cast<long long>(clip->Tracks.size())}));
     // A count whose low half reads 0x100 or 0x101 starts a list that reads back without a count.
-    if (IsCompactTrackList(static_cast<std::uint16_t>(clip->Tracks.size()), IsQC))
+    if (IsCompactTrackList(static_cast<std::uint16_t>(clip->Tracks.size()), doc.IsQC()))
       throw ERangeError(Format("Clip \"%s\" has %d tracks, which this edition cannot store",
                                {clip->Name, static_cast<long long>(clip->Tracks.size())}));
     for (const TKeyData& track : clip->Tracks) {

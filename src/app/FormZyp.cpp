@@ -45,16 +45,6 @@ QString Text(const std::string& s) {
 }
 std::string FileBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// The eight edition buttons' order for the flags.
-struct EditionFlags {
-  bool q3d, qut, qb, q4, qp, qc, qs, qgc;
-  static EditionFlags Save() { return {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC}; }
-  void Restore() const {
-    IsQ3D = q3d, IsQUT = qut, IsQB = qb, IsQ4 = q4;
-    IsQP = qp, IsQC = qc, IsQS = qs, IsQGC = qgc;
-  }
-};
-
 constexpr int kUnreachedListed = 100;
 
 }  // namespace
@@ -299,20 +289,16 @@ Edition TFormZyp::SelectedEdition() const {
 
 void TFormZyp::SelectEdition(Edition edition) { EditionButton(edition)->setChecked(true); }
 
-void TFormZyp::SetEditionFlagsFromButtons() { SetEditionFlags(SelectedEdition()); }
-
 // ---- Opening and saving --------------------------------------------------------------------------
 
 void TFormZyp::OpenDocument(const QString& path) {
-  const EditionFlags before = EditionFlags::Save();
-  SetEditionFlagsFromButtons();
   std::string caption;
   bool complete = false;
   try {
-    complete = doc_->LoadZypFileName(FileBytes(path), caption, true);
+    complete = doc_->LoadZypFileName(FileBytes(path), SelectedEdition(), caption, true);
   } catch (const EFileError& e) {
-    // Nothing was read: the open document stays as it was, and so does everything showing it.
-    before.Restore();
+    // Nothing was read: the open document stays as it was (its edition too), and so does
+    // everything showing it.
     Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   } catch (const std::exception& e) {
@@ -333,7 +319,7 @@ void TFormZyp::OpenDocument(const QString& path) {
   UVData = TUVData{};
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
-  ShowBuild->setEnabled(IsQB);
+  ShowBuild->setEnabled(doc_->IsQB());
   ButSaveZyp->setEnabled(false);
 }
 

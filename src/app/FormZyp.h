@@ -344,7 +344,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ShowRefusal(const TEditResult& result, bool documentKept);
 
   void Message(const QString& text, const QString& caption, TMessageIcon icon);
-  void SetEditionFlagsFromButtons();
   void ApplyPendingStrings();
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();

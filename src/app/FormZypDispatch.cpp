@@ -115,7 +115,7 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
   // An entry node shows what it holds: a descriptor, or in edition QP any first child.
   if (!container && !node->Children.empty()) {
     TClassNode* first = node->Children.front().get();
-    if (first->ImageIndex == kDescriptorImage || IsQP) {
+    if (first->ImageIndex == kDescriptorImage || doc_->IsQP()) {
       node = first;
       container = node->AsContainer();
     }
@@ -176,7 +176,7 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   pages_->ResetModelView();
   if (scene.HasScene) {
     SceneBounds.Grow(scene.WorldBounds);
-    ViewCamera = FrameCamera(ViewCamera, SceneBounds, IsQB);
+    ViewCamera = FrameCamera(ViewCamera, SceneBounds, doc_->IsQB());
     HomeCamera = ViewCamera;
   }
 }
@@ -190,7 +190,7 @@ void TFormZyp::ClearImageInfo() {
 void TFormZyp::ShowImageInfo(const TContainer& image) {
   TXImageBody body;
   try {
-    body = ReadXImageBody(image.Bytes(), IsQS);
+    body = ReadXImageBody(image.Bytes(), doc_->IsQS());
   } catch (const EZypError&) {
     // A body too short for its own fields: show nothing rather than guesses.
     ClearImageInfo();
@@ -201,7 +201,7 @@ void TFormZyp::ShowImageInfo(const TContainer& image) {
   LabImgHeight->setText(Text(Format("%d pixels", {body.Height})));
   LabImgMipLevels->setText(Text(Format("%d maps", {body.MipLevels})));
   LabImgFlags->setText(Text(Format("%d", {body.Flags})));
-  LabImgFormat->setText(Text(XImageFormatName(body.Format, IsQC)));
+  LabImgFormat->setText(Text(XImageFormatName(body.Format, doc_->IsQC())));
   LabImgCompr->setText(body.HasCompression ? Text(XImageCompressionName(body.Compression))
                                            : QStringLiteral("not used"));
   LabImgSize->setText(Text(Format("%d bytes", {body.DataSize})));
@@ -256,7 +256,7 @@ void TFormZyp::ShowSampleData(TContainer& container) {
     sampleId = doc_->ReadContainerRef(r, &container);
     const std::size_t loopAt = r.Pos();
     OggLoop->setChecked(r.U8() != 0);
-    r.Seek(loopAt + (IsQP ? 10 : 11));
+    r.Seek(loopAt + (doc_->IsQP() ? 10 : 11));
     SoundRate = static_cast<int>(r.U32());
     SoundChannels = 1;
   } catch (const EZypError&) {

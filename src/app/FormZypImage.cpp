@@ -102,7 +102,7 @@ void TFormZyp::PreviewSelectedImage(TContainer& container, TSceneBuild& scene) {
   // The scene builder previews the images it meets; an image it left alone is shown here.
   if (scene.ImageShown || container.Type != XTypes::XImage) return;
   doc_->CurrentImage = &container;
-  ShowPicture(ShowImage(container, true).Picture);
+  ShowPicture(ShowImage(container, doc_->GetEdition(), true).Picture);
   scene.ImageShown = true;
 }
 
@@ -122,7 +122,7 @@ void TFormZyp::ExportImageClick() {
   QString name = Text(ImageExportBaseName(container->Name));
   SanitizeFileName(name);
   const QString file = dialogs_->SaveFile(this, TgaFilter(), name + QStringLiteral(".tga"));
-  const auto result = dravik::ExportImageClick(container, FileBytes(file));
+  const auto result = dravik::ExportImageClick(container, doc_->GetEdition(), FileBytes(file));
   if (!result) return;
   XLabel->setText(Text(result->Preview.InfoText));
   ShowPicture(result->Preview.Picture);

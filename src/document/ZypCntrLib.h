@@ -20,18 +20,6 @@ namespace dravik {
 class TContainers;
 class TCntrSet;  // edit handle of a reference list
 
-// ---- Edition flags -------------------------------------------------------------------------------
-// Set by the window from the edition buttons before every load (IsQ3D also for QGC, IsQC also for
-// QS); the loader also sets IsQB when a file holds an XIndexedTriangleStripSet.
-extern bool IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC;
-
-// The eight editions, in the order of the edition buttons.
-enum class Edition { Q3D, QUT, QB, Q4, QP, QC, QS, QGC };
-// Sets the eight flags for an edition, as the window does before a load.
-void SetEditionFlags(Edition edition);
-// Parses an edition code ("Q3D", ...); false for an unknown code.
-bool ParseEdition(std::string_view code, Edition& edition);
-
 // ---- Variable-length integers ----------------------------------------------------------------------
 inline constexpr std::uint32_t kMaxVarInt = 268435455;  // 2^28 - 1, the most four bytes hold
 

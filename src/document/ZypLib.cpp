@@ -98,13 +98,14 @@ void TZyp::InitHeader() {
 
 // ---- Load --------------------------------------------------------------------------------------------
 
-bool TZyp::LoadZypFileName(const std::string& fileName, std::string& caption, bool progress) {
+bool TZyp::LoadZypFileName(const std::string& fileName, const TEdition& edition,
+                           std::string& caption, bool progress) {
   std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
   caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
-  return LoadZypBuffer(std::move(bytes), progress);
+  return LoadZypBuffer(std::move(bytes), edition, progress);
 }
 
-bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, bool progress) {
+bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress) {
   if (file.size() < kHeaderSize)
     throw EFileError("The file is shorter than the header of a container file");
   TZypHeader header;
@@ -116,6 +117,7 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, bool progress) {
                             {header.ContainerCount()}));
 
   // From here on the document is replaced.
+  edition_ = edition;
   Containers.Clear();
   Root = nullptr;
   CurrentImage = nullptr;

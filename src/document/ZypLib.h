@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/Edition.h"
 #include "document/QBBuilds.h"
 #include "document/ZypCntrLib.h"
 
@@ -104,17 +105,34 @@ class TZyp {
   bool TreeRebuilding = false;
   bool ClipComboRefill = true;
 
+  // ---- Edition ----
+  // The edition the document was read as, with the layouts it implies; the measurement, the walk
+  // and the readers of the pages take their layouts from it.
+  const TEdition& GetEdition() const { return edition_; }
+  // For a document built in memory; a load sets the edition it reads with.
+  void SetEdition(const TEdition& edition) { edition_ = edition; }
+  bool IsQ3D() const { return edition_.IsQ3D(); }
+  bool IsQUT() const { return edition_.IsQUT(); }
+  bool IsQB() const { return edition_.IsQB(); }
+  bool IsQ4() const { return edition_.IsQ4(); }
+  bool IsQP() const { return edition_.IsQP(); }
+  bool IsQC() const { return edition_.IsQC(); }
+  bool IsQS() const { return edition_.IsQS(); }
+  bool IsQGC() const { return edition_.IsQGC(); }
+
   // ---- Life ----
   void InitHeader();
 
-  // Reads a container file into the document, replacing what it held, and gives the window
-  // caption. A file that cannot be read, or that is shorter than a header, throws (EFileError)
-  // and leaves the document as it was. An error while reading the tables or the containers is
-  // shown through UiLinks ("Error \"%s\" in LoadZypFileName() on [%d] ") and ends the load keeping
-  // what was created; the result is then false. True for a clean load.
-  bool LoadZypFileName(const std::string& fileName, std::string& caption, bool progress);
+  // Reads a container file as an edition into the document, replacing what it held (the edition
+  // included; a strip set met on the way adds the QB layouts), and gives the window caption. A
+  // file that cannot be read, or that is shorter than a header, throws (EFileError) and leaves the
+  // document as it was. An error while reading the tables or the containers is shown through
+  // UiLinks ("Error \"%s\" in LoadZypFileName() on [%d] ") and ends the load keeping what was
+  // created; the result is then false. True for a clean load.
+  bool LoadZypFileName(const std::string& fileName, const TEdition& edition, std::string& caption,
+                       bool progress);
   // The same from bytes already in memory.
-  bool LoadZypBuffer(std::vector<std::uint8_t> file, bool progress);
+  bool LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress);
 
   // The whole file as the writer lays it out. Throws ERangeError, writing nothing, for a document
   // that cannot be written consistently (empty slots, counts that disagree with the list).
@@ -181,6 +199,8 @@ class TZyp {
 
  private:
   void LoadTablesAndContainers(bool progress);
+
+  TEdition edition_;
 };
 
 // Order of the string data: plain byte order, case-sensitive; -1, 0 or 1.

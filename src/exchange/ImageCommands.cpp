@@ -6,16 +6,16 @@
 
 namespace dravik {
 
-std::optional<TImageExport> ExportImageClick(const TContainer* selected,
+std::optional<TImageExport> ExportImageClick(const TContainer* selected, const TEdition& edition,
                                              const std::string& fileName) {
   if (!selected || fileName.empty()) return std::nullopt;
-  return SaveImageTGA(*selected, fileName);
+  return SaveImageTGA(*selected, edition, fileName);
 }
 
 std::optional<TImageImport> ImportImageClick(TZyp& doc, const std::string& fileName,
                                              const TAskYesNo& ask) {
   if (fileName.empty() || !doc.CurrentImage) return std::nullopt;
-  return ImportImageTGA(*doc.CurrentImage, fileName, ask);
+  return ImportImageTGA(*doc.CurrentImage, doc.GetEdition(), fileName, ask);
 }
 
 TImagePlace ScrollBox1Resize(int boxWidth, int boxHeight, int imageWidth, int imageHeight) {
@@ -29,7 +29,7 @@ TShowUV ShowUVClick(TZyp& doc, const TUVData& uv, bool checked, int pictureWidth
   if (checked)
     result.Frames = uv.DrawRects(pictureWidth, pictureHeight);
   else if (doc.CurrentImage)
-    result.Preview = ShowImage(*doc.CurrentImage, true);
+    result.Preview = ShowImage(*doc.CurrentImage, doc.GetEdition(), true);
   return result;
 }
 

@@ -20,7 +20,7 @@ class TZyp;
 // confirmed name. Nothing happens (none) without a selected container or with an empty name.
 // Else the window shows the result's message, if any, writes the preview's info text into the
 // progress label and shows the preview's picture in the image control.
-std::optional<TImageExport> ExportImageClick(const TContainer* selected,
+std::optional<TImageExport> ExportImageClick(const TContainer* selected, const TEdition& edition,
                                              const std::string& fileName);
 
 // "Import Image" (open dialog "TGA image|*.tga"): the import of the confirmed file into the

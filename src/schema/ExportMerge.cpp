@@ -124,6 +124,7 @@ class TWorkingCopy {
  public:
   explicit TWorkingCopy(TZyp& doc) : doc_(doc), work_(std::make_unique<TZyp>()) {
     TZyp& w = *work_;
+    w.SetEdition(doc.GetEdition());
     w.Header = doc.Header;
     w.Types = doc.Types;
     w.Strings = doc.Strings;
@@ -454,6 +455,7 @@ TExportResult Export(TZyp& source, TContainer* container, bool cutMode,
   }
 
   auto exported = std::make_unique<TZyp>();
+  exported->SetEdition(source.GetEdition());
   CopyContainerTree(*start, exported->Containers);
   exported->InitHeader();
   if (!PrepareExport(source, *exported)) {
@@ -518,20 +520,12 @@ TEditResult AppendDocument(TZyp& doc, const TZyp& other, const TWalkOptions& opt
   });
 }
 
-TEditResult LoadOtherDocument(const std::string& fileName, TZyp& other) {
-  // The eight flags as they stand, put back whatever way the load ends.
-  struct TKeepEditions {
-    bool Saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
-    ~TKeepEditions() {
-      IsQ3D = Saved[0], IsQUT = Saved[1], IsQB = Saved[2], IsQ4 = Saved[3];
-      IsQP = Saved[4], IsQC = Saved[5], IsQS = Saved[6], IsQGC = Saved[7];
-    }
-  } keep;
+TEditResult LoadOtherDocument(const std::string& fileName, const TEdition& edition, TZyp& other) {
   const std::string name = FileNameOnly(fileName);
   bool clean = false;
   try {
     std::string caption;
-    clean = other.LoadZypFileName(fileName, caption, false);
+    clean = other.LoadZypFileName(fileName, edition, caption, false);
   } catch (const std::exception& e) {
     return Refused(Format("The file \"%s\" could not be read: %s", {name, e.what()}));
   }

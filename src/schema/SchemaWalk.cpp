@@ -14,12 +14,6 @@ namespace dravik {
 
 // ---- Conditions --------------------------------------------------------------------------------------
 
-std::uint8_t CurrentEditionBits() {
-  return static_cast<std::uint8_t>((IsQ3D ? kQ3D : 0) | (IsQUT ? kQUT : 0) | (IsQB ? kQB : 0) |
-                                   (IsQ4 ? kQ4 : 0) | (IsQP ? kQP : 0) | (IsQC ? kQC : 0) |
-                                   (IsQS ? kQS : 0) | (IsQGC ? kQGC : 0));
-}
-
 const Cond KeepNameCond = When([](const TWalkState& st) { return st.GroupParam != 0; });
 
 bool Cond::Holds(const TWalkState& st) const {
@@ -324,7 +318,7 @@ class TWalkSession {
  public:
   TWalkSession(TZyp& doc, TClassTree& tree, const TWalkOptions& options)
       : Doc(doc), Tree(tree), Options(options),
-        Set(options.scripts ? *options.scripts : Scripts()), Editions(CurrentEditionBits()),
+        Set(options.scripts ? *options.scripts : Scripts()), Editions(doc.GetEdition().Bits()),
         startNodes_(tClassNodesMade) {}
 
   TClassNode* Walk(TContainer* c, TClassNode* parent);

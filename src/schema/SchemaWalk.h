@@ -24,19 +24,6 @@ namespace dravik {
 
 // ---- Edition conditions ------------------------------------------------------------------------------
 
-// The edition flags as a bit set, taken from the globals when a walk starts.
-enum EditionBit : std::uint8_t {
-  kQ3D = 1 << 0,
-  kQUT = 1 << 1,
-  kQB = 1 << 2,
-  kQ4 = 1 << 3,
-  kQP = 1 << 4,
-  kQC = 1 << 5,
-  kQS = 1 << 6,
-  kQGC = 1 << 7,
-};
-std::uint8_t CurrentEditionBits();
-
 // A condition of an `If` step: any of the edition bits set (or, negated, none of them), or a
 // predicate over the walk state for the few conditions on something else.
 struct Cond {

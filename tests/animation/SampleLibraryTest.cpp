@@ -18,7 +18,6 @@ namespace {
 
 TEST(SampleLibrary, ReadsPlaysAndWritesBackUnchanged) {
   test::AnimGlobalsScope globals;
-  test::EditionScope q3d(Edition::Q3D);
   test::TempDir dir;
   const std::string file = dir.File("demo.zyp");
   const std::string command =
@@ -26,7 +25,7 @@ TEST(SampleLibrary, ReadsPlaysAndWritesBackUnchanged) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   TZyp doc;
   std::string caption;
-  ASSERT_TRUE(doc.LoadZypFileName(file, caption, false));
+  ASSERT_TRUE(doc.LoadZypFileName(file, Edition::Q3D, caption, false));
 
   TContainer* library = nullptr;
   for (const auto& c : doc.Containers)

@@ -108,15 +108,6 @@ class RecordingPages : public IPageServices {
   void AnimBoxChange() override { calls.push_back("AnimBoxChange"); }
 };
 
-// Restores the eight edition flags a test (or the window) changed.
-struct EditionGuard {
-  bool saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
-  ~EditionGuard() {
-    IsQ3D = saved[0], IsQUT = saved[1], IsQB = saved[2], IsQ4 = saved[3];
-    IsQP = saved[4], IsQC = saved[5], IsQS = saved[6], IsQGC = saved[7];
-  }
-};
-
 // Scripts for the window's walks, so the tests decide each type's picture and fields.
 //   XGroup (5): a reference list "childs".   XShape (15), XImage (3), XMeshDescriptor (20),
 //   XAnimClipLibrary (0), XSampleData and XStreamData (25): no fields.
@@ -212,7 +203,6 @@ inline QString WriteFile(const TempDir& dir, const std::string& name, const Byte
 
 // A started main window with fakes in place of its dialogs and pages.
 struct Window {
-  EditionGuard editions;
   std::unique_ptr<TFormZyp> form;
   FakeDialogs* dialogs = nullptr;
   RecordingPages* pages = nullptr;

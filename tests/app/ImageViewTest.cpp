@@ -122,7 +122,7 @@ class ImageViewTest : public QObject {
     Opened o;
     o.Show(2);
     QCOMPARE(o.w->ImageT32->size(), QSize(64, 64));
-    const TPixelBuffer picture = ShowImage(*o.Image(2), true).Picture;
+    const TPixelBuffer picture = ShowImage(*o.Image(2), o.w->Doc().GetEdition(), true).Picture;
     const QImage shown = o.Shown();
     for (QPoint at : {QPoint(0, 0), QPoint(5, 60), QPoint(63, 63), QPoint(40, 9)})
       QCOMPARE(shown.pixel(at), Rgb(picture, at.x(), at.y()));

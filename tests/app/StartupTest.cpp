@@ -111,7 +111,6 @@ class StartupTest : public QObject {
   }
 
   void createsTheFormsOfTheRun() {
-    EditionGuard editions;
     CreateForms({QStringLiteral("dravik")});
     QVERIFY(FormZyp && CompareTree && FormAsk && ChgValForm && FormName);
     QCOMPARE(CompareTree->windowTitle(), QStringLiteral("Compare Tree"));

@@ -74,7 +74,7 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
   TZyp doc;
   bool clean = false;
   try {
-    clean = doc.LoadZypBuffer(file, true);
+    clean = doc.LoadZypBuffer(file, Edition::Q3D, true);
   } catch (const EFileError&) {
     ++tally.refused;
     EXPECT_TRUE(ui.messages.empty());
@@ -139,7 +139,7 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
   ui.messages.clear();
   TZyp again;
   try {
-    EXPECT_TRUE(again.LoadZypBuffer(saved, false));
+    EXPECT_TRUE(again.LoadZypBuffer(saved, Edition::Q3D, false));
   } catch (const std::exception& e) {
     ADD_FAILURE() << "the saved file did not load: " << ErrorClassName(e) << ": " << e.what();
     return;
@@ -219,7 +219,7 @@ TEST(Corruption, UndamagedFixtureLoadsWhole) {
   const Bytes file = ScannedFile().Build();
   InstalledFakeUiLinks ui;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false));
   EXPECT_EQ(doc.LoadedCount, 5);
   EXPECT_EQ(doc.SaveToBytes(), file);
 }

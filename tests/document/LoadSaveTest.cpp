@@ -62,7 +62,7 @@ TEST(LoadSave, CanonicalFileLoadsAndSavesToIdenticalBytes) {
   const Bytes file = b.Build();
   InstalledFakeUiLinks ui;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file, true));
+  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, true));
   EXPECT_TRUE(ui.messages.empty());
 
   EXPECT_EQ(doc.LoadedCount, 5);
@@ -109,7 +109,7 @@ TEST(LoadSave, WriterNormalisesTagBlockAndStringOrder) {
             "STRS");
 
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false));
   EXPECT_EQ(doc.LoadedCount, 5);
   EXPECT_EQ(doc.Strings,
             (std::vector<std::string>{"", "zeta", "Beta", "alpha", "", "beta", "Zeta"}));
@@ -124,7 +124,7 @@ TEST(LoadSave, EqualTextsKeepTheirIndicesAndOwnCopies) {
   b.strings = {"a", "b", "dup", "c", "d", "e", "dup"};
   const Bytes file = b.Build();
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false));
   EXPECT_EQ(doc.Strings[3], "dup");
   EXPECT_EQ(doc.Strings[7], "dup");
   const Bytes saved = doc.SaveToBytes();
@@ -157,7 +157,7 @@ TEST(LoadSave, LargeAndNonAsciiStringTablesSurvive) {
     b.strings = c.strings;
     const Bytes file = b.Build();
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+    ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false));
     ASSERT_EQ(doc.Strings.size(), c.strings.size() + 1);
     EXPECT_EQ(doc.Strings[0], "");
     auto [mismatch, unused] =
@@ -174,7 +174,7 @@ TEST(LoadSave, RootIsTheContainerNamedByRootIndex) {
     b.rootIndex = rootIndex;
     const Bytes file = b.Build();
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+    ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false));
     EXPECT_EQ(doc.Root ? doc.Root->Id : 0, rootId) << rootIndex;
     const TypeTree tree = doc.ReBuildTypeTree();
     EXPECT_EQ(tree.RootNode.has_value(), rootId != 0) << rootIndex;
@@ -193,7 +193,7 @@ TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
 
   InstalledFakeUiLinks ui;
   TZyp doc;
-  EXPECT_TRUE(doc.LoadZypBuffer(file, false));
+  EXPECT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false));
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(doc.LoadedCount, 1);
   ASSERT_EQ(doc.Containers.Count(), 4);
@@ -223,7 +223,7 @@ TEST(LoadSave, TypeCountsBeyondTheHeaderCountStopTheLoad) {
     b.containerCountOverride = headerCount;
     InstalledFakeUiLinks ui;
     TZyp doc;
-    const bool clean = doc.LoadZypBuffer(b.Build(), false);
+    const bool clean = doc.LoadZypBuffer(b.Build(), Edition::Q3D, false);
     EXPECT_EQ(clean, headerCount == 7);
     if (headerCount == 3) {
       ASSERT_EQ(ui.messages.size(), 1u);
@@ -255,7 +255,7 @@ TEST(LoadSave, TypeTreeCaptionsCountsAndRoot) {
   one.records = {{true, Body({3})}};
   b.rootIndex = 3;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false));
 
   const TypeTree tree = doc.ReBuildTypeTree();
   ASSERT_EQ(tree.Groups.size(), 3u);
@@ -326,7 +326,7 @@ TEST(StringTable, WriteStringRefFindsExactTextsAndAppendsOthers) {
 TEST(LoadSaveFiles, SaveAppendsZypAndLoadGivesTheCaption) {
   TempDir dir;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), Edition::Q3D, false));
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain.zyp"}, {"anim.xan", "anim.xan"}, {"two.dots.zyp", "two.dots.zyp"}};
   for (const auto& [given, written] : cases) {
@@ -335,7 +335,7 @@ TEST(LoadSaveFiles, SaveAppendsZypAndLoadGivesTheCaption) {
 
     TZyp reread;
     std::string caption;
-    EXPECT_TRUE(reread.LoadZypFileName(dir.File(written), caption, false));
+    EXPECT_TRUE(reread.LoadZypFileName(dir.File(written), Edition::Q3D, caption, false));
     EXPECT_EQ(caption, "Dravik v.3.0 by Tessmark - [" + written + "]");
     EXPECT_EQ(reread.SaveToBytes(), doc.SaveToBytes());
   }
@@ -365,11 +365,11 @@ class FileSizeLimit {
 TEST(LoadSaveFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
   const Bytes oldBytes = {'o', 'l', 'd'};
   TZyp good;
-  ASSERT_TRUE(good.LoadZypBuffer(Sample().Build(), false));
+  ASSERT_TRUE(good.LoadZypBuffer(Sample().Build(), Edition::Q3D, false));
   TZyp broken;  // a load that stopped early: the writer refuses it
   ZypFileBuilder b = Sample();
   b.containerCountOverride = 3;
-  broken.LoadZypBuffer(b.Build(), false);
+  broken.LoadZypBuffer(b.Build(), Edition::Q3D, false);
 
   {
     SCOPED_TRACE("inconsistent document");
@@ -414,7 +414,7 @@ TEST(LoadSaveFiles, SaveIntoAReadOnlyFolderFailsCleanly) {
       dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (access(dir.Path().c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), Edition::Q3D, false));
   EXPECT_THROW(doc.SaveToFile(dir.File("a.zyp")), EFileError);
   EXPECT_EQ(ReadFileBytes(dir.File("a.zyp")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
@@ -429,13 +429,14 @@ TEST(LoadSaveFiles, UnreadableFilesThrowAndLeaveTheDocumentAsItWas) {
   const char* cases[] = {"missing.zyp", "empty.zyp", "short.zyp", "folder.zyp"};
 
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(sample, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(sample, Edition::Q3D, false));
   const TContainer* root = doc.Root;
   const std::uint8_t* buffer = doc.FileBuffer.data();
   const auto strings = doc.Strings;
   for (const char* name : cases) {
     std::string caption = "before";
-    EXPECT_THROW(doc.LoadZypFileName(dir.File(name), caption, true), EFileError) << name;
+    EXPECT_THROW(doc.LoadZypFileName(dir.File(name), Edition::Q3D, caption, true), EFileError)
+        << name;
     EXPECT_EQ(doc.Root, root) << name;
     EXPECT_EQ(doc.FileBuffer.data(), buffer) << name;
     EXPECT_EQ(doc.Strings, strings) << name;

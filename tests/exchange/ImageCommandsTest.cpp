@@ -82,15 +82,15 @@ TEST(ImageCommands, ShowUVFramesOrPreviewsAgain) {
 
 TEST(ImageCommands, ClicksWithoutTargetDoNothing) {
   WalkDoc d;
-  EXPECT_FALSE(ExportImageClick(nullptr, "x.tga"));
+  EXPECT_FALSE(ExportImageClick(nullptr, d.doc.GetEdition(), "x.tga"));
   TContainer* image = d.Add(XTypes::XImage, ImageBody(Image(1, 1, 0, Bytes{1, 2, 3})));
-  EXPECT_FALSE(ExportImageClick(image, ""));
+  EXPECT_FALSE(ExportImageClick(image, d.doc.GetEdition(), ""));
   EXPECT_FALSE(ImportImageClick(d.doc, "x.tga", nullptr)) << "no current image";
   d.doc.CurrentImage = image;
   EXPECT_FALSE(ImportImageClick(d.doc, "", nullptr));
 
   test::TempDir dir;
-  const auto exported = ExportImageClick(image, dir.File("a.tga"));
+  const auto exported = ExportImageClick(image, d.doc.GetEdition(), dir.File("a.tga"));
   ASSERT_TRUE(exported);
   EXPECT_TRUE(exported->Saved);
   const auto imported = ImportImageClick(d.doc, dir.File("a.tga"), nullptr);
@@ -128,11 +128,11 @@ TEST(ImageBodies, SampleImagesShowTheirPictures) {
     const TXImageBody b = ReadXImageBody(images[i]->Bytes(), false);
     EXPECT_EQ(b.Format, formats[i]);
     EXPECT_EQ(b.End, static_cast<std::size_t>(images[i]->Size()));
-    const TImagePreview p = ShowImage(*images[i], true);
+    const TImagePreview p = ShowImage(*images[i], d.doc.GetEdition(), true);
     EXPECT_FALSE(p.Picture.Empty()) << p.Error;
   }
   // The DXT5 sample is opaque at the top and clear at the bottom.
-  const TImagePreview p = ShowImage(*images[1], false);
+  const TImagePreview p = ShowImage(*images[1], d.doc.GetEdition(), false);
   EXPECT_EQ(p.Picture.Pixel(0, 0)[3], 250) << "(5 x 255 + 2 x 239) / 7";
   EXPECT_EQ(p.Picture.Pixel(0, 63)[3], 0);
 
@@ -147,7 +147,7 @@ TEST(ImageBodies, SampleImagesShowTheirPictures) {
   file.rootIndex = 3;
   const Bytes built = file.Build();
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(built, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(built, Edition::Q3D, false));
   EXPECT_EQ(doc.SaveToBytes(), built);
   TClassTree tree;
   BuildClassTree(doc, doc.Containers[3], tree);
