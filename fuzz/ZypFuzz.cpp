@@ -13,10 +13,11 @@ using namespace dravik;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Edition kEditions[] = {Edition::Q3D, Edition::QUT, Edition::QB, Edition::Q4,
                                       Edition::QP,  Edition::QC,  Edition::QS, Edition::QGC};
+  TUiLinks quiet;
   for (Edition e : kEditions) {
     TZyp doc;
     try {
-      doc.LoadZypBuffer(std::vector<std::uint8_t>(data, data + size), e, false);
+      doc.LoadZypBuffer(std::vector<std::uint8_t>(data, data + size), e, false, quiet);
     } catch (const EFileError&) {
       return 0;
     }

@@ -57,7 +57,7 @@ int Usage() {
   return 2;
 }
 
-int DumpBank(const std::string& file) {
+int DumpBank(const std::string& file, TUiLinks& ui) {
   std::string extension = std::filesystem::path(file).extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   TClassTree tree;
@@ -65,10 +65,10 @@ int DumpBank(const std::string& file) {
   try {
     if (extension == ".sob") {
       TSOBFile reader;
-      complete = reader.LoadFromFile(file, tree);
+      complete = reader.LoadFromFile(file, tree, ui);
     } else {
       TFSBFile reader;
-      complete = reader.LoadFromFile(file, tree);
+      complete = reader.LoadFromFile(file, tree, ui);
     }
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
@@ -198,14 +198,13 @@ int main(int argc, char** argv) {
   if (forQ3D && exportId.empty()) return Usage();
 
   StderrLinks links;
-  ScopedUiLinks scoped(links);
-  if (!bank.empty()) return DumpBank(bank);
+  if (!bank.empty()) return DumpBank(bank, links);
   if (file.empty()) return Usage();
   TZyp doc;
   std::string caption;
   bool clean;
   try {
-    clean = doc.LoadZypFileName(file, edition, caption, false);
+    clean = doc.LoadZypFileName(file, edition, caption, false, links);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 2;

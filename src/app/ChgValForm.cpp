@@ -242,8 +242,6 @@ TChgValForm::TChgValForm(QWidget* parent) : QDialog(parent) {
 
 TChgValForm::~TChgValForm() = default;
 
-TZyp* TChgValForm::Document() const { return Doc ? Doc : ZypDoc; }
-
 std::vector<TEditX*> TChgValForm::EditsOf(TValueKind kind) const {
   switch (kind) {
     case vkFloat:
@@ -279,7 +277,7 @@ void TChgValForm::ShowSwatch(const QColor& colour) {
 bool TChgValForm::FormShow() {
   LastError.clear();
   loadedOk_ = false;
-  TZyp* doc = Document();
+  TZyp* doc = Doc;
   if (!EditedValue || !doc) return false;
   const TCntrVal& value = *EditedValue;
   Panel1->setText(Text(value.Name));
@@ -396,7 +394,7 @@ TValueFields TChgValForm::Collect() const {
 
 void TChgValForm::ApplyClick() {
   LastError.clear();
-  TZyp* doc = Document();
+  TZyp* doc = Doc;
   if (!EditedValue || !doc || !loadedOk_) {
     reject();
     return;

@@ -84,6 +84,7 @@ TFormZyp::TFormZyp(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("FormZyp"));
   dialogs_ = std::make_unique<TQtFormDialogs>();
   pages_ = std::make_unique<IPageServices>();
+  walkOptions_.links = this;
   BuildForm();
   ConnectHandlers();
   resize(1000, 728);
@@ -102,7 +103,6 @@ TFormZyp::~TFormZyp() {
   // The nodes refer to the document's containers: drop them first.
   classModel_->SetTree(nullptr);
   classTree_.Clear();
-  if (ZypDoc == doc_.get()) ZypDoc = nullptr;
   AddElementEvent = DelElementEvent = XMeshEvent = nullptr;
 }
 
@@ -110,6 +110,11 @@ void TFormZyp::SetDialogs(std::unique_ptr<IFormDialogs> dialogs) { dialogs_ = st
 
 void TFormZyp::SetPageServices(std::unique_ptr<IPageServices> pages) {
   pages_ = std::move(pages);
+}
+
+void TFormZyp::SetWalkOptions(const TWalkOptions& options) {
+  walkOptions_ = options;
+  walkOptions_.links = this;
 }
 
 void TFormZyp::ConnectHandlers() {
@@ -166,9 +171,8 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   setWindowTitle(QString::fromLatin1(kProgramTitle));
   // 4. The one document of the run.
   doc_ = std::make_unique<TZyp>();
-  ZypDoc = doc_.get();
-  // 5. The links of the library code, the menu events, the type tree's minimum width.
-  uiLinksScope_ = std::make_unique<ScopedUiLinks>(*this);
+  // 5. The menu events, the type tree's minimum width. (The library code reports to the window
+  // through the arguments it is given.)
   AddElementEvent = [this](QObject* sender) { pages_->AddElement(sender); };
   XMeshEvent = [this](QObject* sender) { pages_->AttachMesh(sender); };
   DelElementEvent = [this](QObject* sender) { pages_->DelElement(sender); };
@@ -295,7 +299,7 @@ void TFormZyp::OpenDocument(const QString& path) {
   std::string caption;
   bool complete = false;
   try {
-    complete = doc_->LoadZypFileName(FileBytes(path), SelectedEdition(), caption, true);
+    complete = doc_->LoadZypFileName(FileBytes(path), SelectedEdition(), caption, true, *this);
   } catch (const EFileError& e) {
     // Nothing was read: the open document stays as it was (its edition too), and so does
     // everything showing it.
@@ -386,7 +390,7 @@ void TFormZyp::SanitizeFileName(QString& name) {
 void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
   if (rebuildTypes) {
     doc_->TreeRebuilding = true;
-    dravik::TypeTree rebuilt = doc_->ReBuildTypeTree();
+    dravik::TypeTree rebuilt = doc_->ReBuildTypeTree(*this);
     {
       const QSignalBlocker quiet(TypeTree->selectionModel());
       typeModel_->Reset(std::move(rebuilt));
@@ -485,7 +489,7 @@ void TFormZyp::RebuildClassTree(TContainer* container) {
   const double percent = total == 0 ? 0.0 : 100.0 * doc.VisitedCount / total;
   TreeLabel->setText(Text(Format("%.1f %%", {percent})));
 
-  ShowWalkErrors(classTree_);
+  ShowWalkErrors(classTree_, *this);
   ReportUnreached();
 
   if (TClassNode* first = classModel_->First()) {

@@ -1,6 +1,6 @@
 // The main window: opening and saving container files, the edition choice, the type and class
 // trees with search, and the dispatch of a selected node to the pages (3D, image, hex, audio).
-// The window is the library code's UiLinks: messages, progress and status panels go through it.
+// The window is the TUiLinks the library code reports to: messages, progress and status panels.
 #pragma once
 
 #include <array>
@@ -84,7 +84,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // ---- Seams: the real dialogs and pages unless a test gives its own ----
   void SetDialogs(std::unique_ptr<IFormDialogs> dialogs);
   void SetPageServices(std::unique_ptr<IPageServices> pages);
-  void SetWalkOptions(const TWalkOptions& options) { walkOptions_ = options; }
+  // The window's walks report their progress to the window whatever the options say.
+  void SetWalkOptions(const TWalkOptions& options);
   IFormDialogs& Dialogs() { return *dialogs_; }
   IPageServices& Pages() { return *pages_; }
 
@@ -367,7 +368,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TContainer* FindAnimLibraryOwner(const TClassNode* node) const;
 
   std::unique_ptr<TZyp> doc_;
-  std::unique_ptr<ScopedUiLinks> uiLinksScope_;
   TClassTree classTree_;
   TWalkOptions walkOptions_;
   std::unique_ptr<IFormDialogs> dialogs_;

@@ -264,7 +264,7 @@ void TFormZyp::MergeCommand(TMergeForm form) {
   if (file.isEmpty()) return;
 
   TZyp other;
-  TEditResult r = LoadOtherDocument(FileBytes(file), doc_->GetEdition(), other);
+  TEditResult r = LoadOtherDocument(FileBytes(file), doc_->GetEdition(), other, *this);
   if (r.Done()) {
     // Edits waiting in the string table go in first: the merge rewrites the table they refer to.
     ApplyPendingStrings();

@@ -16,8 +16,6 @@
 namespace dravik {
 
 namespace {
-TUiLinks g_quietLinks;
-
 constexpr char kTagStrs[4] = {'S', 'T', 'R', 'S'};
 
 std::uint32_t GetU32(const std::uint8_t* p) {
@@ -47,9 +45,6 @@ std::size_t FindTag(std::span<const std::uint8_t> file, std::size_t from) {
   return std::string::npos;
 }
 }  // namespace
-
-TUiLinks* UiLinks = &g_quietLinks;
-TZyp* ZypDoc = nullptr;
 
 // ---- Header and type records -------------------------------------------------------------------------
 
@@ -99,13 +94,14 @@ void TZyp::InitHeader() {
 // ---- Load --------------------------------------------------------------------------------------------
 
 bool TZyp::LoadZypFileName(const std::string& fileName, const TEdition& edition,
-                           std::string& caption, bool progress) {
+                           std::string& caption, bool progress, TUiLinks& ui) {
   std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
   caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
-  return LoadZypBuffer(std::move(bytes), edition, progress);
+  return LoadZypBuffer(std::move(bytes), edition, progress, ui);
 }
 
-bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress) {
+bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress,
+                         TUiLinks& ui) {
   if (file.size() < kHeaderSize)
     throw EFileError("The file is shorter than the header of a container file");
   TZypHeader header;
@@ -132,17 +128,17 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition
   Containers.Reset(static_cast<std::size_t>(Header.ContainerCount()) + 1);
 
   try {
-    LoadTablesAndContainers(progress);
+    LoadTablesAndContainers(progress, ui);
   } catch (const std::exception& e) {
-    UiLinks->ShowMessage(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
-                                {ErrorClassName(e), LoadedCount}),
-                         kCaptionError);
+    ui.ShowMessage(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
+                          {ErrorClassName(e), LoadedCount}),
+                   kCaptionError);
     return false;
   }
   return true;
 }
 
-void TZyp::LoadTablesAndContainers(bool progress) {
+void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui) {
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
   ByteReader r(file, kHeaderSize);
 
@@ -170,7 +166,7 @@ void TZyp::LoadTablesAndContainers(bool progress) {
   const std::uint32_t dataSize = r.U32();
   auto offsets = r.Take(static_cast<std::uint64_t>(stringCount) * 4);
   auto data = r.Take(dataSize);
-  if (progress) UiLinks->SetStatusText(1, Format("Strings: (%d)", {stringCount}));
+  if (progress) ui.SetStatusText(1, Format("Strings: (%d)", {stringCount}));
   Strings.clear();
   Strings.reserve(std::max<std::uint32_t>(stringCount, 1));
   Strings.emplace_back();
@@ -185,7 +181,7 @@ void TZyp::LoadTablesAndContainers(bool progress) {
 
   // Containers: placeholder first, then each type's run in table order.
   Containers.Put(0, std::make_unique<TContainer>(&Containers, 0, file.data() + firstContainer, 0));
-  if (progress) UiLinks->SetProgressMax(static_cast<int>(Header.ContainerCount()));
+  if (progress) ui.SetProgressMax(static_cast<int>(Header.ContainerCount()));
   std::size_t cursor = firstContainer;
   for (std::uint32_t t = 0; t < typeCount; ++t) {
     for (std::uint32_t k = 0; k < Types[t].Count(); ++k) {
@@ -220,7 +216,7 @@ void TZyp::LoadTablesAndContainers(bool progress) {
       Containers.Put(id, std::move(c));
       LoadedCount = id;
       if (static_cast<std::uint32_t>(id) == Header.RootIndex()) Root = created;
-      if (progress) UiLinks->SetProgressPosition(id);
+      if (progress) ui.SetProgressPosition(id);
       if (lastOfFile) return;
       cursor = bodyEnd;
     }
@@ -392,7 +388,7 @@ void TZyp::WriteStringRef(std::vector<std::uint8_t>& stream, const std::string& 
 
 // ---- Trees and editors -------------------------------------------------------------------------------
 
-TypeTree TZyp::ReBuildTypeTree() {
+TypeTree TZyp::ReBuildTypeTree(TUiLinks& ui) {
   TypeTree tree;
   tree.Groups.reserve(Types.size());
   for (const auto& rec : Types)
@@ -410,8 +406,8 @@ TypeTree TZyp::ReBuildTypeTree() {
       }
     }
   } catch (const std::exception& e) {
-    UiLinks->ShowMessage(
-        Format("Error \"%s\" in ReBuildTypeTree() on [%d] ", {ErrorClassName(e), k}), kCaptionError);
+    ui.ShowMessage(Format("Error \"%s\" in ReBuildTypeTree() on [%d] ", {ErrorClassName(e), k}),
+                   kCaptionError);
   }
   return tree;
 }

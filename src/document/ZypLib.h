@@ -14,6 +14,7 @@
 
 #include "document/Edition.h"
 #include "document/QBBuilds.h"
+#include "document/UiLinks.h"
 #include "document/ZypCntrLib.h"
 
 namespace dravik {
@@ -126,13 +127,15 @@ class TZyp {
   // Reads a container file as an edition into the document, replacing what it held (the edition
   // included; a strip set met on the way adds the QB layouts), and gives the window caption. A
   // file that cannot be read, or that is shorter than a header, throws (EFileError) and leaves the
-  // document as it was. An error while reading the tables or the containers is shown through
-  // UiLinks ("Error \"%s\" in LoadZypFileName() on [%d] ") and ends the load keeping what was
-  // created; the result is then false. True for a clean load.
+  // document as it was. An error while reading the tables or the containers is shown through `ui`
+  // ("Error \"%s\" in LoadZypFileName() on [%d] ") and ends the load keeping what was created;
+  // the result is then false. True for a clean load. With `progress` the string count and the
+  // containers read go to `ui` as well.
   bool LoadZypFileName(const std::string& fileName, const TEdition& edition, std::string& caption,
-                       bool progress);
+                       bool progress, TUiLinks& ui);
   // The same from bytes already in memory.
-  bool LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress);
+  bool LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress,
+                     TUiLinks& ui);
 
   // The whole file as the writer lays it out. Throws ERangeError, writing nothing, for a document
   // that cannot be written consistently (empty slots, counts that disagree with the list).
@@ -193,12 +196,13 @@ class TZyp {
   std::unique_ptr<TContainer> NewResourceContainer(XTypes type, const std::string& name);
 
   // ---- Trees and editors ----
-  TypeTree ReBuildTypeTree();
+  // An error (a container missing from the list) ends the tree there and is shown through `ui`.
+  TypeTree ReBuildTypeTree(TUiLinks& ui);
   std::vector<StringRow> ShowStrings() const;
   void ApplyStrings(const std::vector<StringRow>& rows);
 
  private:
-  void LoadTablesAndContainers(bool progress);
+  void LoadTablesAndContainers(bool progress, TUiLinks& ui);
 
   TEdition edition_;
 };
@@ -209,8 +213,5 @@ int CompareStrings(const std::string& a, const std::string& b);
 // The file name without its folder.
 std::string FileNameOnly(const std::string& path);
 
-
-// The document of the run, created by the window.
-extern TZyp* ZypDoc;
 
 }  // namespace dravik

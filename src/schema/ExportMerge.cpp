@@ -520,12 +520,13 @@ TEditResult AppendDocument(TZyp& doc, const TZyp& other, const TWalkOptions& opt
   });
 }
 
-TEditResult LoadOtherDocument(const std::string& fileName, const TEdition& edition, TZyp& other) {
+TEditResult LoadOtherDocument(const std::string& fileName, const TEdition& edition, TZyp& other,
+                              TUiLinks& ui) {
   const std::string name = FileNameOnly(fileName);
   bool clean = false;
   try {
     std::string caption;
-    clean = other.LoadZypFileName(fileName, edition, caption, false);
+    clean = other.LoadZypFileName(fileName, edition, caption, false, ui);
   } catch (const std::exception& e) {
     return Refused(Format("The file \"%s\" could not be read: %s", {name, e.what()}));
   }

@@ -255,8 +255,8 @@ std::string ContainerCaption(const TContainer& c) {
   return Format("%s [%d] \"%s\"", {XTypeName(c.Type), c.Id, c.Name});
 }
 
-void ShowWalkErrors(const TClassTree& tree) {
-  for (const auto& e : tree.Errors) UiLinks->ShowMessage(e.Message, kCaptionError);
+void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui) {
+  for (const auto& e : tree.Errors) ui.ShowMessage(e.Message, kCaptionError);
 }
 
 namespace {
@@ -508,7 +508,7 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
       doc.Visited[static_cast<std::size_t>(c->Id)] == 0 && c->Type != XTypes::XNone) {
     doc.Visited[static_cast<std::size_t>(c->Id)] = 1;
     ++doc.VisitedCount;
-    UiLinks->SetTreeProgress(doc.VisitedCount);
+    if (Options.links) Options.links->SetTreeProgress(doc.VisitedCount);
   }
   if (doc.RemapMode && c->Processed) return nullptr;
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "schema/ClassNode.h"
 #include "schema/ValueKinds.h"
@@ -207,6 +208,7 @@ struct TWalkOptions {
   int maxDepth = 1500;                // nesting of containers
   std::size_t nodeBudget = 4000000;   // after it, repeated containers show only their node
   const TScriptSet* scripts = nullptr;  // the program's scripts when null (tests bring their own)
+  TUiLinks* links = nullptr;          // gets the count of containers reached; none when null
 };
 
 // Walks one container and all it references, adding nodes under `parent` (the tree's root when
@@ -228,8 +230,8 @@ std::string ContainerCaption(const TContainer& c);
 // "error: <message>" where the walk met an error.
 std::string DumpClassTree(const TClassTree& tree);
 
-// Shows the errors of a walk through UiLinks, in the order met, once the walk is over.
-void ShowWalkErrors(const TClassTree& tree);
+// Shows the errors of a walk, in the order met, once the walk is over.
+void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui);
 
 // ---- Steps for the named functions ----------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
 #include "schema/SchemaWalk.h"
+#include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
 
@@ -65,6 +66,7 @@ class FakeDialogs : public IFormDialogs {
 // Records the calls the window makes into the pages, and answers with a scene set by the test.
 class RecordingPages : public IPageServices {
  public:
+  TZyp* doc = nullptr;  // the window's
   std::vector<std::string> calls;
   bool failGL = false;
   bool drawFailed = false;
@@ -98,7 +100,7 @@ class RecordingPages : public IPageServices {
   // builder makes it.
   TSceneBuild BuildMesh(TContainer& c) override {
     built.push_back(&c);
-    if (c.Type == XTypes::XImage && ZypDoc) ZypDoc->CurrentImage = &c;
+    if (c.Type == XTypes::XImage && doc) doc->CurrentImage = &c;
     return scene;
   }
   void PlaySoundFile(const std::string& path) override { playedFiles.push_back(path); }
@@ -218,6 +220,7 @@ struct Window {
     form->SetPageServices(std::move(p));
     form->SetWalkOptions(TestWalk());
     form->FormCreate(arguments);
+    pages->doc = &form->Doc();
   }
   TFormZyp* operator->() const { return form.get(); }
 

@@ -264,7 +264,8 @@ class OpenSaveTest : public QObject {
     QVERIFY(!w->StringsDirty);
     TZyp check;
     std::string caption;
-    QVERIFY(check.LoadZypFileName(dir.File("out.zyp"), Edition::Q3D, caption, false));
+    QVERIFY(check.LoadZypFileName(dir.File("out.zyp"), Edition::Q3D, caption, false,
+                                  test::QuietLinks()));
     QCOMPARE(check.Strings, (std::vector<std::string>{"", "hello", "added"}));
   }
 

@@ -114,7 +114,7 @@ void ExpectSavesAndLoadsBack(const TZyp& doc) {
   QCOMPARE(CheckDocumentConsistency(doc), std::string());
   const Bytes saved = doc.SaveToBytes();
   TZyp again;
-  QVERIFY(again.LoadZypBuffer(saved, doc.GetEdition(), false));
+  QVERIFY(again.LoadZypBuffer(saved, doc.GetEdition(), false, test::QuietLinks()));
   QCOMPARE(CheckDocumentConsistency(again), std::string());
   QVERIFY(again.SaveToBytes() == saved);
 }
@@ -179,7 +179,8 @@ class StructureCommandsTest : public QObject {
     o.w->ExportZypClick();
     TZyp exported;
     QVERIFY(
-        exported.LoadZypBuffer(ReadFileBytes(o.dir.File("exported.zyp")), Edition::Q3D, false));
+        exported.LoadZypBuffer(ReadFileBytes(o.dir.File("exported.zyp")), Edition::Q3D, false,
+                               test::QuietLinks()));
     ExpectSavesAndLoadsBack(exported);
     QCOMPARE(exported.Header.ContainerCount(), 3u);
     QCOMPARE(exported.Header.RootIndex(), 1u);
@@ -221,7 +222,8 @@ class StructureCommandsTest : public QObject {
     QCOMPARE(o.Doc().Containers[2]->Size(), static_cast<std::int32_t>(emitter.size()));
 
     TZyp cut;
-    QVERIFY(cut.LoadZypBuffer(ReadFileBytes(o.dir.File("cut.zyp")), Edition::Q3D, false));
+    QVERIFY(cut.LoadZypBuffer(ReadFileBytes(o.dir.File("cut.zyp")), Edition::Q3D, false,
+                              test::QuietLinks()));
     QCOMPARE(cut.Containers[2]->Size(), static_cast<std::int32_t>(emitter.size()) - 14);
     TClassTree tree;
     BuildClassTree(cut, cut.Root, tree);

@@ -18,7 +18,7 @@ namespace {
 
 using test::Body;
 using test::Bytes;
-using test::InstalledFakeUiLinks;
+using test::FakeUiLinks;
 using test::ZypFileBuilder;
 
 // Records found by their tags only, with strings, an unknown type and an untagged first record.
@@ -70,11 +70,11 @@ std::uint32_t U32At(const Bytes& file, std::size_t at) {
 }
 
 void LoadAndCheck(const Bytes& file, Tally& tally) {
-  InstalledFakeUiLinks ui;
+  FakeUiLinks ui;
   TZyp doc;
   bool clean = false;
   try {
-    clean = doc.LoadZypBuffer(file, Edition::Q3D, true);
+    clean = doc.LoadZypBuffer(file, Edition::Q3D, true, ui);
   } catch (const EFileError&) {
     ++tally.refused;
     EXPECT_TRUE(ui.messages.empty());
@@ -122,7 +122,7 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
     EXPECT_EQ(static_cast<std::uint32_t>(doc.Root->Id), doc.Header.RootIndex());
   }
   // The window's next steps work on whatever the load kept.
-  doc.ReBuildTypeTree();
+  doc.ReBuildTypeTree(ui);
   doc.ShowStrings();
 
   Bytes saved;
@@ -139,7 +139,7 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
   ui.messages.clear();
   TZyp again;
   try {
-    EXPECT_TRUE(again.LoadZypBuffer(saved, Edition::Q3D, false));
+    EXPECT_TRUE(again.LoadZypBuffer(saved, Edition::Q3D, false, ui));
   } catch (const std::exception& e) {
     ADD_FAILURE() << "the saved file did not load: " << ErrorClassName(e) << ": " << e.what();
     return;
@@ -217,9 +217,9 @@ void Sweep(const ZypFileBuilder& b, Tally& tally) {
 
 TEST(Corruption, UndamagedFixtureLoadsWhole) {
   const Bytes file = ScannedFile().Build();
-  InstalledFakeUiLinks ui;
+  FakeUiLinks ui;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, ui));
   EXPECT_EQ(doc.LoadedCount, 5);
   EXPECT_EQ(doc.SaveToBytes(), file);
 }

@@ -208,9 +208,9 @@ TEST(MeasureTest, MeasuredEndsAndNames) {
     body.push_back(0xEE);
     body.push_back(0xEE);
     b.AddType(c.type).records.push_back({c.tagged, body});
-    test::InstalledFakeUiLinks links;
+    test::FakeUiLinks links;
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), c.edition, false));
+    ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), c.edition, false, links));
     EXPECT_TRUE(links.messages.empty());
     ASSERT_EQ(doc.LoadedCount, 1);
     const TContainer* cntr = doc.Containers[1];
@@ -230,7 +230,7 @@ TEST(MeasureTest, MeasuredEndStartsTheNextRecord) {
   b.AddType("XIndexSet").records.push_back({false, Rec().Hdr().Var(2).U16(7).U16(8)});
   b.AddType("XGroup").records.push_back({true, Rec().Hdr().Var(0)});
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks()));
   ASSERT_EQ(doc.LoadedCount, 4);
   // Each record starts where the one before was measured to end (the last one with its tag).
   for (std::int32_t id = 1; id < 4; ++id) {
@@ -251,11 +251,11 @@ TEST(MeasureTest, StripSetSwitchesToQBUnderAnotherEdition) {
   ZypFileBuilder b;
   b.AddType("XIndexedTriangleStripSet").records.push_back({true, Rec().Hdr().U8(0)});
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::QC, false));  // too short to name
+  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::QC, false, test::QuietLinks()));
   EXPECT_TRUE(doc.IsQB());
   EXPECT_TRUE(doc.IsQC());
   EXPECT_EQ(doc.GetEdition().Chosen(), Edition::QC);
-  EXPECT_EQ(doc.Containers[1]->Name, "");
+  EXPECT_EQ(doc.Containers[1]->Name, "");  // too short to name: the default name
 }
 
 // The file's last element is one byte short: the zero kept after the file must not complete it.
@@ -264,7 +264,7 @@ TEST(MeasureTest, NameListStopsAtTheEndOfTheFile) {
   b.AddType("XColor4ubSet").records.push_back({true, Rec().Hdr().Var(2).U8(1).U8(2).U8(3).U8(4)
                                                         .U8(5).U8(6).U8(7)});
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks()));
   EXPECT_EQ(doc.Containers[1]->Name, "[2] <1; 2; 3; 4> ");
 }
 
@@ -294,9 +294,9 @@ TEST(MeasureTest, MeasurementPastTheEndEndsTheLoad) {
     b.strings = kStrings;
     b.AddType("XIndexSet8").records.push_back({true, Rec().Hdr().Var(1).U8(9)});
     b.AddType(c.type).records.push_back({c.tagged, c.body});
-    test::InstalledFakeUiLinks links;
+    test::FakeUiLinks links;
     TZyp doc;
-    EXPECT_FALSE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false));
+    EXPECT_FALSE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, links));
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_EQ(links.messages[0].text, "Error \"EReadError\" in LoadZypFileName() on [1] ");
     EXPECT_EQ(links.messages[0].caption, "Error");

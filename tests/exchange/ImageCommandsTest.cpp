@@ -9,6 +9,7 @@
 #include "exchange/ImageCommands.h"
 #include "schema/SchemaWalk.h"
 #include "schema/XImageBody.h"
+#include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
 
 namespace dravik {
@@ -147,7 +148,7 @@ TEST(ImageBodies, SampleImagesShowTheirPictures) {
   file.rootIndex = 3;
   const Bytes built = file.Build();
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(built, Edition::Q3D, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(built, Edition::Q3D, false, test::QuietLinks()));
   EXPECT_EQ(doc.SaveToBytes(), built);
   TClassTree tree;
   BuildClassTree(doc, doc.Containers[3], tree);

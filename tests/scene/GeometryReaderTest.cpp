@@ -452,9 +452,9 @@ TEST(ReadGeometry, StreamNamesComeFromTheLoadedFile) {
   auto& sets = file.AddType("XPsVertexDataSet");
   sets.records.push_back({true, PsVertexData(Floats({0, 0, 0, 2, 0, 0, 0, 2, 0}), 2)});
   sets.records.push_back({true, PsVertexData(Floats({0, 0, 1, 0, 0, 1, 0, 0, 1}), 1)});
-  InstalledFakeUiLinks ui;
+  FakeUiLinks ui;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), Edition::Q3D, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), Edition::Q3D, false, ui));
   TMesh m(&doc.Containers);
   m.ReadGeometry(doc.Root, doc.GetEdition());
   EXPECT_EQ(m.Vertices, (AVer{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}));

@@ -391,14 +391,14 @@ TEST(AnimationWorldScripts, OnlyACompleteDisplayWalkTakesTheSiteRecord) {
 }
 
 TEST(AnimationWorldScripts, OpeningADocumentEmptiesTheSiteRecord) {
-  test::InstalledFakeUiLinks ui;
+  test::FakeUiLinks ui;
   TZyp doc;
   doc.QBBuilds.Count = 1;
   doc.QBBuilds.Changed = doc.QBBuilds.NamesAdded = true;
   doc.QBBuilds.Sites.resize(1);
   doc.QBBuilds.BlockEnd = 9;
   test::ZypFileBuilder file;
-  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), Edition::Q3D, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), Edition::Q3D, false, ui));
   EXPECT_EQ(doc.QBBuilds.Count, 0);
   EXPECT_FALSE(doc.QBBuilds.Changed);
   EXPECT_FALSE(doc.QBBuilds.NamesAdded);

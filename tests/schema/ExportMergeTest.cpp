@@ -8,6 +8,7 @@
 #include "document/Format.h"
 #include "schema/ExportMerge.h"
 #include "support/ContainerBodies.h"
+#include "support/FakeUiLinks.h"
 #include "support/ZypFileBuilder.h"
 
 namespace dravik {
@@ -74,7 +75,7 @@ Bytes File(std::vector<std::string> strings, std::vector<TypeSpec> types, std::u
 
 std::unique_ptr<TZyp> Load(const Bytes& file, const TEdition& edition = Edition::Q3D) {
   auto doc = std::make_unique<TZyp>();
-  EXPECT_TRUE(doc->LoadZypBuffer(file, edition, false));
+  EXPECT_TRUE(doc->LoadZypBuffer(file, edition, false, test::QuietLinks()));
   EXPECT_EQ(CheckDocumentConsistency(*doc), "");
   return doc;
 }
@@ -158,7 +159,7 @@ void ExpectSavesAndLoadsBack(TZyp& doc) {
   ASSERT_EQ(CheckDocumentConsistency(doc), "");
   const Bytes saved = doc.SaveToBytes();
   TZyp again;
-  ASSERT_TRUE(again.LoadZypBuffer(saved, doc.GetEdition(), false));
+  ASSERT_TRUE(again.LoadZypBuffer(saved, doc.GetEdition(), false, test::QuietLinks()));
   ASSERT_EQ(CheckDocumentConsistency(again), "");
   EXPECT_EQ(again.SaveToBytes(), saved);
   EXPECT_EQ(Dump(again), Dump(doc));
@@ -223,7 +224,7 @@ TEST(Export, ExportForQ3DCutsTheEmitterFieldsThatEditionLacks) {
     ASSERT_EQ(CheckDocumentConsistency(e), "");
     if (cut) {
       TZyp again;
-      ASSERT_TRUE(again.LoadZypBuffer(e.SaveToBytes(), Edition::Q3D, false));
+      ASSERT_TRUE(again.LoadZypBuffer(e.SaveToBytes(), Edition::Q3D, false, test::QuietLinks()));
       TClassTree tree;
       BuildClassTree(again, again.Root, tree);
       EXPECT_TRUE(tree.Errors.empty()) << DumpClassTree(tree);
@@ -591,7 +592,7 @@ TEST(AllOrNothing, WhatCannotBeTrustedIsRefusedBeforeAnyChange) {
   Bytes cut = OtherDocument();
   cut.resize(cut.size() - 12);  // the last container's tag and body: slot 3 stays empty
   TZyp partial;
-  partial.LoadZypBuffer(cut, Edition::Q3D, false);
+  partial.LoadZypBuffer(cut, Edition::Q3D, false, test::QuietLinks());
   TEditResult r = AppendDocument(*doc, partial);
   EXPECT_FALSE(r.Done());
   EXPECT_NE(r.Error.find("other document"), std::string::npos) << r.Error;

@@ -30,7 +30,8 @@ TEST(LoadOtherDocument, ReadsAsTheEditionGivenAndAddsWhatTheFileHolds) {
   test::TempDir dir;
   test::WriteFileBytes(dir.File("strips.zyp"), StripFile());
   TZyp other;
-  TEditResult r = LoadOtherDocument(dir.File("strips.zyp"), Edition::QUT, other);
+  TEditResult r =
+      LoadOtherDocument(dir.File("strips.zyp"), Edition::QUT, other, test::QuietLinks());
   EXPECT_TRUE(r.Done()) << r.Error;
   ASSERT_NE(other.Root, nullptr);
   EXPECT_EQ(other.Containers.Count(), 3);
@@ -63,12 +64,12 @@ TEST(LoadOtherDocument, RefusesWhatCannotBeMerged) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    test::InstalledFakeUiLinks links;
+    test::FakeUiLinks links;
     const std::string name = dir.File("other.zyp");
     std::filesystem::remove(name);
     if (!k.file.empty()) test::WriteFileBytes(name, k.file);
     TZyp other;
-    TEditResult r = LoadOtherDocument(name, Edition::Q4, other);
+    TEditResult r = LoadOtherDocument(name, Edition::Q4, other, links);
     EXPECT_FALSE(r.Done());
     EXPECT_NE(r.Error.find(k.reason), std::string::npos) << r.Error;
     EXPECT_NE(r.Error.find("other.zyp"), std::string::npos) << r.Error;

@@ -50,13 +50,13 @@ class SampleModel : public ::testing::Test {
     tree_.Clear();
     doc_ = std::make_unique<TZyp>();
     std::string caption;
-    ASSERT_TRUE(doc_->LoadZypFileName(File(), edition, caption, false));
+    ASSERT_TRUE(doc_->LoadZypFileName(File(), edition, caption, false, links_));
     ASSERT_TRUE(doc_->Root);
     BuildClassTree(*doc_, doc_->Root, tree_);
   }
   TContainer* Root() const { return doc_->Root; }
 
-  InstalledFakeUiLinks links_;
+  FakeUiLinks links_;
   std::unique_ptr<TZyp> doc_;
   TClassTree tree_;
 
