@@ -57,8 +57,7 @@ void TAnimClips::Clear() {
   Clips.clear();
   Names.clear();
   doc_ = nullptr;
-  container_ = nullptr;
-  serial_ = 0;
+  container_.Reset();
 }
 
 std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
@@ -109,18 +108,12 @@ std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
   for (auto& clip : clips) AddClip(std::move(clip));
   BaseClip = base;
   doc_ = &doc;
-  container_ = &container;
-  serial_ = container.Serial();
+  container_ = TContainerRef(&container);
   return Count();
 }
 
 TContainer* TAnimClips::Container() const {
-  if (!doc_ || !container_) return nullptr;
-  // The stored pointer may name a container freed by a reload: it is only compared, and the serial
-  // tells it from a new container that took the same address.
-  for (const auto& c : doc_->Containers)
-    if (c.get() == container_ && c->Serial() == serial_) return c.get();
-  return nullptr;
+  return doc_ ? container_.In(doc_->Containers) : nullptr;
 }
 
 void TAnimClips::SaveToContainer() {

@@ -318,7 +318,7 @@ void TFormZyp::OpenDocument(const QString& path) {
   DocumentComplete = complete;
   setWindowTitle(Text(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
-  doc_->CurrentImage = nullptr;
+  SetCurrentImage(nullptr);
   doc_->QBBuilds = TQBBuilds{};
   UVData = TUVData{};
   RefreshTrees(true, true);
@@ -389,13 +389,13 @@ void TFormZyp::SanitizeFileName(QString& name) {
 
 void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
   if (rebuildTypes) {
-    doc_->TreeRebuilding = true;
+    TreeRebuilding = true;
     dravik::TypeTree rebuilt = doc_->ReBuildTypeTree(*this);
     {
       const QSignalBlocker quiet(TypeTree->selectionModel());
       typeModel_->Reset(std::move(rebuilt));
     }
-    doc_->TreeRebuilding = false;
+    TreeRebuilding = false;
     std::size_t at = 0;
     StripSetConv->setEnabled(doc_->FindType(XTypes::XIndexedTriangleStripSet, at));
     std::size_t weights = 0;
@@ -429,7 +429,7 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
 }
 
 void TFormZyp::TypeTreeChange(const QModelIndex& index) {
-  if (!index.isValid() || doc_->TreeRebuilding || TTypeTreeModel::Level(index) != 1) return;
+  if (!index.isValid() || TreeRebuilding || TTypeTreeModel::Level(index) != 1) return;
   TContainer* container = typeModel_->Container(index);
   if (!FRefreshing && !ForceOn->isChecked()) {
     const QModelIndex node = FindContainerNode(container);

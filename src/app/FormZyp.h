@@ -208,6 +208,13 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // holds them because the document library sits below the image code; opening a document
   // starts them afresh.
   TUVData UVData;
+  bool ShowUVFlag = false;       // "Show UV" is ticked
+  bool TreeRebuilding = false;   // the type tree is being rebuilt: its selection is not a choice
+  bool ClipComboRefill = true;   // the clip box fills anew (for the animation page to come)
+  // The image the Image View page shows (from the scene build or the preview); null when none is
+  // or when the document no longer holds it.
+  TContainer* CurrentImage() const { return currentImage_.In(doc_->Containers); }
+  void SetCurrentImage(TContainer* image) { currentImage_ = TContainerRef(image); }
 
   // ---- Controls, named as the form names them ----
   // Left column.
@@ -368,6 +375,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TContainer* FindAnimLibraryOwner(const TClassNode* node) const;
 
   std::unique_ptr<TZyp> doc_;
+  TContainerRef currentImage_;
   TClassTree classTree_;
   TWalkOptions walkOptions_;
   std::unique_ptr<IFormDialogs> dialogs_;

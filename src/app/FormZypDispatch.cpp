@@ -146,10 +146,11 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   if (TContainer* owner = FindAnimLibraryOwner(node)) container = owner;
 
   TSceneBuild scene = pages_->BuildMesh(*container);
+  if (scene.Image) SetCurrentImage(scene.Image);
   PreviewSelectedImage(*container, scene);
 
-  if (PageControl1->currentIndex() == kPageImage && doc_->CurrentImage)
-    ShowImageInfo(*doc_->CurrentImage);
+  const TContainer* image = CurrentImage();
+  if (PageControl1->currentIndex() == kPageImage && image) ShowImageInfo(*image);
   if (container->Type == XTypes::XStreamData) ShowStreamData(*container);
   if (container->Type == XTypes::XSampleData) ShowSampleData(*container);
 

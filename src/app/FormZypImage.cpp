@@ -101,7 +101,7 @@ void TFormZyp::ShowPicture(const TPixelBuffer& picture) {
 void TFormZyp::PreviewSelectedImage(TContainer& container, TSceneBuild& scene) {
   // The scene builder previews the images it meets; an image it left alone is shown here.
   if (scene.ImageShown || container.Type != XTypes::XImage) return;
-  doc_->CurrentImage = &container;
+  SetCurrentImage(&container);
   ShowPicture(ShowImage(container, doc_->GetEdition(), true).Picture);
   scene.ImageShown = true;
 }
@@ -133,11 +133,11 @@ void TFormZyp::ExportImageClick() {
 void TFormZyp::ImportImageClick() {
   int filter = 1;
   const QString file = dialogs_->OpenFile(this, TgaFilter(), filter, QString());
-  TContainer* image = doc_->CurrentImage;
+  TContainer* image = CurrentImage();
   const TAskYesNo ask = [this](const std::string& text, const std::string& caption) {
     return dialogs_->AskYesNo(this, Text(text), Text(caption));
   };
-  const auto result = dravik::ImportImageClick(*doc_, FileBytes(file), ask);
+  const auto result = dravik::ImportImageClick(image, doc_->GetEdition(), FileBytes(file), ask);
   if (!result) return;
   if (!result->Message.Empty())
     Message(Text(result->Message.Text), Text(result->Message.Caption), IconFor(result->Message));
@@ -149,8 +149,9 @@ void TFormZyp::ImportImageClick() {
 
 void TFormZyp::ShowUVClick(bool ticked) {
   const QPixmap shown = ImageT32->pixmap();
-  const TShowUV result =
-      dravik::ShowUVClick(*doc_, UVData, ticked, shown.width(), shown.height());
+  ShowUVFlag = ticked;
+  const TShowUV result = dravik::ShowUVClick(CurrentImage(), doc_->GetEdition(), UVData, ticked,
+                                             shown.width(), shown.height());
   if (result.Preview) {
     XLabel->setText(Text(result.Preview->InfoText));
     ShowPicture(result.Preview->Picture);

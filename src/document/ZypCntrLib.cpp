@@ -257,6 +257,13 @@ void TContainers::Pack() {
   std::erase_if(items_, [](const std::unique_ptr<TContainer>& c) { return !c; });
 }
 
+TContainer* TContainerRef::In(const TContainers& list) const {
+  if (!ptr_) return nullptr;
+  for (const auto& c : list)
+    if (c.get() == ptr_ && c->Serial() == serial_) return c.get();
+  return nullptr;
+}
+
 TContainer* GetContainer(const TContainers& list, std::int32_t slot) { return list.Get(slot); }
 
 void PutContainer(TContainers& list, std::int32_t slot, std::unique_ptr<TContainer> c) {

@@ -158,6 +158,22 @@ class TContainers {
   std::vector<std::unique_ptr<TContainer>> items_;
 };
 
+// A container remembered across changes of its list (a reload, a delete, a merge): the pointer is
+// only compared, never followed, and the serial tells the container from a later one that the
+// allocator placed at the same address.
+class TContainerRef {
+ public:
+  TContainerRef() = default;
+  explicit TContainerRef(const TContainer* c) : ptr_(c), serial_(c ? c->Serial() : 0) {}
+  // The container while the list still holds it, else null.
+  TContainer* In(const TContainers& list) const;
+  void Reset() { *this = TContainerRef(); }
+
+ private:
+  const TContainer* ptr_ = nullptr;
+  std::uint64_t serial_ = 0;
+};
+
 TContainer* GetContainer(const TContainers& list, std::int32_t slot);
 void PutContainer(TContainers& list, std::int32_t slot, std::unique_ptr<TContainer> c);
 

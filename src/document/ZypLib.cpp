@@ -116,7 +116,6 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition
   edition_ = edition;
   Containers.Clear();
   Root = nullptr;
-  CurrentImage = nullptr;
   QBBuilds = TQBBuilds{};
   // Exactly one byte more than the file (a doubled block would hide overreads from the sanitizers).
   file.reserve(file.size() + 1);

@@ -80,9 +80,7 @@ class TZyp {
   TZyp& operator=(const TZyp&) = delete;
 
   // ---- State ----
-  TContainer* CurrentImage = nullptr;
   TQBBuilds QBBuilds;
-  bool ShowUVFlag = false;
   std::int32_t InsertedId = 0;
   bool GraphInsertMode = false;
   std::int32_t RedirectFromId = 0;
@@ -103,8 +101,6 @@ class TZyp {
   // During a remap walk: RemapId and the string lookup by table (set by the operation that runs
   // the walk; without it the readers search).
   std::shared_ptr<TRemapIndex> RemapIndex;
-  bool TreeRebuilding = false;
-  bool ClipComboRefill = true;
 
   // ---- Edition ----
   // The edition the document was read as, with the layouts it implies; the measurement, the walk

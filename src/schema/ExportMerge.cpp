@@ -210,7 +210,6 @@ class TWorkingCopy {
     for (std::int32_t i = 0; i < n; ++i) finals[static_cast<std::size_t>(i)]->Childs = links[i];
 
     // What is left of the old list was dropped.
-    if (doc_.CurrentImage && old.count(doc_.CurrentImage)) doc_.CurrentImage = nullptr;
     if (doc_.QBBuilds.Container && old.count(doc_.QBBuilds.Container)) doc_.QBBuilds = TQBBuilds{};
     for (auto& [c, owned] : old) owned->ClearChilds();
     old.clear();

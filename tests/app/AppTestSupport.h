@@ -66,7 +66,6 @@ class FakeDialogs : public IFormDialogs {
 // Records the calls the window makes into the pages, and answers with a scene set by the test.
 class RecordingPages : public IPageServices {
  public:
-  TZyp* doc = nullptr;  // the window's
   std::vector<std::string> calls;
   bool failGL = false;
   bool drawFailed = false;
@@ -96,12 +95,12 @@ class RecordingPages : public IPageServices {
   }
   void FreeScene() override { calls.push_back("FreeScene"); }
   bool DrawFailed() const override { return drawFailed; }
-  // Records the container; an image becomes the document's current image, as the scene
-  // builder makes it.
+  // Records the container; an image is the image the build shows, as the scene builder makes it.
   TSceneBuild BuildMesh(TContainer& c) override {
     built.push_back(&c);
-    if (c.Type == XTypes::XImage && doc) doc->CurrentImage = &c;
-    return scene;
+    TSceneBuild result = scene;
+    if (c.Type == XTypes::XImage) result.Image = &c;
+    return result;
   }
   void PlaySoundFile(const std::string& path) override { playedFiles.push_back(path); }
   void PlaySoundBlock(std::span<const std::uint8_t> block) override {
@@ -220,7 +219,6 @@ struct Window {
     form->SetPageServices(std::move(p));
     form->SetWalkOptions(TestWalk());
     form->FormCreate(arguments);
-    pages->doc = &form->Doc();
   }
   TFormZyp* operator->() const { return form.get(); }
 

@@ -64,19 +64,17 @@ TEST(TUVData, FramesTheRectanglesFromTheBottomOfThePicture) {
 TEST(ImageCommands, ShowUVFramesOrPreviewsAgain) {
   WalkDoc d;
   TUVData uv;
-  TShowUV r = ShowUVClick(d.doc, uv, true, 32, 16);
-  EXPECT_TRUE(d.doc.ShowUVFlag);
+  TShowUV r = ShowUVClick(nullptr, d.doc.GetEdition(), uv, true, 32, 16);
   ASSERT_EQ(r.Frames.size(), 1u);
   EXPECT_TRUE(SameFrame(r.Frames[0], 0, 0, 32, 16, "0"));
   EXPECT_FALSE(r.Preview);
 
-  r = ShowUVClick(d.doc, uv, false, 32, 16);
-  EXPECT_FALSE(d.doc.ShowUVFlag);
+  r = ShowUVClick(nullptr, d.doc.GetEdition(), uv, false, 32, 16);
   EXPECT_TRUE(r.Frames.empty());
   EXPECT_FALSE(r.Preview) << "no current image";
 
-  d.doc.CurrentImage = d.Add(XTypes::XImage, ImageBody(Image(1, 1, 1, Bytes{0, 0, 0, 0})));
-  r = ShowUVClick(d.doc, uv, false, 1, 1);
+  const TContainer* image = d.Add(XTypes::XImage, ImageBody(Image(1, 1, 1, Bytes{0, 0, 0, 0})));
+  r = ShowUVClick(image, d.doc.GetEdition(), uv, false, 1, 1);
   ASSERT_TRUE(r.Preview);
   EXPECT_EQ(r.Preview->Picture.Pixels, (Bytes{192, 192, 192, 0})) << "with the alpha display";
 }
@@ -86,15 +84,15 @@ TEST(ImageCommands, ClicksWithoutTargetDoNothing) {
   EXPECT_FALSE(ExportImageClick(nullptr, d.doc.GetEdition(), "x.tga"));
   TContainer* image = d.Add(XTypes::XImage, ImageBody(Image(1, 1, 0, Bytes{1, 2, 3})));
   EXPECT_FALSE(ExportImageClick(image, d.doc.GetEdition(), ""));
-  EXPECT_FALSE(ImportImageClick(d.doc, "x.tga", nullptr)) << "no current image";
-  d.doc.CurrentImage = image;
-  EXPECT_FALSE(ImportImageClick(d.doc, "", nullptr));
+  EXPECT_FALSE(ImportImageClick(nullptr, d.doc.GetEdition(), "x.tga", nullptr))
+      << "no current image";
+  EXPECT_FALSE(ImportImageClick(image, d.doc.GetEdition(), "", nullptr));
 
   test::TempDir dir;
   const auto exported = ExportImageClick(image, d.doc.GetEdition(), dir.File("a.tga"));
   ASSERT_TRUE(exported);
   EXPECT_TRUE(exported->Saved);
-  const auto imported = ImportImageClick(d.doc, dir.File("a.tga"), nullptr);
+  const auto imported = ImportImageClick(image, d.doc.GetEdition(), dir.File("a.tga"), nullptr);
   ASSERT_TRUE(imported);
   EXPECT_TRUE(imported->Replaced);
 }
