@@ -8,7 +8,8 @@
 //   zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
-// a level, with a line "error: <message>" where the walk met an error.
+// a level, with a line "error: <message>" where the walk met an error; the walk's messages, each
+// with its reason, go to standard error as the window shows them.
 // With --bank it prints the tree the window shows for a sound bank in the same way: a .sob
 // collection (with its .sab bank beside it) by its extension, any other file as an FSB bank.
 // With --image it writes the picture of image container ID to OUT as the TGA export does.
@@ -18,8 +19,9 @@
 // and what only it reached goes too), then prints the result and writes it with --resave.
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
-// Exit status: 0 after a clean load, 1 when the load reported an error (the message goes to
-// standard error; what was loaded is still printed), 2 for bad arguments or an unreadable file.
+// Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
+// reason on a second line, goes to standard error; what was loaded is still printed), 2 for bad
+// arguments or an unreadable file.
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -227,6 +229,7 @@ int main(int argc, char** argv) {
     TClassTree classTree;
     BuildClassTree(doc, doc.Root, classTree);
     std::cout << DumpClassTree(classTree);
+    ShowWalkErrors(classTree, links);
   } else {
     Print(doc);
   }

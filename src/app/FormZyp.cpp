@@ -306,8 +306,9 @@ void TFormZyp::OpenDocument(const QString& path) {
     Message(QString::fromUtf8(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   } catch (const std::exception& e) {
-    Message(Text(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
-                        {ErrorClassName(e), doc_->LoadedCount})),
+    Message(Text(WithReason(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
+                                   {ErrorClassName(e), doc_->LoadedCount}),
+                            ErrorReason(e))),
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     complete = false;
     caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(FileBytes(path))});
@@ -476,8 +477,9 @@ void TFormZyp::RebuildClassTree(TContainer* container) {
     AddClassTree(doc, container, classTree_, nullptr, walkOptions_);
   } catch (const std::exception& e) {
     // The walk reports the errors of each container itself; this is what it could not catch.
-    failure = Format("Error \"%s\" in AddClassTree() on %s ",
-                     {ErrorClassName(e), container ? ContainerCaption(*container) : ""});
+    failure = WithReason(Format("Error \"%s\" in AddClassTree() on %s ",
+                                {ErrorClassName(e), container ? ContainerCaption(*container) : ""}),
+                         ErrorReason(e));
   }
   classModel_->EndRebuild();
   if (!failure.empty()) ShowMessage(failure, kCaptionError);

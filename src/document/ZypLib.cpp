@@ -126,18 +126,23 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition
   LoadedCount = 0;
   Containers.Reset(static_cast<std::size_t>(Header.ContainerCount()) + 1);
 
+  TLoadPlace place;
   try {
-    LoadTablesAndContainers(progress, ui);
+    LoadTablesAndContainers(progress, ui, place);
   } catch (const std::exception& e) {
-    ui.ShowMessage(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
-                          {ErrorClassName(e), LoadedCount}),
+    std::string where = place.Part ? place.Part : "the containers";
+    if (!place.Part && place.Type < Types.size())
+      where = Format("container %d (%s)", {LoadedCount + 1, Types[place.Type].Name()});
+    ui.ShowMessage(WithReason(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
+                                     {ErrorClassName(e), LoadedCount}),
+                              where + ": " + ErrorReason(e)),
                    kCaptionError);
     return false;
   }
   return true;
 }
 
-void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui) {
+void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place) {
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
   ByteReader r(file, kHeaderSize);
 
@@ -153,12 +158,14 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui) {
   }
 
   // Tag block: the short form has the string table at T+16, the long form at T+32.
+  place.Part = "the tag block";
   const std::size_t tagBlock = r.Pos();
   ByteReader probe(file, tagBlock);
   probe.Skip(16);
   const std::size_t stringTable = probe.PeekTag(kTagStrs) ? tagBlock + 16 : tagBlock + 32;
 
   // String table.
+  place.Part = "the string table";
   r.Seek(stringTable);
   r.Skip(4);
   const std::uint32_t stringCount = r.U32();
@@ -179,10 +186,12 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui) {
   const std::size_t firstContainer = r.Pos();
 
   // Containers: placeholder first, then each type's run in table order.
+  place.Part = nullptr;
   Containers.Put(0, std::make_unique<TContainer>(&Containers, 0, file.data() + firstContainer, 0));
   if (progress) ui.SetProgressMax(static_cast<int>(Header.ContainerCount()));
   std::size_t cursor = firstContainer;
   for (std::uint32_t t = 0; t < typeCount; ++t) {
+    place.Type = t;
     for (std::uint32_t k = 0; k < Types[t].Count(); ++k) {
       const bool tagged = ByteReader(file, cursor).PeekTag(kContainerTag);
       const std::size_t bodyStart = cursor + (tagged ? 4 : 0);
@@ -405,7 +414,9 @@ TypeTree TZyp::ReBuildTypeTree(TUiLinks& ui) {
       }
     }
   } catch (const std::exception& e) {
-    ui.ShowMessage(Format("Error \"%s\" in ReBuildTypeTree() on [%d] ", {ErrorClassName(e), k}),
+    ui.ShowMessage(WithReason(Format("Error \"%s\" in ReBuildTypeTree() on [%d] ",
+                                     {ErrorClassName(e), k}),
+                              ErrorReason(e)),
                    kCaptionError);
   }
   return tree;

@@ -124,9 +124,9 @@ class TZyp {
   // included; a strip set met on the way adds the QB layouts), and gives the window caption. A
   // file that cannot be read, or that is shorter than a header, throws (EFileError) and leaves the
   // document as it was. An error while reading the tables or the containers is shown through `ui`
-  // ("Error \"%s\" in LoadZypFileName() on [%d] ") and ends the load keeping what was created;
-  // the result is then false. True for a clean load. With `progress` the string count and the
-  // containers read go to `ui` as well.
+  // ("Error \"%s\" in LoadZypFileName() on [%d] ", and on a second line what was being read and
+  // why it failed) and ends the load keeping what was created; the result is then false. True for
+  // a clean load. With `progress` the string count and the containers read go to `ui` as well.
   bool LoadZypFileName(const std::string& fileName, const TEdition& edition, std::string& caption,
                        bool progress, TUiLinks& ui);
   // The same from bytes already in memory.
@@ -198,7 +198,13 @@ class TZyp {
   void ApplyStrings(const std::vector<StringRow>& rows);
 
  private:
-  void LoadTablesAndContainers(bool progress, TUiLinks& ui);
+  // What the loader is reading, for the reason of an error: a table, or (Part null) the container
+  // after the last one loaded, of the type record Type.
+  struct TLoadPlace {
+    const char* Part = "the type table";
+    std::uint32_t Type = 0;
+  };
+  void LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place);
 
   TEdition edition_;
 };

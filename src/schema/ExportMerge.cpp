@@ -92,7 +92,7 @@ std::vector<std::string> RemapWalk(TZyp& doc, std::initializer_list<TContainer*>
   TClassTree tree;
   auto walk = [&](TContainer* c) {
     AddClassTree(doc, c, tree, nullptr, opts);
-    for (const auto& e : tree.Errors) errors.push_back(e.Message);
+    for (const auto& e : tree.Errors) errors.push_back(e.Text());
     tree.Clear();
   };
   for (TContainer* c : starts)

@@ -256,7 +256,7 @@ std::string ContainerCaption(const TContainer& c) {
 }
 
 void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui) {
-  for (const auto& e : tree.Errors) ui.ShowMessage(e.Message, kCaptionError);
+  for (const auto& e : tree.Errors) ui.ShowMessage(e.Text(), kCaptionError);
 }
 
 namespace {
@@ -331,8 +331,9 @@ class TWalkSession {
 
  private:
   bool OverBudget() const { return tClassNodesMade - startNodes_ > Options.nodeBudget; }
-  void Record(TClassNode* parent, std::string message) {
-    Tree.Errors.push_back({parent, parent->Children.size(), std::move(message)});
+  void Record(TClassNode* parent, std::string message, std::string reason = {}) {
+    Tree.Errors.push_back(
+        {parent, parent->Children.size(), std::move(message), std::move(reason)});
   }
   static TClassNode* AddNode(TWalkState& st);
   void RunScript(TWalkState& st, const TScript* script);
@@ -558,8 +559,10 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
     RunScript(st, script);
   } catch (const std::exception& e) {
     TClassNode* at = st.ContainerNode ? st.ContainerNode : parent;
-    Record(at, Format("Error \"%s\" in AddClassTree() on %s ",
-                      {ErrorClassName(e), ContainerCaption(*c)}));
+    Record(at,
+           Format("Error \"%s\" in AddClassTree() on %s ",
+                  {ErrorClassName(e), ContainerCaption(*c)}),
+           ErrorReason(e));
   }
   path_.pop_back();
   if (doc.RemapMode) c->Processed = true;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Errors.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "schema/ClassNode.h"
@@ -191,6 +192,10 @@ struct TWalkError {
   TClassNode* Parent = nullptr;
   std::size_t ChildIndex = 0;
   std::string Message;
+  std::string Reason;  // what failed and where in the body, when an exception said so
+
+  // The message as shown: the reason, when there is one, on a second line.
+  std::string Text() const { return WithReason(Message, Reason); }
 };
 
 // The output of a walk: the nodes under an invisible root, and the errors in the order met.
@@ -230,7 +235,7 @@ std::string ContainerCaption(const TContainer& c);
 // "error: <message>" where the walk met an error.
 std::string DumpClassTree(const TClassTree& tree);
 
-// Shows the errors of a walk, in the order met, once the walk is over.
+// Shows the errors of a walk (each with its reason), in the order met, once the walk is over.
 void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui);
 
 // ---- Steps for the named functions ----------------------------------------------------------------

@@ -92,9 +92,14 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
   } else {
     ++tally.reported;
     ASSERT_EQ(ui.messages.size(), 1u);
+    // The first line names the class and the containers loaded; the second says why.
     const std::string suffix =
         "\" in LoadZypFileName() on [" + std::to_string(doc.LoadedCount) + "] ";
-    const std::string& text = ui.messages[0].text;
+    const std::string& whole = ui.messages[0].text;
+    const std::size_t lineEnd = whole.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << whole;
+    EXPECT_GT(whole.size(), lineEnd + 1) << "no reason: " << whole;
+    const std::string text = whole.substr(0, lineEnd);
     EXPECT_EQ(text.rfind("Error \"", 0), 0u) << text;
     EXPECT_TRUE(text.size() > suffix.size() &&
                 text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)

@@ -205,7 +205,8 @@ TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
   // The type tree stops at the first missing container.
   const TypeTree tree = doc.ReBuildTypeTree(ui);
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Error \"EListError\" in ReBuildTypeTree() on [2] ");
+  EXPECT_EQ(ui.messages[0].text,
+            "Error \"EListError\" in ReBuildTypeTree() on [2] \nList item 2 is empty");
   ASSERT_EQ(tree.Groups.size(), 2u);
   EXPECT_EQ(tree.Groups[0].Items.size(), 1u);
 
@@ -213,6 +214,26 @@ TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
   TempDir dir;
   EXPECT_THROW(doc.SaveToFile(dir.File("out.zyp")), ERangeError);
   EXPECT_TRUE(dir.Listing().empty());
+}
+
+// A file cut inside a record whose end is measured: the message keeps its first line, and says on a
+// second which container was being read, what ran past the end and at which offset of the file.
+TEST(LoadSave, TruncatedFileNamesWhatRanPastTheEndAndWhere) {
+  ZypFileBuilder b;
+  b.AddType("XGroup").records.push_back({true, Body({0, 0})});
+  b.AddType("XIndexSet").records.push_back({true, Body({3, 1, 0, 2, 0, 3, 0})});
+  Bytes file = b.Build();
+  file.resize(file.size() - 2);  // two of the six index bytes are gone
+  FakeUiLinks ui;
+  TZyp doc;
+  EXPECT_FALSE(doc.LoadZypBuffer(file, Edition::Q3D, false, ui));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "Error \"EReadError\" in LoadZypFileName() on [1] \n"
+            "container 2 (XIndexSet): read of 6 bytes past the end at offset " +
+                std::to_string(file.size() - 4) + " of " + std::to_string(file.size()));
+  EXPECT_EQ(ui.messages[0].caption, "Error");
+  EXPECT_EQ(doc.LoadedCount, 1);
 }
 
 TEST(LoadSave, TypeCountsBeyondTheHeaderCountStopTheLoad) {
@@ -227,7 +248,9 @@ TEST(LoadSave, TypeCountsBeyondTheHeaderCountStopTheLoad) {
     EXPECT_EQ(clean, headerCount == 7);
     if (headerCount == 3) {
       ASSERT_EQ(ui.messages.size(), 1u);
-      EXPECT_EQ(ui.messages[0].text, "Error \"EListError\" in LoadZypFileName() on [3] ");
+      EXPECT_EQ(ui.messages[0].text,
+                "Error \"EListError\" in LoadZypFileName() on [3] \n"
+                "container 4 (EFMV_CreateCustomHudGraphicEven): List index out of bounds (4)");
       EXPECT_EQ(ui.messages[0].caption, "Error");
     } else {
       EXPECT_TRUE(ui.messages.empty());

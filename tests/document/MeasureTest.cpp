@@ -298,7 +298,13 @@ TEST(MeasureTest, MeasurementPastTheEndEndsTheLoad) {
     TZyp doc;
     EXPECT_FALSE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, links));
     ASSERT_EQ(links.messages.size(), 1u);
-    EXPECT_EQ(links.messages[0].text, "Error \"EReadError\" in LoadZypFileName() on [1] ");
+    // The first line as it always was; the second names the container and the offset.
+    const std::string& text = links.messages[0].text;
+    const std::string first = "Error \"EReadError\" in LoadZypFileName() on [1] \n";
+    EXPECT_EQ(text.substr(0, first.size()), first) << text;
+    EXPECT_EQ(text.find("container 2 (" + std::string(c.type) + "): ", first.size()), first.size())
+        << text;
+    EXPECT_NE(text.find(" at offset ", first.size()), std::string::npos) << text;
     EXPECT_EQ(links.messages[0].caption, "Error");
     EXPECT_EQ(doc.LoadedCount, 1);
     EXPECT_EQ(doc.Containers[2], nullptr);

@@ -8,6 +8,7 @@
 #include "document/ZypLib.h"
 #include "schema/FieldGroups.h"
 #include "schema/SchemaWalk.h"
+#include "support/FakeUiLinks.h"
 #include "support/WalkFixture.h"
 
 namespace dravik {
@@ -265,6 +266,15 @@ TEST(SchemaWalk, AnErrorEndsOnlyTheFailingContainersScript) {
             "      error: Error \"EReadError\" in AddClassTree() on XGroup [2] \n"
             "    XGroup [2]\n"
             "      error: Error \"EReadError\" in AddClassTree() on XGroup [2] \n");
+
+  // Shown, each error keeps its reason on a second line: what ran past the end, and where.
+  test::FakeUiLinks ui;
+  ShowWalkErrors(d.tree, ui);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[0].text,
+            "Error \"EReadError\" in AddClassTree() on XGroup [2] \n"
+            "read of 4 bytes past the end at offset 4 of 5");
+  EXPECT_EQ(ui.messages[0].caption, kCaptionError);
 }
 
 TEST(SchemaWalk, DeepChainsAndExplodingGraphsEnd) {
