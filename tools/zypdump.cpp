@@ -9,7 +9,8 @@
 //   zypdump [--edition ...] --mesh ID FILE
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
-// a level, with a line "error: <message>" where the walk met an error.
+// a level, with a line "error: <message>" where the walk met an error; the walk's messages, each
+// with its reason, go to standard error as the window shows them.
 // With --bank it prints the tree the window shows for a sound bank in the same way: a .sob
 // collection (with its .sab bank beside it) by its extension, any other file as an FSB bank.
 // With --image it writes the picture of image container ID to OUT as the TGA export does.
@@ -24,8 +25,9 @@
 // with 1 when the build stopped at an error (printed as "error: ...").
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
-// Exit status: 0 after a clean load, 1 when the load reported an error (the message goes to
-// standard error; what was loaded is still printed), 2 for bad arguments or an unreadable file.
+// Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
+// reason on a second line, goes to standard error; what was loaded is still printed), 2 for bad
+// arguments or an unreadable file.
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -66,7 +68,7 @@ int Usage() {
   return 2;
 }
 
-int DumpBank(const std::string& file) {
+int DumpBank(const std::string& file, TUiLinks& ui) {
   std::string extension = std::filesystem::path(file).extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   TClassTree tree;
@@ -74,10 +76,10 @@ int DumpBank(const std::string& file) {
   try {
     if (extension == ".sob") {
       TSOBFile reader;
-      complete = reader.LoadFromFile(file, tree);
+      complete = reader.LoadFromFile(file, tree, ui);
     } else {
       TFSBFile reader;
-      complete = reader.LoadFromFile(file, tree);
+      complete = reader.LoadFromFile(file, tree, ui);
     }
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
@@ -100,7 +102,7 @@ int ExportImage(const TZyp& doc, const std::string& id, const std::string& out) 
     std::cerr << "no image container " << id << "\n";
     return 2;
   }
-  const TImageExport result = SaveImageTGA(*image, out);
+  const TImageExport result = SaveImageTGA(*image, doc.GetEdition(), out);
   if (!result.Saved) {
     std::cerr << result.Message.Text << "\n";
     return 1;
@@ -157,6 +159,8 @@ class DumpHost : public IMeshHost {
   void SetUVRects(const TUVData&) override {}
   void DrawUVRects() override {}
   TViewCamera& Camera() override { return camera_; }
+  bool ShowUVTicked() const override { return false; }
+  bool RefillClipBox() const override { return true; }
 
   const TContainer* CurrentImage = nullptr;
   std::vector<std::string> ClipNames;
@@ -278,15 +282,13 @@ int main(int argc, char** argv) {
     return Usage();
 
   StderrLinks links;
-  ScopedUiLinks scoped(links);
-  if (!bank.empty()) return DumpBank(bank);
+  if (!bank.empty()) return DumpBank(bank, links);
   if (file.empty()) return Usage();
-  SetEditionFlags(edition);
   TZyp doc;
   std::string caption;
   bool clean;
   try {
-    clean = doc.LoadZypFileName(file, caption, false);
+    clean = doc.LoadZypFileName(file, edition, caption, false, links);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 2;
@@ -313,6 +315,7 @@ int main(int argc, char** argv) {
     TClassTree classTree;
     BuildClassTree(doc, doc.Root, classTree);
     std::cout << DumpClassTree(classTree);
+    ShowWalkErrors(classTree, links);
   } else {
     Print(doc);
   }

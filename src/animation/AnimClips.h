@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "animation/AnimKeys.h"
+#include "document/ZypCntrLib.h"
 
 namespace dravik {
 
@@ -56,8 +57,7 @@ class TAnimClips {
 
  private:
   TZyp* doc_ = nullptr;
-  TContainer* container_ = nullptr;  // compared, never followed, until found in doc_'s list
-  std::uint64_t serial_ = 0;
+  TContainerRef container_;
 };
 
 // The clip library of the shown model.

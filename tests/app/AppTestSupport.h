@@ -18,6 +18,7 @@
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
 #include "schema/SchemaWalk.h"
+#include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
 
@@ -94,27 +95,18 @@ class RecordingPages : public IPageServices {
   }
   void FreeScene() override { calls.push_back("FreeScene"); }
   bool DrawFailed() const override { return drawFailed; }
-  // Records the container; an image becomes the document's current image, as the scene
-  // builder makes it.
+  // Records the container; an image is the image the build shows, as the scene builder makes it.
   TSceneBuild BuildMesh(TContainer& c) override {
     built.push_back(&c);
-    if (c.Type == XTypes::XImage && ZypDoc) ZypDoc->CurrentImage = &c;
-    return scene;
+    TSceneBuild result = scene;
+    if (c.Type == XTypes::XImage) result.Image = &c;
+    return result;
   }
   void PlaySoundFile(const std::string& path) override { playedFiles.push_back(path); }
   void PlaySoundBlock(std::span<const std::uint8_t> block) override {
     playedBlocks.emplace_back(block.begin(), block.end());
   }
   void AnimBoxChange() override { calls.push_back("AnimBoxChange"); }
-};
-
-// Restores the eight edition flags a test (or the window) changed.
-struct EditionGuard {
-  bool saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
-  ~EditionGuard() {
-    IsQ3D = saved[0], IsQUT = saved[1], IsQB = saved[2], IsQ4 = saved[3];
-    IsQP = saved[4], IsQC = saved[5], IsQS = saved[6], IsQGC = saved[7];
-  }
 };
 
 // Scripts for the window's walks, so the tests decide each type's picture and fields.
@@ -212,7 +204,6 @@ inline QString WriteFile(const TempDir& dir, const std::string& name, const Byte
 
 // A started main window with fakes in place of its dialogs and pages.
 struct Window {
-  EditionGuard editions;
   std::unique_ptr<TFormZyp> form;
   FakeDialogs* dialogs = nullptr;
   RecordingPages* pages = nullptr;

@@ -14,7 +14,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -89,8 +88,7 @@ const std::vector<std::string> kClipStrings = {"", "lib", "Bone", "Root", "Walk"
 
 TEST(AnimationWorldScripts, ClipLibraryListsChannelsAndClipsInBothTrackLayouts) {
   for (bool compact : {true, false}) {
-    EditionScope ed(Edition::Q3D);
-    WalkDoc d(kClipStrings);
+    WalkDoc d(Edition::Q3D, kClipStrings);
     TContainer* set = d.Add(XTypes::XGraphSet, GraphSet(2, 1));
     TContainer* lib = d.Add(XTypes::XAnimClipLibrary, ClipLibraryBody(compact));
     EXPECT_EQ(d.Walk(set),
@@ -134,8 +132,7 @@ TEST(AnimationWorldScripts, ClipLibraryTrackLayoutFollowsTheEdition) {
   PutVar(b, 5);
   PutU32(b, 0);
   for (Edition e : {Edition::QC, Edition::QS, Edition::Q3D}) {
-    EditionScope ed(e);
-    WalkDoc d(kClipStrings);
+    WalkDoc d(e, kClipStrings);
     TContainer* lib = d.Add(XTypes::XAnimClipLibrary, b);
     const std::string dump = d.Walk(lib);
     EXPECT_NE(dump.find("\"Walk\" (2.00s)"), std::string::npos) << dump;
@@ -234,8 +231,7 @@ const std::vector<std::string> kLevelStrings = {
     "", "ref", "buildHere001", "buildHere0000002", "Castle", "sph", "box", "here"};
 
 TEST(AnimationWorldScripts, LevelDataShowsItsListsAndFillsTheBuildingSites) {
-  EditionScope ed(Edition::QB);
-  WalkDoc d(kLevelStrings);
+  WalkDoc d(Edition::QB, kLevelStrings);
   const LevelBody l = Level({{2, 600, 0, 1200, 1, 14, 5, 4, 3, 1.5f, 0x81},
                              {3, -600, 10, 0, 0, 255, -1, 0, 0, 0, 0}},
                             {2});
@@ -319,14 +315,13 @@ TEST(AnimationWorldScripts, LevelDataShowsItsListsAndFillsTheBuildingSites) {
 }
 
 TEST(AnimationWorldScripts, SiteNodeImagesFollowVictoryAndBuildingType) {
-  EditionScope ed(Edition::QB);
   const struct {
     std::uint8_t victory, type;
     int image;
   } cases[] = {{0, 0, 21}, {1, 0, 22}, {0, 15, 23}, {0, 14, 24}, {1, 14, 24}, {1, 255, 22}};
   std::vector<Site> sites;
   for (const auto& c : cases) sites.push_back({7, 0, 0, 0, c.victory, c.type});
-  WalkDoc d(kLevelStrings);
+  WalkDoc d(Edition::QB, kLevelStrings);
   TContainer* level = d.Add(XTypes::XBroltExportedData, Level(sites).bytes);
   d.Walk(level);
   const TClassNode* group = Child(d.tree.Root.Children[0].get(), "buildHere");
@@ -339,8 +334,7 @@ TEST(AnimationWorldScripts, SiteNodeImagesFollowVictoryAndBuildingType) {
 
 TEST(AnimationWorldScripts, LevelDataOutsideQBShowsOnlyItsNode) {
   for (Edition e : {Edition::Q3D, Edition::QUT, Edition::QC}) {
-    EditionScope ed(e);
-    WalkDoc d(kLevelStrings);
+    WalkDoc d(e, kLevelStrings);
     TContainer* level = d.Add(XTypes::XBroltExportedData, Level({{2}}).bytes);
     EXPECT_EQ(d.Walk(level), "XBroltExportedData [1]\n");
     EXPECT_EQ(d.doc.QBBuilds.Count, 0);
@@ -348,8 +342,7 @@ TEST(AnimationWorldScripts, LevelDataOutsideQBShowsOnlyItsNode) {
 }
 
 TEST(AnimationWorldScripts, ExtraSiteValuesHangUnderTheContainerAndFillNoRecord) {
-  EditionScope ed(Edition::QB);
-  WalkDoc d(kLevelStrings);
+  WalkDoc d(Edition::QB, kLevelStrings);
   TContainer* level = d.Add(XTypes::XBroltExportedData, Level({{2, 1, 2, 3}}, {}, 2).bytes);
   d.Walk(level);
   EXPECT_TRUE(d.tree.Errors.empty());
@@ -367,8 +360,7 @@ TEST(AnimationWorldScripts, ExtraSiteValuesHangUnderTheContainerAndFillNoRecord)
 
 // The record stays with the container that last filled it completely in a display walk.
 TEST(AnimationWorldScripts, OnlyACompleteDisplayWalkTakesTheSiteRecord) {
-  EditionScope ed(Edition::QB);
-  WalkDoc d(kLevelStrings);
+  WalkDoc d(Edition::QB, kLevelStrings);
   const LevelBody first = Level({{2}, {3}});
   TContainer* a = d.Add(XTypes::XBroltExportedData, first.bytes);
   TContainer* none = d.Add(XTypes::XBroltExportedData, Level({}).bytes);
@@ -399,14 +391,14 @@ TEST(AnimationWorldScripts, OnlyACompleteDisplayWalkTakesTheSiteRecord) {
 }
 
 TEST(AnimationWorldScripts, OpeningADocumentEmptiesTheSiteRecord) {
-  test::InstalledFakeUiLinks ui;
+  test::FakeUiLinks ui;
   TZyp doc;
   doc.QBBuilds.Count = 1;
   doc.QBBuilds.Changed = doc.QBBuilds.NamesAdded = true;
   doc.QBBuilds.Sites.resize(1);
   doc.QBBuilds.BlockEnd = 9;
   test::ZypFileBuilder file;
-  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), Edition::Q3D, false, ui));
   EXPECT_EQ(doc.QBBuilds.Count, 0);
   EXPECT_FALSE(doc.QBBuilds.Changed);
   EXPECT_FALSE(doc.QBBuilds.NamesAdded);
@@ -428,8 +420,7 @@ TEST(AnimationWorldScripts, RemapWalkRewritesTheStringsOfTheSpecials) {
        Level({{2, 1, 2, 3, 1, 14, 0, 4}, {3}, {7, 0, 0, 0, 0, 15}}).bytes, kLevelStrings},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    WalkDoc d(c.strings);
+    WalkDoc d(c.edition, c.strings);
     TContainer* container = d.Add(c.type, c.body);
     const std::string before = d.Walk(container);
 
@@ -559,8 +550,7 @@ TEST(AnimationWorldScripts, CountsBeyondTheBodyEndTheContainerWithAReadError) {
       {"channels short by one", XTypes::XAnimClipLibrary, libraryShortByOne()},
   };
   for (const auto& c : cases) {
-    EditionScope ed(Edition::QB);
-    WalkDoc d(kLevelStrings);
+    WalkDoc d(Edition::QB, kLevelStrings);
     TContainer* container = d.Add(c.type, c.body);
     d.Walk(container);
     ASSERT_EQ(d.tree.Errors.size(), 1u) << c.what;
