@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "app/FormDialogs.h"
 #include "app/FormZyp.h"
+#include "app/dialogs/FormDialogs.h"
 #include "document/ByteWriter.h"
 #include "document/ZypLib.h"
 #include "schema/SchemaWalk.h"

@@ -13,9 +13,9 @@
 #include <QModelIndex>
 #include <QStringList>
 
-#include "app/FormDialogs.h"
 #include "app/PageServices.h"
 #include "app/PanelX.h"
+#include "app/dialogs/FormDialogs.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "exchange/UVData.h"

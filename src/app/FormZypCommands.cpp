@@ -16,9 +16,9 @@
 #include <QMenu>
 
 #include "app/AppForms.h"
-#include "app/FormName.h"
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
+#include "app/dialogs/FormName.h"
 #include "document/Format.h"
 #include "schema/EditHandles.h"
 #include "schema/ExportMerge.h"

@@ -13,12 +13,12 @@
 #include <QTreeView>
 
 #include "app/AppForms.h"
-#include "app/ChgValForm.h"
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/HexView.h"
 #include "app/StringsTableModel.h"
 #include "app/TextConvert.h"
+#include "app/dialogs/ChgValForm.h"
 #include "schema/EditHandles.h"
 
 namespace dravik {

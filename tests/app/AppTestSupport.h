@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/ClassTreeModel.h"
-#include "app/FormDialogs.h"
+#include "app/dialogs/FormDialogs.h"
 #include "app/FormZyp.h"
 #include "app/PageServices.h"
 #include "app/StringsTableModel.h"

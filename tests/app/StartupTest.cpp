@@ -12,11 +12,11 @@
 #include <QTreeView>
 
 #include "app/AppForms.h"
-#include "app/ChgValForm.h"
-#include "app/CompareTree.h"
-#include "app/FormAsk.h"
-#include "app/FormName.h"
 #include "app/Resources.h"
+#include "app/dialogs/ChgValForm.h"
+#include "app/dialogs/CompareTree.h"
+#include "app/dialogs/FormAsk.h"
+#include "app/dialogs/FormName.h"
 
 using namespace dravik;
 using namespace dravik::test;

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 
 #include "app/AppForms.h"
-#include "app/FormName.h"
+#include "app/dialogs/FormName.h"
 #include "schema/ExportMerge.h"
 #include "support/ContainerBodies.h"
 

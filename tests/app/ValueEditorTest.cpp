@@ -15,7 +15,7 @@
 #include <functional>
 #include <numbers>
 
-#include "app/ChgValForm.h"
+#include "app/dialogs/ChgValForm.h"
 #include "schema/EditHandles.h"
 
 using namespace dravik;

@@ -1,4 +1,4 @@
-#include "app/FormDialogs.h"
+#include "app/dialogs/FormDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "app/ChgValForm.h"
+#include "app/dialogs/ChgValForm.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/FormAsk.h"
+#include "app/dialogs/FormAsk.h"
 
 namespace dravik {
 

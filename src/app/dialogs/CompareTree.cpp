@@ -1,4 +1,4 @@
-#include "app/CompareTree.h"
+#include "app/dialogs/CompareTree.h"
 
 #include <utility>
 #include <vector>

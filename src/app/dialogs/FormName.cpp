@@ -1,4 +1,4 @@
-#include "app/FormName.h"
+#include "app/dialogs/FormName.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
