@@ -11,7 +11,7 @@
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
-#include "app/WaveBox.h"
+#include "app/widgets/WaveBox.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/UiLinks.h"

@@ -14,8 +14,8 @@
 #include <QStringList>
 
 #include "app/PageServices.h"
-#include "app/PanelX.h"
 #include "app/dialogs/FormDialogs.h"
+#include "app/widgets/PanelX.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "exchange/UVData.h"

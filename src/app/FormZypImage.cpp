@@ -12,8 +12,8 @@
 
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
-#include "app/ImageScrollBox.h"
 #include "app/TextConvert.h"
+#include "app/widgets/ImageScrollBox.h"
 #include "exchange/ImageCommands.h"
 
 namespace dravik {

@@ -31,14 +31,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/ClassTreeDelegate.h"
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
-#include "app/ImageScrollBox.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
-#include "app/WaveBox.h"
+#include "app/widgets/ClassTreeDelegate.h"
+#include "app/widgets/ImageScrollBox.h"
 #include "app/widgets/OpenGLBox.h"
+#include "app/widgets/WaveBox.h"
 
 namespace dravik {
 

@@ -15,10 +15,10 @@
 #include "app/AppForms.h"
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
-#include "app/HexView.h"
 #include "app/StringsTableModel.h"
 #include "app/TextConvert.h"
 #include "app/dialogs/ChgValForm.h"
+#include "app/widgets/HexView.h"
 #include "schema/EditHandles.h"
 
 namespace dravik {

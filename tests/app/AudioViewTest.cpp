@@ -16,7 +16,7 @@
 #include <iterator>
 
 #include "app/AudioPageServices.h"
-#include "app/WaveBox.h"
+#include "app/widgets/WaveBox.h"
 
 using namespace dravik;
 using namespace dravik::test;

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "app/HexView.h"
+#include "app/widgets/HexView.h"
 
 using namespace dravik;
 using namespace dravik::test;

@@ -13,8 +13,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/PanelX.h"
 #include "app/TextConvert.h"
+#include "app/widgets/PanelX.h"
 #include "document/ZypLib.h"
 #include "schema/EditHandles.h"
 

@@ -1,4 +1,4 @@
-#include "app/PanelX.h"
+#include "app/widgets/PanelX.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "app/WaveBox.h"
+#include "app/widgets/WaveBox.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "app/ClassTreeDelegate.h"
+#include "app/widgets/ClassTreeDelegate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
