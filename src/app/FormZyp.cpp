@@ -32,6 +32,7 @@
 #include "app/StringsTableModel.h"
 #include "app/TextConvert.h"
 #include "app/TypeTreeModel.h"
+#include "app/pages/LanguageViewPage.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 
@@ -604,6 +605,13 @@ void TFormZyp::FindTextClick() {
 void TFormZyp::TabSheet3Show() {
   if (TClassNode* node = SelectedNode())
     if (TContainer* c = node->AsContainer()) ShowHexDump(*c);
+}
+
+// ---- The pages' handlers ---------------------------------------------------------------------------
+
+void TFormZyp::OpenLangClick() { languageViewPage_->OpenLangClick(); }
+void TFormZyp::LangStringsSelectCell(int column, int row) {
+  languageViewPage_->LangStringsSelectCell(column, row);
 }
 
 }  // namespace dravik

@@ -50,6 +50,7 @@ namespace dravik {
 class TChgValForm;
 class TClassTreeModel;
 class TFormName;
+class TLanguageViewPage;
 struct TEditResult;
 enum class TMergeForm : int;
 class TTypeTreeModel;
@@ -154,8 +155,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void AddNewSTClick();
   void StringsTableSetEditText();
   void StringsTableSelectCell();
-  void OpenLangClick();
-  void LangStringsSelectCell(int column, int row);
 
   // ---- Structure-editing commands of the class tree's menu (FormZypCommands.cpp) ----
   void PopupMenu1Popup();
@@ -173,7 +172,16 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // The name prompt of the resource commands (the one the main routine made, else the window's).
   TFormName* NamePrompt();
 
+  // ---- The pages ----
+  TLanguageViewPage& LanguageViewPage() { return *languageViewPage_; }
+
+  // ---- The pages' handlers, under the names the window gives them ----
+  void OpenLangClick();
+  void LangStringsSelectCell(int column, int row);
+
   // ---- UiLinks ----
+  // Shows a message box over the window: where the window and its pages report to the user.
+  void Message(const QString& text, const QString& caption, TMessageIcon icon);
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;
@@ -290,10 +298,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QWidget* Panel18 = nullptr;
   TWaveBox* PB = nullptr;
   QPushButton *FSBOpen = nullptr, *SobOpen = nullptr, *OggSave = nullptr, *Mp3save = nullptr;
-  // Language View (its tab stays hidden).
-  QPushButton *OpenLang = nullptr, *SaveLang = nullptr;
-  QTableWidget* LangStrings = nullptr;
-  QTextEdit* LangString = nullptr;
   // The class tree's menu.
   QMenu* PopupMenu1 = nullptr;
   QAction *Expand1 = nullptr, *Collupse1 = nullptr, *Changevalue1 = nullptr;
@@ -340,7 +344,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QWidget* BuildImagePage();
   QWidget* BuildHexPage();
   QWidget* BuildAudioPage();
-  QWidget* BuildLanguagePage();
   void BuildMenus();
   void ConnectHandlers();
   void ConnectValueEditing();
@@ -351,7 +354,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void RefreshAndSelectInserted();
   void ShowRefusal(const TEditResult& result, bool documentKept);
 
-  void Message(const QString& text, const QString& caption, TMessageIcon icon);
   void ApplyPendingStrings();
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
@@ -389,6 +391,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TChgValForm* ownValueForm_ = nullptr;
   TFormName* ownNamePrompt_ = nullptr;
   int typeTreeWidth_ = 200;
+  TLanguageViewPage* languageViewPage_ = nullptr;
 };
 
 }  // namespace dravik

@@ -33,8 +33,10 @@
 
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
+#include "app/NamedControls.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
+#include "app/pages/LanguageViewPage.h"
 #include "app/widgets/ClassTreeDelegate.h"
 #include "app/widgets/ImageScrollBox.h"
 #include "app/widgets/OpenGLBox.h"
@@ -42,60 +44,7 @@
 
 namespace dravik {
 
-namespace {
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
-QToolButton* SpeedButton(const char* name, const QString& caption, bool checkable,
-                         const QString& hint = {}) {
-  auto* b = Named(new QToolButton, name);
-  b->setText(caption);
-  b->setCheckable(checkable);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  b->setToolTip(hint.isEmpty() ? caption : hint);
-  return b;
-}
-
-QPushButton* Button(const char* name, const QString& caption, bool enabled = true) {
-  auto* b = Named(new QPushButton(caption), name);
-  b->setEnabled(enabled);
-  return b;
-}
-
-QLabel* Label(const char* name, const QString& text = {}) {
-  return Named(new QLabel(text), name);
-}
-
-QAction* Item(QMenu* menu, const char* name, const QString& caption, bool enabled = true) {
-  QAction* a = menu->addAction(caption);
-  a->setObjectName(QString::fromLatin1(name));
-  a->setEnabled(enabled);
-  return a;
-}
-
-QMenu* SubMenu(QMenu* menu, const char* name, const QString& caption, bool enabled = true) {
-  QMenu* sub = Named(menu->addMenu(caption), name);
-  sub->menuAction()->setObjectName(QString::fromLatin1(name));
-  sub->menuAction()->setEnabled(enabled);
-  return sub;
-}
-
-// A dark stand-in for a view that later draws itself.
-QWidget* Surface(const char* name, QColor colour) {
-  auto* w = Named(new QFrame, name);
-  w->setAutoFillBackground(true);
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, colour);
-  w->setPalette(p);
-  w->setFrameShape(QFrame::StyledPanel);
-  return w;
-}
-
-}  // namespace
+using namespace controls;
 
 void TFormZyp::BuildForm() {
   Splitter4 = Named(new QSplitter(Qt::Horizontal), "Splitter4");
@@ -108,7 +57,8 @@ void TFormZyp::BuildForm() {
   PageControl1->addTab(BuildImagePage(), QStringLiteral("Image View"));
   PageControl1->addTab(BuildHexPage(), QStringLiteral("Hex View"));
   PageControl1->addTab(BuildAudioPage(), QStringLiteral("Audio View"));
-  PageControl1->addTab(BuildLanguagePage(), QStringLiteral("Language View"));
+  languageViewPage_ = new TLanguageViewPage(*this);
+  PageControl1->addTab(languageViewPage_, QStringLiteral("Language View"));
   PageControl1->setTabVisible(kPageLanguage, false);
   Splitter4->addWidget(PageControl1);
   Splitter4->setStretchFactor(0, 0);
@@ -530,26 +480,6 @@ QWidget* TFormZyp::BuildAudioPage() {
   for (QPushButton* b : {FSBOpen, SobOpen, OggSave, Mp3save}) files->addWidget(b);
   files->addStretch(1);
   layout->addLayout(files);
-  return page;
-}
-
-QWidget* TFormZyp::BuildLanguagePage() {
-  auto* page = Named(new QWidget, "TabSheet5");
-  auto* layout = new QVBoxLayout(page);
-  auto* buttons = new QHBoxLayout;
-  OpenLang = Button("OpenLang", QStringLiteral("Open lang file"));
-  SaveLang = Button("SaveLang", QStringLiteral("Save lang file"), false);
-  buttons->addWidget(OpenLang);
-  buttons->addWidget(SaveLang);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-  LangStrings = Named(new QTableWidget(0, 3), "LangStrings");
-  LangStrings->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  layout->addWidget(LangStrings, 1);
-  LangString = Named(new QTextEdit, "LangString");
-  LangString->setReadOnly(true);
-  LangString->setMaximumHeight(100);
-  layout->addWidget(LangString);
   return page;
 }
 

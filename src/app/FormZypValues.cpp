@@ -85,10 +85,6 @@ void TFormZyp::ConnectValueEditing() {
   // After the view's own handler, which hands a cell being edited to the model first.
   connect(StringsTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { StringsTableSelectCell(); });
-
-  connect(OpenLang, &QPushButton::clicked, this, [this] { OpenLangClick(); });
-  connect(LangStrings, &QTableWidget::currentCellChanged, this,
-          [this](int row, int column) { LangStringsSelectCell(column, row); });
 }
 
 void TFormZyp::Changevalue1Click() {

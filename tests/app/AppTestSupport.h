@@ -202,6 +202,15 @@ inline QString WriteFile(const TempDir& dir, const std::string& name, const Byte
   return QString::fromStdString(dir.File(name));
 }
 
+// A control of the window, or of one of its pages, by the name the form gives it (its object
+// name); the test run stops when there is none.
+template <typename T>
+T* Control(const QObject* window, const char* name) {
+  T* found = window->findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("The window has no %s named \"%s\"", T::staticMetaObject.className(), name);
+  return found;
+}
+
 // A started main window with fakes in place of its dialogs and pages.
 struct Window {
   std::unique_ptr<TFormZyp> form;
@@ -221,6 +230,10 @@ struct Window {
     form->FormCreate(arguments);
   }
   TFormZyp* operator->() const { return form.get(); }
+  template <typename T>
+  T* Control(const char* name) const {
+    return test::Control<T>(form.get(), name);
+  }
 
   // The class tree as text: two spaces a level, the caption as shown.
   QStringList Tree() const {

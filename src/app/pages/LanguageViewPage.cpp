@@ -1,11 +1,16 @@
-// The page "Language View": the entries of a language string file. Its tab stays hidden.
+#include "app/pages/LanguageViewPage.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include "app/FormZyp.h"
+#include "app/NamedControls.h"
 #include "app/TextConvert.h"
 #include "document/Errors.h"
 #include "document/Format.h"
@@ -13,10 +18,36 @@
 
 namespace dravik {
 
-void TFormZyp::OpenLangClick() {
+using namespace controls;
+
+TLanguageViewPage::TLanguageViewPage(TFormZyp& form, QWidget* parent)
+    : QWidget(parent), form_(form) {
+  setObjectName(QStringLiteral("TabSheet5"));
+  auto* layout = new QVBoxLayout(this);
+  auto* buttons = new QHBoxLayout;
+  OpenLang = Button("OpenLang", QStringLiteral("Open lang file"));
+  SaveLang = Button("SaveLang", QStringLiteral("Save lang file"), false);
+  buttons->addWidget(OpenLang);
+  buttons->addWidget(SaveLang);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  LangStrings = Named(new QTableWidget(0, 3), "LangStrings");
+  LangStrings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  layout->addWidget(LangStrings, 1);
+  LangString = Named(new QTextEdit, "LangString");
+  LangString->setReadOnly(true);
+  LangString->setMaximumHeight(100);
+  layout->addWidget(LangString);
+
+  connect(OpenLang, &QPushButton::clicked, this, [this] { OpenLangClick(); });
+  connect(LangStrings, &QTableWidget::currentCellChanged, this,
+          [this](int row, int column) { LangStringsSelectCell(column, row); });
+}
+
+void TLanguageViewPage::OpenLangClick() {
   static const std::vector<TFileFilter> kLanguageFilter = {{"Language files", "*.bin"}};
   int filter = 1;
-  const QString file = dialogs_->OpenFile(this, kLanguageFilter, filter, {});
+  const QString file = form_.Dialogs().OpenFile(&form_, kLanguageFilter, filter, {});
   if (file.isEmpty()) return;
 
   TBinFile bin;
@@ -31,13 +62,13 @@ void TFormZyp::OpenLangClick() {
                        static_cast<std::size_t>(bytes.size())});
   } catch (const EZypError& e) {
     // Nothing of a file that breaks its own layout is shown.
-    Message(QStringLiteral("The language file \"%1\" cannot be shown: %2.")
-                .arg(QFileInfo(file).fileName(), ToQString(e.what())),
-            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    form_.Message(QStringLiteral("The language file \"%1\" cannot be shown: %2.")
+                      .arg(QFileInfo(file).fileName(), ToQString(e.what())),
+                  QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
 
-  setWindowTitle(
+  form_.setWindowTitle(
       ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(EncodeFileName(file))})));
   LangStrings->clear();
   LangStrings->setColumnCount(3);
@@ -57,7 +88,7 @@ void TFormZyp::OpenLangClick() {
   }
 }
 
-void TFormZyp::LangStringsSelectCell(int column, int row) {
+void TLanguageViewPage::LangStringsSelectCell(int column, int row) {
   if (column != 2) return;
   if (const QTableWidgetItem* item = LangStrings->item(row, column))
     LangString->setPlainText(item->text());
