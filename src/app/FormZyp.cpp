@@ -32,6 +32,7 @@
 #include "app/StringsTableModel.h"
 #include "app/TextConvert.h"
 #include "app/TypeTreeModel.h"
+#include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
 #include "document/Errors.h"
 #include "document/Format.h"
@@ -257,6 +258,8 @@ void TFormZyp::SetProgressValue(int value) {
   TreeProgress->setValue(std::clamp(value, 0, std::max(max, 0)));
 }
 
+void TFormZyp::SetXLabelText(const QString& text) { XLabel->setText(text); }
+
 void TFormZyp::SetProgressPosition(int position) { SetProgressValue(position); }
 void TFormZyp::SetTreeProgress(int position) { SetProgressValue(position); }
 
@@ -317,9 +320,9 @@ void TFormZyp::OpenDocument(const QString& path) {
   DocumentComplete = complete;
   setWindowTitle(ToQString(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
-  SetCurrentImage(nullptr);
+  imageViewPage_->SetCurrentImage(nullptr);
   doc_->QBBuilds = TQBBuilds{};
-  UVData = TUVData{};
+  imageViewPage_->UVData = TUVData{};
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
   ShowBuild->setEnabled(doc_->IsQB());
@@ -609,6 +612,10 @@ void TFormZyp::TabSheet3Show() {
 
 // ---- The pages' handlers ---------------------------------------------------------------------------
 
+void TFormZyp::ExportImageClick() { imageViewPage_->ExportImageClick(); }
+void TFormZyp::ImportImageClick() { imageViewPage_->ImportImageClick(); }
+void TFormZyp::ScrollBox1Resize() { imageViewPage_->ScrollBox1Resize(); }
+void TFormZyp::ShowUVClick(bool ticked) { imageViewPage_->ShowUVClick(ticked); }
 void TFormZyp::OpenLangClick() { languageViewPage_->OpenLangClick(); }
 void TFormZyp::LangStringsSelectCell(int column, int row) {
   languageViewPage_->LangStringsSelectCell(column, row);

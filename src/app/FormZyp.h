@@ -50,6 +50,7 @@ namespace dravik {
 class TChgValForm;
 class TClassTreeModel;
 class TFormName;
+class TImageViewPage;
 class TLanguageViewPage;
 struct TEditResult;
 enum class TMergeForm : int;
@@ -124,12 +125,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ClassTreeChange(TClassNode* node);
   void ShowHexDump(const TContainer& container);
 
-  // ---- The Image View page (FormZypImage.cpp) ----
-  void ExportImageClick();
-  void ImportImageClick();
-  // Centres the image in the scroll box; a larger image starts at the box's top-left corner.
-  void ScrollBox1Resize();
-  void ShowUVClick(bool ticked);
   TClassNode* SelectedNode() const;
   TClassTreeModel* ClassModel() const { return classModel_; }
   TTypeTreeModel* TypeModel() const { return typeModel_; }
@@ -173,15 +168,23 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TFormName* NamePrompt();
 
   // ---- The pages ----
+  TImageViewPage& ImageViewPage() { return *imageViewPage_; }
   TLanguageViewPage& LanguageViewPage() { return *languageViewPage_; }
 
   // ---- The pages' handlers, under the names the window gives them ----
+  void ExportImageClick();
+  void ImportImageClick();
+  void ScrollBox1Resize();
+  void ShowUVClick(bool ticked);
   void OpenLangClick();
   void LangStringsSelectCell(int column, int row);
 
   // ---- UiLinks ----
   // Shows a message box over the window: where the window and its pages report to the user.
   void Message(const QString& text, const QString& caption, TMessageIcon icon);
+  // The hidden label under the edition buttons, which the image commands fill with the image's
+  // facts.
+  void SetXLabelText(const QString& text);
   void ShowMessage(const std::string& text, const std::string& caption) override;
   void SetProgressMax(int max) override;
   void SetProgressPosition(int position) override;
@@ -212,17 +215,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   int SoundRate = 0, SoundChannels = 0;
   bool SoundIsMp3 = false;
   QString WavSaveName, Mp3SaveName;  // proposed by the audio page's save dialogs
-  // The texture-font rectangles of the open document, which the scene builder fills. The window
-  // holds them because the document library sits below the image code; opening a document
-  // starts them afresh.
-  TUVData UVData;
-  bool ShowUVFlag = false;       // "Show UV" is ticked
   bool TreeRebuilding = false;   // the type tree is being rebuilt: its selection is not a choice
   bool ClipComboRefill = true;   // the clip box fills anew (for the animation page to come)
-  // The image the Image View page shows (from the scene build or the preview); null when none is
-  // or when the document no longer holds it.
-  TContainer* CurrentImage() const { return currentImage_.In(doc_->Containers); }
-  void SetCurrentImage(TContainer* image) { currentImage_ = TContainerRef(image); }
 
   // ---- Controls, named as the form names them ----
   // Left column.
@@ -276,14 +270,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QPushButton *Export3DS = nullptr, *Import3DS = nullptr;
   QSplitter* TrackSplitter = nullptr;
   QWidget* TrackPanel1 = nullptr;
-  // Image View.
-  QScrollArea* ScrollBox1 = nullptr;
-  QLabel* ImageT32 = nullptr;
-  QPushButton *ExportImage = nullptr, *ImportImage = nullptr;
-  QCheckBox* ShowUV = nullptr;
-  QLabel *LabImgName = nullptr, *LabImgWidth = nullptr, *LabImgHeight = nullptr;
-  QLabel *LabImgMipLevels = nullptr, *LabImgFlags = nullptr, *LabImgFormat = nullptr;
-  QLabel *LabImgCompr = nullptr, *LabImgSize = nullptr, *LabImgPalette = nullptr;
   // Hex View.
   QTableView* StringsTable = nullptr;
   QGroupBox* HexGroup = nullptr;
@@ -341,7 +327,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QWidget* BuildTopPanel();
   QWidget* BuildSitePanel();
   QWidget* Build3DPage();
-  QWidget* BuildImagePage();
   QWidget* BuildHexPage();
   QWidget* BuildAudioPage();
   void BuildMenus();
@@ -365,19 +350,11 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // Parts of the dispatch.
   void ResetForSelection();
   void DispatchContainer(TClassNode* node, TContainer* container);
-  void ShowImageInfo(const TContainer& image);
-  void ConnectImagePage();
-  // Shows a picture in the image control, which takes its size; an empty picture empties it.
-  void ShowPicture(const TPixelBuffer& picture);
-  // Previews a selected image that the scene build did not show, and counts it as shown.
-  void PreviewSelectedImage(TContainer& container, TSceneBuild& scene);
-  void ClearImageInfo();
   void ShowStreamData(TContainer& container);
   void ShowSampleData(TContainer& container);
   TContainer* FindAnimLibraryOwner(const TClassNode* node) const;
 
   std::unique_ptr<TZyp> doc_;
-  TContainerRef currentImage_;
   TClassTree classTree_;
   TWalkOptions walkOptions_;
   std::unique_ptr<IFormDialogs> dialogs_;
@@ -391,6 +368,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TChgValForm* ownValueForm_ = nullptr;
   TFormName* ownNamePrompt_ = nullptr;
   int typeTreeWidth_ = 200;
+  TImageViewPage* imageViewPage_ = nullptr;
   TLanguageViewPage* languageViewPage_ = nullptr;
 };
 

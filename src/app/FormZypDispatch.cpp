@@ -18,9 +18,9 @@
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
+#include "app/pages/ImageViewPage.h"
 #include "document/Errors.h"
 #include "document/Format.h"
-#include "schema/XImageBody.h"
 
 namespace dravik {
 
@@ -123,8 +123,8 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
 }
 
 void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
-  ImageT32->clear();
-  ImageT32->resize(0, 0);
+  TImageViewPage& imagePage = *imageViewPage_;
+  imagePage.ClearPicture();
   AnimBox->clear();
   LabelTime->setText(ToQString(Format("%.2f sec", {0.0})));
   pages_->FreeScene();
@@ -140,11 +140,11 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   if (TContainer* owner = FindAnimLibraryOwner(node)) container = owner;
 
   TSceneBuild scene = pages_->BuildMesh(*container);
-  if (scene.Image) SetCurrentImage(scene.Image);
-  PreviewSelectedImage(*container, scene);
+  if (scene.Image) imagePage.SetCurrentImage(scene.Image);
+  imagePage.PreviewSelectedImage(*container, scene);
 
-  const TContainer* image = CurrentImage();
-  if (PageControl1->currentIndex() == kPageImage && image) ShowImageInfo(*image);
+  const TContainer* image = imagePage.CurrentImage();
+  if (PageControl1->currentIndex() == kPageImage && image) imagePage.ShowImageInfo(*image);
   if (container->Type == XTypes::XStreamData) ShowStreamData(*container);
   if (container->Type == XTypes::XSampleData) ShowSampleData(*container);
 
@@ -154,14 +154,13 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   Import3DS->setEnabled(IsOneOf(container->Type, {XTypes::XShape, XTypes::XCollisionGeometry}));
   ImportVertexColor1->setEnabled(scene.HasScene && scene.SceneChildren > 0);
 
-  ScrollBox1Resize();
+  imagePage.ScrollBox1Resize();
   SaveAsBin->setEnabled(true);
   HexEdit->setReadOnly(false);
 
-  ExportImage->setEnabled(scene.ImageShown);
+  imagePage.EnableImageExchange(scene.ImageShown, AllLinked && scene.ImageShown);
   ExportZyp3D->setEnabled(scene.MeshShown);
   ImportZyp3D->setEnabled(AllLinked && scene.MeshShown);
-  ImportImage->setEnabled(AllLinked && scene.ImageShown);
   ImportAnim->setEnabled(scene.AnimPresent);
   ExportAnim->setEnabled(scene.AnimPresent);
   EditAnim->setEnabled(scene.AnimPresent);
@@ -174,34 +173,6 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
     ViewCamera = FrameCamera(ViewCamera, SceneBounds, doc_->IsQB());
     HomeCamera = ViewCamera;
   }
-}
-
-void TFormZyp::ClearImageInfo() {
-  for (QLabel* l : {LabImgName, LabImgWidth, LabImgHeight, LabImgMipLevels, LabImgFlags,
-                    LabImgFormat, LabImgCompr, LabImgSize, LabImgPalette})
-    l->clear();
-}
-
-void TFormZyp::ShowImageInfo(const TContainer& image) {
-  TXImageBody body;
-  try {
-    body = ReadXImageBody(image.Bytes(), doc_->IsQS());
-  } catch (const EZypError&) {
-    // A body too short for its own fields: show nothing rather than guesses.
-    ClearImageInfo();
-    return;
-  }
-  LabImgName->setText(ToQString(doc_->StringAt(body.NameIndex)));
-  LabImgWidth->setText(ToQString(Format("%d pixels", {body.Width})));
-  LabImgHeight->setText(ToQString(Format("%d pixels", {body.Height})));
-  LabImgMipLevels->setText(ToQString(Format("%d maps", {body.MipLevels})));
-  LabImgFlags->setText(ToQString(Format("%d", {body.Flags})));
-  LabImgFormat->setText(ToQString(XImageFormatName(body.Format, doc_->IsQC())));
-  LabImgCompr->setText(body.HasCompression ? ToQString(XImageCompressionName(body.Compression))
-                                           : QStringLiteral("not used"));
-  LabImgSize->setText(ToQString(Format("%d bytes", {body.DataSize})));
-  const TContainer* palette = image.Childs.empty() ? nullptr : image.Childs.front();
-  LabImgPalette->setText(palette ? ToQString(palette->Name) : QStringLiteral("not used"));
 }
 
 void TFormZyp::ShowStreamData(TContainer& container) {

@@ -36,6 +36,7 @@
 #include "app/NamedControls.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
+#include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
 #include "app/widgets/ClassTreeDelegate.h"
 #include "app/widgets/ImageScrollBox.h"
@@ -54,7 +55,8 @@ void TFormZyp::BuildForm() {
   PageControl1 = Named(new QTabWidget, "PageControl1");
   PageControl1->setMinimumWidth(445);
   PageControl1->addTab(Build3DPage(), QStringLiteral("3D View"));
-  PageControl1->addTab(BuildImagePage(), QStringLiteral("Image View"));
+  imageViewPage_ = new TImageViewPage(*this);
+  PageControl1->addTab(imageViewPage_, QStringLiteral("Image View"));
   PageControl1->addTab(BuildHexPage(), QStringLiteral("Hex View"));
   PageControl1->addTab(BuildAudioPage(), QStringLiteral("Audio View"));
   languageViewPage_ = new TLanguageViewPage(*this);
@@ -345,49 +347,6 @@ QWidget* TFormZyp::Build3DPage() {
   for (QPushButton* b : {ExportZyp3D, ImportZyp3D, Export3DS, Import3DS}) exchange->addWidget(b);
   exchange->addStretch(1);
   layout->addLayout(exchange);
-  return page;
-}
-
-QWidget* TFormZyp::BuildImagePage() {
-  auto* page = Named(new QWidget, "TabSheet2");
-  auto* layout = new QHBoxLayout(page);
-  ScrollBox1 = Named(new TImageScrollBox, "ScrollBox1");
-  ScrollBox1->setAlignment(Qt::AlignCenter);
-  ScrollBox1->setBackgroundRole(QPalette::Dark);
-  ImageT32 = Label("ImageT32");
-  ImageT32->resize(0, 0);
-  ScrollBox1->setWidget(ImageT32);
-  layout->addWidget(ScrollBox1, 1);
-
-  auto* side = new QVBoxLayout;
-  ExportImage = Button("ExportImage", QStringLiteral("Export Image"), false);
-  ImportImage = Button("ImportImage", QStringLiteral("Import Image"), false);
-  ShowUV = Named(new QCheckBox(QStringLiteral("Show UV")), "ShowUV");
-  side->addWidget(ExportImage);
-  side->addWidget(ImportImage);
-  side->addWidget(ShowUV);
-  auto* info = new QFormLayout;
-  struct Row {
-    QLabel** field;
-    const char* name;
-    const char* caption;
-  };
-  const Row rows[] = {
-      {&LabImgName, "LabImgName", "Name:"},          {&LabImgWidth, "LabImgWidth", "Width:"},
-      {&LabImgHeight, "LabImgHeight", "Height:"},    {&LabImgMipLevels, "LabImgMipLevels", "Mips:"},
-      {&LabImgFlags, "LabImgFlags", "Flags:"},       {&LabImgFormat, "LabImgFormat", "Format:"},
-      {&LabImgCompr, "LabImgCompr", "Compression:"}, {&LabImgSize, "LabImgSize", "Size:"},
-      {&LabImgPalette, "LabImgPalette", "Palette:"},
-  };
-  for (const Row& r : rows) {
-    *r.field = Label(r.name);
-    (*r.field)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    info->addRow(QString::fromLatin1(r.caption), *r.field);
-  }
-  side->addLayout(info);
-  side->addStretch(1);
-  layout->addLayout(side);
-  ConnectImagePage();
   return page;
 }
 

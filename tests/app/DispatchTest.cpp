@@ -110,7 +110,7 @@ class DispatchTest : public QObject {
     QVERIFY(hex.startsWith("00 00 00 01 40 00 20 00 07 01 02 00 01 20 00 00 00 "));
     QCOMPARE(hex, hex.left(hex.size() - 1) + "\n");
     QCOMPARE(hex.size(), static_cast<qsizetype>(o.w->Doc().Containers[2]->Size() * 3 + 1));
-    QVERIFY(o.w->LabImgWidth->text().isEmpty());
+    QVERIFY(o.w.Control<QLabel>("LabImgWidth")->text().isEmpty());
     QVERIFY(!o.w->HexEdit->isReadOnly());
     QVERIFY(o.w->SaveAsBin->isEnabled());
   }
@@ -136,10 +136,10 @@ class DispatchTest : public QObject {
     o.Show("XImage");
     QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageImage));
     QStringList labels;
-    for (QLabel* l : {o.w->LabImgName, o.w->LabImgWidth, o.w->LabImgHeight, o.w->LabImgMipLevels,
-                      o.w->LabImgFlags, o.w->LabImgFormat, o.w->LabImgCompr, o.w->LabImgSize,
-                      o.w->LabImgPalette})
-      labels << l->text();
+    for (const char* name :
+         {"LabImgName", "LabImgWidth", "LabImgHeight", "LabImgMipLevels", "LabImgFlags",
+          "LabImgFormat", "LabImgCompr", "LabImgSize", "LabImgPalette"})
+      labels << o.w.Control<QLabel>(name)->text();
     QTEST(labels, "labels");
   }
 
@@ -156,7 +156,7 @@ class DispatchTest : public QObject {
     QCOMPARE(o.w->LabelTime->text(), QStringLiteral("0.00 sec"));
     QVERIFY(o.w->Export3DS->isEnabled() && o.w->Import3DS->isEnabled());
     QVERIFY(o.w->ExportZyp3D->isEnabled() && o.w->ImportZyp3D->isEnabled());
-    QVERIFY(!o.w->ExportImage->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ExportImage")->isEnabled());
     QVERIFY(o.w->ImportAnim->isEnabled() && o.w->EditAnim->isEnabled());
     QVERIFY(!o.w->TrackPanel1->isHidden());
     QVERIFY(o.w->ImportVertexColor1->isEnabled());

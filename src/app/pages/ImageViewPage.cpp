@@ -1,7 +1,9 @@
-// The Image View page: the preview in the image control, the TGA export and import, the placement
-// of the image inside its scroll box and the texture-font frames of "Show UV".
+#include "app/pages/ImageViewPage.h"
+
 #include <QCheckBox>
 #include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -9,12 +11,17 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
+#include "app/NamedControls.h"
 #include "app/TextConvert.h"
 #include "app/widgets/ImageScrollBox.h"
+#include "document/Errors.h"
+#include "document/Format.h"
 #include "exchange/ImageCommands.h"
+#include "schema/XImageBody.h"
 
 namespace dravik {
 
@@ -73,7 +80,51 @@ void DrawUVFrames(QImage& image, const std::vector<TUVFrame>& frames) {
 
 }  // namespace
 
-void TFormZyp::ConnectImagePage() {
+using namespace controls;
+
+TImageViewPage::TImageViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), form_(form) {
+  setObjectName(QStringLiteral("TabSheet2"));
+  auto* layout = new QHBoxLayout(this);
+  ScrollBox1 = Named(new TImageScrollBox, "ScrollBox1");
+  ScrollBox1->setAlignment(Qt::AlignCenter);
+  ScrollBox1->setBackgroundRole(QPalette::Dark);
+  ImageT32 = Label("ImageT32");
+  ImageT32->resize(0, 0);
+  ScrollBox1->setWidget(ImageT32);
+  layout->addWidget(ScrollBox1, 1);
+
+  auto* side = new QVBoxLayout;
+  ExportImage = Button("ExportImage", QStringLiteral("Export Image"), false);
+  ImportImage = Button("ImportImage", QStringLiteral("Import Image"), false);
+  ShowUV = Named(new QCheckBox(QStringLiteral("Show UV")), "ShowUV");
+  side->addWidget(ExportImage);
+  side->addWidget(ImportImage);
+  side->addWidget(ShowUV);
+  auto* info = new QFormLayout;
+  struct Row {
+    QLabel** field;
+    const char* name;
+    const char* caption;
+  };
+  const Row rows[] = {
+      {&LabImgName, "LabImgName", "Name:"},          {&LabImgWidth, "LabImgWidth", "Width:"},
+      {&LabImgHeight, "LabImgHeight", "Height:"},    {&LabImgMipLevels, "LabImgMipLevels", "Mips:"},
+      {&LabImgFlags, "LabImgFlags", "Flags:"},       {&LabImgFormat, "LabImgFormat", "Format:"},
+      {&LabImgCompr, "LabImgCompr", "Compression:"}, {&LabImgSize, "LabImgSize", "Size:"},
+      {&LabImgPalette, "LabImgPalette", "Palette:"},
+  };
+  for (const Row& r : rows) {
+    *r.field = Label(r.name);
+    (*r.field)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    info->addRow(QString::fromLatin1(r.caption), *r.field);
+  }
+  side->addLayout(info);
+  side->addStretch(1);
+  layout->addLayout(side);
+  ConnectImagePage();
+}
+
+void TImageViewPage::ConnectImagePage() {
   if (auto* box = dynamic_cast<TImageScrollBox*>(ScrollBox1))
     box->OnResize = [this] { ScrollBox1Resize(); };
   connect(ExportImage, &QPushButton::clicked, this, [this] { ExportImageClick(); });
@@ -81,7 +132,16 @@ void TFormZyp::ConnectImagePage() {
   connect(ShowUV, &QCheckBox::toggled, this, [this](bool ticked) { ShowUVClick(ticked); });
 }
 
-void TFormZyp::ShowPicture(const TPixelBuffer& picture) {
+TContainer* TImageViewPage::CurrentImage() const {
+  return currentImage_.In(form_.Doc().Containers);
+}
+
+void TImageViewPage::ClearPicture() {
+  ImageT32->clear();
+  ImageT32->resize(0, 0);
+}
+
+void TImageViewPage::ShowPicture(const TPixelBuffer& picture) {
   const QImage image = PictureImage(picture);
   if (image.isNull()) {
     ImageT32->clear();
@@ -93,15 +153,15 @@ void TFormZyp::ShowPicture(const TPixelBuffer& picture) {
   ScrollBox1Resize();
 }
 
-void TFormZyp::PreviewSelectedImage(TContainer& container, TSceneBuild& scene) {
+void TImageViewPage::PreviewSelectedImage(TContainer& container, TSceneBuild& scene) {
   // The scene builder previews the images it meets; an image it left alone is shown here.
   if (scene.ImageShown || container.Type != XTypes::XImage) return;
   SetCurrentImage(&container);
-  ShowPicture(ShowImage(container, doc_->GetEdition(), true).Picture);
+  ShowPicture(ShowImage(container, form_.Doc().GetEdition(), true).Picture);
   scene.ImageShown = true;
 }
 
-void TFormZyp::ScrollBox1Resize() {
+void TImageViewPage::ScrollBox1Resize() {
   const QWidget* box = ScrollBox1->viewport();
   const TImagePlace place =
       dravik::ScrollBox1Resize(box->width(), box->height(), ImageT32->width(), ImageT32->height());
@@ -110,47 +170,49 @@ void TFormZyp::ScrollBox1Resize() {
                  place.Top - ScrollBox1->verticalScrollBar()->value());
 }
 
-void TFormZyp::ExportImageClick() {
-  const TClassNode* node = SelectedNode();
+void TImageViewPage::ExportImageClick() {
+  const TClassNode* node = form_.SelectedNode();
   const TContainer* container = node ? node->AsContainer() : nullptr;
   if (!container) return;
   QString name = ToQString(ImageExportBaseName(container->Name));
-  SanitizeFileName(name);
-  const QString file = dialogs_->SaveFile(this, TgaFilter(), name + QStringLiteral(".tga"));
-  const auto result = dravik::ExportImageClick(container, doc_->GetEdition(), EncodeFileName(file));
+  TFormZyp::SanitizeFileName(name);
+  const QString file = form_.Dialogs().SaveFile(&form_, TgaFilter(), name + QStringLiteral(".tga"));
+  const auto result =
+      dravik::ExportImageClick(container, form_.Doc().GetEdition(), EncodeFileName(file));
   if (!result) return;
-  XLabel->setText(ToQString(result->Preview.InfoText));
+  form_.SetXLabelText(ToQString(result->Preview.InfoText));
   ShowPicture(result->Preview.Picture);
   if (!result->Message.Empty())
-    Message(ToQString(result->Message.Text), ToQString(result->Message.Caption),
-            IconFor(result->Message));
+    form_.Message(ToQString(result->Message.Text), ToQString(result->Message.Caption),
+                  IconFor(result->Message));
 }
 
-void TFormZyp::ImportImageClick() {
+void TImageViewPage::ImportImageClick() {
   int filter = 1;
-  const QString file = dialogs_->OpenFile(this, TgaFilter(), filter, QString());
+  const QString file = form_.Dialogs().OpenFile(&form_, TgaFilter(), filter, QString());
   TContainer* image = CurrentImage();
   const TAskYesNo ask = [this](const std::string& text, const std::string& caption) {
-    return dialogs_->AskYesNo(this, ToQString(text), ToQString(caption));
+    return form_.Dialogs().AskYesNo(&form_, ToQString(text), ToQString(caption));
   };
-  const auto result = dravik::ImportImageClick(image, doc_->GetEdition(), EncodeFileName(file), ask);
+  const auto result =
+      dravik::ImportImageClick(image, form_.Doc().GetEdition(), EncodeFileName(file), ask);
   if (!result) return;
   if (!result->Message.Empty())
-    Message(ToQString(result->Message.Text), ToQString(result->Message.Caption),
-            IconFor(result->Message));
+    form_.Message(ToQString(result->Message.Text), ToQString(result->Message.Caption),
+                  IconFor(result->Message));
   // The image's nodes read the old body; they are rebuilt from the new one (which also enables
   // saving).
-  if (result->Replaced) RebuildSubtreeInPlace(image);
-  ClassTreeChange(classModel_->First());
+  if (result->Replaced) form_.RebuildSubtreeInPlace(image);
+  form_.ClassTreeChange(form_.ClassModel()->First());
 }
 
-void TFormZyp::ShowUVClick(bool ticked) {
+void TImageViewPage::ShowUVClick(bool ticked) {
   const QPixmap shown = ImageT32->pixmap();
   ShowUVFlag = ticked;
-  const TShowUV result = dravik::ShowUVClick(CurrentImage(), doc_->GetEdition(), UVData, ticked,
-                                             shown.width(), shown.height());
+  const TShowUV result = dravik::ShowUVClick(CurrentImage(), form_.Doc().GetEdition(), UVData,
+                                             ticked, shown.width(), shown.height());
   if (result.Preview) {
-    XLabel->setText(ToQString(result.Preview->InfoText));
+    form_.SetXLabelText(ToQString(result.Preview->InfoText));
     ShowPicture(result.Preview->Picture);
   }
   if (!result.Frames.empty()) {
@@ -158,6 +220,39 @@ void TFormZyp::ShowUVClick(bool ticked) {
     DrawUVFrames(image, result.Frames);
     ImageT32->setPixmap(QPixmap::fromImage(image));
   }
+}
+
+void TImageViewPage::ClearImageInfo() {
+  for (QLabel* l : {LabImgName, LabImgWidth, LabImgHeight, LabImgMipLevels, LabImgFlags,
+                    LabImgFormat, LabImgCompr, LabImgSize, LabImgPalette})
+    l->clear();
+}
+
+void TImageViewPage::ShowImageInfo(const TContainer& image) {
+  TXImageBody body;
+  try {
+    body = ReadXImageBody(image.Bytes(), form_.Doc().IsQS());
+  } catch (const EZypError&) {
+    // A body too short for its own fields: show nothing rather than guesses.
+    ClearImageInfo();
+    return;
+  }
+  LabImgName->setText(ToQString(form_.Doc().StringAt(body.NameIndex)));
+  LabImgWidth->setText(ToQString(Format("%d pixels", {body.Width})));
+  LabImgHeight->setText(ToQString(Format("%d pixels", {body.Height})));
+  LabImgMipLevels->setText(ToQString(Format("%d maps", {body.MipLevels})));
+  LabImgFlags->setText(ToQString(Format("%d", {body.Flags})));
+  LabImgFormat->setText(ToQString(XImageFormatName(body.Format, form_.Doc().IsQC())));
+  LabImgCompr->setText(body.HasCompression ? ToQString(XImageCompressionName(body.Compression))
+                                           : QStringLiteral("not used"));
+  LabImgSize->setText(ToQString(Format("%d bytes", {body.DataSize})));
+  const TContainer* palette = image.Childs.empty() ? nullptr : image.Childs.front();
+  LabImgPalette->setText(palette ? ToQString(palette->Name) : QStringLiteral("not used"));
+}
+
+void TImageViewPage::EnableImageExchange(bool exportable, bool importable) {
+  ExportImage->setEnabled(exportable);
+  ImportImage->setEnabled(importable);
 }
 
 }  // namespace dravik
