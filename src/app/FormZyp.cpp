@@ -32,8 +32,10 @@
 #include "app/StringsTableModel.h"
 #include "app/TextConvert.h"
 #include "app/TypeTreeModel.h"
+#include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
+#include "app/pages/StringTablePage.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 
@@ -129,11 +131,6 @@ void TFormZyp::ConnectHandlers() {
   connect(ClassTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     PopupMenu1->popup(ClassTree->viewport()->mapToGlobal(at));
   });
-  connect(StringsTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    StringsMenu->popup(StringsTable->viewport()->mapToGlobal(at));
-  });
-  connect(HexEdit, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { HexMenu->popup(HexEdit->mapToGlobal(at)); });
   connect(Expand1, &QAction::triggered, this, [this] { Expand1Click(); });
   connect(Collupse1, &QAction::triggered, this, [this] { Collupse1Click(); });
   connect(FindText, &QPushButton::clicked, this, [this] { FindTextClick(); });
@@ -177,7 +174,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   DelElementEvent = [this](QObject* sender) { pages_->DelElement(sender); };
   TypeTree->setMinimumWidth(200);
   // 6.
-  HexEdit->clear();
+  hexViewPage_->ClearText();
   try {
     // 7. The marker icons.
     const char* icons[] = {"DUMMY", "STAR", "BUILD", "LIGHT", "PYRAMID"};
@@ -315,7 +312,7 @@ void TFormZyp::OpenDocument(const QString& path) {
     caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(EncodeFileName(path))});
   }
   ClassTree->setEnabled(true);
-  hexShown_ = nullptr;  // the hex view's bytes belong to the document that was replaced
+  hexViewPage_->ForgetContainer();
   DocumentPath = path;
   DocumentComplete = complete;
   setWindowTitle(ToQString(caption));
@@ -339,12 +336,6 @@ void TFormZyp::Button1Click() {
   OpenDocument(file);
 }
 
-void TFormZyp::ApplyPendingStrings() {
-  if (!StringsDirty) return;
-  doc_->ApplyStrings(stringsModel_->Rows());
-  StringsDirty = false;
-}
-
 void TFormZyp::ButSaveZypClick() {
   if (!DocumentComplete) {
     Message(QStringLiteral("The document was read only in part, so saving it would write a "
@@ -352,7 +343,7 @@ void TFormZyp::ButSaveZypClick() {
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
-  ApplyPendingStrings();
+  stringTablePage_->ApplyPendingStrings();
   static const std::vector<TFileFilter> kZypFilter = {{"Zyp file", "*.zyp"}};
   const QString file = dialogs_->SaveFile(this, kZypFilter, OpenDialogFileName);
   if (file.isEmpty()) return;
@@ -427,7 +418,7 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
   typeModel_->Relabel();
   FRefreshing = false;
 
-  if (refillStrings) stringsModel_->SetRows(doc_->ShowStrings());
+  if (refillStrings) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
 }
 
 void TFormZyp::TypeTreeChange(const QModelIndex& index) {
@@ -616,6 +607,18 @@ void TFormZyp::ExportImageClick() { imageViewPage_->ExportImageClick(); }
 void TFormZyp::ImportImageClick() { imageViewPage_->ImportImageClick(); }
 void TFormZyp::ScrollBox1Resize() { imageViewPage_->ScrollBox1Resize(); }
 void TFormZyp::ShowUVClick(bool ticked) { imageViewPage_->ShowUVClick(ticked); }
+void TFormZyp::ShowHexDump(const TContainer& container) { hexViewPage_->ShowHexDump(container); }
+void TFormZyp::HexEditKeyDown(QKeyEvent* event) { hexViewPage_->HexEditKeyDown(event); }
+bool TFormZyp::HexEditKeyPress(QKeyEvent* event) { return hexViewPage_->HexEditKeyPress(event); }
+void TFormZyp::HexEditContextPopup() { hexViewPage_->HexEditContextPopup(); }
+void TFormZyp::WriteHex1Click() { hexViewPage_->WriteHex1Click(); }
+void TFormZyp::SaveAsBinClick() { hexViewPage_->SaveAsBinClick(); }
+void TFormZyp::StringsMenuPopup() { stringTablePage_->StringsMenuPopup(); }
+void TFormZyp::StringSTClick() { stringTablePage_->StringSTClick(); }
+void TFormZyp::EditSTClick() { stringTablePage_->EditSTClick(); }
+void TFormZyp::AddNewSTClick() { stringTablePage_->AddNewSTClick(); }
+void TFormZyp::StringsTableSetEditText() { stringTablePage_->StringsTableSetEditText(); }
+void TFormZyp::StringsTableSelectCell() { stringTablePage_->StringsTableSelectCell(); }
 void TFormZyp::OpenLangClick() { languageViewPage_->OpenLangClick(); }
 void TFormZyp::LangStringsSelectCell(int column, int row) {
   languageViewPage_->LangStringsSelectCell(column, row);

@@ -50,14 +50,15 @@ namespace dravik {
 class TChgValForm;
 class TClassTreeModel;
 class TFormName;
+class THexViewPage;
 class TImageViewPage;
 class TLanguageViewPage;
 struct TEditResult;
 enum class TMergeForm : int;
 class TTypeTreeModel;
 struct TPixelBuffer;
+class TStringTablePage;
 class TWaveBox;
-class TStringsTableModel;
 
 // Handlers of the menu items that the animation and dummy code build at run time (add a track,
 // delete a track, attach a mesh); bound to the main window at start-up.
@@ -123,12 +124,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
 
   // ---- Node-selection dispatch ----
   void ClassTreeChange(TClassNode* node);
-  void ShowHexDump(const TContainer& container);
 
   TClassNode* SelectedNode() const;
   TClassTreeModel* ClassModel() const { return classModel_; }
   TTypeTreeModel* TypeModel() const { return typeModel_; }
-  TStringsTableModel* StringsModel() const { return stringsModel_; }
 
   // ---- Value editing: the value editor, the hex view, the string table, language files ----
   void Changevalue1Click();
@@ -137,19 +136,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void RebuildSubtreeInPlace(TContainer* container);
   // The value editor of the run (the one the main routine made, else the window's own).
   TChgValForm* ValueForm();
-  // The container whose bytes the hex view shows, while it is still in the document.
-  TContainer* HexContainer() const;
-  void HexEditKeyDown(QKeyEvent* event);
-  bool HexEditKeyPress(QKeyEvent* event);  // true when the key is not taken
-  void HexEditContextPopup();
-  void WriteHex1Click();
-  void SaveAsBinClick();
-  void StringsMenuPopup();
-  void StringSTClick();
-  void EditSTClick();
-  void AddNewSTClick();
-  void StringsTableSetEditText();
-  void StringsTableSelectCell();
 
   // ---- Structure-editing commands of the class tree's menu (FormZypCommands.cpp) ----
   void PopupMenu1Popup();
@@ -169,6 +155,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
 
   // ---- The pages ----
   TImageViewPage& ImageViewPage() { return *imageViewPage_; }
+  THexViewPage& HexViewPage() { return *hexViewPage_; }
+  TStringTablePage& StringTablePage() { return *stringTablePage_; }
   TLanguageViewPage& LanguageViewPage() { return *languageViewPage_; }
 
   // ---- The pages' handlers, under the names the window gives them ----
@@ -176,6 +164,18 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ImportImageClick();
   void ScrollBox1Resize();
   void ShowUVClick(bool ticked);
+  void ShowHexDump(const TContainer& container);
+  void HexEditKeyDown(QKeyEvent* event);
+  bool HexEditKeyPress(QKeyEvent* event);
+  void HexEditContextPopup();
+  void WriteHex1Click();
+  void SaveAsBinClick();
+  void StringsMenuPopup();
+  void StringSTClick();
+  void EditSTClick();
+  void AddNewSTClick();
+  void StringsTableSetEditText();
+  void StringsTableSelectCell();
   void OpenLangClick();
   void LangStringsSelectCell(int column, int row);
 
@@ -203,7 +203,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QToolButton* CurrentToolButton = nullptr;
   QToolButton* PreviousToolButton = nullptr;
   int SelectedId = 0;
-  bool StringsDirty = false;
   bool TreeComplete = false;  // the last class-tree build reached every container
   bool AllLinked = false;     // the last open created every container its header counts
   // The last open read the whole file; a partly loaded document is never saved.
@@ -270,10 +269,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QPushButton *Export3DS = nullptr, *Import3DS = nullptr;
   QSplitter* TrackSplitter = nullptr;
   QWidget* TrackPanel1 = nullptr;
-  // Hex View.
-  QTableView* StringsTable = nullptr;
-  QGroupBox* HexGroup = nullptr;
-  QPlainTextEdit* HexEdit = nullptr;
   // Audio View.
   QPushButton *OggPlay = nullptr, *OggStop = nullptr;
   QToolButton* OggPause = nullptr;
@@ -302,11 +297,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QAction *InsertCntr = nullptr, *DeleteCntr = nullptr;
   QAction *InsertinXGraph = nullptr, *DeletefromXGraph = nullptr;
   // The other menus.
-  QMenu* StringsMenu = nullptr;
-  QAction *StringST = nullptr, *EditST = nullptr, *AddNewST = nullptr;
-  QMenu* HexMenu = nullptr;
-  QAction *HexIndex = nullptr, *HexStr = nullptr, *HexFloat = nullptr;
-  QAction *WriteHex1 = nullptr, *SaveAsBin = nullptr;
   QMenu* AnimMenu = nullptr;
   QAction *Copy1 = nullptr, *Paste1 = nullptr;
   QMenu* AnimTreeMenu = nullptr;
@@ -339,7 +329,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void RefreshAndSelectInserted();
   void ShowRefusal(const TEditResult& result, bool documentKept);
 
-  void ApplyPendingStrings();
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
   void ReportUnreached();
@@ -361,14 +350,13 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   std::unique_ptr<IPageServices> pages_;
   TClassTreeModel* classModel_ = nullptr;
   TTypeTreeModel* typeModel_ = nullptr;
-  TStringsTableModel* stringsModel_ = nullptr;
   int progressShown_ = -1;  // the progress bar's value last painted
-  const TContainer* hexShown_ = nullptr;  // the container the hex view shows
-  XTypes hexShownType_ = XTypes::XNone;
   TChgValForm* ownValueForm_ = nullptr;
   TFormName* ownNamePrompt_ = nullptr;
   int typeTreeWidth_ = 200;
   TImageViewPage* imageViewPage_ = nullptr;
+  THexViewPage* hexViewPage_ = nullptr;
+  TStringTablePage* stringTablePage_ = nullptr;
   TLanguageViewPage* languageViewPage_ = nullptr;
 };
 

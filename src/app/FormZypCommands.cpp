@@ -19,6 +19,8 @@
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
 #include "app/dialogs/FormName.h"
+#include "app/pages/HexViewPage.h"
+#include "app/pages/StringTablePage.h"
 #include "document/Format.h"
 #include "schema/EditHandles.h"
 #include "schema/ExportMerge.h"
@@ -263,7 +265,7 @@ void TFormZyp::MergeCommand(TMergeForm form) {
   TEditResult r = LoadOtherDocument(EncodeFileName(file), doc_->GetEdition(), other, *this);
   if (r.Done()) {
     // Edits waiting in the string table go in first: the merge rewrites the table they refer to.
-    ApplyPendingStrings();
+    stringTablePage_->ApplyPendingStrings();
     TClassNode* parent = node->Parent;
     switch (form) {
       case TMergeForm::Replace:
@@ -297,7 +299,7 @@ void TFormZyp::DeleteCommand(bool fromGraph) {
   TClassNode* node = SelectedNode();
   const TPopupMenuState s = PopupMenuRules(node, TreeComplete, doc_->IsQ3D());
   if (!(fromGraph ? s.DeleteFromXGraph : s.DeleteCntr)) return;
-  ApplyPendingStrings();
+  stringTablePage_->ApplyPendingStrings();
   TClassNode* parent = node->Parent;
   const TEditResult r =
       fromGraph ? DeleteContainer(*doc_, SoleContainer(*node),
@@ -326,7 +328,7 @@ void TFormZyp::AddXValue1Click() {
     return;
   }
   RebuildSubtreeInPlace(container);
-  if (container && container == HexContainer()) ShowHexDump(*container);
+  if (container && container == hexViewPage_->HexContainer()) ShowHexDump(*container);
 }
 
 void TFormZyp::DeleteXValue1Click() {
@@ -341,7 +343,7 @@ void TFormZyp::DeleteXValue1Click() {
     return;
   }
   RebuildSubtreeInPlace(container);
-  if (container && container == HexContainer()) ShowHexDump(*container);
+  if (container && container == hexViewPage_->HexContainer()) ShowHexDump(*container);
 }
 
 // ---- Resources ----------------------------------------------------------------------------------
@@ -357,7 +359,7 @@ void TFormZyp::XResourcesClick(int kind) {
             TMessageIcon::Information);
     prompt->XName->setText(QStringLiteral("NewName"));
   }
-  ApplyPendingStrings();
+  stringTablePage_->ApplyPendingStrings();
   const TEditResult r =
       AddResource(*doc_, bank, kind, FromQString(prompt->XName->text()), walkOptions_);
   if (!r.Done()) {
@@ -371,7 +373,7 @@ void TFormZyp::XResourcesClick(int kind) {
 void TFormZyp::FixXString1Click() {
   TClassNode* node = SelectedNode();
   if (!PopupMenuRules(node, TreeComplete, doc_->IsQ3D()).FixXString) return;
-  ApplyPendingStrings();
+  stringTablePage_->ApplyPendingStrings();
   const TEditResult r = FixXString(*doc_, node->AsContainer());
   if (!r.Done()) {
     ShowRefusal(r, true);

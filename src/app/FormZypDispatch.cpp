@@ -18,6 +18,7 @@
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
+#include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
 #include "document/Errors.h"
 #include "document/Format.h"
@@ -90,11 +91,10 @@ TContainer* TFormZyp::FindAnimLibraryOwner(const TClassNode* node) const {
 void TFormZyp::ResetForSelection() {
   ShowDummy->setChecked(false);
   pages_->ShowDummyClick(false);
-  SaveAsBin->setEnabled(false);
+  hexViewPage_->SetEditable(false);
   OggSave->setEnabled(false);
   Mp3save->setEnabled(false);
   SoundIsMp3 = false;
-  HexEdit->setReadOnly(true);
 }
 
 void TFormZyp::ClassTreeChange(TClassNode* node) {
@@ -155,8 +155,7 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   ImportVertexColor1->setEnabled(scene.HasScene && scene.SceneChildren > 0);
 
   imagePage.ScrollBox1Resize();
-  SaveAsBin->setEnabled(true);
-  HexEdit->setReadOnly(false);
+  hexViewPage_->SetEditable(true);
 
   imagePage.EnableImageExchange(scene.ImageShown, AllLinked && scene.ImageShown);
   ExportZyp3D->setEnabled(scene.MeshShown);

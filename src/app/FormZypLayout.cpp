@@ -36,8 +36,10 @@
 #include "app/NamedControls.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
+#include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
+#include "app/pages/StringTablePage.h"
 #include "app/widgets/ClassTreeDelegate.h"
 #include "app/widgets/ImageScrollBox.h"
 #include "app/widgets/OpenGLBox.h"
@@ -352,33 +354,10 @@ QWidget* TFormZyp::Build3DPage() {
 
 QWidget* TFormZyp::BuildHexPage() {
   auto* page = Named(new QSplitter(Qt::Horizontal), "TabSheet3");
-  StringsTable = Named(new QTableView, "StringsTable");
-  stringsModel_ = new TStringsTableModel(this);
-  StringsTable->setModel(stringsModel_);
-  StringsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringsTable->setSelectionMode(QAbstractItemView::SingleSelection);
-  StringsTable->verticalHeader()->hide();
-  StringsTable->verticalHeader()->setDefaultSectionSize(StringsTable->fontMetrics().height() + 4);
-  StringsTable->horizontalHeader()->resizeSection(0, 60);
-  StringsTable->horizontalHeader()->setStretchLastSection(true);
-  StringsTable->setContextMenuPolicy(Qt::CustomContextMenu);
-  page->addWidget(StringsTable);
-
-  HexGroup = Named(new QGroupBox(QStringLiteral("Hex Editor")), "HexGroup");
-  auto* hexLayout = new QVBoxLayout(HexGroup);
-  HexEdit = Named(new QPlainTextEdit, "HexEdit");
-  HexEdit->setReadOnly(true);
-  HexEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  HexEdit->setFont(QFont(QStringLiteral("Monospace")));
-  HexEdit->document()->setDefaultFont([] {
-    QFont f(QStringLiteral("Monospace"));
-    f.setStyleHint(QFont::TypeWriter);
-    return f;
-  }());
-  HexEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-  hexLayout->addWidget(HexEdit);
-  page->addWidget(HexGroup);
+  stringTablePage_ = new TStringTablePage(*this);
+  page->addWidget(stringTablePage_);
+  hexViewPage_ = new THexViewPage(*this);
+  page->addWidget(hexViewPage_);
   page->setSizes({340, 400});
   return page;
 }
@@ -488,20 +467,6 @@ void TFormZyp::BuildMenus() {
   PopupMenu1->addSeparator();
   InsertinXGraph = Item(PopupMenu1, "InsertinXGraph", QStringLiteral("Insert in XGraph..."));
   DeletefromXGraph = Item(PopupMenu1, "DeletefromXGraph", QStringLiteral("Delete from XGraph"));
-
-  StringsMenu = Named(new QMenu(this), "StringsMenu");
-  StringST = Item(StringsMenu, "StringST", QStringLiteral("String"));
-  StringsMenu->addSeparator();
-  EditST = Item(StringsMenu, "EditST", QStringLiteral("Edit"));
-  AddNewST = Item(StringsMenu, "AddNewST", QStringLiteral("Add New"));
-
-  HexMenu = Named(new QMenu(this), "HexMenu");
-  HexIndex = Item(HexMenu, "HexIndex", QStringLiteral("[hex] = index"));
-  HexStr = Item(HexMenu, "HexStr", QStringLiteral("[hex] = \"\""));
-  HexFloat = Item(HexMenu, "HexFloat", QStringLiteral("[hex] = float"));
-  HexMenu->addSeparator();
-  WriteHex1 = Item(HexMenu, "WriteHex1", QStringLiteral("Rewrite Hex"), false);
-  SaveAsBin = Item(HexMenu, "SaveAsBin", QStringLiteral("Save as .bin"), false);
 
   AnimMenu = Named(new QMenu(this), "AnimMenu");
   Copy1 = Item(AnimMenu, "Copy1", QStringLiteral("Copy"));

@@ -18,7 +18,8 @@
 #include "app/StringsTableModel.h"
 #include "app/TextConvert.h"
 #include "app/dialogs/ChgValForm.h"
-#include "app/widgets/HexView.h"
+#include "app/pages/HexViewPage.h"
+#include "app/pages/StringTablePage.h"
 #include "schema/EditHandles.h"
 
 namespace dravik {
@@ -70,21 +71,6 @@ TChgValForm* TFormZyp::ValueForm() {
 
 void TFormZyp::ConnectValueEditing() {
   connect(Changevalue1, &QAction::triggered, this, [this] { Changevalue1Click(); });
-
-  InstallHexKeyRules(*this);
-  connect(HexMenu, &QMenu::aboutToShow, this, [this] { HexEditContextPopup(); });
-  connect(WriteHex1, &QAction::triggered, this, [this] { WriteHex1Click(); });
-  connect(SaveAsBin, &QAction::triggered, this, [this] { SaveAsBinClick(); });
-
-  connect(StringsMenu, &QMenu::aboutToShow, this, [this] { StringsMenuPopup(); });
-  connect(StringST, &QAction::triggered, this, [this] { StringSTClick(); });
-  connect(EditST, &QAction::triggered, this, [this] { EditSTClick(); });
-  connect(AddNewST, &QAction::triggered, this, [this] { AddNewSTClick(); });
-  connect(stringsModel_, &QAbstractItemModel::dataChanged, this,
-          [this] { StringsTableSetEditText(); });
-  // After the view's own handler, which hands a cell being edited to the model first.
-  connect(StringsTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { StringsTableSelectCell(); });
 }
 
 void TFormZyp::Changevalue1Click() {
@@ -98,13 +84,14 @@ void TFormZyp::Changevalue1Click() {
 
   // String-table edits still waiting go in first: the string page offers the table's texts, and a
   // text the value appends must not be dropped by older rows applied after it.
-  const bool stringsApplied = textKind && StringsDirty;
-  if (stringsApplied) ApplyPendingStrings();
+  TStringTablePage& strings = *stringTablePage_;
+  const bool stringsApplied = textKind && strings.StringsDirty;
+  if (stringsApplied) strings.ApplyPendingStrings();
 
   TChgValForm* form = ValueForm();
   form->Doc = doc_.get();
   form->StringLines.clear();
-  for (const StringRow& row : stringsModel_->Rows())
+  for (const StringRow& row : strings.Model()->Rows())
     form->StringLines << ToQString(row.first) + u'=' + ToQString(row.second);
   EditedValue = value;
   bool applied = false;
@@ -118,10 +105,10 @@ void TFormZyp::Changevalue1Click() {
     RefreshTrees(true, applied);
   } else if (applied) {
     // The text may have been added to the string table.
-    if (textKind) stringsModel_->SetRows(doc_->ShowStrings());
+    if (textKind) strings.Model()->SetRows(doc_->ShowStrings());
     RebuildSubtreeInPlace(container);
   }
-  if (applied && container && hexShown_ == container) ShowHexDump(*container);
+  if (applied && container && container == hexViewPage_->HexContainer()) ShowHexDump(*container);
 }
 
 void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {

@@ -55,6 +55,9 @@ inline QMenu* SubMenu(QMenu* menu, const char* name, const QString& caption, boo
   return sub;
 }
 
+// A menu caption that shows a text as it is ("&" would underline the next letter).
+inline QString Caption(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
 // A dark stand-in for a view that later draws itself.
 inline QWidget* Surface(const char* name, QColor colour) {
   auto* w = Named(new QFrame, name);

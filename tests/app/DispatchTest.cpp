@@ -106,13 +106,13 @@ class DispatchTest : public QObject {
     o.w->PageControl1->setCurrentIndex(kPageHex);
     o.Show("XImage");
     QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageHex));
-    const QString hex = o.w->HexEdit->toPlainText();
+    const QString hex = o.w.Control<QPlainTextEdit>("HexEdit")->toPlainText();
     QVERIFY(hex.startsWith("00 00 00 01 40 00 20 00 07 01 02 00 01 20 00 00 00 "));
     QCOMPARE(hex, hex.left(hex.size() - 1) + "\n");
     QCOMPARE(hex.size(), static_cast<qsizetype>(o.w->Doc().Containers[2]->Size() * 3 + 1));
     QVERIFY(o.w.Control<QLabel>("LabImgWidth")->text().isEmpty());
-    QVERIFY(!o.w->HexEdit->isReadOnly());
-    QVERIFY(o.w->SaveAsBin->isEnabled());
+    QVERIFY(!o.w.Control<QPlainTextEdit>("HexEdit")->isReadOnly());
+    QVERIFY(o.w.Control<QAction>("SaveAsBin")->isEnabled());
   }
 
   void fillsTheImageLabels_data() {
@@ -173,15 +173,15 @@ class DispatchTest : public QObject {
   void valueNodeHasNoContainer() {
     Opened o(Mixed(ImageBody(0)));
     o.Show("XShape");
-    QVERIFY(o.w->SaveAsBin->isEnabled());
+    QVERIFY(o.w.Control<QAction>("SaveAsBin")->isEnabled());
     const std::size_t builds = o.w.pages->built.size();
     o.w->PageControl1->setCurrentIndex(kPageImage);
     o.Show("Size");
     QCOMPARE(o.w.pages->built.size(), builds);
     QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageImage));
     QCOMPARE(o.w->FStatusPanel0->text(), QStringLiteral("Size = 3"));
-    QVERIFY(!o.w->SaveAsBin->isEnabled());
-    QVERIFY(o.w->HexEdit->isReadOnly());
+    QVERIFY(!o.w.Control<QAction>("SaveAsBin")->isEnabled());
+    QVERIFY(o.w.Control<QPlainTextEdit>("HexEdit")->isReadOnly());
     // A colour value's swatch picks no page either.
     o.w->PageControl1->setCurrentIndex(kPageAudio);
     o.Show("Tint");

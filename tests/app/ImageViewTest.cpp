@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QTabWidget>
 
-#include "app/pages/ImageViewPage.h"
 #include "exchange/ImageBodies.h"
 #include "exchange/ImagePreview.h"
 #include "exchange/TgaFile.h"

@@ -172,7 +172,7 @@ class OpenSaveTest : public QObject {
     QVERIFY(w->DocumentComplete);
     QCOMPARE(w.Tree(), (QStringList{"XGroup [1]", "  childs [1]", "    XShape [2]"}));
     QCOMPARE(w->FStatusPanel1->text(), QStringLiteral("Strings: (2)"));
-    QCOMPARE(w->StringsModel()->Rows().size(), std::size_t{1});
+    QCOMPARE(w->StringTablePage().Model()->Rows().size(), std::size_t{1});
     QVERIFY(w.dialogs->messages.empty());
   }
 
@@ -255,13 +255,13 @@ class OpenSaveTest : public QObject {
     TempDir dir;
     Window w;
     w->OpenDocument(WriteFile(dir, "in.zyp", SmallFile()));
-    std::vector<StringRow> rows = w->StringsModel()->Rows();
+    std::vector<StringRow> rows = w->StringTablePage().Model()->Rows();
     rows.push_back({"02", "added"});
-    w->StringsModel()->SetRows(rows);
-    w->StringsDirty = true;
+    w->StringTablePage().Model()->SetRows(rows);
+    w->StringTablePage().StringsDirty = true;
     w.dialogs->saveAnswer = QString::fromStdString(dir.File("out.zyp"));
     w->ButSaveZypClick();
-    QVERIFY(!w->StringsDirty);
+    QVERIFY(!w->StringTablePage().StringsDirty);
     TZyp check;
     std::string caption;
     QVERIFY(check.LoadZypFileName(dir.File("out.zyp"), Edition::Q3D, caption, false,

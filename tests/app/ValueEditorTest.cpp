@@ -405,22 +405,22 @@ class ValueEditorTest : public QObject {
       f.Apply->click();
     }));
     QCOMPARE(o.w->Doc().Strings.back(), std::string("gamma"));
-    QCOMPARE(o.w->StringsModel()->Rows().back().second, std::string("gamma"));
+    QCOMPARE(o.w->StringTablePage().Model()->Rows().back().second, std::string("gamma"));
     QCOMPARE(o.Nodes("Label = gamma").size(), std::size_t{2});
   }
 
   // Edits waiting in the string table go in before the value's text is added after them.
   void pendingStringEditsAreAppliedFirst() {
     Opened o;
-    auto* model = o.w->StringsModel();
+    auto* model = o.w->StringTablePage().Model();
     model->setData(model->index(0, 1), QStringLiteral("renamed"));
-    QVERIFY(o.w->StringsDirty);
+    QVERIFY(o.w->StringTablePage().StringsDirty);
     QVERIFY(o.ChangeValue(o.w.Node("Label = alpha"), [](TChgValForm& f) {
       f.ValXString->setEditText("gamma");
       f.Apply->click();
     }));
     QCOMPARE(o.w->Doc().Strings, (std::vector<std::string>{"", "renamed", "gamma"}));
-    QVERIFY(!o.w->StringsDirty);
+    QVERIFY(!o.w->StringTablePage().StringsDirty);
     QCOMPARE(model->rowCount(), 2);
   }
 
@@ -452,12 +452,14 @@ class ValueEditorTest : public QObject {
     Opened o;
     o.w.Select(o.w.Node("XTransform [4]"));
     o.w->PageControl1->setCurrentIndex(kPageHex);
-    QCOMPARE(o.w->HexEdit->toPlainText().left(15), QStringLiteral("00 00 00 7f 01 "));
+    QCOMPARE(o.w.Control<QPlainTextEdit>("HexEdit")->toPlainText().left(15),
+             QStringLiteral("00 00 00 7f 01 "));
     QVERIFY(o.ChangeValue(o.w.Node("Link = #127"), [](TChgValForm& f) {
       Type(f.ValXInt, "5");
       f.Apply->click();
     }));
-    QCOMPARE(o.w->HexEdit->toPlainText().left(15), QStringLiteral("00 00 00 05 01 "));
+    QCOMPARE(o.w.Control<QPlainTextEdit>("HexEdit")->toPlainText().left(15),
+             QStringLiteral("00 00 00 05 01 "));
   }
 };
 

@@ -1,35 +1,28 @@
-// The page "Hex View": the hex editor of the selected container's bytes and, beside it, the
-// string-table editor.
-#include <algorithm>
+#include "app/pages/HexViewPage.h"
+
 #include <cstring>
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QFile>
-#include <QItemSelectionModel>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSaveFile>
-#include <QTableView>
 #include <QTextCursor>
+#include <QVBoxLayout>
 
 #include "app/FormZyp.h"
-#include "app/StringsTableModel.h"
+#include "app/NamedControls.h"
 #include "app/TextConvert.h"
+#include "app/pages/StringTablePage.h"
 #include "app/widgets/HexView.h"
 #include "document/Format.h"
 #include "document/ZypCntrLib.h"
 
 namespace dravik {
 
-// ---- The hex editor ---------------------------------------------------------------------------
-
 namespace {
-
-// A menu caption that shows a text as it is ("&" would underline the next letter).
-QString Caption(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
 THexSelection SelectionOf(const QPlainTextEdit* edit) {
   const QTextCursor c = edit->textCursor();
@@ -56,28 +49,71 @@ QChar TypedCharacter(const QKeyEvent* e) {
   return text.isEmpty() ? QChar() : text.at(0);
 }
 
-// Routes the hex editor's keys through the window's rules before the editor handles them.
+// Routes the hex editor's keys through the page's rules before the editor handles them.
 class THexKeys : public QObject {
  public:
-  explicit THexKeys(TFormZyp* form) : QObject(form), form_(form) {}
+  explicit THexKeys(THexViewPage* page) : QObject(page), page_(page) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    form_->HexEditKeyDown(key);
-    return !form_->HexEditKeyPress(key);
+    page_->HexEditKeyDown(key);
+    return !page_->HexEditKeyPress(key);
   }
 
  private:
-  TFormZyp* form_;
+  THexViewPage* page_;
 };
 
 }  // namespace
 
-void InstallHexKeyRules(TFormZyp& form) { form.HexEdit->installEventFilter(new THexKeys(&form)); }
+using namespace controls;
 
-void TFormZyp::ShowHexDump(const TContainer& container) {
+THexViewPage::THexViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), form_(form) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  HexGroup = Named(new QGroupBox(QStringLiteral("Hex Editor")), "HexGroup");
+  auto* hexLayout = new QVBoxLayout(HexGroup);
+  HexEdit = Named(new QPlainTextEdit, "HexEdit");
+  HexEdit->setReadOnly(true);
+  HexEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  HexEdit->setFont(QFont(QStringLiteral("Monospace")));
+  HexEdit->document()->setDefaultFont([] {
+    QFont f(QStringLiteral("Monospace"));
+    f.setStyleHint(QFont::TypeWriter);
+    return f;
+  }());
+  HexEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+  hexLayout->addWidget(HexEdit);
+  layout->addWidget(HexGroup);
+  // The splitter of the "Hex View" tab sizes the page as it would the group box.
+  setSizePolicy(HexGroup->sizePolicy());
+
+  HexMenu = Named(new QMenu(this), "HexMenu");
+  HexIndex = Item(HexMenu, "HexIndex", QStringLiteral("[hex] = index"));
+  HexStr = Item(HexMenu, "HexStr", QStringLiteral("[hex] = \"\""));
+  HexFloat = Item(HexMenu, "HexFloat", QStringLiteral("[hex] = float"));
+  HexMenu->addSeparator();
+  WriteHex1 = Item(HexMenu, "WriteHex1", QStringLiteral("Rewrite Hex"), false);
+  SaveAsBin = Item(HexMenu, "SaveAsBin", QStringLiteral("Save as .bin"), false);
+
+  HexEdit->installEventFilter(new THexKeys(this));
+  connect(HexEdit, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { HexMenu->popup(HexEdit->mapToGlobal(at)); });
+  connect(HexMenu, &QMenu::aboutToShow, this, [this] { HexEditContextPopup(); });
+  connect(WriteHex1, &QAction::triggered, this, [this] { WriteHex1Click(); });
+  connect(SaveAsBin, &QAction::triggered, this, [this] { SaveAsBinClick(); });
+}
+
+void THexViewPage::ClearText() { HexEdit->clear(); }
+
+void THexViewPage::SetEditable(bool editable) {
+  SaveAsBin->setEnabled(editable);
+  HexEdit->setReadOnly(!editable);
+}
+
+void THexViewPage::ShowHexDump(const TContainer& container) {
   hexShown_ = &container;
   hexShownType_ = container.Type;
   HexEdit->hide();
@@ -86,15 +122,15 @@ void TFormZyp::ShowHexDump(const TContainer& container) {
   HexEdit->show();
 }
 
-TContainer* TFormZyp::HexContainer() const {
+TContainer* THexViewPage::HexContainer() const {
   // The pointer is only trusted while the document still holds a container of that type there.
   if (!hexShown_) return nullptr;
-  for (const auto& c : doc_->Containers)
+  for (const auto& c : form_.Doc().Containers)
     if (c.get() == hexShown_ && c->Type == hexShownType_) return c.get();
   return nullptr;
 }
 
-void TFormZyp::HexEditKeyDown(QKeyEvent* event) {
+void THexViewPage::HexEditKeyDown(QKeyEvent* event) {
   const THexKey key = event->key() == Qt::Key_Delete       ? THexKey::Delete
                       : event->matches(QKeySequence::Paste) ? THexKey::Paste
                                                             : THexKey::Other;
@@ -103,7 +139,7 @@ void TFormZyp::HexEditKeyDown(QKeyEvent* event) {
   if (after.Start != before.Start || after.Length != before.Length) Select(HexEdit, after);
 }
 
-bool TFormZyp::HexEditKeyPress(QKeyEvent* event) {
+bool THexViewPage::HexEditKeyPress(QKeyEvent* event) {
   const QChar typed = TypedCharacter(event);
   if (typed.isNull()) return true;  // moves the caret, deletes, ...: the editor's own business
   THexSelection s = SelectionOf(HexEdit);
@@ -124,7 +160,7 @@ bool TFormZyp::HexEditKeyPress(QKeyEvent* event) {
   return true;
 }
 
-void TFormZyp::HexEditContextPopup() {
+void THexViewPage::HexEditContextPopup() {
   WriteHex1->setEnabled(SaveAsBin->isEnabled());
   const QString selected = HexEdit->textCursor().selectedText();
   if (selected.size() <= 1) return;
@@ -134,40 +170,41 @@ void TFormZyp::HexEditContextPopup() {
   float f = 0;
   std::memcpy(&f, buffer.data(), sizeof f);
   HexIndex->setText(Caption(ToQString(Format("Index = %d", {index}))));
-  HexStr->setText(Caption(ToQString(Format("Str = \"%s\"", {doc_->StringAt(index)}))));
+  HexStr->setText(Caption(ToQString(Format("Str = \"%s\"", {form_.Doc().StringAt(index)}))));
   HexFloat->setText(Caption(ToQString(Format("Float = \"%.2f\"", {f}))));
 }
 
-void TFormZyp::WriteHex1Click() {
+void THexViewPage::WriteHex1Click() {
   TContainer* container = HexContainer();
   if (!container) {
     if (hexShown_)
-      Message(QStringLiteral("The container the hex view shows is no longer in the document; "
-                             "nothing was written."),
-              QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+      form_.Message(QStringLiteral("The container the hex view shows is no longer in the document; "
+                                   "nothing was written."),
+                    QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
   const THexParse parse = ParseHexDump(HexEdit->toPlainText());
   if (!parse.Ok) {
-    Message(ToQString(Format("The hex text is not whole pairs of hexadecimal digits each followed "
-                             "by a blank (character %d); the container was not rewritten.",
-                             {parse.ErrorAt})),
-            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    form_.Message(
+        ToQString(Format("The hex text is not whole pairs of hexadecimal digits each followed "
+                         "by a blank (character %d); the container was not rewritten.",
+                         {parse.ErrorAt})),
+        QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
   container->LoadFromStream(parse.Bytes);
   // The refill below must not drop string edits still waiting in the editor.
-  ApplyPendingStrings();
-  RefreshTrees(true, true);
+  form_.StringTablePage().ApplyPendingStrings();
+  form_.RefreshTrees(true, true);
   ShowHexDump(*container);
 }
 
-void TFormZyp::SaveAsBinClick() {
+void THexViewPage::SaveAsBinClick() {
   const TContainer* container = HexContainer();
   if (!container) return;
   static const std::vector<TFileFilter> kBinFilter = {{"Data file", "*.bin"}};
   const QString file =
-      dialogs_->SaveFile(this, kBinFilter, ToQString(Format("(%d).bin", {container->Id})));
+      form_.Dialogs().SaveFile(&form_, kBinFilter, ToQString(Format("(%d).bin", {container->Id})));
   if (file.isEmpty()) return;
   QSaveFile out(file);
   const auto bytes = container->Bytes();
@@ -175,56 +212,9 @@ void TFormZyp::SaveAsBinClick() {
       out.write(reinterpret_cast<const char*>(bytes.data()),
                 static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
       !out.commit()) {
-    Message(QStringLiteral("Cannot write \"%1\": %2").arg(file, out.errorString()),
-            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    form_.Message(QStringLiteral("Cannot write \"%1\": %2").arg(file, out.errorString()),
+                  QString::fromLatin1(kCaptionError), TMessageIcon::Error);
   }
-}
-
-// ---- The string-table editor ------------------------------------------------------------------
-
-namespace {
-QString SelectedValue(const QTableView* table, const TStringsTableModel* model) {
-  const int row = table->currentIndex().row();
-  if (row < 0 || row >= model->rowCount()) return {};
-  return ToQString(model->Rows()[static_cast<std::size_t>(row)].second);
-}
-}  // namespace
-
-void TFormZyp::StringsMenuPopup() {
-  const QString value = SelectedValue(StringsTable, stringsModel_);
-  StringST->setText(Caption(value));
-  for (QAction* a : {StringST, EditST, AddNewST}) a->setEnabled(!value.isEmpty());
-}
-
-void TFormZyp::StringSTClick() {
-  QGuiApplication::clipboard()->setText(SelectedValue(StringsTable, stringsModel_));
-}
-
-void TFormZyp::EditSTClick() {
-  const QModelIndex current = StringsTable->currentIndex();
-  if (!current.isValid()) return;
-  StringsTable->edit(stringsModel_->index(current.row(), 1));
-}
-
-void TFormZyp::AddNewSTClick() {
-  // The index the row becomes when the editor is applied: one after the rows above it (the empty
-  // string has no row).
-  const auto index = static_cast<std::uint32_t>(stringsModel_->rowCount() + 1);
-  stringsModel_->AppendRow({Format("%.2x", {VarIntDisplayCode(index)}), "NewString"});
-  const QModelIndex added = stringsModel_->index(stringsModel_->rowCount() - 1, 1);
-  StringsTable->setCurrentIndex(added);
-  StringsTable->edit(added);
-  StringsDirty = true;
-}
-
-void TFormZyp::StringsTableSetEditText() { StringsDirty = true; }
-
-void TFormZyp::StringsTableSelectCell() {
-  if (StringsDirty) {
-    ApplyPendingStrings();
-    RefreshTrees(true, false);
-  }
-  StringsDirty = false;
 }
 
 }  // namespace dravik

@@ -12,12 +12,6 @@
 
 namespace dravik {
 
-class TFormZyp;
-
-// Puts the window's hex editor under the rules below: every key passes the window's
-// HexEditKeyDown and HexEditKeyPress first.
-void InstallHexKeyRules(TFormZyp& form);
-
 // One line: every byte as two lower-case hexadecimal digits and a blank, then a line break.
 QString HexDumpText(std::span<const std::uint8_t> bytes);
 
