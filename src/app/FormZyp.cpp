@@ -255,6 +255,9 @@ void TFormZyp::SetProgressValue(int value) {
   TreeProgress->setValue(std::clamp(value, 0, std::max(max, 0)));
 }
 
+int TFormZyp::CurrentPage() const { return PageControl1->currentIndex(); }
+void TFormZyp::SetCurrentPage(int page) { PageControl1->setCurrentIndex(page); }
+
 void TFormZyp::SetXLabelText(const QString& text) { XLabel->setText(text); }
 
 void TFormZyp::SetProgressPosition(int position) { SetProgressValue(position); }

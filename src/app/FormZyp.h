@@ -47,6 +47,7 @@ class QTreeView;
 
 namespace dravik {
 
+class TAudioViewPage;
 class TChgValForm;
 class TClassTreeModel;
 class TFormName;
@@ -126,6 +127,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ClassTreeChange(TClassNode* node);
 
   TClassNode* SelectedNode() const;
+  // The class tree's view, for the code that fills the tree from elsewhere (the sound banks).
+  QTreeView* ClassTreeView() const { return ClassTree; }
   TClassTreeModel* ClassModel() const { return classModel_; }
   TTypeTreeModel* TypeModel() const { return typeModel_; }
 
@@ -154,7 +157,11 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TFormName* NamePrompt();
 
   // ---- The pages ----
+  // The page in front (kPage3D ... kPageLanguage), and bringing one to the front.
+  int CurrentPage() const;
+  void SetCurrentPage(int page);
   TImageViewPage& ImageViewPage() { return *imageViewPage_; }
+  TAudioViewPage& AudioViewPage() { return *audioViewPage_; }
   THexViewPage& HexViewPage() { return *hexViewPage_; }
   TStringTablePage& StringTablePage() { return *stringTablePage_; }
   TLanguageViewPage& LanguageViewPage() { return *languageViewPage_; }
@@ -211,9 +218,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QString OpenDialogFileName;  // the file last chosen in the open dialog
   TViewCamera ViewCamera, HomeCamera;
   TBounds SceneBounds;
-  int SoundRate = 0, SoundChannels = 0;
-  bool SoundIsMp3 = false;
-  QString WavSaveName, Mp3SaveName;  // proposed by the audio page's save dialogs
   bool TreeRebuilding = false;   // the type tree is being rebuilt: its selection is not a choice
   bool ClipComboRefill = true;   // the clip box fills anew (for the animation page to come)
 
@@ -269,16 +273,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QPushButton *Export3DS = nullptr, *Import3DS = nullptr;
   QSplitter* TrackSplitter = nullptr;
   QWidget* TrackPanel1 = nullptr;
-  // Audio View.
-  QPushButton *OggPlay = nullptr, *OggStop = nullptr;
-  QToolButton* OggPause = nullptr;
-  QCheckBox* OggLoop = nullptr;
-  QLabel *AudName = nullptr, *OggFileName = nullptr, *OggStatus = nullptr;
-  QLabel *OggFileSize = nullptr, *OggTime = nullptr, *oggformat = nullptr;
-  QLabel *oggrate = nullptr, *oggchan = nullptr, *oggbitrate = nullptr;
-  QWidget* Panel18 = nullptr;
-  TWaveBox* PB = nullptr;
-  QPushButton *FSBOpen = nullptr, *SobOpen = nullptr, *OggSave = nullptr, *Mp3save = nullptr;
   // The class tree's menu.
   QMenu* PopupMenu1 = nullptr;
   QAction *Expand1 = nullptr, *Collupse1 = nullptr, *Changevalue1 = nullptr;
@@ -318,7 +312,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QWidget* BuildSitePanel();
   QWidget* Build3DPage();
   QWidget* BuildHexPage();
-  QWidget* BuildAudioPage();
   void BuildMenus();
   void ConnectHandlers();
   void ConnectValueEditing();
@@ -339,8 +332,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // Parts of the dispatch.
   void ResetForSelection();
   void DispatchContainer(TClassNode* node, TContainer* container);
-  void ShowStreamData(TContainer& container);
-  void ShowSampleData(TContainer& container);
   TContainer* FindAnimLibraryOwner(const TClassNode* node) const;
 
   std::unique_ptr<TZyp> doc_;
@@ -355,6 +346,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TFormName* ownNamePrompt_ = nullptr;
   int typeTreeWidth_ = 200;
   TImageViewPage* imageViewPage_ = nullptr;
+  TAudioViewPage* audioViewPage_ = nullptr;
   THexViewPage* hexViewPage_ = nullptr;
   TStringTablePage* stringTablePage_ = nullptr;
   TLanguageViewPage* languageViewPage_ = nullptr;

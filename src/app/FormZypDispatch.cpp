@@ -18,6 +18,7 @@
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
+#include "app/pages/AudioViewPage.h"
 #include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
 #include "document/Errors.h"
@@ -92,9 +93,7 @@ void TFormZyp::ResetForSelection() {
   ShowDummy->setChecked(false);
   pages_->ShowDummyClick(false);
   hexViewPage_->SetEditable(false);
-  OggSave->setEnabled(false);
-  Mp3save->setEnabled(false);
-  SoundIsMp3 = false;
+  audioViewPage_->ResetForSelection();
 }
 
 void TFormZyp::ClassTreeChange(TClassNode* node) {
@@ -145,8 +144,8 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
 
   const TContainer* image = imagePage.CurrentImage();
   if (PageControl1->currentIndex() == kPageImage && image) imagePage.ShowImageInfo(*image);
-  if (container->Type == XTypes::XStreamData) ShowStreamData(*container);
-  if (container->Type == XTypes::XSampleData) ShowSampleData(*container);
+  if (container->Type == XTypes::XStreamData) audioViewPage_->ShowStreamData(*container);
+  if (container->Type == XTypes::XSampleData) audioViewPage_->ShowSampleData(*container);
 
   Export3DS->setEnabled(IsOneOf(container->Type, {XTypes::XShape, XTypes::XPsShape,
                                                   XTypes::XSkinShape, XTypes::XCollisionGeometry,
@@ -172,63 +171,6 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
     ViewCamera = FrameCamera(ViewCamera, SceneBounds, doc_->IsQB());
     HomeCamera = ViewCamera;
   }
-}
-
-void TFormZyp::ShowStreamData(TContainer& container) {
-  std::string name, file;
-  std::size_t rateAt = 0;
-  try {
-    ByteReader r = container.Reader(0);
-    doc_->ReadStringRef(r, &container, name);
-    AudName->setText(ToQString(name));
-    doc_->ReadStringRef(r, &container, file);
-    OggFileName->setText(ToQString(file));
-    rateAt = r.Pos();
-    SoundRate = static_cast<int>(r.U32());
-    r.Seek(rateAt + 12);
-    const std::size_t loopAt = r.Pos();
-    OggLoop->setChecked(r.U8() != 0);
-    r.Seek(loopAt + 21);
-    SoundChannels = static_cast<int>(r.U32());
-  } catch (const EZypError&) {
-    // A body shorter than its fields: what was read stays shown, nothing is played.
-    return;
-  }
-  // The stored name is a Windows path whose first 11 characters lead to the game's sound
-  // folder; what follows lies beside the document.
-  QString relative = ToQString(file).mid(11);
-  relative.replace(u'\\', u'/');
-  const QString folder = QFileInfo(DocumentPath).absolutePath();
-  const QString path = QDir::cleanPath(folder + u'/' + relative);
-  const QFileInfo info(path);
-  if (!relative.isEmpty() && info.isFile())
-    pages_->PlaySoundFile(EncodeFileName(path));
-  else
-    OggStatus->setText(QStringLiteral("not loaded"));
-  oggformat->setText(info.suffix().toUpper());
-}
-
-void TFormZyp::ShowSampleData(TContainer& container) {
-  std::string name;
-  std::int32_t sampleId = 0;
-  try {
-    ByteReader r = container.Reader(0);
-    doc_->ReadStringRef(r, &container, name);
-    AudName->setText(ToQString(name));
-    WavSaveName = ToQString(name) + QStringLiteral(".wav");
-    oggformat->setText(QStringLiteral("WAV"));
-    OggFileName->setText(QStringLiteral("SampleData"));
-    sampleId = doc_->ReadContainerRef(r, &container);
-    const std::size_t loopAt = r.Pos();
-    OggLoop->setChecked(r.U8() != 0);
-    r.Seek(loopAt + (doc_->IsQP() ? 10 : 11));
-    SoundRate = static_cast<int>(r.U32());
-    SoundChannels = 1;
-  } catch (const EZypError&) {
-    return;
-  }
-  if (sampleId <= 0 || sampleId >= doc_->Containers.Count()) return;
-  if (const TContainer* sample = doc_->Containers[sampleId]) pages_->PlaySoundBlock(sample->Bytes());
 }
 
 }  // namespace dravik

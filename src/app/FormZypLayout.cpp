@@ -36,6 +36,7 @@
 #include "app/NamedControls.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
+#include "app/pages/AudioViewPage.h"
 #include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
@@ -60,7 +61,8 @@ void TFormZyp::BuildForm() {
   imageViewPage_ = new TImageViewPage(*this);
   PageControl1->addTab(imageViewPage_, QStringLiteral("Image View"));
   PageControl1->addTab(BuildHexPage(), QStringLiteral("Hex View"));
-  PageControl1->addTab(BuildAudioPage(), QStringLiteral("Audio View"));
+  audioViewPage_ = new TAudioViewPage(*this);
+  PageControl1->addTab(audioViewPage_, QStringLiteral("Audio View"));
   languageViewPage_ = new TLanguageViewPage(*this);
   PageControl1->addTab(languageViewPage_, QStringLiteral("Language View"));
   PageControl1->setTabVisible(kPageLanguage, false);
@@ -359,65 +361,6 @@ QWidget* TFormZyp::BuildHexPage() {
   hexViewPage_ = new THexViewPage(*this);
   page->addWidget(hexViewPage_);
   page->setSizes({340, 400});
-  return page;
-}
-
-QWidget* TFormZyp::BuildAudioPage() {
-  auto* page = Named(new QWidget, "TabSheet4");
-  auto* layout = new QVBoxLayout(page);
-  auto* controls = new QHBoxLayout;
-  OggPlay = Button("OggPlay", QStringLiteral("Play"));
-  OggStop = Button("OggStop", QStringLiteral("Stop"));
-  OggPause = SpeedButton("OggPause", QStringLiteral("Pause"), true);
-  OggLoop = Named(new QCheckBox(QStringLiteral("Loop")), "OggLoop");
-  controls->addWidget(OggPlay);
-  controls->addWidget(OggStop);
-  controls->addWidget(OggPause);
-  controls->addWidget(OggLoop);
-  controls->addStretch(1);
-  layout->addLayout(controls);
-
-  auto* facts = new QFormLayout;
-  struct Row {
-    QLabel** field;
-    const char* name;
-    const char* caption;
-    const char* text;
-  };
-  const Row rows[] = {
-      {&AudName, "AudName", "Name:", ""},
-      {&OggFileName, "OggFileName", "File:", ""},
-      {&OggStatus, "OggStatus", "Status:", "not loaded"},
-      {&OggFileSize, "OggFileSize", "Size:", ""},
-      {&OggTime, "OggTime", "Time:", ""},
-      {&oggformat, "oggformat", "Format:", ""},
-      {&oggrate, "oggrate", "Rate:", ""},
-      {&oggchan, "oggchan", "Channels:", ""},
-      {&oggbitrate, "oggbitrate", "Bit rate:", ""},
-  };
-  for (const Row& r : rows) {
-    *r.field = Label(r.name, QString::fromLatin1(r.text));
-    (*r.field)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    facts->addRow(QString::fromLatin1(r.caption), *r.field);
-  }
-  layout->addLayout(facts);
-
-  Panel18 = Named(new QWidget, "Panel18");
-  auto* waveLayout = new QVBoxLayout(Panel18);
-  waveLayout->setContentsMargins(0, 0, 0, 0);
-  PB = Named(new TWaveBox, "PB");
-  PB->setMinimumHeight(120);
-  waveLayout->addWidget(PB);
-  layout->addWidget(Panel18, 1);
-
-  auto* files = new QHBoxLayout;
-  FSBOpen = Button("FSBOpen", QStringLiteral("Open *.fsb"));
-  SobOpen = Button("SobOpen", QStringLiteral("Open *.sob"));
-  OggSave = Button("OggSave", QStringLiteral("Save as *.wav"), false);
-  Mp3save = Button("Mp3save", QStringLiteral("Save as *.mp3"), false);
-  for (QPushButton* b : {FSBOpen, SobOpen, OggSave, Mp3save}) files->addWidget(b);
-  files->addStretch(1);
-  layout->addLayout(files);
   return page;
 }
 

@@ -17,6 +17,7 @@
 #include "app/PageServices.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
+#include "app/pages/AudioViewPage.h"
 #include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"

@@ -324,13 +324,13 @@ class DispatchTest : public QObject {
     Opened o(f, edition);
     o.Show("XSampleData");
     QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageAudio));
-    QCOMPARE(o.w->AudName->text(), QStringLiteral("boom"));
-    QCOMPARE(o.w->WavSaveName, QStringLiteral("boom.wav"));
-    QCOMPARE(o.w->oggformat->text(), QStringLiteral("WAV"));
-    QCOMPARE(o.w->OggFileName->text(), QStringLiteral("SampleData"));
-    QVERIFY(o.w->OggLoop->isChecked());
-    QCOMPARE(o.w->SoundRate, 22050);
-    QCOMPARE(o.w->SoundChannels, 1);
+    QCOMPARE(o.w.Control<QLabel>("AudName")->text(), QStringLiteral("boom"));
+    QCOMPARE(o.w->AudioViewPage().WavSaveName, QStringLiteral("boom.wav"));
+    QCOMPARE(o.w.Control<QLabel>("oggformat")->text(), QStringLiteral("WAV"));
+    QCOMPARE(o.w.Control<QLabel>("OggFileName")->text(), QStringLiteral("SampleData"));
+    QVERIFY(o.w.Control<QCheckBox>("OggLoop")->isChecked());
+    QCOMPARE(o.w->AudioViewPage().SoundRate, 22050);
+    QCOMPARE(o.w->AudioViewPage().SoundChannels, 1);
     QCOMPARE(o.w.pages->playedBlocks.size(), std::size_t(played ? 1 : 0));
     if (played) QCOMPARE(o.w.pages->playedBlocks[0], block);
   }
@@ -353,13 +353,13 @@ class DispatchTest : public QObject {
     f.Add("XStreamData", stream);
     Opened o(f);
     o.Show("XStreamData");
-    QCOMPARE(o.w->AudName->text(), QStringLiteral("music"));
-    QCOMPARE(o.w->SoundRate, 44100);
-    QCOMPARE(o.w->SoundChannels, 2);
-    QVERIFY(o.w->OggLoop->isChecked());
-    QCOMPARE(o.w->oggformat->text(), QStringLiteral("OGG"));
+    QCOMPARE(o.w.Control<QLabel>("AudName")->text(), QStringLiteral("music"));
+    QCOMPARE(o.w->AudioViewPage().SoundRate, 44100);
+    QCOMPARE(o.w->AudioViewPage().SoundChannels, 2);
+    QVERIFY(o.w.Control<QCheckBox>("OggLoop")->isChecked());
+    QCOMPARE(o.w.Control<QLabel>("oggformat")->text(), QStringLiteral("OGG"));
     QVERIFY(o.w.pages->playedFiles.empty());
-    QCOMPARE(o.w->OggStatus->text(), QStringLiteral("not loaded"));
+    QCOMPARE(o.w.Control<QLabel>("OggStatus")->text(), QStringLiteral("not loaded"));
 
     std::filesystem::create_directories(o.dir.Path() / "Sounds");
     WriteFileBytes(o.dir.File("Sounds/theme.ogg"), Bytes{1});
