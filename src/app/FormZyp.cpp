@@ -36,6 +36,7 @@
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
 #include "app/pages/StringTablePage.h"
+#include "app/pages/View3DPage.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 
@@ -195,16 +196,12 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   // 10.
   pages_->SetFontListBase(2000);
   // 11. The select tool.
-  SelBut->setChecked(true);
-  CurrentToolButton = SelBut;
-  SelectedId = 0;
-  SavedCursor = 0;
-  OpenGLBox->setCursor(CursorFor(SavedCursor));
+  view3DPage_->PressSelectTool();
   // 12. The desktop's far edges, for drags that wrap the pointer around.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect desktop = screen->virtualGeometry();
-    DesktopRight = desktop.right();
-    DesktopBottom = desktop.bottom();
+    view3DPage_->DesktopRight = desktop.right();
+    view3DPage_->DesktopBottom = desktop.bottom();
   }
   // 13 to 15. OpenGL. Without it the window still browses files; the clock is made regardless,
   // since the handlers that use it cannot tell.
@@ -325,7 +322,7 @@ void TFormZyp::OpenDocument(const QString& path) {
   imageViewPage_->UVData = TUVData{};
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
-  ShowBuild->setEnabled(doc_->IsQB());
+  view3DPage_->EnableShowBuild(doc_->IsQB());
   ButSaveZyp->setEnabled(false);
 }
 

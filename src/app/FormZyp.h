@@ -47,6 +47,7 @@ class QTreeView;
 
 namespace dravik {
 
+class T3DViewPage;
 class TAudioViewPage;
 class TChgValForm;
 class TClassTreeModel;
@@ -160,6 +161,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // The page in front (kPage3D ... kPageLanguage), and bringing one to the front.
   int CurrentPage() const;
   void SetCurrentPage(int page);
+  T3DViewPage& View3DPage() { return *view3DPage_; }
   TImageViewPage& ImageViewPage() { return *imageViewPage_; }
   TAudioViewPage& AudioViewPage() { return *audioViewPage_; }
   THexViewPage& HexViewPage() { return *hexViewPage_; }
@@ -205,21 +207,13 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   bool FSoundOk = false;
   QLabel* FStatusPanel0 = nullptr;
   QLabel* FStatusPanel1 = nullptr;
-  int SavedCursor = 0;
-  int DesktopRight = 0, DesktopBottom = 0;
-  QToolButton* CurrentToolButton = nullptr;
-  QToolButton* PreviousToolButton = nullptr;
-  int SelectedId = 0;
   bool TreeComplete = false;  // the last class-tree build reached every container
   bool AllLinked = false;     // the last open created every container its header counts
   // The last open read the whole file; a partly loaded document is never saved.
   bool DocumentComplete = false;
   QString DocumentPath;        // the file the document came from
   QString OpenDialogFileName;  // the file last chosen in the open dialog
-  TViewCamera ViewCamera, HomeCamera;
-  TBounds SceneBounds;
   bool TreeRebuilding = false;   // the type tree is being rebuilt: its selection is not a choice
-  bool ClipComboRefill = true;   // the clip box fills anew (for the animation page to come)
 
   // ---- Controls, named as the form names them ----
   // Left column.
@@ -240,39 +234,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QLineEdit* Search = nullptr;
   QPushButton* FindText = nullptr;
   QTreeView* ClassTree = nullptr;
-  // The building-site panel, shown in place of the trees while "QB Build" is down.
-  QWidget* BuildPanel = nullptr;
-  QLineEdit* BuildName = nullptr;
-  QCheckBox* HaveStar = nullptr;
-  QComboBox* TypeBox = nullptr;
-  QSpinBox* PlayerIdEdit = nullptr;
-  QGroupBox* ConnectionsGroup = nullptr;
-  std::array<QCheckBox*, 8> ChLinks{};  // ChLink00 to ChLink07
-  QWidget* PaintLines = nullptr;
-  QPushButton* UpdateBuild = nullptr;
-  QPushButton* BuildDelete = nullptr;
   QSplitter* Splitter4 = nullptr;
   // Pages.
   QTabWidget* PageControl1 = nullptr;
-  // 3D View.
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton *ZoomBut = nullptr, *PanBut = nullptr, *RotBut = nullptr, *PerspBut = nullptr;
-  QToolButton *DollyBut = nullptr, *CentrBut = nullptr, *SelBut = nullptr, *MoveBut = nullptr;
-  QToolButton *RotatBut = nullptr, *ScaleBut = nullptr;
-  std::array<QToolButton*, 6> AxisButtons{};  // ToolButton13 to ToolButton18
-  QToolButton *DrawBoxes = nullptr, *DrawBones = nullptr, *AnimButton = nullptr;
-  QToolButton *EditAnim = nullptr, *RotateBut = nullptr, *ShowDummy = nullptr;
-  QToolButton* ShowBuild = nullptr;
-  QSplitter* Splitter1 = nullptr;
-  QTreeView* TreeView2 = nullptr;
-  QWidget* OpenGLBox = nullptr;
-  QComboBox* AnimBox = nullptr;
-  QLabel* LabelTime = nullptr;
-  QPushButton *ImportAnim = nullptr, *ExportAnim = nullptr;
-  QPushButton *ExportZyp3D = nullptr, *ImportZyp3D = nullptr;
-  QPushButton *Export3DS = nullptr, *Import3DS = nullptr;
-  QSplitter* TrackSplitter = nullptr;
-  QWidget* TrackPanel1 = nullptr;
   // The class tree's menu.
   QMenu* PopupMenu1 = nullptr;
   QAction *Expand1 = nullptr, *Collupse1 = nullptr, *Changevalue1 = nullptr;
@@ -291,13 +255,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QAction *InsertCntr = nullptr, *DeleteCntr = nullptr;
   QAction *InsertinXGraph = nullptr, *DeletefromXGraph = nullptr;
   // The other menus.
-  QMenu* AnimMenu = nullptr;
-  QAction *Copy1 = nullptr, *Paste1 = nullptr;
-  QMenu* AnimTreeMenu = nullptr;
-  QAction *Add1 = nullptr, *Delete1 = nullptr;
-  QMenu* DummyMenu = nullptr;
-  QMenu* DummySelect = nullptr;
-  QAction* DeleteXMesh1 = nullptr;
   QTimer* Timer1 = nullptr;
 
  protected:
@@ -309,8 +266,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void BuildForm();
   QWidget* BuildLeftColumn();
   QWidget* BuildTopPanel();
-  QWidget* BuildSitePanel();
-  QWidget* Build3DPage();
   QWidget* BuildHexPage();
   void BuildMenus();
   void ConnectHandlers();
@@ -345,6 +300,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TChgValForm* ownValueForm_ = nullptr;
   TFormName* ownNamePrompt_ = nullptr;
   int typeTreeWidth_ = 200;
+  T3DViewPage* view3DPage_ = nullptr;
   TImageViewPage* imageViewPage_ = nullptr;
   TAudioViewPage* audioViewPage_ = nullptr;
   THexViewPage* hexViewPage_ = nullptr;

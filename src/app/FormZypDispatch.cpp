@@ -21,18 +21,11 @@
 #include "app/pages/AudioViewPage.h"
 #include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
+#include "app/pages/View3DPage.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 
 namespace dravik {
-
-namespace {
-
-bool IsOneOf(XTypes type, std::initializer_list<XTypes> types) {
-  return std::find(types.begin(), types.end(), type) != types.end();
-}
-
-}  // namespace
 
 std::optional<int> PageForImage(int imageIndex) {
   switch (imageIndex) {
@@ -90,8 +83,7 @@ TContainer* TFormZyp::FindAnimLibraryOwner(const TClassNode* node) const {
 }
 
 void TFormZyp::ResetForSelection() {
-  ShowDummy->setChecked(false);
-  pages_->ShowDummyClick(false);
+  view3DPage_->ResetForSelection();
   hexViewPage_->SetEditable(false);
   audioViewPage_->ResetForSelection();
 }
@@ -123,14 +115,14 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
 
 void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   TImageViewPage& imagePage = *imageViewPage_;
+  T3DViewPage& view3D = *view3DPage_;
   imagePage.ClearPicture();
-  AnimBox->clear();
-  LabelTime->setText(ToQString(Format("%.2f sec", {0.0})));
+  view3D.ClearClipBox();
   pages_->FreeScene();
   if (pages_->DrawFailed())
     Message(QStringLiteral("It's official, you suck!!! OpenGL Crash..."),
             QString::fromLatin1(kCaptionError), TMessageIcon::Information);
-  SceneBounds = TBounds{};
+  view3D.SceneBounds = TBounds{};
   if (PageControl1->currentIndex() == kPageHex) ShowHexDump(*container);
   FStatusPanel1->setText(QString::number(container->Id));
   pages_->ResetGraphDirty();
@@ -147,29 +139,20 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   if (container->Type == XTypes::XStreamData) audioViewPage_->ShowStreamData(*container);
   if (container->Type == XTypes::XSampleData) audioViewPage_->ShowSampleData(*container);
 
-  Export3DS->setEnabled(IsOneOf(container->Type, {XTypes::XShape, XTypes::XPsShape,
-                                                  XTypes::XSkinShape, XTypes::XCollisionGeometry,
-                                                  XTypes::XBuildingShape}));
-  Import3DS->setEnabled(IsOneOf(container->Type, {XTypes::XShape, XTypes::XCollisionGeometry}));
   ImportVertexColor1->setEnabled(scene.HasScene && scene.SceneChildren > 0);
 
   imagePage.ScrollBox1Resize();
   hexViewPage_->SetEditable(true);
 
   imagePage.EnableImageExchange(scene.ImageShown, AllLinked && scene.ImageShown);
-  ExportZyp3D->setEnabled(scene.MeshShown);
-  ImportZyp3D->setEnabled(AllLinked && scene.MeshShown);
-  ImportAnim->setEnabled(scene.AnimPresent);
-  ExportAnim->setEnabled(scene.AnimPresent);
-  EditAnim->setEnabled(scene.AnimPresent);
-  TrackPanel1->setVisible(scene.AnimPresent);
+  view3D.ShowSceneCommands(container->Type, scene, AllLinked);
   if (scene.AnimPresent) pages_->AnimBoxChange();
 
   pages_->ResetModelView();
   if (scene.HasScene) {
-    SceneBounds.Grow(scene.WorldBounds);
-    ViewCamera = FrameCamera(ViewCamera, SceneBounds, doc_->IsQB());
-    HomeCamera = ViewCamera;
+    view3D.SceneBounds.Grow(scene.WorldBounds);
+    view3D.ViewCamera = FrameCamera(view3D.ViewCamera, view3D.SceneBounds, doc_->IsQB());
+    view3D.HomeCamera = view3D.ViewCamera;
   }
 }
 

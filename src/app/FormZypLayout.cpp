@@ -41,6 +41,7 @@
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
 #include "app/pages/StringTablePage.h"
+#include "app/pages/View3DPage.h"
 #include "app/widgets/ClassTreeDelegate.h"
 #include "app/widgets/ImageScrollBox.h"
 #include "app/widgets/OpenGLBox.h"
@@ -51,13 +52,15 @@ namespace dravik {
 using namespace controls;
 
 void TFormZyp::BuildForm() {
+  // Made first: the left column holds the 3D view's building-site panel.
+  view3DPage_ = new T3DViewPage(*this);
   Splitter4 = Named(new QSplitter(Qt::Horizontal), "Splitter4");
   Splitter4->setChildrenCollapsible(false);
   Splitter4->addWidget(BuildLeftColumn());
 
   PageControl1 = Named(new QTabWidget, "PageControl1");
   PageControl1->setMinimumWidth(445);
-  PageControl1->addTab(Build3DPage(), QStringLiteral("3D View"));
+  PageControl1->addTab(view3DPage_, QStringLiteral("3D View"));
   imageViewPage_ = new TImageViewPage(*this);
   PageControl1->addTab(imageViewPage_, QStringLiteral("Image View"));
   PageControl1->addTab(BuildHexPage(), QStringLiteral("Hex View"));
@@ -133,7 +136,7 @@ QWidget* TFormZyp::BuildLeftColumn() {
   Panel14->setStretchFactor(1, 1);
   column->addWidget(Panel14, 1);
 
-  column->addWidget(BuildSitePanel(), 1);
+  column->addWidget(view3DPage_->SitePanel(), 1);
   return Panel2;
 }
 
@@ -205,155 +208,6 @@ QWidget* TFormZyp::BuildTopPanel() {
   return Panel12;
 }
 
-QWidget* TFormZyp::BuildSitePanel() {
-  BuildPanel = Named(new QWidget, "BuildPanel");
-  auto* form = new QFormLayout(BuildPanel);
-  BuildName = Named(new QLineEdit, "BuildName");
-  form->addRow(QStringLiteral("Name"), BuildName);
-  HaveStar = Named(new QCheckBox(QStringLiteral("Have Star")), "HaveStar");
-  form->addRow(HaveStar);
-  TypeBox = Named(new QComboBox, "TypeBox");
-  TypeBox->addItems({"0 - Tower", "1 - Keep", "2 - Castle", "3 - Citadel", "4 - Wall",
-                     "5  - Hospital", "6  - Refinery", "7  - ScienceLab", "8  - Wonder",
-                     "9  - Error", "10 - Error", "11 - Error", "12 - Error", "13 - Error",
-                     "14 - Stronghold", "15 - Light", "-1 - Free"});
-  form->addRow(QStringLiteral("Building type"), TypeBox);
-  PlayerIdEdit = Named(new QSpinBox, "PlayerIdEdit");
-  PlayerIdEdit->setRange(0, 4);
-  form->addRow(QStringLiteral("PlayerId"), PlayerIdEdit);
-  ConnectionsGroup = Named(new QGroupBox(QStringLiteral("Connections")), "ConnectionsGroup");
-  auto* links = new QGridLayout(ConnectionsGroup);
-  const char* names[] = {"ChLink00", "ChLink01", "ChLink02", "ChLink03",
-                         "ChLink04", "Chlink05", "ChLink06", "ChLink07"};
-  for (int i = 0; i < 8; ++i) {
-    ChLinks[static_cast<std::size_t>(i)] = Named(new QCheckBox(QString::number(i)), names[i]);
-    links->addWidget(ChLinks[static_cast<std::size_t>(i)], i / 4, i % 4);
-  }
-  PaintLines = Surface("PaintLines", QColor(255, 255, 255));
-  PaintLines->setMinimumSize(64, 64);
-  links->addWidget(PaintLines, 0, 4, 2, 1);
-  form->addRow(ConnectionsGroup);
-  auto* buttons = new QHBoxLayout;
-  UpdateBuild = Button("UpdateBuild", QStringLiteral("Update"));
-  BuildDelete = Button("BuildDelete", QStringLiteral("Delete"));
-  buttons->addWidget(UpdateBuild);
-  buttons->addWidget(BuildDelete);
-  form->addRow(buttons);
-  for (QWidget* w : std::initializer_list<QWidget*>{BuildName, HaveStar, TypeBox, PlayerIdEdit,
-                                                    ConnectionsGroup, UpdateBuild, BuildDelete})
-    w->setEnabled(false);
-  BuildPanel->hide();
-  return BuildPanel;
-}
-
-QWidget* TFormZyp::Build3DPage() {
-  auto* page = Named(new QWidget, "TabSheet1");
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(2, 2, 2, 2);
-
-  ToolBar1 = Named(new QToolBar, "ToolBar1");
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  // The tools, in the order whose position gives each its cursor number.
-  struct Tool {
-    QToolButton** field;
-    const char* name;
-    const char* caption;
-  };
-  const Tool tools[] = {
-      {&ZoomBut, "ZoomBut", "Zoom"},          {&PanBut, "PanBut", "Pan"},
-      {&RotBut, "RotBut", "Rotate"},          {&PerspBut, "PerspBut", "Perspective"},
-      {&DollyBut, "DollyBut", "Dolly"},       {&CentrBut, "CentrBut", "Zoom Selected"},
-      {&SelBut, "SelBut", "Select"},          {&MoveBut, "MoveBut", "Move"},
-      {&RotatBut, "RotatBut", "Rotate"},      {&ScaleBut, "ScaleBut", "Scale"},
-  };
-  auto* toolGroup = new QButtonGroup(page);
-  for (const Tool& t : tools) {
-    *t.field = SpeedButton(t.name, QString::fromLatin1(t.caption), true);
-    if (*t.field != CentrBut) toolGroup->addButton(*t.field);
-    ToolBar1->addWidget(*t.field);
-  }
-  CentrBut->setCheckable(false);
-  MoveBut->setEnabled(false);
-  RotatBut->setEnabled(false);
-  ScaleBut->setEnabled(false);
-  layout->addWidget(ToolBar1);
-
-  auto* toggles = new QToolBar;
-  toggles->setObjectName(QStringLiteral("ToolBar2"));
-  toggles->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  const char* axisNames[] = {"ToolButton13", "ToolButton14", "ToolButton15",
-                             "ToolButton16", "ToolButton17", "ToolButton18"};
-  const char* axisCaptions[] = {"X", "Y", "Z", "XY", "YZ", "ZX"};
-  const char* axisHints[] = {"Restrict to X",  "Restrict to Y",  "Restrict to Z",
-                             "Restrict to XY", "Restrict to YZ", "Restrict to ZX"};
-  auto* axisGroup = new QButtonGroup(page);
-  for (int i = 0; i < 6; ++i) {
-    auto* b = SpeedButton(axisNames[i], QString::fromLatin1(axisCaptions[i]), true,
-                          QString::fromLatin1(axisHints[i]));
-    AxisButtons[static_cast<std::size_t>(i)] = b;
-    axisGroup->addButton(b);
-    toggles->addWidget(b);
-  }
-  toggles->addSeparator();
-  DrawBoxes = SpeedButton("DrawBoxes", QStringLiteral("Bound Box"), true);
-  DrawBones = SpeedButton("DrawBones", QStringLiteral("Show Bones"), true);
-  RotateBut = SpeedButton("RotateBut", QStringLiteral("Auto Rotate"), true);
-  ShowDummy = SpeedButton("ShowDummy", QStringLiteral("Dummy"), true);
-  ShowBuild = SpeedButton("ShowBuild", QStringLiteral("QB Build"), true);
-  ShowBuild->setEnabled(false);
-  for (QToolButton* b : {DrawBoxes, DrawBones, RotateBut, ShowDummy, ShowBuild})
-    toggles->addWidget(b);
-  layout->addWidget(toggles);
-
-  TrackSplitter = Named(new QSplitter(Qt::Vertical), "TrackSplitter");
-  Splitter1 = Named(new QSplitter(Qt::Horizontal), "Splitter1");
-  TreeView2 = Named(new QTreeView, "TreeView2");
-  TreeView2->setHeaderHidden(true);
-  TreeView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TreeView2->hide();
-  Splitter1->addWidget(TreeView2);
-  OpenGLBox = Named(CreateOpenGLBox(), "OpenGLBox");
-  OpenGLBox->setFocusPolicy(Qt::StrongFocus);
-  OpenGLBox->setMinimumSize(200, 150);
-  Splitter1->addWidget(OpenGLBox);
-  Splitter1->setStretchFactor(1, 1);
-  TrackSplitter->addWidget(Splitter1);
-  TrackPanel1 = Surface("TrackPanel1", QColor(235, 235, 235));
-  TrackPanel1->setMinimumHeight(80);
-  TrackPanel1->hide();
-  TrackSplitter->addWidget(TrackPanel1);
-  TrackSplitter->setStretchFactor(0, 1);
-  layout->addWidget(TrackSplitter, 1);
-
-  auto* clips = new QHBoxLayout;
-  AnimButton = SpeedButton("AnimButton", QStringLiteral("Animation"), true);
-  EditAnim = SpeedButton("EditAnim", QStringLiteral("AnimEditor"), true);
-  AnimBox = Named(new QComboBox, "AnimBox");
-  AnimBox->setMinimumWidth(140);
-  LabelTime = Label("LabelTime", QStringLiteral("0.00 sec"));
-  ImportAnim = Button("ImportAnim", QStringLiteral("Import Anim"), false);
-  ExportAnim = Button("ExportAnim", QStringLiteral("Export Anim"), false);
-  EditAnim->setEnabled(false);
-  clips->addWidget(AnimButton);
-  clips->addWidget(AnimBox);
-  clips->addWidget(LabelTime);
-  clips->addWidget(EditAnim);
-  clips->addWidget(ImportAnim);
-  clips->addWidget(ExportAnim);
-  clips->addStretch(1);
-  layout->addLayout(clips);
-
-  auto* exchange = new QHBoxLayout;
-  ExportZyp3D = Button("ExportZyp3D", QStringLiteral("Export Zyp3D"), false);
-  ImportZyp3D = Button("ImportZyp3D", QStringLiteral("Import Zyp3D"), false);
-  Export3DS = Button("Export3DS", QStringLiteral("Export 3DS"), false);
-  Import3DS = Button("Import3DS", QStringLiteral("Import 3DS"), false);
-  for (QPushButton* b : {ExportZyp3D, ImportZyp3D, Export3DS, Import3DS}) exchange->addWidget(b);
-  exchange->addStretch(1);
-  layout->addLayout(exchange);
-  return page;
-}
-
 QWidget* TFormZyp::BuildHexPage() {
   auto* page = Named(new QSplitter(Qt::Horizontal), "TabSheet3");
   stringTablePage_ = new TStringTablePage(*this);
@@ -410,18 +264,6 @@ void TFormZyp::BuildMenus() {
   PopupMenu1->addSeparator();
   InsertinXGraph = Item(PopupMenu1, "InsertinXGraph", QStringLiteral("Insert in XGraph..."));
   DeletefromXGraph = Item(PopupMenu1, "DeletefromXGraph", QStringLiteral("Delete from XGraph"));
-
-  AnimMenu = Named(new QMenu(this), "AnimMenu");
-  Copy1 = Item(AnimMenu, "Copy1", QStringLiteral("Copy"));
-  Paste1 = Item(AnimMenu, "Paste1", QStringLiteral("Paste"), false);
-
-  AnimTreeMenu = Named(new QMenu(this), "AnimTreeMenu");
-  Add1 = Item(AnimTreeMenu, "Add1", QStringLiteral("Add"));
-  Delete1 = Item(AnimTreeMenu, "Delete1", QStringLiteral("Delete"));
-
-  DummyMenu = Named(new QMenu(this), "DummyMenu");
-  DummySelect = SubMenu(DummyMenu, "DummySelect", QStringLiteral("Select XMesh "));
-  DeleteXMesh1 = Item(DummyMenu, "DeleteXMesh1", QStringLiteral("Delete XMesh"));
 }
 
 }  // namespace dravik

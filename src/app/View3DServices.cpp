@@ -3,13 +3,15 @@
 #include <QToolButton>
 
 #include "app/FormZyp.h"
+#include "app/pages/View3DPage.h"
 #include "app/widgets/OpenGLBox.h"
 #include "document/UiLinks.h"
 
 namespace dravik {
 
 T3DViewServices::T3DViewServices(TFormZyp& form, std::unique_ptr<IPageServices> next)
-    : form_(form), next_(std::move(next)), box_(qobject_cast<TOpenGLBox*>(form.OpenGLBox)) {
+    : form_(form), next_(std::move(next)),
+      box_(qobject_cast<TOpenGLBox*>(form.View3DPage().OpenGLBox)) {
   if (!box_) return;
   view_ = std::make_unique<T3DView>(*box_);
   view_->FrameInputs = [this] { return ReadButtons(); };
@@ -40,7 +42,7 @@ void T3DViewServices::Timer1Tick() {
 }
 
 TFrameInputs T3DViewServices::ReadButtons() const {
-  const TFormZyp& f = form_;
+  const T3DViewPage& f = form_.View3DPage();
   TFrameInputs in;
   in.AnimEditDown = f.EditAnim->isChecked();
   in.ShowBuildDown = f.ShowBuild->isChecked();

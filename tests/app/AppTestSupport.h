@@ -22,6 +22,7 @@
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
 #include "app/pages/StringTablePage.h"
+#include "app/pages/View3DPage.h"
 #include "schema/SchemaWalk.h"
 #include "support/FakeUiLinks.h"
 #include "support/TempDir.h"

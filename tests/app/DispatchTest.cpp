@@ -153,19 +153,23 @@ class DispatchTest : public QObject {
     QCOMPARE(o.w.pages->built.back()->Id, 3);
     QCOMPARE(o.w->FStatusPanel1->text(), QStringLiteral("3"));
     QCOMPARE(o.w->FStatusPanel0->text(), QStringLiteral("XShape [3]"));
-    QCOMPARE(o.w->LabelTime->text(), QStringLiteral("0.00 sec"));
-    QVERIFY(o.w->Export3DS->isEnabled() && o.w->Import3DS->isEnabled());
-    QVERIFY(o.w->ExportZyp3D->isEnabled() && o.w->ImportZyp3D->isEnabled());
+    QCOMPARE(o.w.Control<QLabel>("LabelTime")->text(), QStringLiteral("0.00 sec"));
+    QVERIFY(o.w.Control<QPushButton>("Export3DS")->isEnabled() &&
+            o.w.Control<QPushButton>("Import3DS")->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ExportZyp3D")->isEnabled() &&
+            o.w.Control<QPushButton>("ImportZyp3D")->isEnabled());
     QVERIFY(!o.w.Control<QPushButton>("ExportImage")->isEnabled());
-    QVERIFY(o.w->ImportAnim->isEnabled() && o.w->EditAnim->isEnabled());
-    QVERIFY(!o.w->TrackPanel1->isHidden());
+    QVERIFY(o.w.Control<QPushButton>("ImportAnim")->isEnabled() &&
+            o.w.Control<QToolButton>("EditAnim")->isEnabled());
+    QVERIFY(!o.w.Control<QWidget>("TrackPanel1")->isHidden());
     QVERIFY(o.w->ImportVertexColor1->isEnabled());
     QCOMPARE(std::count(o.w.pages->calls.begin(), o.w.pages->calls.end(), "AnimBoxChange"), 1);
 
     o.w.pages->scene = {};
     o.Show("XGroup");
-    QVERIFY(!o.w->Export3DS->isEnabled() && !o.w->Import3DS->isEnabled());
-    QVERIFY(o.w->TrackPanel1->isHidden());
+    QVERIFY(!o.w.Control<QPushButton>("Export3DS")->isEnabled() &&
+            !o.w.Control<QPushButton>("Import3DS")->isEnabled());
+    QVERIFY(o.w.Control<QWidget>("TrackPanel1")->isHidden());
     QVERIFY(!o.w->ImportVertexColor1->isEnabled());
   }
 
@@ -285,14 +289,14 @@ class DispatchTest : public QObject {
     o.w.pages->scene.WorldBounds.Min[1] = 0, o.w.pages->scene.WorldBounds.Max[1] = 1;
     o.w.pages->scene.WorldBounds.Min[2] = 0, o.w.pages->scene.WorldBounds.Max[2] = 1;
     o.Show("XShape");
-    QCOMPARE(o.w->ViewCamera.Distance, 12.0f);
-    QCOMPARE(o.w->ViewCamera.PanY, -0.5f);
-    QCOMPARE(o.w->HomeCamera.Distance, 12.0f);
+    QCOMPARE(o.w->View3DPage().ViewCamera.Distance, 12.0f);
+    QCOMPARE(o.w->View3DPage().ViewCamera.PanY, -0.5f);
+    QCOMPARE(o.w->View3DPage().HomeCamera.Distance, 12.0f);
     // A scene without bounds leaves the camera where it was.
     o.w.pages->scene.WorldBounds = TBounds{};
-    o.w->ViewCamera.Distance = 99;
+    o.w->View3DPage().ViewCamera.Distance = 99;
     o.Show("XGroup");
-    QCOMPARE(o.w->ViewCamera.Distance, 99.0f);
+    QCOMPARE(o.w->View3DPage().ViewCamera.Distance, 99.0f);
   }
 
   // A sample container names a sample container, whose bytes are played.

@@ -34,8 +34,9 @@ class StartupTest : public QObject {
     QVERIFY(!w->ClassTree->isEnabled());
     QVERIFY(w->TypeTree->isHidden());
     QVERIFY(!w->ShowXTypes->isChecked());
-    QVERIFY(w->SelBut->isChecked());
-    QCOMPARE(w->CurrentToolButton, w->SelBut);
+    auto* select = w.Control<QToolButton>("SelBut");
+    QVERIFY(select->isChecked());
+    QCOMPARE(w->View3DPage().CurrentToolButton, select);
     QCOMPARE(w->TreeLabel->text(), QStringLiteral("0 %"));
     QCOMPARE(w->FStatusPanel1->text(), QStringLiteral("Info"));
     QVERIFY(w->PageControl1->isTabVisible(kPageLanguage) == false);
