@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/FormZypCommands.h"
+#include "app/pages/StructureCommands.h"
 #include "schema/EditHandles.h"
 
 using namespace dravik;

@@ -3,7 +3,7 @@
 // data bank and the data bank repair. The document does the work (ExportMerge.h); a command hands
 // it the selected node's containers and handles, and either refreshes the window or, when the
 // document refused, says why and leaves everything as it was.
-#include "app/FormZypCommands.h"
+#include "app/pages/StructureCommands.h"
 
 #include <algorithm>
 #include <type_traits>
