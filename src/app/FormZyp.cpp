@@ -36,6 +36,7 @@
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
 #include "app/pages/StringTablePage.h"
+#include "app/pages/StructureCommands.h"
 #include "app/pages/View3DPage.h"
 #include "document/Errors.h"
 #include "document/Format.h"
@@ -130,10 +131,8 @@ void TFormZyp::ConnectHandlers() {
           [this](const QModelIndex& current) { ClassTreeChange(classModel_->Node(current)); });
   connect(ClassTree, &QTreeView::doubleClicked, this, [this] { ClassTreeDblClick(); });
   connect(ClassTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenu1->popup(ClassTree->viewport()->mapToGlobal(at));
+    structureCommands_->ShowMenu(ClassTree->viewport()->mapToGlobal(at));
   });
-  connect(Expand1, &QAction::triggered, this, [this] { Expand1Click(); });
-  connect(Collupse1, &QAction::triggered, this, [this] { Collupse1Click(); });
   connect(FindText, &QPushButton::clicked, this, [this] { FindTextClick(); });
   // Enter in the search edit searches; the edit keeps no line break.
   connect(Search, &QLineEdit::returnPressed, this, [this] { FindTextClick(); });
@@ -141,8 +140,6 @@ void TFormZyp::ConnectHandlers() {
     if (page == kPageHex) TabSheet3Show();
   });
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-  ConnectValueEditing();
-  ConnectStructureCommands();
 
   // The usual desktop keys for the commands a user reaches for most.
   auto* open = new QShortcut(QKeySequence::Open, this);
@@ -389,13 +386,7 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
       typeModel_->Reset(std::move(rebuilt));
     }
     TreeRebuilding = false;
-    std::size_t at = 0;
-    StripSetConv->setEnabled(doc_->FindType(XTypes::XIndexedTriangleStripSet, at));
-    std::size_t weights = 0;
-    XWeightSet1->menuAction()->setEnabled(!doc_->FindType(XTypes::XPaletteWeightSet, at) &&
-                                          doc_->FindType(XTypes::XWeightSet, weights) &&
-                                          weights > 0);
-    TriStripConv->setEnabled(doc_->FindType(XTypes::XIndexedTriangleSet, at));
+    structureCommands_->OfferConversions(*doc_);
     TypeTree->setVisible(ShowXTypes->isChecked());
     ButSaveZyp->setEnabled(true);
   }
@@ -623,5 +614,18 @@ void TFormZyp::OpenLangClick() { languageViewPage_->OpenLangClick(); }
 void TFormZyp::LangStringsSelectCell(int column, int row) {
   languageViewPage_->LangStringsSelectCell(column, row);
 }
+void TFormZyp::PopupMenu1Popup() { structureCommands_->PopupMenu1Popup(); }
+void TFormZyp::Changevalue1Click() { structureCommands_->Changevalue1Click(); }
+void TFormZyp::ExportZypClick() { structureCommands_->ExportZypClick(); }
+void TFormZyp::Q3D1Click() { structureCommands_->Q3D1Click(); }
+void TFormZyp::ImportZypClick() { structureCommands_->ImportZypClick(); }
+void TFormZyp::InsertCntrClick() { structureCommands_->InsertCntrClick(); }
+void TFormZyp::DeleteCntrClick() { structureCommands_->DeleteCntrClick(); }
+void TFormZyp::InsertinXGraphClick() { structureCommands_->InsertinXGraphClick(); }
+void TFormZyp::DeletefromXGraphClick() { structureCommands_->DeletefromXGraphClick(); }
+void TFormZyp::AddXValue1Click() { structureCommands_->AddXValue1Click(); }
+void TFormZyp::DeleteXValue1Click() { structureCommands_->DeleteXValue1Click(); }
+void TFormZyp::XResourcesClick(int kind) { structureCommands_->XResourcesClick(kind); }
+void TFormZyp::FixXString1Click() { structureCommands_->FixXString1Click(); }
 
 }  // namespace dravik

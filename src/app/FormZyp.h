@@ -60,6 +60,7 @@ enum class TMergeForm : int;
 class TTypeTreeModel;
 struct TPixelBuffer;
 class TStringTablePage;
+class TStructureCommands;
 class TWaveBox;
 
 // Handlers of the menu items that the animation and dummy code build at run time (add a track,
@@ -93,6 +94,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void SetWalkOptions(const TWalkOptions& options);
   IFormDialogs& Dialogs() { return *dialogs_; }
   IPageServices& Pages() { return *pages_; }
+  const TWalkOptions& WalkOptions() const { return walkOptions_; }
 
   // The start-up sequence. The file named by the first argument after the program opens once
   // the event loop runs, so the window is on screen while it loads.
@@ -128,34 +130,16 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ClassTreeChange(TClassNode* node);
 
   TClassNode* SelectedNode() const;
+  // Selects a class-tree node and scrolls it into sight.
+  void SelectClassNode(const QModelIndex& index);
   // The class tree's view, for the code that fills the tree from elsewhere (the sound banks).
   QTreeView* ClassTreeView() const { return ClassTree; }
   TClassTreeModel* ClassModel() const { return classModel_; }
   TTypeTreeModel* TypeModel() const { return typeModel_; }
 
-  // ---- Value editing: the value editor, the hex view, the string table, language files ----
-  void Changevalue1Click();
   // Rebuilds every class-tree node of a container whose body changed, in place, so that no node
   // keeps a handle into the old body; the rest of the tree stays as it is.
   void RebuildSubtreeInPlace(TContainer* container);
-  // The value editor of the run (the one the main routine made, else the window's own).
-  TChgValForm* ValueForm();
-
-  // ---- Structure-editing commands of the class tree's menu (FormZypCommands.cpp) ----
-  void PopupMenu1Popup();
-  void ExportZypClick();
-  void Q3D1Click();
-  void ImportZypClick();
-  void InsertCntrClick();
-  void DeleteCntrClick();
-  void InsertinXGraphClick();
-  void DeletefromXGraphClick();
-  void AddXValue1Click();
-  void DeleteXValue1Click();
-  void XResourcesClick(int kind);
-  void FixXString1Click();
-  // The name prompt of the resource commands (the one the main routine made, else the window's).
-  TFormName* NamePrompt();
 
   // ---- The pages ----
   // The page in front (kPage3D ... kPageLanguage), and bringing one to the front.
@@ -166,6 +150,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TAudioViewPage& AudioViewPage() { return *audioViewPage_; }
   THexViewPage& HexViewPage() { return *hexViewPage_; }
   TStringTablePage& StringTablePage() { return *stringTablePage_; }
+  TStructureCommands& StructureCommands() { return *structureCommands_; }
   TLanguageViewPage& LanguageViewPage() { return *languageViewPage_; }
 
   // ---- The pages' handlers, under the names the window gives them ----
@@ -187,6 +172,19 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void StringsTableSelectCell();
   void OpenLangClick();
   void LangStringsSelectCell(int column, int row);
+  void PopupMenu1Popup();
+  void Changevalue1Click();
+  void ExportZypClick();
+  void Q3D1Click();
+  void ImportZypClick();
+  void InsertCntrClick();
+  void DeleteCntrClick();
+  void InsertinXGraphClick();
+  void DeletefromXGraphClick();
+  void AddXValue1Click();
+  void DeleteXValue1Click();
+  void XResourcesClick(int kind);
+  void FixXString1Click();
 
   // ---- UiLinks ----
   // Shows a message box over the window: where the window and its pages report to the user.
@@ -237,23 +235,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QSplitter* Splitter4 = nullptr;
   // Pages.
   QTabWidget* PageControl1 = nullptr;
-  // The class tree's menu.
-  QMenu* PopupMenu1 = nullptr;
-  QAction *Expand1 = nullptr, *Collupse1 = nullptr, *Changevalue1 = nullptr;
-  QMenu* XInde1 = nullptr;
-  QAction *StripSetConv = nullptr, *TriStripConv = nullptr;
-  QMenu* XWeightSet1 = nullptr;
-  QAction* toXPallette = nullptr;
-  QMenu* XColor4ubSet1 = nullptr;
-  QAction *FilltoWhite1 = nullptr, *FillToBlack1 = nullptr, *ImportVertexColor1 = nullptr;
-  QMenu* AddXResource1 = nullptr;
-  std::array<QAction*, 7> ResourceItems{};  // IntResources1 to ColorResources1
-  QAction* FixXString1 = nullptr;
-  QAction* ExportZyp = nullptr;
-  QMenu* Exportzypas1 = nullptr;
-  QAction *Q3D1 = nullptr, *ImportZyp = nullptr, *AddXValue1 = nullptr, *DeleteXValue1 = nullptr;
-  QAction *InsertCntr = nullptr, *DeleteCntr = nullptr;
-  QAction *InsertinXGraph = nullptr, *DeletefromXGraph = nullptr;
   // The other menus.
   QTimer* Timer1 = nullptr;
 
@@ -267,20 +248,11 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QWidget* BuildLeftColumn();
   QWidget* BuildTopPanel();
   QWidget* BuildHexPage();
-  void BuildMenus();
   void ConnectHandlers();
-  void ConnectValueEditing();
-  void ConnectStructureCommands();
-  void ExportCommand(bool forQ3D);
-  void MergeCommand(TMergeForm form);
-  void DeleteCommand(bool fromGraph);
-  void RefreshAndSelectInserted();
-  void ShowRefusal(const TEditResult& result, bool documentKept);
 
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
   void ReportUnreached();
-  void SelectClassNode(const QModelIndex& index);
   void SetProgressValue(int value);
   void Timer1Timer();
   void TabSheet3Show();
@@ -297,14 +269,13 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TClassTreeModel* classModel_ = nullptr;
   TTypeTreeModel* typeModel_ = nullptr;
   int progressShown_ = -1;  // the progress bar's value last painted
-  TChgValForm* ownValueForm_ = nullptr;
-  TFormName* ownNamePrompt_ = nullptr;
   int typeTreeWidth_ = 200;
   T3DViewPage* view3DPage_ = nullptr;
   TImageViewPage* imageViewPage_ = nullptr;
   TAudioViewPage* audioViewPage_ = nullptr;
   THexViewPage* hexViewPage_ = nullptr;
   TStringTablePage* stringTablePage_ = nullptr;
+  TStructureCommands* structureCommands_ = nullptr;
   TLanguageViewPage* languageViewPage_ = nullptr;
 };
 

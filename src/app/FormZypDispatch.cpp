@@ -21,6 +21,7 @@
 #include "app/pages/AudioViewPage.h"
 #include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
+#include "app/pages/StructureCommands.h"
 #include "app/pages/View3DPage.h"
 #include "document/Errors.h"
 #include "document/Format.h"
@@ -139,7 +140,7 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   if (container->Type == XTypes::XStreamData) audioViewPage_->ShowStreamData(*container);
   if (container->Type == XTypes::XSampleData) audioViewPage_->ShowSampleData(*container);
 
-  ImportVertexColor1->setEnabled(scene.HasScene && scene.SceneChildren > 0);
+  structureCommands_->EnableVertexColorImport(scene.HasScene && scene.SceneChildren > 0);
 
   imagePage.ScrollBox1Resize();
   hexViewPage_->SetEditable(true);

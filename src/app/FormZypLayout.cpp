@@ -41,6 +41,7 @@
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
 #include "app/pages/StringTablePage.h"
+#include "app/pages/StructureCommands.h"
 #include "app/pages/View3DPage.h"
 #include "app/widgets/ClassTreeDelegate.h"
 #include "app/widgets/ImageScrollBox.h"
@@ -86,7 +87,7 @@ void TFormZyp::BuildForm() {
   Timer1 = Named(new QTimer(this), "Timer1");
   Timer1->setInterval(30);
 
-  BuildMenus();
+  structureCommands_ = new TStructureCommands(*this);
 }
 
 QWidget* TFormZyp::BuildLeftColumn() {
@@ -216,54 +217,6 @@ QWidget* TFormZyp::BuildHexPage() {
   page->addWidget(hexViewPage_);
   page->setSizes({340, 400});
   return page;
-}
-
-void TFormZyp::BuildMenus() {
-  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-  Expand1 = Item(PopupMenu1, "Expand1", QStringLiteral("Expand"));
-  Collupse1 = Item(PopupMenu1, "Collupse1", QStringLiteral("Collupse"));
-  PopupMenu1->addSeparator();
-  Changevalue1 = Item(PopupMenu1, "Changevalue1", QStringLiteral("Change value"));
-  PopupMenu1->addSeparator();
-  XInde1 = SubMenu(PopupMenu1, "XInde1", QStringLiteral("XTriangle"));
-  StripSetConv = Item(XInde1, "StripSetConv", QStringLiteral("XStrip -> XTri"), false);
-  TriStripConv = Item(XInde1, "TriStripConv", QStringLiteral("XTri -> XStrip"), false);
-  XWeightSet1 = SubMenu(PopupMenu1, "XWeightSet1", QStringLiteral("XWeightSet"), false);
-  toXPallette = Item(XWeightSet1, "toXPallette", QStringLiteral("-> XPaletteWeightSet"));
-  XColor4ubSet1 = SubMenu(PopupMenu1, "XColor4ubSet1", QStringLiteral("XColor4ubSet"), false);
-  FilltoWhite1 = Item(XColor4ubSet1, "FilltoWhite1", QStringLiteral("Fill to White"));
-  FillToBlack1 = Item(XColor4ubSet1, "FillToBlack1", QStringLiteral("Fill To Black"));
-  ImportVertexColor1 =
-      Item(PopupMenu1, "ImportVertexColor1", QStringLiteral("Import Vertex Color..."), false);
-  AddXResource1 = SubMenu(PopupMenu1, "AddXResource1", QStringLiteral("Add XResource"), false);
-  const char* resourceNames[] = {"IntResources1",    "UintResources1",   "StringResources1",
-                                 "FloatResources1",  "VectorResources1", "ContainerResources1",
-                                 "ColorResources1"};
-  const char* resourceCaptions[] = {"IntResources",    "UintResources",   "StringResources",
-                                    "FloatResources",  "VectorResources", "ContainerResources",
-                                    "ColorResources"};
-  const int resourceKinds[] = {0, 1, 2, 3, 4, 5, 7};
-  for (std::size_t i = 0; i < ResourceItems.size(); ++i) {
-    ResourceItems[i] =
-        Item(AddXResource1, resourceNames[i], QString::fromLatin1(resourceCaptions[i]));
-    ResourceItems[i]->setData(resourceKinds[i]);
-  }
-  ResourceItems[5]->setVisible(false);
-  FixXString1 = Item(PopupMenu1, "FixXString1", QStringLiteral("Fix XString"));
-  PopupMenu1->addSeparator();
-  ExportZyp = Item(PopupMenu1, "ExportZyp", QStringLiteral("Export .zyp..."));
-  Exportzypas1 = SubMenu(PopupMenu1, "Exportzypas1", QStringLiteral("Export Cntr as..."));
-  Q3D1 = Item(Exportzypas1, "Q3D1", QStringLiteral("Q3D"));
-  ImportZyp = Item(PopupMenu1, "ImportZyp", QStringLiteral("Import .zyp..."));
-  PopupMenu1->addSeparator();
-  AddXValue1 = Item(PopupMenu1, "AddXValue1", QStringLiteral("Add XValue"), false);
-  DeleteXValue1 = Item(PopupMenu1, "DeleteXValue1", QStringLiteral("Delete XValue"), false);
-  PopupMenu1->addSeparator();
-  InsertCntr = Item(PopupMenu1, "InsertCntr", QStringLiteral("Insert Cntr"), false);
-  DeleteCntr = Item(PopupMenu1, "DeleteCntr", QStringLiteral("Delete Cntr"));
-  PopupMenu1->addSeparator();
-  InsertinXGraph = Item(PopupMenu1, "InsertinXGraph", QStringLiteral("Insert in XGraph..."));
-  DeletefromXGraph = Item(PopupMenu1, "DeletefromXGraph", QStringLiteral("Delete from XGraph"));
 }
 
 }  // namespace dravik

@@ -63,54 +63,6 @@ void CollectSubtree(const TClassNode* top, std::unordered_set<const TClassNode*>
 
 }  // namespace
 
-TChgValForm* TFormZyp::ValueForm() {
-  if (ChgValForm) return ChgValForm;
-  if (!ownValueForm_) ownValueForm_ = new TChgValForm(this);
-  return ownValueForm_;
-}
-
-void TFormZyp::ConnectValueEditing() {
-  connect(Changevalue1, &QAction::triggered, this, [this] { Changevalue1Click(); });
-}
-
-void TFormZyp::Changevalue1Click() {
-  TClassNode* node = SelectedNode();
-  const auto* slot = node ? std::get_if<std::shared_ptr<TCntrVal>>(&node->Data) : nullptr;
-  if (!slot || !*slot || !IsEditableKind((*slot)->Kind)) return;
-  // Held here: a refresh below may delete the node that carries it.
-  const std::shared_ptr<TCntrVal> value = *slot;
-  TContainer* container = value->Container;
-  const bool textKind = value->Kind == vkString || value->Kind == vkText;
-
-  // String-table edits still waiting go in first: the string page offers the table's texts, and a
-  // text the value appends must not be dropped by older rows applied after it.
-  TStringTablePage& strings = *stringTablePage_;
-  const bool stringsApplied = textKind && strings.StringsDirty;
-  if (stringsApplied) strings.ApplyPendingStrings();
-
-  TChgValForm* form = ValueForm();
-  form->Doc = doc_.get();
-  form->StringLines.clear();
-  for (const StringRow& row : strings.Model()->Rows())
-    form->StringLines << ToQString(row.first) + u'=' + ToQString(row.second);
-  EditedValue = value;
-  bool applied = false;
-  if (form->FormShow()) applied = form->exec() == QDialog::Accepted;
-  EditedValue.reset();
-  if (!form->LastError.isEmpty())
-    Message(form->LastError, QString::fromLatin1(kCaptionError), TMessageIcon::Error);
-
-  if (stringsApplied) {
-    // As moving to another cell of the string table would have: the whole tree shows the table.
-    RefreshTrees(true, applied);
-  } else if (applied) {
-    // The text may have been added to the string table.
-    if (textKind) strings.Model()->SetRows(doc_->ShowStrings());
-    RebuildSubtreeInPlace(container);
-  }
-  if (applied && container && container == hexViewPage_->HexContainer()) ShowHexDump(*container);
-}
-
 void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
   ButSaveZyp->setEnabled(true);
   if (!container) return;

@@ -162,7 +162,7 @@ class DispatchTest : public QObject {
     QVERIFY(o.w.Control<QPushButton>("ImportAnim")->isEnabled() &&
             o.w.Control<QToolButton>("EditAnim")->isEnabled());
     QVERIFY(!o.w.Control<QWidget>("TrackPanel1")->isHidden());
-    QVERIFY(o.w->ImportVertexColor1->isEnabled());
+    QVERIFY(o.w.Control<QAction>("ImportVertexColor1")->isEnabled());
     QCOMPARE(std::count(o.w.pages->calls.begin(), o.w.pages->calls.end(), "AnimBoxChange"), 1);
 
     o.w.pages->scene = {};
@@ -170,7 +170,7 @@ class DispatchTest : public QObject {
     QVERIFY(!o.w.Control<QPushButton>("Export3DS")->isEnabled() &&
             !o.w.Control<QPushButton>("Import3DS")->isEnabled());
     QVERIFY(o.w.Control<QWidget>("TrackPanel1")->isHidden());
-    QVERIFY(!o.w->ImportVertexColor1->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("ImportVertexColor1")->isEnabled());
   }
 
   // A value node resets the pages' state and changes only the page and the status text.

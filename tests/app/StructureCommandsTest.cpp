@@ -207,14 +207,14 @@ class StructureCommandsTest : public QObject {
     Opened q3d(f, Edition::Q3D);
     q3d.Select("XGroup [1]");
     q3d.w->PopupMenu1Popup();
-    QVERIFY(!q3d.w->Q3D1->isEnabled());
+    QVERIFY(!q3d.w.Control<QAction>("Q3D1")->isEnabled());
     q3d.w->Q3D1Click();
     QCOMPARE(q3d.w.dialogs->saveCalls, 0);
 
     Opened o(f, Edition::QUT);
     o.Select("XGroup [1]");
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->Q3D1->isEnabled());
+    QVERIFY(o.w.Control<QAction>("Q3D1")->isEnabled());
     o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("cut.zyp"));
     o.w->Q3D1Click();
     QCOMPARE(o.w.dialogs->savePresetSeen, QStringLiteral("root_1.zyp"));
@@ -290,9 +290,9 @@ class StructureCommandsTest : public QObject {
     Opened o(f);
     o.Select("<second>");
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->InsertinXGraph->isEnabled());
-    QVERIFY(o.w->DeletefromXGraph->isEnabled());
-    QVERIFY(!o.w->DeleteCntr->isEnabled());
+    QVERIFY(o.w.Control<QAction>("InsertinXGraph")->isEnabled());
+    QVERIFY(o.w.Control<QAction>("DeletefromXGraph")->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("DeleteCntr")->isEnabled());
 
     o.Answer("other.zyp", OtherDocument());
     o.w->InsertinXGraphClick();
@@ -417,8 +417,8 @@ class StructureCommandsTest : public QObject {
     const TContainer* names = o.Doc().Containers[4];
     o.Select("MeshNames [2]");
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->AddXValue1->isEnabled());
-    QVERIFY(!o.w->DeleteXValue1->isEnabled());
+    QVERIFY(o.w.Control<QAction>("AddXValue1")->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("DeleteXValue1")->isEnabled());
     o.w->AddXValue1Click();
     QVERIFY(Bytes(names->Bytes().begin(), names->Bytes().end()) == MeshNames({4, 4, 5}));
     QVERIFY(o.Node("MeshNames [3]", 1));
@@ -429,7 +429,7 @@ class StructureCommandsTest : public QObject {
     // The last element, in the second node of the container.
     o.w.Select(o.Node("MeshNames [3]", 1)->Children[2].get());
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->DeleteXValue1->isEnabled());
+    QVERIFY(o.w.Control<QAction>("DeleteXValue1")->isEnabled());
     o.w->DeleteXValue1Click();
     QVERIFY(Bytes(names->Bytes().begin(), names->Bytes().end()) == MeshNames({4, 4}));
     QVERIFY(o.Node("MeshNames [2]", 1));
@@ -468,9 +468,9 @@ class StructureCommandsTest : public QObject {
     o.Select("XDataBank [1]");
     prompt.typed.clear();
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->ResourceItems[6]->isEnabled());
-    QVERIFY(!o.w->FixXString1->isEnabled());
-    o.w->ResourceItems[6]->trigger();
+    QVERIFY(o.w.Control<QAction>("ColorResources1")->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("FixXString1")->isEnabled());
+    o.w.Control<QAction>("ColorResources1")->trigger();
     QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
     QCOMPARE(o.w.dialogs->messages[0].text, QStringLiteral("It's official, you suck!!!"));
     QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
@@ -490,17 +490,17 @@ class StructureCommandsTest : public QObject {
     Opened o(f);
     o.Select("XDataBank [1]");
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->AddXResource1->menuAction()->isEnabled());
-    QVERIFY(o.w->FixXString1->isEnabled());
-    QVERIFY(!o.w->ResourceItems[0]->isEnabled());
+    QVERIFY(o.w.Control<QAction>("AddXResource1")->isEnabled());
+    QVERIFY(o.w.Control<QAction>("FixXString1")->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("IntResources1")->isEnabled());
 
     o.w->FixXString1Click();
     QVERIFY(o.Node("StringResources [2]"));
     QVERIFY(!o.Node("ColorResources"));
     QCOMPARE(o.Selected(), QString::fromStdString(o.w->ClassModel()->First()->Caption));
     o.w->PopupMenu1Popup();
-    QVERIFY(!o.w->FixXString1->isEnabled());
-    QVERIFY(o.w->ResourceItems[0]->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("FixXString1")->isEnabled());
+    QVERIFY(o.w.Control<QAction>("IntResources1")->isEnabled());
     QVERIFY(o.w->ButSaveZyp->isEnabled());
     ExpectSavesAndLoadsBack(o.Doc());
   }

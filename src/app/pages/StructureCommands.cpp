@@ -1,8 +1,3 @@
-// The structure-editing commands of the class tree's menu: export and import of container
-// subtrees, insertion and deletion of containers and graph entries, array elements, resources of a
-// data bank and the data bank repair. The document does the work (ExportMerge.h); a command hands
-// it the selected node's containers and handles, and either refreshes the window or, when the
-// document refused, says why and leaves everything as it was.
 #include "app/pages/StructureCommands.h"
 
 #include <algorithm>
@@ -17,7 +12,10 @@
 
 #include "app/AppForms.h"
 #include "app/FormZyp.h"
+#include "app/NamedControls.h"
+#include "app/StringsTableModel.h"
 #include "app/TextConvert.h"
+#include "app/dialogs/ChgValForm.h"
 #include "app/dialogs/FormName.h"
 #include "app/pages/HexViewPage.h"
 #include "app/pages/StringTablePage.h"
@@ -150,7 +148,61 @@ QString ProposedExportName(const std::string& name, std::int32_t id) {
 
 // ---- The menu -----------------------------------------------------------------------------------
 
-void TFormZyp::ConnectStructureCommands() {
+using namespace controls;
+
+TStructureCommands::TStructureCommands(TFormZyp& form) : QObject(&form), form_(form) {
+  PopupMenu1 = Named(new QMenu(&form), "PopupMenu1");
+  Expand1 = Item(PopupMenu1, "Expand1", QStringLiteral("Expand"));
+  Collupse1 = Item(PopupMenu1, "Collupse1", QStringLiteral("Collupse"));
+  PopupMenu1->addSeparator();
+  Changevalue1 = Item(PopupMenu1, "Changevalue1", QStringLiteral("Change value"));
+  PopupMenu1->addSeparator();
+  XInde1 = SubMenu(PopupMenu1, "XInde1", QStringLiteral("XTriangle"));
+  StripSetConv = Item(XInde1, "StripSetConv", QStringLiteral("XStrip -> XTri"), false);
+  TriStripConv = Item(XInde1, "TriStripConv", QStringLiteral("XTri -> XStrip"), false);
+  XWeightSet1 = SubMenu(PopupMenu1, "XWeightSet1", QStringLiteral("XWeightSet"), false);
+  toXPallette = Item(XWeightSet1, "toXPallette", QStringLiteral("-> XPaletteWeightSet"));
+  XColor4ubSet1 = SubMenu(PopupMenu1, "XColor4ubSet1", QStringLiteral("XColor4ubSet"), false);
+  FilltoWhite1 = Item(XColor4ubSet1, "FilltoWhite1", QStringLiteral("Fill to White"));
+  FillToBlack1 = Item(XColor4ubSet1, "FillToBlack1", QStringLiteral("Fill To Black"));
+  ImportVertexColor1 =
+      Item(PopupMenu1, "ImportVertexColor1", QStringLiteral("Import Vertex Color..."), false);
+  AddXResource1 = SubMenu(PopupMenu1, "AddXResource1", QStringLiteral("Add XResource"), false);
+  const char* resourceNames[] = {"IntResources1",    "UintResources1",   "StringResources1",
+                                 "FloatResources1",  "VectorResources1", "ContainerResources1",
+                                 "ColorResources1"};
+  const char* resourceCaptions[] = {"IntResources",    "UintResources",   "StringResources",
+                                    "FloatResources",  "VectorResources", "ContainerResources",
+                                    "ColorResources"};
+  const int resourceKinds[] = {0, 1, 2, 3, 4, 5, 7};
+  for (std::size_t i = 0; i < ResourceItems.size(); ++i) {
+    ResourceItems[i] =
+        Item(AddXResource1, resourceNames[i], QString::fromLatin1(resourceCaptions[i]));
+    ResourceItems[i]->setData(resourceKinds[i]);
+  }
+  ResourceItems[5]->setVisible(false);
+  FixXString1 = Item(PopupMenu1, "FixXString1", QStringLiteral("Fix XString"));
+  PopupMenu1->addSeparator();
+  ExportZyp = Item(PopupMenu1, "ExportZyp", QStringLiteral("Export .zyp..."));
+  Exportzypas1 = SubMenu(PopupMenu1, "Exportzypas1", QStringLiteral("Export Cntr as..."));
+  Q3D1 = Item(Exportzypas1, "Q3D1", QStringLiteral("Q3D"));
+  ImportZyp = Item(PopupMenu1, "ImportZyp", QStringLiteral("Import .zyp..."));
+  PopupMenu1->addSeparator();
+  AddXValue1 = Item(PopupMenu1, "AddXValue1", QStringLiteral("Add XValue"), false);
+  DeleteXValue1 = Item(PopupMenu1, "DeleteXValue1", QStringLiteral("Delete XValue"), false);
+  PopupMenu1->addSeparator();
+  InsertCntr = Item(PopupMenu1, "InsertCntr", QStringLiteral("Insert Cntr"), false);
+  DeleteCntr = Item(PopupMenu1, "DeleteCntr", QStringLiteral("Delete Cntr"));
+  PopupMenu1->addSeparator();
+  InsertinXGraph = Item(PopupMenu1, "InsertinXGraph", QStringLiteral("Insert in XGraph..."));
+  DeletefromXGraph = Item(PopupMenu1, "DeletefromXGraph", QStringLiteral("Delete from XGraph"));
+  ConnectStructureCommands();
+}
+
+void TStructureCommands::ConnectStructureCommands() {
+  connect(Expand1, &QAction::triggered, this, [this] { form_.Expand1Click(); });
+  connect(Collupse1, &QAction::triggered, this, [this] { form_.Collupse1Click(); });
+  connect(Changevalue1, &QAction::triggered, this, [this] { Changevalue1Click(); });
   connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
   connect(ExportZyp, &QAction::triggered, this, [this] { ExportZypClick(); });
   connect(Q3D1, &QAction::triggered, this, [this] { Q3D1Click(); });
@@ -167,8 +219,24 @@ void TFormZyp::ConnectStructureCommands() {
             [this, item] { XResourcesClick(item->data().toInt()); });
 }
 
-void TFormZyp::PopupMenu1Popup() {
-  const TPopupMenuState s = PopupMenuRules(SelectedNode(), TreeComplete, doc_->IsQ3D());
+void TStructureCommands::ShowMenu(const QPoint& at) { PopupMenu1->popup(at); }
+
+void TStructureCommands::OfferConversions(const TZyp& doc) {
+  std::size_t at = 0;
+  StripSetConv->setEnabled(doc.FindType(XTypes::XIndexedTriangleStripSet, at));
+  std::size_t weights = 0;
+  XWeightSet1->menuAction()->setEnabled(!doc.FindType(XTypes::XPaletteWeightSet, at) &&
+                                        doc.FindType(XTypes::XWeightSet, weights) && weights > 0);
+  TriStripConv->setEnabled(doc.FindType(XTypes::XIndexedTriangleSet, at));
+}
+
+void TStructureCommands::EnableVertexColorImport(bool enabled) {
+  ImportVertexColor1->setEnabled(enabled);
+}
+
+void TStructureCommands::PopupMenu1Popup() {
+  const TPopupMenuState s =
+      PopupMenuRules(form_.SelectedNode(), form_.TreeComplete, form_.Doc().IsQ3D());
   Changevalue1->setEnabled(s.ChangeValue);
   Changevalue1->setText(ToQString(s.ChangeValueCaption));
   ExportZyp->setEnabled(s.Export);
@@ -191,93 +259,141 @@ void TFormZyp::PopupMenu1Popup() {
     item->setEnabled(false);
 }
 
+// ---- Change value -------------------------------------------------------------------------------
+
+TChgValForm* TStructureCommands::ValueForm() {
+  if (ChgValForm) return ChgValForm;
+  if (!ownValueForm_) ownValueForm_ = new TChgValForm(&form_);
+  return ownValueForm_;
+}
+
+void TStructureCommands::Changevalue1Click() {
+  TClassNode* node = form_.SelectedNode();
+  const auto* slot = node ? std::get_if<std::shared_ptr<TCntrVal>>(&node->Data) : nullptr;
+  if (!slot || !*slot || !IsEditableKind((*slot)->Kind)) return;
+  // Held here: a refresh below may delete the node that carries it.
+  const std::shared_ptr<TCntrVal> value = *slot;
+  TContainer* container = value->Container;
+  const bool textKind = value->Kind == vkString || value->Kind == vkText;
+
+  // String-table edits still waiting go in first: the string page offers the table's texts, and a
+  // text the value appends must not be dropped by older rows applied after it.
+  TStringTablePage& strings = form_.StringTablePage();
+  const bool stringsApplied = textKind && strings.StringsDirty;
+  if (stringsApplied) strings.ApplyPendingStrings();
+
+  TChgValForm* form = ValueForm();
+  form->Doc = &form_.Doc();
+  form->StringLines.clear();
+  for (const StringRow& row : strings.Model()->Rows())
+    form->StringLines << ToQString(row.first) + u'=' + ToQString(row.second);
+  EditedValue = value;
+  bool applied = false;
+  if (form->FormShow()) applied = form->exec() == QDialog::Accepted;
+  EditedValue.reset();
+  if (!form->LastError.isEmpty())
+    form_.Message(form->LastError, QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+
+  if (stringsApplied) {
+    // As moving to another cell of the string table would have: the whole tree shows the table.
+    form_.RefreshTrees(true, applied);
+  } else if (applied) {
+    // The text may have been added to the string table.
+    if (textKind) strings.Model()->SetRows(form_.Doc().ShowStrings());
+    form_.RebuildSubtreeInPlace(container);
+  }
+  THexViewPage& hex = form_.HexViewPage();
+  if (applied && container && container == hex.HexContainer()) hex.ShowHexDump(*container);
+}
+
 // ---- Shared steps -------------------------------------------------------------------------------
 
-void TFormZyp::ShowRefusal(const TEditResult& result, bool documentKept) {
+void TStructureCommands::ShowRefusal(const TEditResult& result, bool documentKept) {
   std::string text = result.Error;
   const std::size_t shown = std::min(result.WalkErrors.size(), kWalkMessagesShown);
   for (std::size_t i = 0; i < shown; ++i) text += "\n" + result.WalkErrors[i];
   if (result.WalkErrors.size() > shown)
     text += Format("\n... and %d more", {result.WalkErrors.size() - shown});
   if (documentKept) text += "\n\nThe document was not changed.";
-  Message(ToQString(text), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+  form_.Message(ToQString(text), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
-void TFormZyp::RefreshAndSelectInserted() {
-  RefreshTrees(true, true);
-  const std::int32_t id = doc_->InsertedId;
-  const TContainer* inserted =
-      id > 0 && id < doc_->Containers.Count() ? doc_->Containers[id] : nullptr;
-  QModelIndex at = FindContainerNode(inserted);
-  if (!at.isValid()) at = FindContainerNode(doc_->Root);
-  if (at.isValid()) SelectClassNode(at);
+void TStructureCommands::RefreshAndSelectInserted() {
+  form_.RefreshTrees(true, true);
+  const TZyp& doc = form_.Doc();
+  const std::int32_t id = doc.InsertedId;
+  const TContainer* inserted = id > 0 && id < doc.Containers.Count() ? doc.Containers[id] : nullptr;
+  QModelIndex at = form_.FindContainerNode(inserted);
+  if (!at.isValid()) at = form_.FindContainerNode(doc.Root);
+  if (at.isValid()) form_.SelectClassNode(at);
 }
 
-TFormName* TFormZyp::NamePrompt() {
+TFormName* TStructureCommands::NamePrompt() {
   if (FormName) return FormName;
-  if (!ownNamePrompt_) ownNamePrompt_ = new TFormName(this);
+  if (!ownNamePrompt_) ownNamePrompt_ = new TFormName(&form_);
   return ownNamePrompt_;
 }
 
 // ---- Export -------------------------------------------------------------------------------------
 
-void TFormZyp::ExportZypClick() { ExportCommand(false); }
-void TFormZyp::Q3D1Click() { ExportCommand(true); }
+void TStructureCommands::ExportZypClick() { ExportCommand(false); }
+void TStructureCommands::Q3D1Click() { ExportCommand(true); }
 
-void TFormZyp::ExportCommand(bool forQ3D) {
-  TClassNode* node = SelectedNode();
-  const TPopupMenuState s = PopupMenuRules(node, TreeComplete, doc_->IsQ3D());
+void TStructureCommands::ExportCommand(bool forQ3D) {
+  TClassNode* node = form_.SelectedNode();
+  const TPopupMenuState s = PopupMenuRules(node, form_.TreeComplete, form_.Doc().IsQ3D());
   if (!s.Export || (forQ3D && !s.ExportQ3D.value_or(false))) return;
-  TExportResult r = ExportContainer(*doc_, node->AsContainer(), forQ3D, walkOptions_);
+  TExportResult r = ExportContainer(form_.Doc(), node->AsContainer(), forQ3D, form_.WalkOptions());
   if (!r.Done()) {
     ShowRefusal(r, false);
     return;
   }
   const TContainer& root = *r.Document->Root;
   const QString file =
-      dialogs_->SaveFile(this, ZypFileFilter(), ProposedExportName(root.Name, root.Id));
+      form_.Dialogs().SaveFile(&form_, ZypFileFilter(), ProposedExportName(root.Name, root.Id));
   if (file.isEmpty()) return;
   try {
     r.Document->SaveToFile(EncodeFileName(file));
   } catch (const std::exception& e) {
-    Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    form_.Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
   }
 }
 
 // ---- Import, insertion and graph entries --------------------------------------------------------
 
-void TFormZyp::ImportZypClick() { MergeCommand(TMergeForm::Replace); }
-void TFormZyp::InsertCntrClick() { MergeCommand(TMergeForm::Insert); }
-void TFormZyp::InsertinXGraphClick() { MergeCommand(TMergeForm::Graph); }
+void TStructureCommands::ImportZypClick() { MergeCommand(TMergeForm::Replace); }
+void TStructureCommands::InsertCntrClick() { MergeCommand(TMergeForm::Insert); }
+void TStructureCommands::InsertinXGraphClick() { MergeCommand(TMergeForm::Graph); }
 
-void TFormZyp::MergeCommand(TMergeForm form) {
-  TClassNode* node = SelectedNode();
-  const TPopupMenuState s = PopupMenuRules(node, TreeComplete, doc_->IsQ3D());
+void TStructureCommands::MergeCommand(TMergeForm form) {
+  TClassNode* node = form_.SelectedNode();
+  const TPopupMenuState s = PopupMenuRules(node, form_.TreeComplete, form_.Doc().IsQ3D());
   const bool offered = form == TMergeForm::Replace  ? s.Import
                        : form == TMergeForm::Insert ? s.InsertCntr
                                                     : s.InsertInXGraph;
   if (!offered) return;
   int filter = 1;
-  const QString file = dialogs_->OpenFile(this, ZypFileFilter(), filter, QString());
+  const QString file = form_.Dialogs().OpenFile(&form_, ZypFileFilter(), filter, QString());
   if (file.isEmpty()) return;
 
+  TZyp& doc = form_.Doc();
+  const TWalkOptions& walkOptions = form_.WalkOptions();
   TZyp other;
-  TEditResult r = LoadOtherDocument(EncodeFileName(file), doc_->GetEdition(), other, *this);
+  TEditResult r = LoadOtherDocument(EncodeFileName(file), doc.GetEdition(), other, form_);
   if (r.Done()) {
     // Edits waiting in the string table go in first: the merge rewrites the table they refer to.
-    stringTablePage_->ApplyPendingStrings();
+    form_.StringTablePage().ApplyPendingStrings();
     TClassNode* parent = node->Parent;
     switch (form) {
       case TMergeForm::Replace:
-        r = MergeDocument(*doc_, other, node->AsContainer(), nullptr, false, walkOptions_);
+        r = MergeDocument(doc, other, node->AsContainer(), nullptr, false, walkOptions);
         break;
       case TMergeForm::Insert:
-        r = MergeDocument(*doc_, other, node->AsContainer(), parent->AsCntrSet(), true,
-                          walkOptions_);
+        r = MergeDocument(doc, other, node->AsContainer(), parent->AsCntrSet(), true, walkOptions);
         break;
       case TMergeForm::Graph:
-        r = MergeIntoGraph(*doc_, other, FirstContainer(*node),
-                           parent->AsContainer()->SetHandle.get(), walkOptions_);
+        r = MergeIntoGraph(doc, other, FirstContainer(*node),
+                           parent->AsContainer()->SetHandle.get(), walkOptions);
         break;
     }
   }
@@ -286,95 +402,98 @@ void TFormZyp::MergeCommand(TMergeForm form) {
     return;
   }
   // The scene shown was built from containers that now have other numbers, or are gone.
-  pages_->FreeScene();
+  form_.Pages().FreeScene();
   RefreshAndSelectInserted();
 }
 
 // ---- Deletion -----------------------------------------------------------------------------------
 
-void TFormZyp::DeleteCntrClick() { DeleteCommand(false); }
-void TFormZyp::DeletefromXGraphClick() { DeleteCommand(true); }
+void TStructureCommands::DeleteCntrClick() { DeleteCommand(false); }
+void TStructureCommands::DeletefromXGraphClick() { DeleteCommand(true); }
 
-void TFormZyp::DeleteCommand(bool fromGraph) {
-  TClassNode* node = SelectedNode();
-  const TPopupMenuState s = PopupMenuRules(node, TreeComplete, doc_->IsQ3D());
+void TStructureCommands::DeleteCommand(bool fromGraph) {
+  TClassNode* node = form_.SelectedNode();
+  const TPopupMenuState s = PopupMenuRules(node, form_.TreeComplete, form_.Doc().IsQ3D());
   if (!(fromGraph ? s.DeleteFromXGraph : s.DeleteCntr)) return;
-  stringTablePage_->ApplyPendingStrings();
+  form_.StringTablePage().ApplyPendingStrings();
   TClassNode* parent = node->Parent;
+  TZyp& doc = form_.Doc();
   const TEditResult r =
-      fromGraph ? DeleteContainer(*doc_, SoleContainer(*node),
-                                  parent->AsContainer()->SetHandle.get(), true, walkOptions_)
-                : DeleteContainer(*doc_, node->AsContainer(), parent->AsCntrSet(), false,
-                                  walkOptions_);
+      fromGraph ? DeleteContainer(doc, SoleContainer(*node), parent->AsContainer()->SetHandle.get(),
+                                  true, form_.WalkOptions())
+                : DeleteContainer(doc, node->AsContainer(), parent->AsCntrSet(), false,
+                                  form_.WalkOptions());
   if (!r.Done()) {
     ShowRefusal(r, true);
     return;
   }
-  pages_->FreeScene();
-  RefreshTrees(true, true);
+  form_.Pages().FreeScene();
+  form_.RefreshTrees(true, true);
 }
 
 // ---- Array elements -----------------------------------------------------------------------------
 
-void TFormZyp::AddXValue1Click() {
-  TClassNode* node = SelectedNode();
-  if (!PopupMenuRules(node, TreeComplete, doc_->IsQ3D()).AddXValue) return;
+void TStructureCommands::AddXValue1Click() {
+  TClassNode* node = form_.SelectedNode();
+  if (!PopupMenuRules(node, form_.TreeComplete, form_.Doc().IsQ3D()).AddXValue) return;
   TSetCntr* values = node->AsSetCntr();
   TContainer* container = values->Container;
   if (!values->AddValue()) {
-    Message(QStringLiteral("The value was not added: the array no longer matches its container's "
-                           "bytes. The document was not changed."),
-            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    form_.Message(QStringLiteral("The value was not added: the array no longer matches its "
+                                 "container's bytes. The document was not changed."),
+                  QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
-  RebuildSubtreeInPlace(container);
-  if (container && container == hexViewPage_->HexContainer()) ShowHexDump(*container);
+  form_.RebuildSubtreeInPlace(container);
+  THexViewPage& hex = form_.HexViewPage();
+  if (container && container == hex.HexContainer()) hex.ShowHexDump(*container);
 }
 
-void TFormZyp::DeleteXValue1Click() {
-  TClassNode* node = SelectedNode();
-  if (!PopupMenuRules(node, TreeComplete, doc_->IsQ3D()).DeleteXValue) return;
+void TStructureCommands::DeleteXValue1Click() {
+  TClassNode* node = form_.SelectedNode();
+  if (!PopupMenuRules(node, form_.TreeComplete, form_.Doc().IsQ3D()).DeleteXValue) return;
   TSetCntr* values = node->Parent->AsSetCntr();
   TContainer* container = values->Container;
   if (!values->DeleteValue(static_cast<std::int32_t>(RowIn(*node)))) {
-    Message(QStringLiteral("The value was not deleted: the array no longer matches its "
-                           "container's bytes. The document was not changed."),
-            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    form_.Message(QStringLiteral("The value was not deleted: the array no longer matches its "
+                                 "container's bytes. The document was not changed."),
+                  QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
-  RebuildSubtreeInPlace(container);
-  if (container && container == hexViewPage_->HexContainer()) ShowHexDump(*container);
+  form_.RebuildSubtreeInPlace(container);
+  THexViewPage& hex = form_.HexViewPage();
+  if (container && container == hex.HexContainer()) hex.ShowHexDump(*container);
 }
 
 // ---- Resources ----------------------------------------------------------------------------------
 
-void TFormZyp::XResourcesClick(int kind) {
-  TClassNode* node = SelectedNode();
-  if (!PopupMenuRules(node, TreeComplete, doc_->IsQ3D()).ResourceItems) return;
+void TStructureCommands::XResourcesClick(int kind) {
+  TClassNode* node = form_.SelectedNode();
+  if (!PopupMenuRules(node, form_.TreeComplete, form_.Doc().IsQ3D()).ResourceItems) return;
   TContainer* bank = node->AsContainer();
   TFormName* prompt = NamePrompt();
   if (prompt->exec() != QDialog::Accepted) return;
   if (prompt->XName->text().isEmpty()) {
-    Message(QStringLiteral("It's official, you suck!!!"), QString::fromLatin1(kCaptionError),
-            TMessageIcon::Information);
+    form_.Message(QStringLiteral("It's official, you suck!!!"), QString::fromLatin1(kCaptionError),
+                  TMessageIcon::Information);
     prompt->XName->setText(QStringLiteral("NewName"));
   }
-  stringTablePage_->ApplyPendingStrings();
+  form_.StringTablePage().ApplyPendingStrings();
   const TEditResult r =
-      AddResource(*doc_, bank, kind, FromQString(prompt->XName->text()), walkOptions_);
+      AddResource(form_.Doc(), bank, kind, FromQString(prompt->XName->text()), form_.WalkOptions());
   if (!r.Done()) {
     ShowRefusal(r, true);
     return;
   }
-  pages_->FreeScene();
+  form_.Pages().FreeScene();
   RefreshAndSelectInserted();
 }
 
-void TFormZyp::FixXString1Click() {
-  TClassNode* node = SelectedNode();
-  if (!PopupMenuRules(node, TreeComplete, doc_->IsQ3D()).FixXString) return;
-  stringTablePage_->ApplyPendingStrings();
-  const TEditResult r = FixXString(*doc_, node->AsContainer());
+void TStructureCommands::FixXString1Click() {
+  TClassNode* node = form_.SelectedNode();
+  if (!PopupMenuRules(node, form_.TreeComplete, form_.Doc().IsQ3D()).FixXString) return;
+  form_.StringTablePage().ApplyPendingStrings();
+  const TEditResult r = FixXString(form_.Doc(), node->AsContainer());
   if (!r.Done()) {
     ShowRefusal(r, true);
     return;
