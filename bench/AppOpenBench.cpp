@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     form.show();
     QApplication::processEvents();
     PaintWatch watch;
-    form.ClassTree->viewport()->installEventFilter(&watch);
+    form.ClassTreeView()->viewport()->installEventFilter(&watch);
     t.start();
     form.OpenDocument(QString::fromStdString(path));
     while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -261,6 +261,10 @@ void TFormZyp::SetStatusText(int panel, const std::string& text) {
   (panel == 0 ? FStatusPanel0 : FStatusPanel1)->setText(ToQString(text));
 }
 
+QString TFormZyp::StatusText(int panel) const {
+  return (panel == 0 ? FStatusPanel0 : FStatusPanel1)->text();
+}
+
 void TFormZyp::Timer1Timer() { pages_->Timer1Tick(); }
 
 // ---- Editions ------------------------------------------------------------------------------------

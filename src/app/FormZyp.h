@@ -197,14 +197,13 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void SetProgressPosition(int position) override;
   void SetTreeProgress(int position) override;
   void SetStatusText(int panel, const std::string& text) override;
+  QString StatusText(int panel) const;
 
   // ---- State ----
   TZyp& Doc() { return *doc_; }
   TClassTree& ClassNodes() { return classTree_; }
   bool FRefreshing = false;
   bool FSoundOk = false;
-  QLabel* FStatusPanel0 = nullptr;
-  QLabel* FStatusPanel1 = nullptr;
   bool TreeComplete = false;  // the last class-tree build reached every container
   bool AllLinked = false;     // the last open created every container its header counts
   // The last open read the whole file; a partly loaded document is never saved.
@@ -212,31 +211,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QString DocumentPath;        // the file the document came from
   QString OpenDialogFileName;  // the file last chosen in the open dialog
   bool TreeRebuilding = false;   // the type tree is being rebuilt: its selection is not a choice
-
-  // ---- Controls, named as the form names them ----
-  // Left column.
-  QWidget* Panel2 = nullptr;
-  QWidget* Panel12 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* ButSaveZyp = nullptr;
-  QRadioButton *rbQUT = nullptr, *rbQB = nullptr, *rbQ4 = nullptr, *rbQ3D = nullptr;
-  QRadioButton *rbQP = nullptr, *rbQC = nullptr, *rbQS = nullptr, *rbGC = nullptr;
-  QToolButton* ShowXTypes = nullptr;
-  QCheckBox* ForceOn = nullptr;
-  QLabel* TreeLabel = nullptr;
-  QLabel* XLabel = nullptr;
-  QProgressBar* TreeProgress = nullptr;
-  QSplitter* Panel14 = nullptr;
-  QTreeView* TypeTree = nullptr;
-  QWidget* ClassPanel = nullptr;
-  QLineEdit* Search = nullptr;
-  QPushButton* FindText = nullptr;
-  QTreeView* ClassTree = nullptr;
-  QSplitter* Splitter4 = nullptr;
-  // Pages.
-  QTabWidget* PageControl1 = nullptr;
-  // The other menus.
-  QTimer* Timer1 = nullptr;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -260,6 +234,31 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ResetForSelection();
   void DispatchContainer(TClassNode* node, TContainer* container);
   TContainer* FindAnimLibraryOwner(const TClassNode* node) const;
+
+  // The window's controls, under the names the form gives them (their object names too). The
+  // pages' controls are the pages' own.
+  QWidget* Panel2 = nullptr;
+  QWidget* Panel12 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* ButSaveZyp = nullptr;
+  QRadioButton *rbQUT = nullptr, *rbQB = nullptr, *rbQ4 = nullptr, *rbQ3D = nullptr;
+  QRadioButton *rbQP = nullptr, *rbQC = nullptr, *rbQS = nullptr, *rbGC = nullptr;
+  QToolButton* ShowXTypes = nullptr;
+  QCheckBox* ForceOn = nullptr;
+  QLabel* TreeLabel = nullptr;
+  QLabel* XLabel = nullptr;
+  QProgressBar* TreeProgress = nullptr;
+  QSplitter* Panel14 = nullptr;
+  QTreeView* TypeTree = nullptr;
+  QWidget* ClassPanel = nullptr;
+  QLineEdit* Search = nullptr;
+  QPushButton* FindText = nullptr;
+  QTreeView* ClassTree = nullptr;
+  QSplitter* Splitter4 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QLabel* FStatusPanel0 = nullptr;
+  QLabel* FStatusPanel1 = nullptr;
+  QTimer* Timer1 = nullptr;
 
   std::unique_ptr<TZyp> doc_;
   TClassTree classTree_;

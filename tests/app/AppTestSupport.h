@@ -263,10 +263,10 @@ struct Window {
   // as a double-click does.
   void Select(TClassNode* node) const {
     const QModelIndex index = form->ClassModel()->IndexOf(node);
-    if (form->ClassTree->currentIndex() == index)
+    if (form->ClassTreeView()->currentIndex() == index)
       form->ClassTreeDblClick();
     else
-      form->ClassTree->setCurrentIndex(index);
+      form->ClassTreeView()->setCurrentIndex(index);
   }
 };
 

@@ -95,17 +95,17 @@ class DispatchTest : public QObject {
     Opened o(Mixed(ImageBody(0)));
     TClassNode* shape = o.w.Node("XShape");
     shape->ImageIndex = image;
-    o.w->PageControl1->setCurrentIndex(start);
+    o.w->SetCurrentPage(start);
     o.w.Select(shape);
-    QTEST(o.w->PageControl1->currentIndex(), "page");
+    QTEST(o.w->CurrentPage(), "page");
   }
 
   // With the hex view in front an image shows its bytes there and fills no image labels.
   void hexViewShowsTheBytes() {
     Opened o(Mixed(ImageBody(0)));
-    o.w->PageControl1->setCurrentIndex(kPageHex);
+    o.w->SetCurrentPage(kPageHex);
     o.Show("XImage");
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageHex));
+    QCOMPARE(o.w->CurrentPage(), int(kPageHex));
     const QString hex = o.w.Control<QPlainTextEdit>("HexEdit")->toPlainText();
     QVERIFY(hex.startsWith("00 00 00 01 40 00 20 00 07 01 02 00 01 20 00 00 00 "));
     QCOMPARE(hex, hex.left(hex.size() - 1) + "\n");
@@ -134,7 +134,7 @@ class DispatchTest : public QObject {
     QFETCH(Bytes, body);
     Opened o(Mixed(body));
     o.Show("XImage");
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageImage));
+    QCOMPARE(o.w->CurrentPage(), int(kPageImage));
     QStringList labels;
     for (const char* name :
          {"LabImgName", "LabImgWidth", "LabImgHeight", "LabImgMipLevels", "LabImgFlags",
@@ -151,8 +151,8 @@ class DispatchTest : public QObject {
     o.w.pages->scene.SceneChildren = 2;
     o.Show("XShape");
     QCOMPARE(o.w.pages->built.back()->Id, 3);
-    QCOMPARE(o.w->FStatusPanel1->text(), QStringLiteral("3"));
-    QCOMPARE(o.w->FStatusPanel0->text(), QStringLiteral("XShape [3]"));
+    QCOMPARE(o.w->StatusText(1), QStringLiteral("3"));
+    QCOMPARE(o.w->StatusText(0), QStringLiteral("XShape [3]"));
     QCOMPARE(o.w.Control<QLabel>("LabelTime")->text(), QStringLiteral("0.00 sec"));
     QVERIFY(o.w.Control<QPushButton>("Export3DS")->isEnabled() &&
             o.w.Control<QPushButton>("Import3DS")->isEnabled());
@@ -179,17 +179,17 @@ class DispatchTest : public QObject {
     o.Show("XShape");
     QVERIFY(o.w.Control<QAction>("SaveAsBin")->isEnabled());
     const std::size_t builds = o.w.pages->built.size();
-    o.w->PageControl1->setCurrentIndex(kPageImage);
+    o.w->SetCurrentPage(kPageImage);
     o.Show("Size");
     QCOMPARE(o.w.pages->built.size(), builds);
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageImage));
-    QCOMPARE(o.w->FStatusPanel0->text(), QStringLiteral("Size = 3"));
+    QCOMPARE(o.w->CurrentPage(), int(kPageImage));
+    QCOMPARE(o.w->StatusText(0), QStringLiteral("Size = 3"));
     QVERIFY(!o.w.Control<QAction>("SaveAsBin")->isEnabled());
     QVERIFY(o.w.Control<QPlainTextEdit>("HexEdit")->isReadOnly());
     // A colour value's swatch picks no page either.
-    o.w->PageControl1->setCurrentIndex(kPageAudio);
+    o.w->SetCurrentPage(kPageAudio);
     o.Show("Tint");
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageAudio));
+    QCOMPARE(o.w->CurrentPage(), int(kPageAudio));
   }
 
   // A node without data shows its first child when that is a descriptor, or in edition QP.
@@ -213,7 +213,7 @@ class DispatchTest : public QObject {
     Opened o(f, edition);
     o.w.pages->built.clear();
     o.Show("<entry>");
-    QTEST(o.w->FStatusPanel0->text(), "shown");
+    QTEST(o.w->StatusText(0), "shown");
     if (shown == "<entry>") {
       QVERIFY(o.w.pages->built.empty());
       QCOMPARE(o.w.pages->payloads.back(), o.w.Node("<entry>"));
@@ -232,15 +232,15 @@ class DispatchTest : public QObject {
     Opened o(f);
     o.Show("XAnimClipLibrary");
     QCOMPARE(o.w.pages->built.back()->Id, 1);
-    QCOMPARE(o.w->FStatusPanel1->text(), QStringLiteral("2"));
+    QCOMPARE(o.w->StatusText(1), QStringLiteral("2"));
   }
 
   void ignoresAHiddenTree() {
     Opened o(Mixed(ImageBody(0)));
-    o.w->ClassTree->hide();
+    o.w->ClassTreeView()->hide();
     o.w->ClassTreeChange(o.w.Node("XShape"));
     QVERIFY(o.w.pages->built.empty());
-    QVERIFY(o.w->FStatusPanel0->text().isEmpty());
+    QVERIFY(o.w->StatusText(0).isEmpty());
   }
 
   void reportsAnEarlierDrawingFailure() {
@@ -327,7 +327,7 @@ class DispatchTest : public QObject {
     f.Add("XSampleData", sample).Add("XInternalSampleData", block);
     Opened o(f, edition);
     o.Show("XSampleData");
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageAudio));
+    QCOMPARE(o.w->CurrentPage(), int(kPageAudio));
     QCOMPARE(o.w.Control<QLabel>("AudName")->text(), QStringLiteral("boom"));
     QCOMPARE(o.w->AudioViewPage().WavSaveName, QStringLiteral("boom.wav"));
     QCOMPARE(o.w.Control<QLabel>("oggformat")->text(), QStringLiteral("WAV"));

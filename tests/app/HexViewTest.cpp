@@ -43,7 +43,7 @@ struct Opened {
   // The shape shown in the hex view, the way a user gets it there.
   void ShowShape() {
     w.Select(w.Node("XShape [2]"));
-    w->PageControl1->setCurrentIndex(kPageHex);
+    w->SetCurrentPage(kPageHex);
   }
   void SelectHex(int start, int length) {
     QTextCursor c = HexEdit()->textCursor();
@@ -300,7 +300,7 @@ class HexViewTest : public QObject {
     QCOMPARE(model->rowCount(), 129);
     QCOMPARE(model->Rows().back().first, std::string("181"));
     o.MoveToCell(0);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());  // no change, nothing applied
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());  // no change, nothing applied
     o.w->AddNewSTClick();
     QCOMPARE(model->rowCount(), 130);
     QVERIFY(model->Rows().back() == (StringRow{"182", "NewString"}));
@@ -311,7 +311,7 @@ class HexViewTest : public QObject {
     QCOMPARE(o.w->Doc().Strings.size(), std::size_t{131});
     QCOMPARE(o.w->Doc().Strings[130], std::string("NewString"));
     QVERIFY(!o.w->StringTablePage().StringsDirty);
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   void theStringMenuFollowsTheSelectedRow() {

@@ -105,7 +105,7 @@ class ImageViewTest : public QObject {
     QFETCH(int, id);
     Opened o;
     o.Show(id);
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageImage));
+    QCOMPARE(o.w->CurrentPage(), int(kPageImage));
     QCOMPARE(o.w->ImageViewPage().CurrentImage(), o.Image(id));
     QCOMPARE(o.w.Control<QLabel>("ImageT32")->size(), QSize(2, 2));
     const QImage shown = o.Shown();
@@ -162,7 +162,7 @@ class ImageViewTest : public QObject {
     QCOMPARE(o.dialogs->questions, QStringList());
     QCOMPARE(o.dialogs->Texts(), QStringList());
     QCOMPARE(o.Body(id), before);
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   // A file of another size asks first; No changes nothing, Yes replaces the body, and a size
@@ -194,7 +194,7 @@ class ImageViewTest : public QObject {
     QTEST(o.dialogs->Texts(), "messages");
     for (const auto& m : o.dialogs->messages) QCOMPARE(m.caption, QString("Error"));
     QCOMPARE(o.Body(3) != before, replaced);
-    QCOMPARE(o.w->ButSaveZyp->isEnabled(), replaced);
+    QCOMPARE(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled(), replaced);
     if (replaced) {
       // The nodes and the labels read the new body.
       o.Show(3);
@@ -214,7 +214,7 @@ class ImageViewTest : public QObject {
     QCOMPARE(o.dialogs->openCalls, 1);
     QCOMPARE(o.Body(3), before);
     QVERIFY(o.dialogs->messages.empty());
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   // An image the document drops, by a delete or by opening a file, is no longer the one the page

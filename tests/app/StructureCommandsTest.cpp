@@ -190,7 +190,7 @@ class StructureCommandsTest : public QObject {
     // The open document, its trees and the Save button are left as they were.
     QVERIFY(o.Doc().SaveToBytes() == before);
     QCOMPARE(o.w.Tree(), tree);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QVERIFY(o.w.dialogs->messages.empty());
   }
 
@@ -266,7 +266,7 @@ class StructureCommandsTest : public QObject {
     // A cancelled dialog does nothing.
     insert ? o.w->InsertCntrClick() : o.w->ImportZypClick();
     QCOMPARE(o.w.dialogs->openCalls, 1);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
 
     o.Answer("other.zyp", OtherDocument());
     insert ? o.w->InsertCntrClick() : o.w->ImportZypClick();
@@ -276,7 +276,7 @@ class StructureCommandsTest : public QObject {
     QTEST(Outline(o.w), "outline");
     QCOMPARE(o.Selected(), insert ? QStringLiteral("XGroup [6] \"gamma\"")
                                   : QStringLiteral("XGroup [4] \"gamma\""));
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QVERIFY(Called(*o.w.pages, "FreeScene"));
     ExpectSavesAndLoadsBack(o.Doc());
   }
@@ -328,7 +328,7 @@ class StructureCommandsTest : public QObject {
                                         "      XGroup [4] \"delta\"",
                                         "      XGroup [5] \"lonely\"",
                                         "    XGroup [4] \"delta\""}));
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     ExpectSavesAndLoadsBack(o.Doc());
 
     o.Select("XGroup [5]");
@@ -379,7 +379,7 @@ class StructureCommandsTest : public QObject {
 
     QVERIFY(o.Doc().SaveToBytes() == before);
     QCOMPARE(o.w.Tree(), tree);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QCOMPARE(o.w.pages->calls.size(), calls);  // the scene shown stays
   }
 
@@ -400,7 +400,7 @@ class StructureCommandsTest : public QObject {
     QVERIFY2(o.w.dialogs->messages.empty(), qPrintable(o.w.dialogs->Texts().join(u'\n')));
     QVERIFY(o.Doc().IsQUT());
     QVERIFY(!o.Doc().IsQB());
-    QVERIFY(o.w->rbQUT->isChecked());
+    QVERIFY(o.w->EditionButton(Edition::QUT)->isChecked());
     ExpectSavesAndLoadsBack(o.Doc());
   }
 
@@ -424,7 +424,7 @@ class StructureCommandsTest : public QObject {
     QVERIFY(o.Node("MeshNames [3]", 1));
     QVERIFY(!o.Node("MeshNames [2]"));
     QCOMPARE(o.Selected(), QStringLiteral("MeshNames [3]"));
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
 
     // The last element, in the second node of the container.
     o.w.Select(o.Node("MeshNames [3]", 1)->Children[2].get());
@@ -501,7 +501,7 @@ class StructureCommandsTest : public QObject {
     o.w->PopupMenu1Popup();
     QVERIFY(!o.w.Control<QAction>("FixXString1")->isEnabled());
     QVERIFY(o.w.Control<QAction>("IntResources1")->isEnabled());
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     ExpectSavesAndLoadsBack(o.Doc());
   }
 };

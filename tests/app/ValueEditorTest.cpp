@@ -376,7 +376,7 @@ class ValueEditorTest : public QObject {
     Opened o;
     const std::vector<TClassNode*> links = o.Nodes("Link = #127");
     QCOMPARE(links.size(), std::size_t{2});
-    o.w->ClassTree->expand(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]")));
+    o.w->ClassTreeView()->expand(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]")));
     QVERIFY(o.ChangeValue(links[1], [](TChgValForm& f) {
       Type(f.ValXInt, "128");
       f.Apply->click();
@@ -390,11 +390,11 @@ class ValueEditorTest : public QObject {
     QCOMPARE(o.Nodes("Flags = 0x10").size(), std::size_t{2});
     QVERIFY(AllHandlesCurrent(o.w));
     // The rest of the tree as it was; the edited value selected again.
-    QVERIFY(o.w->ClassTree->isExpanded(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]"))));
+    QVERIFY(o.w->ClassTreeView()->isExpanded(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]"))));
     QVERIFY(o.w->SelectedNode());
     QCOMPARE(QString::fromStdString(o.w->SelectedNode()->Caption), QStringLiteral("Link = #128"));
     QCOMPARE(o.w->SelectedNode()->Parent->Parent->Parent->Caption, std::string("XGroup [3]"));
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QVERIFY(o.w.dialogs->messages.empty());
   }
 
@@ -429,7 +429,7 @@ class ValueEditorTest : public QObject {
     const Bytes before = o.Body();
     QVERIFY(o.ChangeValue(o.w.Node("Size = 9"), nullptr));
     QVERIFY(o.Body() == before);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   void valuesWithoutAPageOpenNothing() {
@@ -451,7 +451,7 @@ class ValueEditorTest : public QObject {
   void theHexViewShowsTheEditedBytes() {
     Opened o;
     o.w.Select(o.w.Node("XTransform [4]"));
-    o.w->PageControl1->setCurrentIndex(kPageHex);
+    o.w->SetCurrentPage(kPageHex);
     QCOMPARE(o.w.Control<QPlainTextEdit>("HexEdit")->toPlainText().left(15),
              QStringLiteral("00 00 00 7f 01 "));
     QVERIFY(o.ChangeValue(o.w.Node("Link = #127"), [](TChgValForm& f) {
