@@ -1,27 +1,21 @@
 #include "app/FormZyp.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMenu>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -38,6 +32,7 @@
 #include "app/pages/StringTablePage.h"
 #include "app/pages/StructureCommands.h"
 #include "app/pages/View3DPage.h"
+#include "app/widgets/PanelX.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 

@@ -1,9 +1,9 @@
-// The main window: opening and saving container files, the edition choice, the type and class
-// trees with search, and the dispatch of a selected node to the pages (3D, image, hex, audio).
-// The window is the TUiLinks the library code reports to: messages, progress and status panels.
+// The main window: start-up, opening and saving container files, the edition choice, the type and
+// class trees with search, and the dispatch of a selected node to the pages (pages/), which own
+// their controls and handlers. The window is the TUiLinks the library code reports to: messages,
+// progress and status panels.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,33 +15,20 @@
 
 #include "app/PageServices.h"
 #include "app/dialogs/FormDialogs.h"
-#include "app/widgets/PanelX.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
-#include "exchange/UVData.h"
 #include "schema/SchemaWalk.h"
 
-class QAction;
 class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
-class QSpinBox;
 class QSplitter;
 class QTabWidget;
-class QTableView;
-class QTableWidget;
-class QTextEdit;
 class QTimer;
-class QToolBar;
 class QToolButton;
 class QTreeView;
 
@@ -49,19 +36,13 @@ namespace dravik {
 
 class T3DViewPage;
 class TAudioViewPage;
-class TChgValForm;
 class TClassTreeModel;
-class TFormName;
 class THexViewPage;
 class TImageViewPage;
 class TLanguageViewPage;
-struct TEditResult;
-enum class TMergeForm : int;
-class TTypeTreeModel;
-struct TPixelBuffer;
 class TStringTablePage;
 class TStructureCommands;
-class TWaveBox;
+class TTypeTreeModel;
 
 // Handlers of the menu items that the animation and dummy code build at run time (add a track,
 // delete a track, attach a mesh); bound to the main window at start-up.
@@ -126,9 +107,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ClassTreeDblClick();
   void FindTextClick();
 
-  // ---- Node-selection dispatch ----
-  void ClassTreeChange(TClassNode* node);
-
   TClassNode* SelectedNode() const;
   // Selects a class-tree node and scrolls it into sight.
   void SelectClassNode(const QModelIndex& index);
@@ -136,15 +114,19 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QTreeView* ClassTreeView() const { return ClassTree; }
   TClassTreeModel* ClassModel() const { return classModel_; }
   TTypeTreeModel* TypeModel() const { return typeModel_; }
-
   // Rebuilds every class-tree node of a container whose body changed, in place, so that no node
-  // keeps a handle into the old body; the rest of the tree stays as it is.
+  // keeps a handle into the old body; the rest of the tree stays as it is (FormZypRebuild.cpp).
   void RebuildSubtreeInPlace(TContainer* container);
+
+  // ---- Node-selection dispatch ----
+  void ClassTreeChange(TClassNode* node);
 
   // ---- The pages ----
   // The page in front (kPage3D ... kPageLanguage), and bringing one to the front.
   int CurrentPage() const;
   void SetCurrentPage(int page);
+  // The pages and the structure commands; the Hex View tab holds the string table and the hex
+  // editor side by side.
   T3DViewPage& View3DPage() { return *view3DPage_; }
   TImageViewPage& ImageViewPage() { return *imageViewPage_; }
   TAudioViewPage& AudioViewPage() { return *audioViewPage_; }
@@ -153,7 +135,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TStructureCommands& StructureCommands() { return *structureCommands_; }
   TLanguageViewPage& LanguageViewPage() { return *languageViewPage_; }
 
-  // ---- The pages' handlers, under the names the window gives them ----
+  // ---- The pages' handlers under the window's names: each passes the call on to its page ----
   void ExportImageClick();
   void ImportImageClick();
   void ScrollBox1Resize();

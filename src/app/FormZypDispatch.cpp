@@ -1,18 +1,8 @@
 // The node-selection dispatch: what selecting a class-tree node shows, plays, frames and enables.
 #include <algorithm>
-#include <cmath>
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTreeView>
 
 #include "app/ClassTreeModel.h"
@@ -23,8 +13,6 @@
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/StructureCommands.h"
 #include "app/pages/View3DPage.h"
-#include "document/Errors.h"
-#include "document/Format.h"
 
 namespace dravik {
 

@@ -1,32 +1,19 @@
-// The layout of the main window: every control, with the captions, hints and starting states the
-// program gives them.
-#include <QAction>
+// The layout of the main window: its own controls, with the captions, hints and starting states the
+// program gives them, and the places of the pages (each page lays out its own controls).
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
-#include <QTableWidget>
-#include <QTextEdit>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -34,7 +21,6 @@
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/NamedControls.h"
-#include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
 #include "app/pages/AudioViewPage.h"
 #include "app/pages/HexViewPage.h"
@@ -44,9 +30,6 @@
 #include "app/pages/StructureCommands.h"
 #include "app/pages/View3DPage.h"
 #include "app/widgets/ClassTreeDelegate.h"
-#include "app/widgets/ImageScrollBox.h"
-#include "app/widgets/OpenGLBox.h"
-#include "app/widgets/WaveBox.h"
 
 namespace dravik {
 

@@ -1,26 +1,13 @@
-// Value editing from the main window: "Change value" in the class tree's menu, and the rebuild of
-// an edited container's nodes in place.
+// The rebuild of an edited container's class-tree nodes in place, after "Change value", the array
+// commands and an image import.
 #include <algorithm>
 #include <unordered_set>
 
-#include <QAction>
-#include <QItemSelectionModel>
-#include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
-#include <QTableWidget>
 #include <QTreeView>
 
-#include "app/AppForms.h"
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
-#include "app/StringsTableModel.h"
-#include "app/TextConvert.h"
-#include "app/dialogs/ChgValForm.h"
-#include "app/pages/HexViewPage.h"
-#include "app/pages/StringTablePage.h"
-#include "schema/EditHandles.h"
 
 namespace dravik {
 

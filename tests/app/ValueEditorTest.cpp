@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <numbers>
 
 #include "app/dialogs/ChgValForm.h"
+#include "app/widgets/PanelX.h"
 #include "schema/EditHandles.h"
 
 using namespace dravik;

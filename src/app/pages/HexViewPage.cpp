@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include <QAction>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>

@@ -1,7 +1,6 @@
 #include "app/pages/ImageViewPage.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImage>
