@@ -102,6 +102,34 @@ std::optional<TCornerArrays> BuildCornerArrays(const TMesh& node, const TFaceSou
   return out;
 }
 
+std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax) {
+  const std::array<float, 3> mn = {boxMin.x, boxMin.y, boxMin.z};
+  const std::array<float, 3> mx = {boxMax.x, boxMax.y, boxMax.z};
+  std::array<float, 3> length{}, lo{}, hi{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    length[a] = 0.3f * (mx[a] - mn[a]);
+    lo[a] = mn[a] - 0.1f * length[a];
+    hi[a] = mx[a] + 0.1f * length[a];
+  }
+  std::vector<TVec3> lines;
+  lines.reserve(48);
+  for (int corner = 0; corner < 8; ++corner) {
+    std::array<float, 3> at{}, inward{};
+    for (std::size_t a = 0; a < 3; ++a) {
+      const bool high = (corner >> a) & 1;
+      at[a] = high ? hi[a] : lo[a];
+      inward[a] = high ? -length[a] : length[a];
+    }
+    for (std::size_t a = 0; a < 3; ++a) {
+      std::array<float, 3> end = at;
+      end[a] += inward[a];
+      lines.push_back({at[0], at[1], at[2]});
+      lines.push_back({end[0], end[1], end[2]});
+    }
+  }
+  return lines;
+}
+
 void SkinVertices(TMesh& node) {
   // Each bone's matrix once, not once a vertex.
   std::vector<std::optional<TMatrix>> boneMatrices;

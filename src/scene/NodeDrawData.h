@@ -112,6 +112,13 @@ struct TCornerArrays {
 // anything is sent.
 std::optional<TCornerArrays> BuildCornerArrays(const TMesh& node, const TFaceSources& sources);
 
+// ---- Bounding-box display ----------------------------------------------------------------------
+
+// The corner brackets of a node's box, as line segments (pairs of points): at each of the eight
+// corners three segments along the axes, pointing into the box, each 0.3 of the box's extent on
+// its axis long; the brackets stand outside the box by a tenth of their length.
+std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax);
+
 // ---- Skinning -----------------------------------------------------------------------------------
 
 // SkinnedVertices from Vertices: each vertex is the sum over the node's bones j of Weights[i][j]

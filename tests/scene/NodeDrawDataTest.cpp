@@ -187,5 +187,33 @@ TEST(NodeDrawData, SkinningWeighsTheBonesMatrices) {
   }
 }
 
+// Three brackets at each corner, just outside the box, each pointing inward along one axis.
+TEST(NodeDrawData, BoxCornerBrackets) {
+  const std::vector<TVec3> lines = BoxCornerLines({0, 0, 0}, {10, 20, 30});
+  ASSERT_EQ(lines.size(), 48u);
+  const TVec3 lo{-0.3f, -0.6f, -0.9f}, hi{10.3f, 20.6f, 30.9f};
+  const TVec3 length{3, 6, 9};
+  int perCorner[8] = {};
+  for (std::size_t i = 0; i < lines.size(); i += 2) {
+    const TVec3 a = lines[i], b = lines[i + 1];
+    const float start[3] = {a.x, a.y, a.z}, end[3] = {b.x, b.y, b.z};
+    const float l[3] = {length.x, length.y, length.z};
+    const float low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
+    int corner = 0, moved = 0;
+    for (int k = 0; k < 3; ++k) {
+      const bool atHigh = std::fabs(start[k] - high[k]) < 1e-4f;
+      ASSERT_TRUE(atHigh || std::fabs(start[k] - low[k]) < 1e-4f) << i << " axis " << k;
+      corner |= atHigh ? 1 << k : 0;
+      const float step = end[k] - start[k];
+      if (std::fabs(step) < 1e-6f) continue;
+      ++moved;
+      EXPECT_NEAR(step, atHigh ? -l[k] : l[k], 1e-4f) << i << " axis " << k;
+    }
+    EXPECT_EQ(moved, 1) << i;
+    ++perCorner[corner];
+  }
+  for (int n : perCorner) EXPECT_EQ(n, 3);
+}
+
 }  // namespace
 }  // namespace dravik
