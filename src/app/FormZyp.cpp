@@ -325,6 +325,7 @@ void TFormZyp::OpenDocument(const QString& path) {
   setWindowTitle(ToQString(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
   doc_->CurrentImage = nullptr;
+  pages_->DocumentOpened();
   doc_->QBBuilds = TQBBuilds{};
   UVData = TUVData{};
   RefreshTrees(true, true);

@@ -128,6 +128,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // Centres the image in the scroll box; a larger image starts at the box's top-left corner.
   void ScrollBox1Resize();
   void ShowUVClick(bool ticked);
+  // Shows an image in the image control, its alpha over the checkerboard.
+  void PreviewImage(const TContainer& image);
   TClassNode* SelectedNode() const;
   TClassTreeModel* ClassModel() const { return classModel_; }
   TTypeTreeModel* TypeModel() const { return typeModel_; }
@@ -198,7 +200,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   bool DocumentComplete = false;
   QString DocumentPath;        // the file the document came from
   QString OpenDialogFileName;  // the file last chosen in the open dialog
-  TViewCamera ViewCamera, HomeCamera;
   TBounds SceneBounds;
   int SoundRate = 0, SoundChannels = 0;
   bool SoundIsMp3 = false;
@@ -360,8 +361,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ConnectImagePage();
   // Shows a picture in the image control, which takes its size; an empty picture empties it.
   void ShowPicture(const TPixelBuffer& picture);
-  // Previews a selected image that the scene build did not show, and counts it as shown.
-  void PreviewSelectedImage(TContainer& container, TSceneBuild& scene);
   void ClearImageInfo();
   void ShowStreamData(TContainer& container);
   void ShowSampleData(TContainer& container);

@@ -139,8 +139,7 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   // A clip library is always shown on the model that owns it.
   if (TContainer* owner = FindAnimLibraryOwner(node)) container = owner;
 
-  TSceneBuild scene = pages_->BuildMesh(*container);
-  PreviewSelectedImage(*container, scene);
+  const TSceneBuild scene = pages_->BuildMesh(*container);
 
   if (PageControl1->currentIndex() == kPageImage && doc_->CurrentImage)
     ShowImageInfo(*doc_->CurrentImage);
@@ -170,8 +169,7 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   pages_->ResetModelView();
   if (scene.HasScene) {
     SceneBounds.Grow(scene.WorldBounds);
-    ViewCamera = FrameCamera(ViewCamera, SceneBounds, IsQB);
-    HomeCamera = ViewCamera;
+    pages_->FrameScene(SceneBounds, IsQB);
   }
 }
 

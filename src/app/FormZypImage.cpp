@@ -93,12 +93,8 @@ void TFormZyp::ShowPicture(const TPixelBuffer& picture) {
   ScrollBox1Resize();
 }
 
-void TFormZyp::PreviewSelectedImage(TContainer& container, TSceneBuild& scene) {
-  // The scene builder previews the images it meets; an image it left alone is shown here.
-  if (scene.ImageShown || container.Type != XTypes::XImage) return;
-  doc_->CurrentImage = &container;
-  ShowPicture(ShowImage(container, true).Picture);
-  scene.ImageShown = true;
+void TFormZyp::PreviewImage(const TContainer& image) {
+  ShowPicture(ShowImage(image, true).Picture);
 }
 
 void TFormZyp::ScrollBox1Resize() {

@@ -73,6 +73,8 @@ class RecordingPages : public IPageServices {
   std::vector<std::string> playedFiles;
   std::vector<std::vector<std::uint8_t>> playedBlocks;
   std::vector<const TClassNode*> payloads;
+  std::vector<TBounds> framed;
+  TFormZyp* form = nullptr;  // the window the pages serve
 
   void SetFontListBase(int base) override { calls.push_back("SetFontListBase " + std::to_string(base)); }
   void InitGL() override {
@@ -94,13 +96,20 @@ class RecordingPages : public IPageServices {
   }
   void FreeScene() override { calls.push_back("FreeScene"); }
   bool DrawFailed() const override { return drawFailed; }
-  // Records the container; an image becomes the document's current image, as the scene
-  // builder makes it.
+  // Records the container; an image becomes the document's current image and is previewed, as
+  // the scene builder makes it.
   TSceneBuild BuildMesh(TContainer& c) override {
     built.push_back(&c);
-    if (c.Type == XTypes::XImage && ZypDoc) ZypDoc->CurrentImage = &c;
-    return scene;
+    TSceneBuild result = scene;
+    if (c.Type == XTypes::XImage && form) {
+      form->Doc().CurrentImage = &c;
+      form->PreviewImage(c);
+      result.ImageShown = true;
+    }
+    return result;
   }
+  void FrameScene(const TBounds& bounds, bool) override { framed.push_back(bounds); }
+  void DocumentOpened() override { calls.push_back("DocumentOpened"); }
   void PlaySoundFile(const std::string& path) override { playedFiles.push_back(path); }
   void PlaySoundBlock(std::span<const std::uint8_t> block) override {
     playedBlocks.emplace_back(block.begin(), block.end());
@@ -224,6 +233,7 @@ struct Window {
     dialogs = d.get();
     pages = p.get();
     pages->failGL = failGL;
+    pages->form = form.get();
     form->SetDialogs(std::move(d));
     form->SetPageServices(std::move(p));
     form->SetWalkOptions(TestWalk());
