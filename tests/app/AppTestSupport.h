@@ -7,6 +7,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/PageServices.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
+#include "app/View3DServices.h"
 #include "schema/SchemaWalk.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
@@ -219,14 +221,18 @@ inline QString WriteFile(const TempDir& dir, const std::string& name, const Byte
   return QString::fromStdString(dir.File(name));
 }
 
-// A started main window with fakes in place of its dialogs and pages.
+// A started main window with fakes in place of its dialogs and pages. With `sceneServices` the
+// 3D view's services stand over the recording pages and build real scenes, and the window walks
+// with the program's own scripts.
 struct Window {
   EditionGuard editions;
   std::unique_ptr<TFormZyp> form;
   FakeDialogs* dialogs = nullptr;
   RecordingPages* pages = nullptr;
+  T3DViewServices* scene = nullptr;
 
-  explicit Window(QStringList arguments = {QStringLiteral("dravik")}, bool failGL = false) {
+  explicit Window(QStringList arguments = {QStringLiteral("dravik")}, bool failGL = false,
+                  bool sceneServices = false) {
     form = std::make_unique<TFormZyp>();
     auto d = std::make_unique<FakeDialogs>();
     auto p = std::make_unique<RecordingPages>();
@@ -235,8 +241,14 @@ struct Window {
     pages->failGL = failGL;
     pages->form = form.get();
     form->SetDialogs(std::move(d));
-    form->SetPageServices(std::move(p));
-    form->SetWalkOptions(TestWalk());
+    if (sceneServices) {
+      auto s = std::make_unique<T3DViewServices>(*form, std::move(p));
+      scene = s.get();
+      form->SetPageServices(std::move(s));
+    } else {
+      form->SetPageServices(std::move(p));
+      form->SetWalkOptions(TestWalk());
+    }
     form->FormCreate(arguments);
   }
   TFormZyp* operator->() const { return form.get(); }
@@ -269,5 +281,30 @@ struct Window {
       form->ClassTree->setCurrentIndex(index);
   }
 };
+
+#ifdef DRAVIK_MAKE_SAMPLE
+// The sample file make-sample writes, open in a window with the real scene services.
+struct Sample {
+  TempDir dir;
+  Window w{{QStringLiteral("dravik")}, false, true};
+  bool made = false;
+
+  Sample() {
+    const std::string file = dir.File("demo.zyp");
+    made = std::system(("\"" DRAVIK_MAKE_SAMPLE "\" \"" + file + "\" >/dev/null").c_str()) == 0;
+    w->SelectEdition(Edition::Q3D);
+    w->OpenDocument(QString::fromStdString(file));
+    w.dialogs->messages.clear();
+  }
+  // Selects the first node whose caption starts with a text.
+  void Show(const QString& caption) {
+    TClassNode* node = w.Node(caption);
+    QVERIFY2(node, qPrintable(caption));
+    w.Select(node);
+  }
+  // The root node of the scene shown; null while there is none.
+  TMesh* Root() const { return w.scene->Scene() ? w.scene->Scene()->Mesh() : nullptr; }
+};
+#endif
 
 }  // namespace dravik::test

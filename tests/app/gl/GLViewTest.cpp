@@ -18,6 +18,7 @@
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
 #include "app/widgets/OpenGLBox.h"
+#include "scene/SceneRoot.h"
 
 using namespace dravik;
 
@@ -143,6 +144,41 @@ TTextureUpload RedDxt1Block(std::int32_t name) {
   upload.Format = TTexelFormat::Dxt1;
   upload.Levels = {{4, 4, {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0}}};
   return upload;
+}
+
+// A DXT1 image of one colour (565), every block colour 0 with all indices 0.
+TTextureUpload SolidDxt1(std::int32_t name, int size, std::uint16_t rgb565) {
+  TTextureUpload upload;
+  upload.Name = name;
+  upload.Format = TTexelFormat::Dxt1;
+  const auto lo = static_cast<std::uint8_t>(rgb565 & 0xFF);
+  const auto hi = static_cast<std::uint8_t>(rgb565 >> 8);
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < (size / 4) * (size / 4); ++i)
+    bytes.insert(bytes.end(), {lo, hi, 0, 0, 0, 0, 0, 0});
+  upload.Levels = {{size, size, std::move(bytes)}};
+  return upload;
+}
+
+// A square of half-size h in the plane z = 0 facing a camera on the -z side, two triangles, with
+// texture coordinates over the whole texture. Unlit: it has no normals.
+std::unique_ptr<TMesh> Square(float h) {
+  auto node = std::make_unique<TMesh>(nullptr);
+  node->Kind = "SH";
+  node->Index = 2;
+  node->Vertices = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+  node->TexCoords1 = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  node->Faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+  node->Attr.CullFace = false;
+  return node;
+}
+
+// The camera straight down the z axis onto the origin from `distance`.
+void LookAlongZ(TViewState& state, float distance) {
+  state.ViewCamera = TViewCamera{};
+  state.ViewCamera.Pitch = 0;
+  state.ViewCamera.Yaw = 0;
+  state.ViewCamera.Distance = distance;
 }
 
 bool OnOffscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
@@ -389,6 +425,84 @@ class GLViewTest : public QObject {
     w.view->ClearTextures();
     QVERIFY(!w.GL().glIsTexture(name));
     QCOMPARE(w.view->Textures().Name(7), 0u);
+  }
+
+  // A textured node shows its texture's colour, near and far: drawn small it reads the smaller
+  // levels, which GL makes from the one the image stores (a missing level would leave the
+  // texture unusable and the node white).
+  void drawsATexturedNode_data() {
+    QTest::addColumn<bool>("s3tc");
+    QTest::addColumn<float>("halfSize");
+    QTest::newRow("compressed, large") << true << 2.0f;
+    QTest::newRow("compressed, small") << true << 0.04f;
+    QTest::newRow("decoded, large") << false << 2.0f;
+    QTest::newRow("decoded, small") << false << 0.04f;
+  }
+  void drawsATexturedNode() {
+    QFETCH(bool, s3tc);
+    QFETCH(float, halfSize);
+    ViewWindow w(s3tc ? std::nullopt : std::optional<std::string>(kNoS3TC));
+    QVERIFY(w.WaitReady());
+    // 565 (31, 32, 8) widens to (255, 130, 66).
+    w.view->TextureQueue().Queue(SolidDxt1(7, 64, 0xFC08));
+    TSceneRoot root(nullptr);
+    root.Slot() = Square(halfSize);
+    root.Mesh()->Attr.Texture = 7;
+    w.view->Meshes().SetRoot(&root);
+    LookAlongZ(w.State(), 10);
+    DrainErrors(w.GL());
+    const QImage picture = w.box->grabFramebuffer();
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    QVERIFY(w.view->TextureQueue().Pending().empty());
+    // Half way up the square, off the grid's line through the middle of the view.
+    const TVec3D at = w.Project({0, halfSize / 2, 0});
+    const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
+    QVERIFY2(Near(pixel, QColor(255, 130, 66), 8),
+             qPrintable(QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    w.view->Meshes().SetRoot(nullptr);
+  }
+
+  // A face naming a corner its node does not have: nothing reaches GL for it, the modelview and
+  // the attribute stack are as the frame left them, and from then on no node is drawn while the
+  // grid still is.
+  void stopsDrawingNodesAfterABadFace() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    TSceneRoot root(nullptr);
+    auto group = std::make_unique<TMesh>(nullptr);
+    group->Kind = "GR";
+    group->TransformKind = 1;
+    group->LocalMatrix[13] = 0.5f;  // a transform, to be undone after the failure
+    group->Children.push_back(Square(3));
+    group->Children[0]->Colors.assign(4, TUColor{255, 0, 0, 255});
+    auto bad = Square(1);
+    bad->Faces.push_back({0, 2, 4, 0});
+    group->Children.push_back(std::move(bad));
+    root.Slot() = std::move(group);
+    w.view->Meshes().SetRoot(&root);
+    LookAlongZ(w.State(), 20);
+    w.State().ViewCamera.Pitch = -30;  // the grid seen from above
+    const TVec3D centre = w.Project({0, 1, 0});
+    const auto red = [&](const QImage& picture) {
+      return Near(picture.pixel(static_cast<int>(centre.x), kHeight - 1 - static_cast<int>(centre.y)),
+                  Qt::red, 8);
+    };
+
+    DrainErrors(w.GL());
+    // The first frame draws the good square before the bad one fails.
+    QVERIFY(red(w.box->grabFramebuffer()));
+    QVERIFY(w.view->Meshes().State().DrawFailed);
+    TGL& gl = w.GL();
+    QCOMPARE(gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint depth = -1;
+    gl.glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    QCOMPARE(depth, 0);
+
+    const QImage next = w.box->grabFramebuffer();
+    QVERIFY(!red(next));
+    QVERIFY(ShowsNear(next, w.Project({10, 0, 10}), QColor(128, 128, 128)));
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    w.view->Meshes().SetRoot(nullptr);
   }
 
   // A missing extension is reported once; the view goes on without it, also when Qt makes its
