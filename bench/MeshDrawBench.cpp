@@ -30,9 +30,9 @@ using namespace dravik;
 
 namespace {
 
-constexpr int kShapes = 16;     // in a 4 x 4 layout
-constexpr int kGrid = 120;      // squares along each side of a shape: 2 x 120 x 120 triangles
-constexpr int kFrames = 20;     // timed frames of each kind
+constexpr int kShapes = 16;       // in a 4 x 4 layout
+constexpr int kGrid = 120;        // squares along each side of a shape: 2 x 120 x 120 triangles
+constexpr int kFrames = 20;       // timed frames of each kind
 constexpr double kTarget = 0.75;  // the nodes' frame rate at least this share of the reference's
 
 // A document built container by container, Ids in the order added.
@@ -90,7 +90,8 @@ struct Streams {
 };
 Streams ShapeStreams(int k) {
   const int n = kGrid + 1;
-  const float x0 = 10.0f * static_cast<float>(k % 4 - 2), z0 = 10.0f * static_cast<float>(k / 4 - 2);
+  const float x0 = 10.0f * static_cast<float>(k % 4 - 2),
+              z0 = 10.0f * static_cast<float>(k / 4 - 2);
   Streams s;
   s.indices = s.coords = s.normals = s.colours = s.texCoords = Body();
   ByteWriter coords(s.coords), normals(s.normals), colours(s.colours), tex(s.texCoords);
@@ -104,7 +105,10 @@ Streams ShapeStreams(int k) {
       const float u = static_cast<float>(i) / kGrid, v = static_cast<float>(j) / kGrid;
       coords.F32(x0 + 8 * u).F32(0.5f * std::sin(6 * u) * std::cos(6 * v)).F32(z0 + 8 * v);
       normals.F32(0).F32(1).F32(0);
-      colours.U8(static_cast<std::uint8_t>(155 + 100 * u)).U8(200).U8(static_cast<std::uint8_t>(155 + 100 * v)).U8(255);
+      colours.U8(static_cast<std::uint8_t>(155 + 100 * u))
+          .U8(200)
+          .U8(static_cast<std::uint8_t>(155 + 100 * v))
+          .U8(255);
       tex.F32(4 * u).F32(4 * v);
     }
   ByteWriter indices(s.indices);
@@ -304,7 +308,8 @@ int main(int argc, char** argv) {
   window.show();
   QElapsedTimer wait;
   wait.start();
-  while (!view.Ready() && wait.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (!view.Ready() && wait.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   if (!view.Ready()) {
     std::printf("mesh_draw_bench: the view got no GL context\n");
     return 1;

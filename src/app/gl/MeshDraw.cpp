@@ -21,8 +21,8 @@ static_assert(sizeof(TFColor) == 4 * sizeof(GLfloat));
 
 // Current, point, line, polygon stipple, lighting, depth buffer, accumulation buffer, viewport.
 constexpr GLbitfield kNodeAttribs = GL_CURRENT_BIT | GL_POINT_BIT | GL_LINE_BIT |
-                                    GL_POLYGON_STIPPLE_BIT | GL_LIGHTING_BIT |
-                                    GL_DEPTH_BUFFER_BIT | GL_ACCUM_BUFFER_BIT | GL_VIEWPORT_BIT;
+                                    GL_POLYGON_STIPPLE_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT |
+                                    GL_ACCUM_BUFFER_BIT | GL_VIEWPORT_BIT;
 static_assert(kNodeAttribs == 0x0B57);
 
 // What one pass reads, gathered once.
@@ -147,7 +147,8 @@ void DrawBoxCorners(TGL& gl, const TMesh& node) {
   gl.glDisable(GL_LIGHTING);
   gl.glColor3f(1, 1, 1);
   gl.glBegin(GL_LINES);
-  for (const TVec3& p : BoxCornerLines(node.BoundsMin, node.BoundsMax)) gl.glVertex3f(p.x, p.y, p.z);
+  for (const TVec3& p : BoxCornerLines(node.BoundsMin, node.BoundsMax))
+    gl.glVertex3f(p.x, p.y, p.z);
   gl.glEnd();
   gl.glEnable(GL_LIGHTING);
   gl.glPopAttrib();
@@ -226,10 +227,8 @@ bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f) {
 
   if (pass == kPassMarkers && n.TransformKind != 0) {
     gl.glDisable(GL_LIGHTING);
-    if (state_.SelectedMesh == &n)
-      gl.glColor3f(1, 0, 0);
-    else
-      gl.glColor3f(0, 1, 0);
+    if (state_.SelectedMesh == &n) gl.glColor3f(1, 0, 0);
+    else gl.glColor3f(0, 1, 0);
     gl.glPointSize(8);
     gl.glBegin(GL_POINTS);
     gl.glVertex3f(0, 0, 0);
@@ -257,10 +256,8 @@ bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f) {
     gl.glEnable(GL_LIGHTING);
     if (const auto depth = NodeDepthFunc(a)) gl.glDepthFunc(*depth);
     gl.glDepthMask(a.DepthWrite ? GL_TRUE : GL_FALSE);
-    if (a.CullFace)
-      gl.glEnable(GL_CULL_FACE);
-    else
-      gl.glDisable(GL_CULL_FACE);
+    if (a.CullFace) gl.glEnable(GL_CULL_FACE);
+    else gl.glDisable(GL_CULL_FACE);
     gl.glEnable(GL_BLEND);
     if (a.AlphaTest) {
       gl.glEnable(GL_ALPHA_TEST);

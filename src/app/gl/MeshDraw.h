@@ -37,8 +37,12 @@ class TMeshDraw : public IScenePasses {
  public:
   explicit TMeshDraw(T3DView& view);
 
-  // The scene drawn; null draws none. The root must outlive its use here.
-  void SetRoot(TSceneRoot* root) { root_ = root; }
+  // The scene drawn; null draws none. The root must outlive its use here. The selected node of
+  // the scene drawn before is forgotten.
+  void SetRoot(TSceneRoot* root) {
+    root_ = root;
+    state_.SelectedMesh = nullptr;
+  }
   TSceneRoot* Root() const { return root_; }
 
   // The shown model has clips: while "Animation" or "AnimEditor" is down, nodes follow the

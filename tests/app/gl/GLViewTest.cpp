@@ -17,6 +17,8 @@
 
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
+#include "animation/AnimClips.h"
+#include "animation/AnimKeys.h"
 #include "app/widgets/OpenGLBox.h"
 #include "scene/SceneRoot.h"
 
@@ -459,6 +461,118 @@ class GLViewTest : public QObject {
     const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
     QVERIFY2(Near(pixel, QColor(255, 130, 66), 8),
              qPrintable(QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    w.view->Meshes().SetRoot(nullptr);
+  }
+
+  // Two textures mixed by the vertex colour's alpha: alpha 1 shows the second unit's texture,
+  // alpha 0 the first unit's. Without a second unit the first texture is drawn alone.
+  void mixesTwoTexturesByVertexAlpha_data() {
+    QTest::addColumn<bool>("multitexture");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("alpha 1") << true << 255 << QColor(Qt::blue);
+    QTest::newRow("alpha 0") << true << 0 << QColor(Qt::red);
+    QTest::newRow("one unit") << false << 255 << QColor(Qt::red);
+  }
+  void mixesTwoTexturesByVertexAlpha() {
+    QFETCH(bool, multitexture);
+    QFETCH(int, alpha);
+    QFETCH(QColor, shown);
+    ViewWindow w(multitexture ? std::nullopt
+                              : std::optional<std::string>("GL_ARB_texture_compression "
+                                                           "GL_EXT_texture_compression_s3tc"));
+    QVERIFY(w.WaitReady());
+    QCOMPARE(w.box->Extensions().Multitexture, multitexture);
+    for (const auto& [name, colour] : {std::pair{8, Qt::red}, std::pair{9, Qt::blue}}) {
+      const QColor c(colour);
+      TTextureUpload upload;
+      upload.Name = name;
+      upload.Format = TTexelFormat::Rgb8;
+      upload.Levels = {{2, 2, {}}};
+      for (int i = 0; i < 4; ++i)
+        upload.Levels[0].Bytes.insert(upload.Levels[0].Bytes.end(),
+                                      {std::uint8_t(c.red()), std::uint8_t(c.green()),
+                                       std::uint8_t(c.blue())});
+      w.view->TextureQueue().Queue(std::move(upload));
+    }
+    TSceneRoot root(nullptr);
+    root.Slot() = Square(2);
+    TMesh& node = *root.Mesh();
+    node.Attr.MultiTexture = true;
+    node.Attr.Texture = node.Attr.Texture2 = 9;
+    node.Attr.Texture1 = 8;
+    node.Colors.assign(4, TUColor{255, 255, 255, static_cast<std::uint8_t>(alpha)});
+    w.view->Meshes().SetRoot(&root);
+    LookAlongZ(w.State(), 10);
+    DrainErrors(w.GL());
+    const QImage picture = w.box->grabFramebuffer();
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const TVec3D at = w.Project({0, 1, 0});
+    const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
+    QVERIFY2(Near(pixel, shown, 8),
+             qPrintable(QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    w.view->Meshes().SetRoot(nullptr);
+  }
+
+  // While "Animation" or "AnimEditor" is down the nodes follow the current clip: a child
+  // selector shows the child its track chooses, and nodes drawn in a row with one texture add
+  // their texture offsets up.
+  void followsTheCurrentClip_data() {
+    QTest::addColumn<bool>("play");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QColor>("shown");
+    QTest::addColumn<float>("texOffset");
+    QTest::newRow("still") << false << false << QColor(Qt::red) << 0.0f;
+    QTest::newRow("playing") << true << false << QColor(Qt::blue) << 0.5f;
+    QTest::newRow("editing") << false << true << QColor(Qt::blue) << 0.5f;
+  }
+  void followsTheCurrentClip() {
+    QFETCH(bool, play);
+    QFETCH(bool, edit);
+    QFETCH(QColor, shown);
+    QFETCH(float, texOffset);
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    TSceneRoot root(nullptr);
+    auto group = std::make_unique<TMesh>(nullptr);
+    group->Kind = "GR";
+    auto chooser = std::make_unique<TMesh>(nullptr);
+    chooser->Kind = "CS";
+    chooser->Name = "Switch";
+    for (const TUColor colour : {TUColor{255, 0, 0, 255}, TUColor{0, 0, 255, 255}}) {
+      chooser->Children.push_back(Square(2));
+      chooser->Children.back()->Colors.assign(4, colour);
+    }
+    group->Children.push_back(std::move(chooser));
+    for (const char* name : {"A", "B"}) {
+      group->Children.push_back(Square(0.01f));
+      group->Children.back()->Name = name;
+      group->Children.back()->Attr.Texture = 7;
+    }
+    root.Slot() = std::move(group);
+
+    TAnimClip clip;
+    clip.Duration = 1;
+    clip.Tracks.push_back({{"Switch", false, MakeKeyType(kkChilds, 0)}, {NewKey(0, 1)}});
+    for (const char* name : {"A", "B"})
+      clip.Tracks.push_back({{name, false, MakeKeyType(kkTexPos, 0)}, {NewKey(0, 0.25f)}});
+    CurrentClip = &clip;
+    w.view->Meshes().AnimPresent = true;
+    w.view->Meshes().SetRoot(&root);
+    w.inputs.AnimPlayDown = play;
+    w.inputs.AnimEditDown = edit;
+    LookAlongZ(w.State(), 10);
+
+    const QImage picture = w.box->grabFramebuffer();
+    const TVec3D at = w.Project({0, 1, 0});
+    QVERIFY(Near(picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y)),
+                 shown, 8));
+    TGL& gl = w.GL();
+    GLfloat m[16] = {};
+    gl.glGetFloatv(GL_TEXTURE_MATRIX, m);
+    QVERIFY(std::fabs(m[12] - texOffset) < 1e-6f);
+    QCOMPARE(gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    CurrentClip = nullptr;
     w.view->Meshes().SetRoot(nullptr);
   }
 

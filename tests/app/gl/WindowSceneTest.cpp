@@ -49,9 +49,9 @@ class WindowSceneTest : public QObject {
     QVERIFY(s.w.dialogs->messages.empty());
     QCOMPARE(s.view->Textures().Count(), std::size_t{1});
     const QRgb centre = s.CentrePixel();
-    QVERIFY2(qRed(centre) > 60 && qBlue(centre) < 0.6 * qRed(centre) &&
-                 qGreen(centre) < qRed(centre),
-             qPrintable(Describe(centre)));
+    QVERIFY2(
+        qRed(centre) > 60 && qBlue(centre) < 0.6 * qRed(centre) && qGreen(centre) < qRed(centre),
+        qPrintable(Describe(centre)));
     QVERIFY(!s.view->Meshes().State().DrawFailed);
   }
 
