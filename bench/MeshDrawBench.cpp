@@ -1,13 +1,15 @@
 // Drawing a large model in the 3D view: a generated document of textured, lit, vertex-coloured
 // shapes is walked and built into scene nodes, then drawn frame after frame by the view's node
-// drawing, beside a reference that draws the same triangles in the same state from vertex arrays
-// made once. The ratio of the two is the cost of building each node's corners every frame.
+// drawing, beside a reference that draws the same triangles in the same state from plain vertex
+// arrays with index lists made once. The ratio of the two frame rates is what the node drawing's
+// own work every frame (checking every face against its arrays, its index list, its state) costs.
 //
 // Needs a display with OpenGL: run under `xvfb-run -a` (Mesa's software renderer there).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,9 +32,10 @@ using namespace dravik;
 
 namespace {
 
-constexpr int kShapes = 16;       // in a 4 x 4 layout
-constexpr int kGrid = 120;        // squares along each side of a shape: 2 x 120 x 120 triangles
-constexpr int kFrames = 20;       // timed frames of each kind
+constexpr int kShapes = 16;  // in a 4 x 4 layout
+constexpr int kGrid = 120;   // squares along each side of a shape: 2 x 120 x 120 triangles
+constexpr int kFrames = 10;  // timed frames of each kind in a round
+constexpr int kRounds = 3;
 constexpr double kTarget = 0.75;  // the nodes' frame rate at least this share of the reference's
 
 // A document built container by container, Ids in the order added.
@@ -220,14 +223,13 @@ struct QuietHost : IMeshHost {
   TViewCamera& Camera() override { return camera; }
 };
 
-// The same triangles in the same state, from corner arrays made once.
+// The same triangles in the same state, drawn straight from the nodes' arrays with index lists
+// made once: what drawing the model costs without the per-frame work of the node drawing.
 class ReferenceScene : public IScenePasses {
  public:
   ReferenceScene(TOpenGLBox& box, T3DView& view, TMesh& root) : box_(box), view_(view) {
-    for (const auto& child : root.Children) {
-      const TCornerArrays corners = *BuildCornerArrays(*child, ChooseFaceSources(*child));
-      shapes_.push_back({corners, child->Attr.Texture});
-    }
+    for (const auto& child : root.Children)
+      shapes_.push_back({child.get(), FlatFaceIndices(child->Faces)});
   }
   bool HasRoot() const override { return true; }
   void DrawPass(int pass) override {
@@ -242,12 +244,14 @@ class ReferenceScene : public IScenePasses {
     gl.glEnableClientState(GL_COLOR_ARRAY);
     gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     for (const Shape& s : shapes_) {
-      view_.Textures().Bind(gl, s.Texture);
-      gl.glVertexPointer(3, GL_FLOAT, 0, s.Corners.Positions.data());
-      gl.glNormalPointer(GL_FLOAT, 0, s.Corners.Normals.data());
-      gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, s.Corners.ByteColors.data());
-      gl.glTexCoordPointer(2, GL_FLOAT, 0, s.Corners.TexCoords0.data());
-      gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(s.Corners.Positions.size()));
+      const TMesh& n = *s.Node;
+      view_.Textures().Bind(gl, n.Attr.Texture);
+      gl.glVertexPointer(3, GL_FLOAT, 0, n.Vertices.data());
+      gl.glNormalPointer(GL_FLOAT, 0, n.Normals.data());
+      gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, n.Colors.data());
+      gl.glTexCoordPointer(2, GL_FLOAT, 0, n.TexCoords1.data());
+      gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.Indices.size()), GL_UNSIGNED_SHORT,
+                        s.Indices.data());
     }
     gl.glDisableClientState(GL_VERTEX_ARRAY);
     gl.glDisableClientState(GL_NORMAL_ARRAY);
@@ -259,8 +263,8 @@ class ReferenceScene : public IScenePasses {
 
  private:
   struct Shape {
-    TCornerArrays Corners;
-    std::int32_t Texture;
+    const TMesh* Node;
+    std::vector<std::uint16_t> Indices;
   };
   TOpenGLBox& box_;
   T3DView& view_;
@@ -339,9 +343,13 @@ int main(int argc, char** argv) {
 
   std::size_t triangles = 0;
   for (const auto& child : root.Mesh()->Children) triangles += child->Faces.size();
-  const double nodes = TimeFrames(*box, view, view.Meshes());
+  // The two in turns, the best of each kept: other work on the machine only slows a round down.
   ReferenceScene reference(*box, view, *root.Mesh());
-  const double plain = TimeFrames(*box, view, reference);
+  double nodes = 1e300, plain = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    nodes = std::min(nodes, TimeFrames(*box, view, view.Meshes()));
+    plain = std::min(plain, TimeFrames(*box, view, reference));
+  }
   const double ratio = plain / nodes;
   std::printf("mesh_draw_bench: %d textured shapes, %zu triangles, %dx%d view, %s\n", kShapes,
               triangles, view.State().ViewWidth, view.State().ViewHeight,

@@ -64,42 +64,28 @@ TFaceSources ChooseFaceSources(const TMesh& node) {
   return s;
 }
 
-namespace {
-
-template <typename T>
-bool Holds(const std::vector<T>* array, std::size_t index) {
-  return !array || index < array->size();
+bool FacesFitSources(const TMesh& node, const TFaceSources& s) {
+  if (!s.Positions) return false;
+  // The shortest array in use bounds every index.
+  std::size_t length = s.Positions->size();
+  const auto shorten = [&](const auto* array) {
+    if (array && array->size() < length) length = array->size();
+  };
+  shorten(s.Normals);
+  shorten(s.ByteColors);
+  shorten(s.FloatColors);
+  shorten(s.TexCoords0);
+  shorten(s.TexCoords1);
+  for (const TFace& f : node.Faces)
+    if (f.a >= length || f.b >= length || f.c >= length) return false;
+  return true;
 }
 
-template <typename T>
-void Take(const std::vector<T>* array, std::size_t index, std::vector<T>& out) {
-  if (array) out.push_back((*array)[index]);
-}
-
-}  // namespace
-
-std::optional<TCornerArrays> BuildCornerArrays(const TMesh& node, const TFaceSources& s) {
-  // Every index is checked against every array in use before any corner is taken.
-  for (const TFace& f : node.Faces)
-    for (const std::size_t i : {std::size_t{f.a}, std::size_t{f.b}, std::size_t{f.c}})
-      if (!s.Positions || !Holds(s.Positions, i) || !Holds(s.Normals, i) ||
-          !Holds(s.ByteColors, i) || !Holds(s.FloatColors, i) || !Holds(s.TexCoords0, i) ||
-          !Holds(s.TexCoords1, i))
-        return std::nullopt;
-
-  TCornerArrays out;
-  const std::size_t corners = node.Faces.size() * 3;
-  out.Positions.reserve(corners);
-  for (const TFace& f : node.Faces)
-    for (const std::size_t i : {std::size_t{f.a}, std::size_t{f.b}, std::size_t{f.c}}) {
-      Take(s.TexCoords0, i, out.TexCoords0);
-      Take(s.TexCoords1, i, out.TexCoords1);
-      Take(s.ByteColors, i, out.ByteColors);
-      Take(s.FloatColors, i, out.FloatColors);
-      Take(s.Normals, i, out.Normals);
-      Take(s.Positions, i, out.Positions);
-    }
-  return out;
+std::vector<std::uint16_t> FlatFaceIndices(const AFace& faces) {
+  std::vector<std::uint16_t> indices;
+  indices.reserve(faces.size() * 3);
+  for (const TFace& f : faces) indices.insert(indices.end(), {f.a, f.b, f.c});
+  return indices;
 }
 
 std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax) {

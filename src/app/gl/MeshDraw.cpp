@@ -13,7 +13,7 @@
 
 namespace dravik {
 
-// The corner arrays go to GL as they lie in memory.
+// The node's arrays go to GL as they lie in memory.
 static_assert(sizeof(TVec3) == 3 * sizeof(GLfloat));
 static_assert(sizeof(TTCoord) == 2 * sizeof(GLfloat));
 static_assert(sizeof(TUColor) == 4);
@@ -45,38 +45,39 @@ void BindOrNone(TGL& gl, const TGLTextureCache& textures, std::int32_t id) {
 }
 
 // Every face as one separate triangle, each corner's texture coordinates, colour, normal and
-// position taken from the arrays built for it.
-void SubmitCorners(TGL& gl, const TCornerArrays& c) {
-  if (c.Positions.empty()) return;
-  if (!c.TexCoords0.empty()) {
+// position taken from the sources at the face's index for it.
+void SubmitFaces(TGL& gl, const TFaceSources& s, const std::vector<std::uint16_t>& indices) {
+  if (indices.empty()) return;
+  if (s.TexCoords0) {
     gl.glClientActiveTexture(GL_TEXTURE0);
     gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    gl.glTexCoordPointer(2, GL_FLOAT, 0, c.TexCoords0.data());
+    gl.glTexCoordPointer(2, GL_FLOAT, 0, s.TexCoords0->data());
   }
-  if (!c.TexCoords1.empty()) {
+  if (s.TexCoords1) {
     gl.glClientActiveTexture(GL_TEXTURE1);
     gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    gl.glTexCoordPointer(2, GL_FLOAT, 0, c.TexCoords1.data());
+    gl.glTexCoordPointer(2, GL_FLOAT, 0, s.TexCoords1->data());
   }
-  if (!c.ByteColors.empty()) {
+  if (s.ByteColors) {
     gl.glEnableClientState(GL_COLOR_ARRAY);
-    gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, c.ByteColors.data());
-  } else if (!c.FloatColors.empty()) {
+    gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, s.ByteColors->data());
+  } else if (s.FloatColors) {
     gl.glEnableClientState(GL_COLOR_ARRAY);
-    gl.glColorPointer(4, GL_FLOAT, 0, c.FloatColors.data());
+    gl.glColorPointer(4, GL_FLOAT, 0, s.FloatColors->data());
   }
-  if (!c.Normals.empty()) {
+  if (s.Normals) {
     gl.glEnableClientState(GL_NORMAL_ARRAY);
-    gl.glNormalPointer(GL_FLOAT, 0, c.Normals.data());
+    gl.glNormalPointer(GL_FLOAT, 0, s.Normals->data());
   }
   gl.glEnableClientState(GL_VERTEX_ARRAY);
-  gl.glVertexPointer(3, GL_FLOAT, 0, c.Positions.data());
-  gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(c.Positions.size()));
+  gl.glVertexPointer(3, GL_FLOAT, 0, s.Positions->data());
+  gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT,
+                    indices.data());
 
   gl.glDisableClientState(GL_VERTEX_ARRAY);
   gl.glDisableClientState(GL_NORMAL_ARRAY);
   gl.glDisableClientState(GL_COLOR_ARRAY);
-  if (!c.TexCoords1.empty()) {
+  if (s.TexCoords1) {
     gl.glClientActiveTexture(GL_TEXTURE1);
     gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
@@ -305,11 +306,11 @@ bool TMeshDraw::DrawFaces(TMesh& n, const float texOffset[3], const TFrame& f) {
   if (!multi) sources.TexCoords1 = nullptr;
   // Every corner is checked before anything is sent: a face naming a corner the arrays do not
   // hold ends all node drawing.
-  const std::optional<TCornerArrays> corners = BuildCornerArrays(n, sources);
-  if (!corners) {
+  if (!FacesFitSources(n, sources)) {
     state_.DrawFailed = true;
     return false;
   }
+  const std::vector<std::uint16_t> indices = FlatFaceIndices(n.Faces);
 
   if (!sources.Normals) gl.glDisable(GL_LIGHTING);
   if (a.Texture != 0) {
@@ -335,7 +336,7 @@ bool TMeshDraw::DrawFaces(TMesh& n, const float texOffset[3], const TFrame& f) {
 
   const bool collision = n.Kind == "CG";
   if (collision) gl.glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  SubmitCorners(gl, *corners);
+  SubmitFaces(gl, sources, indices);
   if (collision) {
     // The wireframe under a faint white veil: each pixel keeps 80% of what lay under it.
     gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -345,7 +346,7 @@ bool TMeshDraw::DrawFaces(TMesh& n, const float texOffset[3], const TFrame& f) {
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
     gl.glColor4f(1, 1, 1, 0.8f);
-    SubmitCorners(gl, *corners);
+    SubmitFaces(gl, sources, indices);
     gl.glPopAttrib();
   }
 
