@@ -1,6 +1,7 @@
 // The 3D view on a real GL context (Mesa's software renderer on a virtual X display): start-up,
 // the frame's picture at points the view maths place, picking through its own framebuffer,
-// textures, and a context made again when the view moves to another window. One case runs on the
+// textures, the drawing of scene nodes, and a context made again when the view moves to another
+// window. One case runs on the
 // offscreen platform, which has no GL: the view must say it is off.
 #include <QtTest>
 
