@@ -13,6 +13,7 @@ namespace dravik {
 
 class TMesh;
 struct TKeyEditContext;
+struct TNavigationState;
 
 // One key: a Bezier control point. Files and the clipboard hold these six fields in this order.
 struct TAnimKey {
@@ -119,6 +120,11 @@ class TAnimClip {
   // nothing without a selected node, for a track of another clip, or for a NaN time or value.
   void SetKey(TKeyData* track, std::uint32_t keyType, float time, float startValue, float value,
               TKeyEditContext& ctx);
+  // Records the manipulator drag that has just ended (LiveDrag.cpp): for a move, rotate or scale
+  // drag of the tool that is armed, the drag's flag is cleared and each axis the restriction moves
+  // gets the dragged value at the slider's time on the last track of its channel (a new track
+  // starts from the node's value); then the tracks are sorted.
+  void RecordEdit(TNavigationState& drag, TKeyEditContext& ctx);
 };
 
 // ---- The .zac clip file: name and NUL, duration, u16 track count; per track node name and NUL,
