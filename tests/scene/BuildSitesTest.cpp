@@ -26,8 +26,7 @@ const std::vector<Site> kTwoSites = {{1, 600, 0, 1200, 1, 14, 5, 3, 3, 1.5f, 0x8
 
 // A level file made by the fixture writer, opened and its level data walked as the window does.
 struct LevelDoc {
-  test::InstalledFakeUiLinks ui;
-  test::EditionScope edition{Edition::QB};
+  test::FakeUiLinks ui;
   TZyp doc;
   TClassTree tree;
   TContainer* level = nullptr;
@@ -39,7 +38,7 @@ struct LevelDoc {
     Open(file.Build());
   }
   void Open(std::vector<std::uint8_t> bytes) {
-    EXPECT_TRUE(doc.LoadZypBuffer(std::move(bytes), false));
+    EXPECT_TRUE(doc.LoadZypBuffer(std::move(bytes), TEdition(Edition::QB), false, ui));
     level = doc.Containers[1];
     Walk();
   }
