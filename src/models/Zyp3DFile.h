@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exchange/TgaFile.h"
+#include "models/StagedEdits.h"
 #include "schema/ExportMerge.h"
 #include "scene/ZypMeshLib.h"
 

@@ -203,12 +203,16 @@ TEST(Conversions, OneContainerThatCannotConvertRefusesTheWholeBatch) {
          g.Set(false, 3);
          g.Set(false, 4);
          g.Indices({0, 1, 2});
-         // Faces that share no edge need about four indices each.
+         // The faces of one long strip: each adds an index at least.
          std::vector<std::uint16_t> faces;
-         for (std::uint16_t f = 0; f < 20000; ++f)
-           faces.insert(faces.end(), {static_cast<std::uint16_t>(3 * f),
-                                      static_cast<std::uint16_t>(3 * f + 1),
-                                      static_cast<std::uint16_t>(3 * f + 2)});
+         for (std::uint32_t t = 0; t < 65600; ++t) {
+           const auto a = static_cast<std::uint16_t>(t), b = static_cast<std::uint16_t>(t + 1),
+                      c = static_cast<std::uint16_t>(t + 2);
+           if (t % 2 == 0)
+             faces.insert(faces.end(), {a, b, c});
+           else
+             faces.insert(faces.end(), {c, b, a});
+         }
          g.Indices(faces);
        }},
       {"no weights per vertex", TConversion::WeightsToPalette,
