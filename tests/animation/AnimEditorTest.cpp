@@ -405,6 +405,7 @@ TEST(AnimEditor, CloneAndNewClipsAreWrittenBackOnClosing) {
   EXPECT_EQ(f.host.boxNames, (std::vector<std::string>{"Walk", "NewClone"}));
   EXPECT_EQ(f.host.boxIndex, 1);
   EXPECT_TRUE(f.editor.AnimDirty);
+  EXPECT_FALSE(f.editor.DummyAllowed());  // the dummy tree would take the animation tree's place
 
   // Editing the clone leaves the source alone.
   f.Select(1, "hip");
@@ -414,6 +415,7 @@ TEST(AnimEditor, CloneAndNewClipsAreWrittenBackOnClosing) {
   EXPECT_EQ(source->FindTrack("hip", kPosX)->Keys.size(), 2u);
   f.editor.CloseEditor();
   EXPECT_FALSE(f.panel.canSlide);
+  EXPECT_TRUE(f.editor.DummyAllowed());
   EXPECT_EQ(f.host.writes, 1);
 
   std::vector<TAnimClip> stored = f.Stored();
