@@ -95,8 +95,8 @@ class TAnimClip {
 
   // Stable sort of Tracks in channel order.
   void SortTracks();
-  // Stable sort of a track's keys by Time. When `follow` points at a key of the track it is moved
-  // along with that key, so a selection survives the re-sort.
+  // Stable sort of a track's keys by Time, in their storage. When `follow` points at a key of the
+  // track it is moved along with that key, so a selection survives the re-sort.
   static void SortKeys(TKeyData& track, TAnimKey** follow = nullptr);
   // The first track of a channel, or null.
   TKeyData* FindTrack(std::string_view nodeName, std::uint32_t keyType);

@@ -73,6 +73,13 @@ std::string FileNameOnly(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+std::string SanitizeFileName(std::string name) {
+  // Byte by byte: the three are ASCII, and no byte of a multi-byte UTF-8 character is ASCII.
+  for (char& c : name)
+    if (c == '/' || c == ':' || c == '\\') c = '_';
+  return name;
+}
+
 // ---- Life --------------------------------------------------------------------------------------------
 
 TZyp::TZyp() = default;

@@ -214,6 +214,9 @@ int CompareStrings(const std::string& a, const std::string& b);
 
 // The file name without its folder.
 std::string FileNameOnly(const std::string& path);
+// A name made usable as a file name: "/", ":" and a backslash become "_", so that a name read
+// from a file cannot choose a folder or a drive.
+std::string SanitizeFileName(std::string name);
 
 
 }  // namespace dravik
