@@ -261,9 +261,9 @@ int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
     return 1;
   }
   if (option == "--export-zyp3d")
-    return SaveZyp3D(*root.Mesh(), doc.Containers, path, links).Saved ? 0 : 1;
+    return SaveZyp3D(*root.Mesh(), doc, path, links).Saved ? 0 : 1;
   if (option == "--export-3ds")
-    return Export3ds(*root.Mesh(), doc.Containers, path, links) ? 0 : 1;
+    return Export3ds(*root.Mesh(), doc, path, links) ? 0 : 1;
   const TAskYesNo yes = [](const std::string&, const std::string&) { return true; };
   return Import3ds(doc, *root.Mesh(), path, yes, links).Done() ? 0 : 1;
 }

@@ -275,8 +275,8 @@ T3dsEncoding Encode3ds(const TMesh& node) {
   return e;
 }
 
-bool Export3ds(const TMesh& node, const TContainers& containers, const std::string& fileName,
-               TUiLinks& ui) {
+bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, TUiLinks& ui) {
+  const TContainers& containers = doc.Containers;
   T3dsEncoding e;
   try {
     e = Encode3ds(node);
@@ -293,7 +293,7 @@ bool Export3ds(const TMesh& node, const TContainers& containers, const std::stri
       ui.ShowMessage(Format("Can not write %s: container %d is no image", {path, e.Image}),
                      kCaptionError);
     } else {
-      const TImageExport written = SaveImageTGA(*image, path);
+      const TImageExport written = SaveImageTGA(*image, doc.GetEdition(), path);
       if (!written.Saved && !written.Message.Empty())
         ui.ShowMessage(written.Message.Text, written.Message.Caption);
     }

@@ -55,8 +55,7 @@ T3dsEncoding Encode3ds(const TMesh& node);
 
 // "Export 3DS": the texture as "#%d.tga" in the file's folder (reported through `ui` when it cannot
 // be written), then the 3DS file. Refusals go to `ui` under "Error" and write nothing.
-bool Export3ds(const TMesh& node, const TContainers& containers, const std::string& fileName,
-               TUiLinks& ui);
+bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, TUiLinks& ui);
 
 // Reads the first material and the first object that holds a mesh into a scratch node (name,
 // vertices, texture coordinates cut or padded to the vertex count, faces with the 3DS face flags in

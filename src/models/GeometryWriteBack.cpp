@@ -263,7 +263,7 @@ void StageTextures(TStagedEdits& edits, const std::vector<TTextureJob>& jobs,
     scratch.Type = job.Image->Type;
     scratch.LoadFromStream(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     const std::string path = (std::filesystem::path(folder) / base).string();
-    const TImageImport result = ImportImageTGA(scratch, path, ask);
+    const TImageImport result = ImportImageTGA(scratch, edits.Doc().GetEdition(), path, ask);
     if (!result.Message.Empty()) ui.ShowMessage(result.Message.Text, result.Message.Caption);
     if (result.Replaced)
       edits.SetBody(*job.Image,

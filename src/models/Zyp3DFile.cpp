@@ -588,8 +588,9 @@ TZyp3DEncoding EncodeZyp3D(const TMesh& root) {
   return e;
 }
 
-TZyp3DSave SaveZyp3D(const TMesh& root, const TContainers& containers, const std::string& fileName,
+TZyp3DSave SaveZyp3D(const TMesh& root, const TZyp& doc, const std::string& fileName,
                      TUiLinks& ui) {
+  const TContainers& containers = doc.Containers;
   TZyp3DSave result;
   TZyp3DEncoding encoding;
   try {
@@ -608,7 +609,7 @@ TZyp3DSave SaveZyp3D(const TMesh& root, const TContainers& containers, const std
                      kCaptionError);
       continue;
     }
-    const TImageExport written = SaveImageTGA(*image, path);
+    const TImageExport written = SaveImageTGA(*image, doc.GetEdition(), path);
     if (written.Saved)
       result.Textures.push_back(path);
     else if (!written.Message.Empty())

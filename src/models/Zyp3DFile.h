@@ -81,7 +81,7 @@ struct TZyp3DSave {
 // (a texture that cannot be written is reported through `ui` and its name still stored), then the
 // model file (replacing an old one only when the new one is complete). A tree the format cannot
 // hold, or a file that cannot be written, is reported under "Error" and nothing is written.
-TZyp3DSave SaveZyp3D(const TMesh& root, const TContainers& containers, const std::string& fileName,
+TZyp3DSave SaveZyp3D(const TMesh& root, const TZyp& doc, const std::string& fileName,
                      TUiLinks& ui);
 
 // ---- Reading ------------------------------------------------------------------------------------

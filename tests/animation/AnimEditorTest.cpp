@@ -14,6 +14,7 @@
 #include "document/ZypLib.h"
 #include "scene/SceneRoot.h"
 #include "scene/ZypMeshLib.h"
+#include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
 #include "support/WalkFixture.h"
 
@@ -110,7 +111,6 @@ struct Scene {
 // A library bound to a container of an in-memory document, an editor over it and the fakes.
 struct EditorFixture {
   test::AnimGlobalsScope globals;
-  test::EditionScope q3d{Edition::Q3D};
   test::WalkDoc d{{""}};
   TContainer* container = nullptr;
   TAnimClips clips;
@@ -694,7 +694,6 @@ TEST(AnimEditor, ImportReplacesTheClipAndWritesTheLibrary) {
 
 TEST(AnimEditor, TheSampleClipTakesAKeyAndReadsItBack) {
   test::AnimGlobalsScope globals;
-  test::EditionScope q3d(Edition::Q3D);
   test::TempDir dir;
   const std::string file = dir.File("demo.zyp");
   const std::string command =
@@ -702,7 +701,7 @@ TEST(AnimEditor, TheSampleClipTakesAKeyAndReadsItBack) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   TZyp doc;
   std::string caption;
-  ASSERT_TRUE(doc.LoadZypFileName(file, caption, false));
+  ASSERT_TRUE(doc.LoadZypFileName(file, TEdition(Edition::Q3D), caption, false, test::QuietLinks()));
   TContainer* library = nullptr;
   for (const auto& c : doc.Containers)
     if (c && c->Type == XTypes::XAnimClipLibrary) library = c.get();

@@ -98,7 +98,7 @@ TEST(Conversions, StripSetsBecomeTriangleSets) {
     EXPECT_EQ(GuidBytes(doc->Types[0]), GuidOf(XTypes::XIndexedTriangleSet));
     // The document saves and loads again as triangle sets.
     TZyp again;
-    ASSERT_TRUE(again.LoadZypBuffer(doc->SaveToBytes(), false));
+    ASSERT_TRUE(again.LoadZypBuffer(doc->SaveToBytes(), doc->GetEdition(), false, test::QuietLinks()));
     EXPECT_EQ(again.Containers[1]->Type, XTypes::XIndexedTriangleSet);
   }
 }

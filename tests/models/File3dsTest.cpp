@@ -147,7 +147,6 @@ TEST(File3ds, NormalsAverageTheUnitNormalsOfTheFacesAtAVertex) {
 
 // The sample file of make-sample, loaded with its class tree, and the scene of its crate shape.
 struct Sample {
-  EditionScope edition{Edition::Q4};
   TempDir dir;
   TZyp doc;
   TClassTree tree;
@@ -160,7 +159,7 @@ struct Sample {
         std::string("\"") + DRAVIK_MAKE_SAMPLE + "\" \"" + file + "\" >/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("make-sample failed");
     std::string caption;
-    if (!doc.LoadZypFileName(file, caption, false)) throw std::runtime_error("load failed");
+    if (!doc.LoadZypFileName(file, TEdition(Edition::Q4), caption, false, QuietLinks())) throw std::runtime_error("load failed");
     BuildClassTree(doc, doc.Root, tree);
     for (const auto& c : doc.Containers)
       if (c && c->Type == XTypes::XShape && c->Name == "Crate") crate = c.get();
@@ -200,7 +199,7 @@ TEST(File3ds, FilesOfOtherProgramsImportTheirFirstObjectIntoTheSample) {
     EXPECT_EQ(root.Mesh()->TexCoords1.size(), c.vertices);
     // The document still saves and loads.
     TZyp again;
-    EXPECT_TRUE(again.LoadZypBuffer(s.doc.SaveToBytes(), false));
+    EXPECT_TRUE(again.LoadZypBuffer(s.doc.SaveToBytes(), s.doc.GetEdition(), false, QuietLinks()));
   }
 }
 
@@ -270,7 +269,7 @@ TEST(File3ds, ExportWritesTheTextureBeside) {
   TMesh* shown = scene.Build(s.shape);
   TempDir dir;
   FakeUiLinks ui;
-  ASSERT_TRUE(Export3ds(*shown, scene.d.doc.Containers, dir.File("box.3ds"), ui));
+  ASSERT_TRUE(Export3ds(*shown, scene.d.doc, dir.File("box.3ds"), ui));
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"box.3ds", Format("#%d.tga", {s.image->Id})}));
   EXPECT_EQ(Export3dsBaseName(*shown), "box");

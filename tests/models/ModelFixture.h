@@ -12,16 +12,15 @@
 
 #include "document/Format.h"
 #include "document/ZypLib.h"
+#include "support/FakeUiLinks.h"
 #include "support/ZypFileBuilder.h"
 
 namespace dravik::test {
 
-// The loader raises IsQB for a file of strip sets; the flag is put back afterwards.
+// A file made by the fixture writer, loaded as Q3D (a file of strip sets adds the QB layouts).
 inline std::unique_ptr<TZyp> LoadBuilt(const ZypFileBuilder& file) {
-  const bool qb = IsQB;
   auto doc = std::make_unique<TZyp>();
-  EXPECT_TRUE(doc->LoadZypBuffer(file.Build(), false));
-  IsQB = qb;
+  EXPECT_TRUE(doc->LoadZypBuffer(file.Build(), TEdition(Edition::Q3D), false, QuietLinks()));
   return doc;
 }
 

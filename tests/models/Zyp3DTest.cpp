@@ -350,7 +350,7 @@ TEST(Zyp3D, ExportedAndImportedModelsWriteTheirDataBack) {
 
   FakeUiLinks ui;
   const std::string file = m.dir.File("(model).zyp3d");
-  const TZyp3DSave saved = SaveZyp3D(*m.mesh, m.scene.d.doc.Containers, file, ui);
+  const TZyp3DSave saved = SaveZyp3D(*m.mesh, m.scene.d.doc, file, ui);
   ASSERT_TRUE(saved.Saved);
   const std::string texture = Format("XTexture#%d.tga", {m.s.image->Id});
   EXPECT_EQ(saved.Textures, std::vector<std::string>{m.dir.File(texture)});
@@ -441,7 +441,7 @@ TEST(Zyp3D, AWriteBackThatCannotBeDoneChangesNothing) {
     m.mesh->Children[0]->Children[0]->Vertices[0] = {5, 5, 5};
     const std::string file = m.dir.File("m.zyp3d");
     FakeUiLinks ui;
-    ASSERT_TRUE(SaveZyp3D(*m.mesh, m.scene.d.doc.Containers, file, ui).Saved);
+    ASSERT_TRUE(SaveZyp3D(*m.mesh, m.scene.d.doc, file, ui).Saved);
     c.spoil(m);
     auto import = PrepareZyp3DImport(*m.model, &m.scene.d.doc.Containers, file, ui);
     ASSERT_TRUE(import);
