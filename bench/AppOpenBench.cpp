@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     TZyp doc;
     std::string caption;
+    TUiLinks quiet;
     t.start();
-    doc.LoadZypFileName(path, caption, false);
+    doc.LoadZypFileName(path, Edition::Q3D, caption, false, quiet);
     const double load = Ms(t);
     TClassTree tree;
     t.start();

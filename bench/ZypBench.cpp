@@ -190,7 +190,9 @@ BenchFile WriteBenchFile(const fs::path& folder, const std::string& label, std::
 std::string CheckRoundTrip(const BenchFile& f) {
   TZyp doc;
   std::string caption;
-  if (!doc.LoadZypFileName(f.Path, caption, false)) return "the load stopped with an error";
+  dravik::TUiLinks quiet;
+  if (!doc.LoadZypFileName(f.Path, dravik::Edition::Q3D, caption, false, quiet))
+    return "the load stopped with an error";
   if (doc.LoadedCount != static_cast<std::int32_t>(f.Containers))
     return "the load found " + std::to_string(doc.LoadedCount) + " containers of " +
            std::to_string(f.Containers);
@@ -278,10 +280,11 @@ void Load(benchmark::State& state, const BenchFile& f) {
   for (auto _ : state) {
     auto doc = std::make_unique<TZyp>();
     std::string caption;
+    dravik::TUiLinks quiet;
     bool whole = false;
     try {
       // With the progress flag, as the open command loads.
-      whole = doc->LoadZypFileName(f.Path, caption, true) &&
+      whole = doc->LoadZypFileName(f.Path, dravik::Edition::Q3D, caption, true, quiet) &&
               doc->LoadedCount == static_cast<std::int32_t>(f.Containers);
     } catch (const std::exception&) {
       whole = false;
@@ -301,8 +304,9 @@ void Load(benchmark::State& state, const BenchFile& f) {
 std::unique_ptr<TZyp> LoadForSave(benchmark::State& state, const BenchFile& f) {
   auto doc = std::make_unique<TZyp>();
   std::string caption;
+  dravik::TUiLinks quiet;
   try {
-    if (doc->LoadZypFileName(f.Path, caption, false)) return doc;
+    if (doc->LoadZypFileName(f.Path, dravik::Edition::Q3D, caption, false, quiet)) return doc;
   } catch (const std::exception&) {
   }
   state.SkipWithError("the file to save could not be loaded");

@@ -66,8 +66,8 @@ bool SameClips(const TAnimClips& a, const TAnimClips& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (Edition e : {Edition::Q3D, Edition::QC}) {
-    SetEditionFlags(e);  // the edition of the layout test of track lists
     TLibraryDoc f(std::vector<std::uint8_t>(data, data + size));
+    f.doc.SetEdition(TEdition(e));  // the edition of the layout test of track lists
     TClassTree tree;
     BuildClassTree(f.doc, f.library, tree);
 

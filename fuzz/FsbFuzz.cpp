@@ -17,7 +17,8 @@ using fuzz::PutU32;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TFSBFile reader;
   TClassTree tree;
-  reader.LoadFromBuffer(std::vector<std::uint8_t>(data, data + size), tree);
+  TUiLinks quiet;
+  reader.LoadFromBuffer(std::vector<std::uint8_t>(data, data + size), tree, quiet);
   DumpClassTree(tree);
   const TFSBChunks& chunks = reader.Chunks();
   for (std::size_t i = 0; i < chunks.Count(); ++i) {

@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TSOBFile reader;
   TClassTree tree;
+  TUiLinks quiet;
   reader.LoadFromBuffers(std::vector<std::uint8_t>(data + 4, bank),
-                         std::vector<std::uint8_t>(bank, bank + bankSize), "fuzz", tree);
+                         std::vector<std::uint8_t>(bank, bank + bankSize), "fuzz", tree, quiet);
   DumpClassTree(tree);
   const TSOBChunks& samples = reader.Samples();
   for (std::size_t i = 0; i < samples.Count(); ++i) {

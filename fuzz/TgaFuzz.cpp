@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.Containers.Add(std::move(owned));
 
     const TImageImport result =
-        ImportImageTGA(image, file, "fuzz.tga", [](const std::string&, const std::string&) {
+        ImportImageTGA(image, doc.GetEdition(), file, "fuzz.tga", [](const std::string&, const std::string&) {
           return true;
         });
     if (!result.Replaced) continue;
-    const TXImageBody body = ReadXImageBody(image.Bytes(), IsQS);
-    const TImagePreview preview = ShowImage(image, false);
+    const TXImageBody body = ReadXImageBody(image.Bytes(), doc.IsQS());
+    const TImagePreview preview = ShowImage(image, doc.GetEdition(), false);
     const int width = file[12] | file[13] << 8, height = file[14] | file[15] << 8;
     if (body.Width != width || body.Height != height || preview.Picture.Width != width ||
         preview.Picture.Height != height)

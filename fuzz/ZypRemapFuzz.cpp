@@ -17,10 +17,11 @@ using namespace dravik;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
-  SetEditionFlags(fuzz::InputEdition(input));  // the edition of the load, the walk and the save
+  TUiLinks quiet;
   TZyp doc;
   try {
-    doc.LoadZypBuffer(std::vector<std::uint8_t>(input.begin(), input.end()), false);
+    doc.LoadZypBuffer(std::vector<std::uint8_t>(input.begin(), input.end()),
+                    fuzz::InputEdition(input), false, quiet);
   } catch (const EFileError&) {
     return 0;
   }

@@ -48,9 +48,9 @@ void TAnimClips::Clear() {
   }
   Clips.clear();
   Names.clear();
+  ++generation_;
   doc_ = nullptr;
-  container_ = nullptr;
-  serial_ = 0;
+  container_.Reset();
 }
 
 std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
@@ -59,7 +59,7 @@ std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
   BaseClip = nullptr;
 
   ByteReader r = container.Reader();
-  const TClipLibraryLayout layout = ReadClipLibraryLayout(r, doc, &container, IsQC);
+  const TClipLibraryLayout layout = ReadClipLibraryLayout(r, doc, &container, doc.IsQC());
   if (!r.AtEnd())
     throw EReadError(Format("%d bytes after the last clip of the library",
                             {static_cast<long long>(r.Left())}));
@@ -101,18 +101,12 @@ std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
   for (auto& clip : clips) AddClip(std::move(clip));
   BaseClip = base;
   doc_ = &doc;
-  container_ = &container;
-  serial_ = container.Serial();
+  container_ = TContainerRef(&container);
   return Count();
 }
 
 TContainer* TAnimClips::Container() const {
-  if (!doc_ || !container_) return nullptr;
-  // The stored pointer may name a container freed by a reload: it is only compared, and the serial
-  // tells it from a new container that took the same address.
-  for (const auto& c : doc_->Containers)
-    if (c.get() == container_ && c->Serial() == serial_) return c.get();
-  return nullptr;
+  return doc_ ? container_.In(doc_->Containers) : nullptr;
 }
 
 void TAnimClips::SaveToContainer() {
@@ -127,7 +121,7 @@ void TAnimClips::SaveToContainer() {
       throw ERangeError(Format("Clip \"%s\" has %d tracks; a library holds at most 65535",
                                {clip->Name, static_cast<long long>(clip->Tracks.size())}));
     // A count whose low half reads 0x100 or 0x101 starts a list that reads back without a count.
-    if (IsCompactTrackList(static_cast<std::uint16_t>(clip->Tracks.size()), IsQC))
+    if (IsCompactTrackList(static_cast<std::uint16_t>(clip->Tracks.size()), doc.IsQC()))
       throw ERangeError(Format("Clip \"%s\" has %d tracks, which this edition cannot store",
                                {clip->Name, static_cast<long long>(clip->Tracks.size())}));
     for (const TKeyData& track : clip->Tracks) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "animation/AnimKeys.h"
+#include "document/ZypCntrLib.h"
 
 namespace dravik {
 
@@ -54,10 +55,14 @@ class TAnimClips {
   // The bound container while it is still in its document, else null.
   TContainer* Container() const;
 
+  // Changes whenever Clear frees the clips (also through LoadFromContainer), so that whoever holds
+  // pointers into them can tell they are gone even when new clips take the same addresses.
+  std::uint64_t Generation() const { return generation_; }
+
  private:
+  std::uint64_t generation_ = 0;
   TZyp* doc_ = nullptr;
-  TContainer* container_ = nullptr;  // compared, never followed, until found in doc_'s list
-  std::uint64_t serial_ = 0;
+  TContainerRef container_;
 };
 
 // The clip library of the shown model.

@@ -112,9 +112,9 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
   std::string failure;
   try {
     if (bank == TSoundBank::Fsb)
-      page_->FSBReader.LoadFromFile(path, form_.ClassNodes());
+      page_->FSBReader.LoadFromFile(path, form_.ClassNodes(), form_);
     else
-      page_->SOBReader.LoadFromFile(path, form_.ClassNodes());
+      page_->SOBReader.LoadFromFile(path, form_.ClassNodes(), form_);
   } catch (const std::exception& e) {
     // The reader empties the tree first and keeps what it read before the failure.
     failure = e.what();

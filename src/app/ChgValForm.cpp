@@ -239,8 +239,6 @@ TChgValForm::TChgValForm(QWidget* parent) : QDialog(parent) {
 
 TChgValForm::~TChgValForm() = default;
 
-TZyp* TChgValForm::Document() const { return Doc ? Doc : ZypDoc; }
-
 std::vector<TEditX*> TChgValForm::EditsOf(TValueKind kind) const {
   switch (kind) {
     case vkFloat:
@@ -276,7 +274,7 @@ void TChgValForm::ShowSwatch(const QColor& colour) {
 bool TChgValForm::FormShow() {
   LastError.clear();
   loadedOk_ = false;
-  TZyp* doc = Document();
+  TZyp* doc = Doc;
   if (!EditedValue || !doc) return false;
   const TCntrVal& value = *EditedValue;
   Panel1->setText(ToQString(value.Name));
@@ -393,7 +391,7 @@ TValueFields TChgValForm::Collect() const {
 
 void TChgValForm::ApplyClick() {
   LastError.clear();
-  TZyp* doc = Document();
+  TZyp* doc = Doc;
   if (!EditedValue || !doc || !loadedOk_) {
     reject();
     return;

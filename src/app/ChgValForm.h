@@ -57,7 +57,7 @@ class TChgValForm : public QDialog {
   // "Select": runs the colour dialog; a confirmed colour becomes the one Apply writes.
   void Button1Click();
 
-  // The document whose value is edited (ZypDoc when none is given).
+  // The document whose value is edited; the window sets it before it shows the form.
   TZyp* Doc = nullptr;
   // The lines of the string-table editor ("key=value"): the texts the string page offers.
   QStringList StringLines;
@@ -89,7 +89,6 @@ class TChgValForm : public QDialog {
   QTextEdit* ValXText = nullptr;
 
  private:
-  TZyp* Document() const;
   // The float edits a kind's numeric components go to, in stored order.
   std::vector<TEditX*> EditsOf(TValueKind kind) const;
   void ShowSwatch(const QColor& colour);

@@ -41,15 +41,6 @@ TMenuEvent AddElementEvent, DelElementEvent, XMeshEvent;
 
 namespace {
 
-// The eight edition buttons' order for the flags.
-struct EditionFlags {
-  bool q3d, qut, qb, q4, qp, qc, qs, qgc;
-  static EditionFlags Save() { return {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC}; }
-  void Restore() const {
-    IsQ3D = q3d, IsQUT = qut, IsQB = qb, IsQ4 = q4;
-    IsQP = qp, IsQC = qc, IsQS = qs, IsQGC = qgc;
-  }
-};
 
 constexpr int kUnreachedListed = 100;
 
@@ -90,6 +81,7 @@ TFormZyp::TFormZyp(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("FormZyp"));
   dialogs_ = std::make_unique<TQtFormDialogs>();
   pages_ = std::make_unique<IPageServices>();
+  walkOptions_.links = this;
   BuildForm();
   ConnectHandlers();
   resize(1000, 728);
@@ -108,7 +100,6 @@ TFormZyp::~TFormZyp() {
   // The nodes refer to the document's containers: drop them first.
   classModel_->SetTree(nullptr);
   classTree_.Clear();
-  if (ZypDoc == doc_.get()) ZypDoc = nullptr;
   AddElementEvent = DelElementEvent = XMeshEvent = nullptr;
 }
 
@@ -116,6 +107,11 @@ void TFormZyp::SetDialogs(std::unique_ptr<IFormDialogs> dialogs) { dialogs_ = st
 
 void TFormZyp::SetPageServices(std::unique_ptr<IPageServices> pages) {
   pages_ = std::move(pages);
+}
+
+void TFormZyp::SetWalkOptions(const TWalkOptions& options) {
+  walkOptions_ = options;
+  walkOptions_.links = this;
 }
 
 void TFormZyp::ConnectHandlers() {
@@ -172,9 +168,8 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   setWindowTitle(QString::fromLatin1(kProgramTitle));
   // 4. The one document of the run.
   doc_ = std::make_unique<TZyp>();
-  ZypDoc = doc_.get();
-  // 5. The links of the library code, the menu events, the type tree's minimum width.
-  uiLinksScope_ = std::make_unique<ScopedUiLinks>(*this);
+  // 5. The menu events, the type tree's minimum width. (The library code reports to the window
+  // through the arguments it is given.)
   AddElementEvent = [this](QObject* sender) { pages_->AddElement(sender); };
   XMeshEvent = [this](QObject* sender) { pages_->AttachMesh(sender); };
   DelElementEvent = [this](QObject* sender) { pages_->DelElement(sender); };
@@ -295,25 +290,22 @@ Edition TFormZyp::SelectedEdition() const {
 
 void TFormZyp::SelectEdition(Edition edition) { EditionButton(edition)->setChecked(true); }
 
-void TFormZyp::SetEditionFlagsFromButtons() { SetEditionFlags(SelectedEdition()); }
-
 // ---- Opening and saving --------------------------------------------------------------------------
 
 void TFormZyp::OpenDocument(const QString& path) {
-  const EditionFlags before = EditionFlags::Save();
-  SetEditionFlagsFromButtons();
   std::string caption;
   bool complete = false;
   try {
-    complete = doc_->LoadZypFileName(EncodeFileName(path), caption, true);
+    complete = doc_->LoadZypFileName(EncodeFileName(path), SelectedEdition(), caption, true, *this);
   } catch (const EFileError& e) {
-    // Nothing was read: the open document stays as it was, and so does everything showing it.
-    before.Restore();
+    // Nothing was read: the open document stays as it was (its edition too), and so does
+    // everything showing it.
     Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   } catch (const std::exception& e) {
-    Message(ToQString(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
-                        {ErrorClassName(e), doc_->LoadedCount})),
+    Message(ToQString(WithReason(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
+                                   {ErrorClassName(e), doc_->LoadedCount}),
+                            ErrorReason(e))),
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     complete = false;
     caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(EncodeFileName(path))});
@@ -324,13 +316,13 @@ void TFormZyp::OpenDocument(const QString& path) {
   DocumentComplete = complete;
   setWindowTitle(ToQString(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
-  doc_->CurrentImage = nullptr;
+  SetCurrentImage(nullptr);
   pages_->DocumentOpened();
   doc_->QBBuilds = TQBBuilds{};
   UVData = TUVData{};
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
-  ShowBuild->setEnabled(IsQB);
+  ShowBuild->setEnabled(doc_->IsQB());
   ButSaveZyp->setEnabled(false);
 }
 
@@ -396,13 +388,13 @@ void TFormZyp::SanitizeFileName(QString& name) {
 
 void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
   if (rebuildTypes) {
-    doc_->TreeRebuilding = true;
-    dravik::TypeTree rebuilt = doc_->ReBuildTypeTree();
+    TreeRebuilding = true;
+    dravik::TypeTree rebuilt = doc_->ReBuildTypeTree(*this);
     {
       const QSignalBlocker quiet(TypeTree->selectionModel());
       typeModel_->Reset(std::move(rebuilt));
     }
-    doc_->TreeRebuilding = false;
+    TreeRebuilding = false;
     std::size_t at = 0;
     StripSetConv->setEnabled(doc_->FindType(XTypes::XIndexedTriangleStripSet, at));
     std::size_t weights = 0;
@@ -436,7 +428,7 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
 }
 
 void TFormZyp::TypeTreeChange(const QModelIndex& index) {
-  if (!index.isValid() || doc_->TreeRebuilding || TTypeTreeModel::Level(index) != 1) return;
+  if (!index.isValid() || TreeRebuilding || TTypeTreeModel::Level(index) != 1) return;
   TContainer* container = typeModel_->Container(index);
   if (!FRefreshing && !ForceOn->isChecked()) {
     const QModelIndex node = FindContainerNode(container);
@@ -483,8 +475,9 @@ void TFormZyp::RebuildClassTree(TContainer* container) {
     AddClassTree(doc, container, classTree_, nullptr, walkOptions_);
   } catch (const std::exception& e) {
     // The walk reports the errors of each container itself; this is what it could not catch.
-    failure = Format("Error \"%s\" in AddClassTree() on %s ",
-                     {ErrorClassName(e), container ? ContainerCaption(*container) : ""});
+    failure = WithReason(Format("Error \"%s\" in AddClassTree() on %s ",
+                                {ErrorClassName(e), container ? ContainerCaption(*container) : ""}),
+                         ErrorReason(e));
   }
   classModel_->EndRebuild();
   if (!failure.empty()) ShowMessage(failure, kCaptionError);
@@ -496,7 +489,7 @@ void TFormZyp::RebuildClassTree(TContainer* container) {
   const double percent = total == 0 ? 0.0 : 100.0 * doc.VisitedCount / total;
   TreeLabel->setText(ToQString(Format("%.1f %%", {percent})));
 
-  ShowWalkErrors(classTree_);
+  ShowWalkErrors(classTree_, *this);
   ReportUnreached();
 
   if (TClassNode* first = classModel_->First()) {

@@ -1,6 +1,6 @@
 // The main window: opening and saving container files, the edition choice, the type and class
 // trees with search, and the dispatch of a selected node to the pages (3D, image, hex, audio).
-// The window is the library code's UiLinks: messages, progress and status panels go through it.
+// The window is the TUiLinks the library code reports to: messages, progress and status panels.
 #pragma once
 
 #include <array>
@@ -84,7 +84,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // ---- Seams: the real dialogs and pages unless a test gives its own ----
   void SetDialogs(std::unique_ptr<IFormDialogs> dialogs);
   void SetPageServices(std::unique_ptr<IPageServices> pages);
-  void SetWalkOptions(const TWalkOptions& options) { walkOptions_ = options; }
+  // The window's walks report their progress to the window whatever the options say.
+  void SetWalkOptions(const TWalkOptions& options);
   IFormDialogs& Dialogs() { return *dialogs_; }
   IPageServices& Pages() { return *pages_; }
 
@@ -208,6 +209,13 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // holds them because the document library sits below the image code; opening a document
   // starts them afresh.
   TUVData UVData;
+  bool ShowUVFlag = false;       // "Show UV" is ticked
+  bool TreeRebuilding = false;   // the type tree is being rebuilt: its selection is not a choice
+  bool ClipComboRefill = true;   // the clip box fills anew (for the animation page to come)
+  // The image the Image View page shows (from the scene build or the preview); null when none is
+  // or when the document no longer holds it.
+  TContainer* CurrentImage() const { return currentImage_.In(doc_->Containers); }
+  void SetCurrentImage(TContainer* image) { currentImage_ = TContainerRef(image); }
 
   // ---- Controls, named as the form names them ----
   // Left column.
@@ -345,7 +353,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ShowRefusal(const TEditResult& result, bool documentKept);
 
   void Message(const QString& text, const QString& caption, TMessageIcon icon);
-  void SetEditionFlagsFromButtons();
   void ApplyPendingStrings();
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
@@ -367,7 +374,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TContainer* FindAnimLibraryOwner(const TClassNode* node) const;
 
   std::unique_ptr<TZyp> doc_;
-  std::unique_ptr<ScopedUiLinks> uiLinksScope_;
+  TContainerRef currentImage_;
   TClassTree classTree_;
   TWalkOptions walkOptions_;
   std::unique_ptr<IFormDialogs> dialogs_;

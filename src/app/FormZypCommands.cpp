@@ -166,7 +166,7 @@ void TFormZyp::ConnectStructureCommands() {
 }
 
 void TFormZyp::PopupMenu1Popup() {
-  const TPopupMenuState s = PopupMenuRules(SelectedNode(), TreeComplete, IsQ3D);
+  const TPopupMenuState s = PopupMenuRules(SelectedNode(), TreeComplete, doc_->IsQ3D());
   Changevalue1->setEnabled(s.ChangeValue);
   Changevalue1->setText(ToQString(s.ChangeValueCaption));
   ExportZyp->setEnabled(s.Export);
@@ -224,7 +224,7 @@ void TFormZyp::Q3D1Click() { ExportCommand(true); }
 
 void TFormZyp::ExportCommand(bool forQ3D) {
   TClassNode* node = SelectedNode();
-  const TPopupMenuState s = PopupMenuRules(node, TreeComplete, IsQ3D);
+  const TPopupMenuState s = PopupMenuRules(node, TreeComplete, doc_->IsQ3D());
   if (!s.Export || (forQ3D && !s.ExportQ3D.value_or(false))) return;
   TExportResult r = ExportContainer(*doc_, node->AsContainer(), forQ3D, walkOptions_);
   if (!r.Done()) {
@@ -250,7 +250,7 @@ void TFormZyp::InsertinXGraphClick() { MergeCommand(TMergeForm::Graph); }
 
 void TFormZyp::MergeCommand(TMergeForm form) {
   TClassNode* node = SelectedNode();
-  const TPopupMenuState s = PopupMenuRules(node, TreeComplete, IsQ3D);
+  const TPopupMenuState s = PopupMenuRules(node, TreeComplete, doc_->IsQ3D());
   const bool offered = form == TMergeForm::Replace  ? s.Import
                        : form == TMergeForm::Insert ? s.InsertCntr
                                                     : s.InsertInXGraph;
@@ -260,7 +260,7 @@ void TFormZyp::MergeCommand(TMergeForm form) {
   if (file.isEmpty()) return;
 
   TZyp other;
-  TEditResult r = LoadOtherDocument(EncodeFileName(file), other);
+  TEditResult r = LoadOtherDocument(EncodeFileName(file), doc_->GetEdition(), other, *this);
   if (r.Done()) {
     // Edits waiting in the string table go in first: the merge rewrites the table they refer to.
     ApplyPendingStrings();
@@ -295,7 +295,7 @@ void TFormZyp::DeletefromXGraphClick() { DeleteCommand(true); }
 
 void TFormZyp::DeleteCommand(bool fromGraph) {
   TClassNode* node = SelectedNode();
-  const TPopupMenuState s = PopupMenuRules(node, TreeComplete, IsQ3D);
+  const TPopupMenuState s = PopupMenuRules(node, TreeComplete, doc_->IsQ3D());
   if (!(fromGraph ? s.DeleteFromXGraph : s.DeleteCntr)) return;
   ApplyPendingStrings();
   TClassNode* parent = node->Parent;
@@ -316,7 +316,7 @@ void TFormZyp::DeleteCommand(bool fromGraph) {
 
 void TFormZyp::AddXValue1Click() {
   TClassNode* node = SelectedNode();
-  if (!PopupMenuRules(node, TreeComplete, IsQ3D).AddXValue) return;
+  if (!PopupMenuRules(node, TreeComplete, doc_->IsQ3D()).AddXValue) return;
   TSetCntr* values = node->AsSetCntr();
   TContainer* container = values->Container;
   if (!values->AddValue()) {
@@ -331,7 +331,7 @@ void TFormZyp::AddXValue1Click() {
 
 void TFormZyp::DeleteXValue1Click() {
   TClassNode* node = SelectedNode();
-  if (!PopupMenuRules(node, TreeComplete, IsQ3D).DeleteXValue) return;
+  if (!PopupMenuRules(node, TreeComplete, doc_->IsQ3D()).DeleteXValue) return;
   TSetCntr* values = node->Parent->AsSetCntr();
   TContainer* container = values->Container;
   if (!values->DeleteValue(static_cast<std::int32_t>(RowIn(*node)))) {
@@ -348,7 +348,7 @@ void TFormZyp::DeleteXValue1Click() {
 
 void TFormZyp::XResourcesClick(int kind) {
   TClassNode* node = SelectedNode();
-  if (!PopupMenuRules(node, TreeComplete, IsQ3D).ResourceItems) return;
+  if (!PopupMenuRules(node, TreeComplete, doc_->IsQ3D()).ResourceItems) return;
   TContainer* bank = node->AsContainer();
   TFormName* prompt = NamePrompt();
   if (prompt->exec() != QDialog::Accepted) return;
@@ -370,7 +370,7 @@ void TFormZyp::XResourcesClick(int kind) {
 
 void TFormZyp::FixXString1Click() {
   TClassNode* node = SelectedNode();
-  if (!PopupMenuRules(node, TreeComplete, IsQ3D).FixXString) return;
+  if (!PopupMenuRules(node, TreeComplete, doc_->IsQ3D()).FixXString) return;
   ApplyPendingStrings();
   const TEditResult r = FixXString(*doc_, node->AsContainer());
   if (!r.Done()) {

@@ -109,7 +109,7 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
   // An entry node shows what it holds: a descriptor, or in edition QP any first child.
   if (!container && !node->Children.empty()) {
     TClassNode* first = node->Children.front().get();
-    if (first->ImageIndex == kImgDescriptor || IsQP) {
+    if (first->ImageIndex == kImgDescriptor || doc_->IsQP()) {
       node = first;
       container = node->AsContainer();
     }
@@ -140,9 +140,10 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   if (TContainer* owner = FindAnimLibraryOwner(node)) container = owner;
 
   const TSceneBuild scene = pages_->BuildMesh(*container);
+  if (scene.Image) SetCurrentImage(scene.Image);
 
-  if (PageControl1->currentIndex() == kPageImage && doc_->CurrentImage)
-    ShowImageInfo(*doc_->CurrentImage);
+  const TContainer* image = CurrentImage();
+  if (PageControl1->currentIndex() == kPageImage && image) ShowImageInfo(*image);
   if (container->Type == XTypes::XStreamData) ShowStreamData(*container);
   if (container->Type == XTypes::XSampleData) ShowSampleData(*container);
 
@@ -169,7 +170,7 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   pages_->ResetModelView();
   if (scene.HasScene) {
     SceneBounds.Grow(scene.WorldBounds);
-    pages_->FrameScene(SceneBounds, IsQB);
+    pages_->FrameScene(SceneBounds, doc_->IsQB());
   }
 }
 
@@ -182,7 +183,7 @@ void TFormZyp::ClearImageInfo() {
 void TFormZyp::ShowImageInfo(const TContainer& image) {
   TXImageBody body;
   try {
-    body = ReadXImageBody(image.Bytes(), IsQS);
+    body = ReadXImageBody(image.Bytes(), doc_->IsQS());
   } catch (const EZypError&) {
     // A body too short for its own fields: show nothing rather than guesses.
     ClearImageInfo();
@@ -193,7 +194,7 @@ void TFormZyp::ShowImageInfo(const TContainer& image) {
   LabImgHeight->setText(ToQString(Format("%d pixels", {body.Height})));
   LabImgMipLevels->setText(ToQString(Format("%d maps", {body.MipLevels})));
   LabImgFlags->setText(ToQString(Format("%d", {body.Flags})));
-  LabImgFormat->setText(ToQString(XImageFormatName(body.Format, IsQC)));
+  LabImgFormat->setText(ToQString(XImageFormatName(body.Format, doc_->IsQC())));
   LabImgCompr->setText(body.HasCompression ? ToQString(XImageCompressionName(body.Compression))
                                            : QStringLiteral("not used"));
   LabImgSize->setText(ToQString(Format("%d bytes", {body.DataSize})));
@@ -248,7 +249,7 @@ void TFormZyp::ShowSampleData(TContainer& container) {
     sampleId = doc_->ReadContainerRef(r, &container);
     const std::size_t loopAt = r.Pos();
     OggLoop->setChecked(r.U8() != 0);
-    r.Seek(loopAt + (IsQP ? 10 : 11));
+    r.Seek(loopAt + (doc_->IsQP() ? 10 : 11));
     SoundRate = static_cast<int>(r.U32());
     SoundChannels = 1;
   } catch (const EZypError&) {

@@ -94,7 +94,7 @@ void TFormZyp::ShowPicture(const TPixelBuffer& picture) {
 }
 
 void TFormZyp::PreviewImage(const TContainer& image) {
-  ShowPicture(ShowImage(image, true).Picture);
+  ShowPicture(ShowImage(image, doc_->GetEdition(), true).Picture);
 }
 
 void TFormZyp::ScrollBox1Resize() {
@@ -113,7 +113,7 @@ void TFormZyp::ExportImageClick() {
   QString name = ToQString(ImageExportBaseName(container->Name));
   SanitizeFileName(name);
   const QString file = dialogs_->SaveFile(this, TgaFilter(), name + QStringLiteral(".tga"));
-  const auto result = dravik::ExportImageClick(container, EncodeFileName(file));
+  const auto result = dravik::ExportImageClick(container, doc_->GetEdition(), EncodeFileName(file));
   if (!result) return;
   XLabel->setText(ToQString(result->Preview.InfoText));
   ShowPicture(result->Preview.Picture);
@@ -125,11 +125,11 @@ void TFormZyp::ExportImageClick() {
 void TFormZyp::ImportImageClick() {
   int filter = 1;
   const QString file = dialogs_->OpenFile(this, TgaFilter(), filter, QString());
-  TContainer* image = doc_->CurrentImage;
+  TContainer* image = CurrentImage();
   const TAskYesNo ask = [this](const std::string& text, const std::string& caption) {
     return dialogs_->AskYesNo(this, ToQString(text), ToQString(caption));
   };
-  const auto result = dravik::ImportImageClick(*doc_, EncodeFileName(file), ask);
+  const auto result = dravik::ImportImageClick(image, doc_->GetEdition(), EncodeFileName(file), ask);
   if (!result) return;
   if (!result->Message.Empty())
     Message(ToQString(result->Message.Text), ToQString(result->Message.Caption),
@@ -142,8 +142,9 @@ void TFormZyp::ImportImageClick() {
 
 void TFormZyp::ShowUVClick(bool ticked) {
   const QPixmap shown = ImageT32->pixmap();
-  const TShowUV result =
-      dravik::ShowUVClick(*doc_, UVData, ticked, shown.width(), shown.height());
+  ShowUVFlag = ticked;
+  const TShowUV result = dravik::ShowUVClick(CurrentImage(), doc_->GetEdition(), UVData, ticked,
+                                             shown.width(), shown.height());
   if (result.Preview) {
     XLabel->setText(ToQString(result.Preview->InfoText));
     ShowPicture(result.Preview->Picture);

@@ -177,7 +177,7 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
     TClassNode* parent = old->Parent;
     const std::size_t row = RowIn(old);
     for (TWalkError& e : scratch.Errors) {
-      errors.push_back(e.Message);
+      errors.push_back(e.Text());
       if (e.Parent == &scratch.Root) {
         e.Parent = parent;
         e.ChildIndex = row;

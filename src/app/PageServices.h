@@ -38,6 +38,7 @@ struct TSceneBuild {
   bool HasScene = false;     // a scene root was made
   int SceneChildren = 0;     // child nodes of the scene root
   bool ImageShown = false;   // the container is an image and its preview is shown
+  TContainer* Image = nullptr;  // the image the build showed: the window's current image
   bool MeshShown = false;
   bool AnimPresent = false;  // the model has clips; the clip box is filled
   TBounds WorldBounds;       // of the scene root, empty when there is none
@@ -82,8 +83,8 @@ class IPageServices {
   // A drawing of the scene failed earlier (the 3D view then draws no scene nodes).
   virtual bool DrawFailed() const { return false; }
   virtual void ResetGraphDirty() {}
-  // Builds the scene of a container: the scene root, the clip box, the image preview and
-  // TZyp::CurrentImage.
+  // Builds the scene of a container: the scene root, the clip box and the image preview; the image
+  // it shows becomes the window's current image.
   virtual TSceneBuild BuildMesh(TContainer& container) {
     (void)container;
     return {};

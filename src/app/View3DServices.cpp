@@ -96,6 +96,7 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
   if (!scene_) scene_ = std::make_unique<TSceneRoot>(&doc.Containers);
   TTextureUploads unused;
   TTextureUploads& textures = view_ ? view_->TextureQueue() : unused;
+  host_.Forget();
   const TMeshBuild built = dravik::BuildMesh(doc, *scene_, host_, textures, container);
   if (view_) {
     TMeshDraw& meshes = view_->Meshes();
@@ -113,6 +114,7 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
   out.HasScene = built.HasScene;
   out.SceneChildren = built.SceneChildren;
   out.ImageShown = built.ImageShown;
+  out.Image = host_.Image();
   out.MeshShown = built.MeshShown;
   out.AnimPresent = built.AnimPresent;
   const TVec3 lo = built.BoundsMin, hi = built.BoundsMax;

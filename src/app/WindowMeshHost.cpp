@@ -19,7 +19,7 @@ const TContainer* TWindowMeshHost::SelectedContainer() const {
   return node ? node->AsContainer() : nullptr;
 }
 
-void TWindowMeshHost::SetCurrentImage(TContainer& image) { form_.Doc().CurrentImage = &image; }
+void TWindowMeshHost::SetCurrentImage(TContainer& image) { image_ = &image; }
 
 void TWindowMeshHost::ShowImage(TContainer& image) { form_.PreviewImage(image); }
 
@@ -37,5 +37,9 @@ void TWindowMeshHost::SetUVRects(const TUVData& rects) { form_.UVData = rects; }
 void TWindowMeshHost::DrawUVRects() { form_.ShowUVClick(true); }
 
 TViewCamera& TWindowMeshHost::Camera() { return camera_(); }
+
+bool TWindowMeshHost::ShowUVTicked() const { return form_.ShowUVFlag; }
+
+bool TWindowMeshHost::RefillClipBox() const { return form_.ClipComboRefill; }
 
 }  // namespace dravik

@@ -28,10 +28,18 @@ class TWindowMeshHost : public IMeshHost {
   void SetUVRects(const TUVData& rects) override;
   void DrawUVRects() override;
   TViewCamera& Camera() override;
+  bool ShowUVTicked() const override;
+  bool RefillClipBox() const override;
+
+  // The image the last build made the current image; null when it met none. The window takes it
+  // as its current image once the build is done.
+  TContainer* Image() const { return image_; }
+  void Forget() { image_ = nullptr; }
 
  private:
   TFormZyp& form_;
   std::function<TViewCamera&()> camera_;
+  TContainer* image_ = nullptr;
 };
 
 }  // namespace dravik

@@ -39,7 +39,7 @@ class ByteReader {
   }
   // Throws unless n more bytes are there.
   void Need(std::uint64_t n) const {
-    if (n > Left()) Fail("read past the end");
+    if (n > Left()) Fail("read of " + std::to_string(n) + " bytes past the end");
   }
   bool Has(std::uint64_t n) const { return n <= Left(); }
 
@@ -88,8 +88,9 @@ class ByteReader {
     pos_ += sizeof(T);
     return v;
   }
-  [[noreturn]] void Fail(const char* what) const {
-    throw EReadError(std::string(what) + " at offset " + std::to_string(pos_) + " of " +
+  // The message says what failed and where: "<what> at offset <pos> of <size>".
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw EReadError(what + " at offset " + std::to_string(pos_) + " of " +
                      std::to_string(bytes_.size()));
   }
 

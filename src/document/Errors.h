@@ -1,5 +1,6 @@
 // The program's error classes. A message shown to the user names the class ("EReadError"), so each
-// class carries its own name.
+// class carries its own name; the text it is made with is the reason (what failed, and where),
+// which the message shows on a second line.
 #pragma once
 
 #include <stdexcept>
@@ -36,6 +37,18 @@ inline const char* ErrorClassName(const std::exception& e) {
   if (auto* z = dynamic_cast<const EZypError*>(&e)) return z->ClassName();
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "EOutOfMemory";
   return "Exception";
+}
+
+// Why an exception was thrown, for the line under a message that names its class.
+inline std::string ErrorReason(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
+  return e.what();
+}
+
+// A message with its reason on a second line; the message alone when there is no reason.
+inline std::string WithReason(std::string message, const std::string& reason) {
+  if (!reason.empty()) message += "\n" + reason;
+  return message;
 }
 
 }  // namespace dravik

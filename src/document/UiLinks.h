@@ -1,5 +1,6 @@
 // What the library code needs of the window: messages, the progress bar and the status panels.
-// The window installs its own; until then (and in tests that install none) everything is quiet.
+// The code that reports takes one as an argument; this base class is the quiet one (everything is
+// dropped), for callers with nobody to tell.
 #pragma once
 
 #include <string>
@@ -26,21 +27,6 @@ class TUiLinks {
     (void)panel;
     (void)text;
   }
-};
-
-// Never null: points at a quiet default until the window installs its own.
-extern TUiLinks* UiLinks;
-
-// Installs links for the life of a scope (the window for the run, a test for its body).
-class ScopedUiLinks {
- public:
-  explicit ScopedUiLinks(TUiLinks& links) : previous_(UiLinks) { UiLinks = &links; }
-  ~ScopedUiLinks() { UiLinks = previous_; }
-  ScopedUiLinks(const ScopedUiLinks&) = delete;
-  ScopedUiLinks& operator=(const ScopedUiLinks&) = delete;
-
- private:
-  TUiLinks* previous_;
 };
 
 }  // namespace dravik

@@ -10,32 +10,6 @@
 
 namespace dravik {
 
-bool IsQ3D = true, IsQUT = false, IsQB = false, IsQ4 = false, IsQP = false, IsQC = false,
-     IsQS = false, IsQGC = false;
-
-void SetEditionFlags(Edition e) {
-  IsQ3D = e == Edition::Q3D || e == Edition::QGC;
-  IsQUT = e == Edition::QUT;
-  IsQB = e == Edition::QB;
-  IsQ4 = e == Edition::Q4;
-  IsQP = e == Edition::QP;
-  IsQC = e == Edition::QC || e == Edition::QS;
-  IsQS = e == Edition::QS;
-  IsQGC = e == Edition::QGC;
-}
-
-bool ParseEdition(std::string_view code, Edition& edition) {
-  static constexpr std::pair<std::string_view, Edition> kCodes[] = {
-      {"Q3D", Edition::Q3D}, {"QUT", Edition::QUT}, {"QB", Edition::QB}, {"Q4", Edition::Q4},
-      {"QP", Edition::QP},   {"QC", Edition::QC},   {"QS", Edition::QS}, {"QGC", Edition::QGC}};
-  for (auto& [name, e] : kCodes)
-    if (name == code) {
-      edition = e;
-      return true;
-    }
-  return false;
-}
-
 // ---- Varints -----------------------------------------------------------------------------------------
 
 std::int32_t ReadVarInt(ByteReader& cursor) {
@@ -270,6 +244,13 @@ std::unique_ptr<TContainer> TContainers::Extract(std::int32_t slot) {
 
 void TContainers::Pack() {
   std::erase_if(items_, [](const std::unique_ptr<TContainer>& c) { return !c; });
+}
+
+TContainer* TContainerRef::In(const TContainers& list) const {
+  if (!ptr_) return nullptr;
+  for (const auto& c : list)
+    if (c.get() == ptr_ && c->Serial() == serial_) return c.get();
+  return nullptr;
 }
 
 TContainer* GetContainer(const TContainers& list, std::int32_t slot) { return list.Get(slot); }

@@ -21,18 +21,6 @@ namespace dravik {
 class TContainers;
 class TCntrSet;  // edit handle of a reference list
 
-// ---- Edition flags -------------------------------------------------------------------------------
-// Set by the window from the edition buttons before every load (IsQ3D also for QGC, IsQC also for
-// QS); the loader also sets IsQB when a file holds an XIndexedTriangleStripSet.
-extern bool IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC;
-
-// The eight editions, in the order of the edition buttons.
-enum class Edition { Q3D, QUT, QB, Q4, QP, QC, QS, QGC };
-// Sets the eight flags for an edition, as the window does before a load.
-void SetEditionFlags(Edition edition);
-// Parses an edition code ("Q3D", ...); false for an unknown code.
-bool ParseEdition(std::string_view code, Edition& edition);
-
 // ---- Variable-length integers ----------------------------------------------------------------------
 // Reads one varint (1 to 4 bytes; the 4th ends it whatever its high bit) and moves past it.
 std::int32_t ReadVarInt(ByteReader& cursor);
@@ -167,6 +155,22 @@ class TContainers {
   void ForgetLinksTo(const std::vector<const TContainer*>& gone);
 
   std::vector<std::unique_ptr<TContainer>> items_;
+};
+
+// A container remembered across changes of its list (a reload, a delete, a merge): the pointer is
+// only compared, never followed, and the serial tells the container from a later one that the
+// allocator placed at the same address.
+class TContainerRef {
+ public:
+  TContainerRef() = default;
+  explicit TContainerRef(const TContainer* c) : ptr_(c), serial_(c ? c->Serial() : 0) {}
+  // The container while the list still holds it, else null.
+  TContainer* In(const TContainers& list) const;
+  void Reset() { *this = TContainerRef(); }
+
+ private:
+  const TContainer* ptr_ = nullptr;
+  std::uint64_t serial_ = 0;
 };
 
 TContainer* GetContainer(const TContainers& list, std::int32_t slot);

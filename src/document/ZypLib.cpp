@@ -17,8 +17,6 @@
 namespace dravik {
 
 namespace {
-TUiLinks g_quietLinks;
-
 constexpr char kTagStrs[4] = {'S', 'T', 'R', 'S'};
 
 std::uint32_t GetU32(const std::uint8_t* p) {
@@ -42,9 +40,6 @@ std::size_t FindTag(std::span<const std::uint8_t> file, std::size_t from) {
   return std::string::npos;
 }
 }  // namespace
-
-TUiLinks* UiLinks = &g_quietLinks;
-TZyp* ZypDoc = nullptr;
 
 // ---- Header and type records -------------------------------------------------------------------------
 
@@ -78,6 +73,13 @@ std::string FileNameOnly(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+std::string SanitizeFileName(std::string name) {
+  // Byte by byte: the three are ASCII, and no byte of a multi-byte UTF-8 character is ASCII.
+  for (char& c : name)
+    if (c == '/' || c == ':' || c == '\\') c = '_';
+  return name;
+}
+
 // ---- Life --------------------------------------------------------------------------------------------
 
 TZyp::TZyp() = default;
@@ -93,13 +95,15 @@ void TZyp::InitHeader() {
 
 // ---- Load --------------------------------------------------------------------------------------------
 
-bool TZyp::LoadZypFileName(const std::string& fileName, std::string& caption, bool progress) {
+bool TZyp::LoadZypFileName(const std::string& fileName, const TEdition& edition,
+                           std::string& caption, bool progress, TUiLinks& ui) {
   std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
   caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
-  return LoadZypBuffer(std::move(bytes), progress);
+  return LoadZypBuffer(std::move(bytes), edition, progress, ui);
 }
 
-bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, bool progress) {
+bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress,
+                         TUiLinks& ui) {
   if (file.size() < kHeaderSize)
     throw EFileError("The file is shorter than the header of a container file");
   TZypHeader header;
@@ -111,9 +115,9 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, bool progress) {
                             {header.ContainerCount()}));
 
   // From here on the document is replaced.
+  edition_ = edition;
   Containers.Clear();
   Root = nullptr;
-  CurrentImage = nullptr;
   QBBuilds = TQBBuilds{};
   // Exactly one byte more than the file (a doubled block would hide overreads from the sanitizers).
   file.reserve(file.size() + 1);
@@ -124,18 +128,23 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, bool progress) {
   LoadedCount = 0;
   Containers.Reset(static_cast<std::size_t>(Header.ContainerCount()) + 1);
 
+  TLoadPlace place;
   try {
-    LoadTablesAndContainers(progress);
+    LoadTablesAndContainers(progress, ui, place);
   } catch (const std::exception& e) {
-    UiLinks->ShowMessage(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
-                                {ErrorClassName(e), LoadedCount}),
-                         kCaptionError);
+    std::string where = place.Part ? place.Part : "the containers";
+    if (!place.Part && place.Type < Types.size())
+      where = Format("container %d (%s)", {LoadedCount + 1, Types[place.Type].Name()});
+    ui.ShowMessage(WithReason(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
+                                     {ErrorClassName(e), LoadedCount}),
+                              where + ": " + ErrorReason(e)),
+                   kCaptionError);
     return false;
   }
   return true;
 }
 
-void TZyp::LoadTablesAndContainers(bool progress) {
+void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place) {
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
   ByteReader r(file, kHeaderSize);
 
@@ -151,19 +160,21 @@ void TZyp::LoadTablesAndContainers(bool progress) {
   }
 
   // Tag block: the short form has the string table at T+16, the long form at T+32.
+  place.Part = "the tag block";
   const std::size_t tagBlock = r.Pos();
   ByteReader probe(file, tagBlock);
   probe.Skip(16);
   const std::size_t stringTable = probe.PeekTag(kTagStrs) ? tagBlock + 16 : tagBlock + 32;
 
   // String table.
+  place.Part = "the string table";
   r.Seek(stringTable);
   r.Skip(4);
   const std::uint32_t stringCount = r.U32();
   const std::uint32_t dataSize = r.U32();
   auto offsets = r.Take(static_cast<std::uint64_t>(stringCount) * 4);
   auto data = r.Take(dataSize);
-  if (progress) UiLinks->SetStatusText(1, Format("Strings: (%d)", {stringCount}));
+  if (progress) ui.SetStatusText(1, Format("Strings: (%d)", {stringCount}));
   Strings.clear();
   Strings.reserve(std::max<std::uint32_t>(stringCount, 1));
   Strings.emplace_back();
@@ -177,10 +188,12 @@ void TZyp::LoadTablesAndContainers(bool progress) {
   const std::size_t firstContainer = r.Pos();
 
   // Containers: placeholder first, then each type's run in table order.
+  place.Part = nullptr;
   Containers.Put(0, std::make_unique<TContainer>(&Containers, 0, file.data() + firstContainer, 0));
-  if (progress) UiLinks->SetProgressMax(static_cast<int>(Header.ContainerCount()));
+  if (progress) ui.SetProgressMax(static_cast<int>(Header.ContainerCount()));
   std::size_t cursor = firstContainer;
   for (std::uint32_t t = 0; t < typeCount; ++t) {
+    place.Type = t;
     for (std::uint32_t k = 0; k < Types[t].Count(); ++k) {
       const bool tagged = ByteReader(file, cursor).PeekTag(kContainerTag);
       const std::size_t bodyStart = cursor + (tagged ? 4 : 0);
@@ -213,7 +226,7 @@ void TZyp::LoadTablesAndContainers(bool progress) {
       Containers.Put(id, std::move(c));
       LoadedCount = id;
       if (static_cast<std::uint32_t>(id) == Header.RootIndex()) Root = created;
-      if (progress) UiLinks->SetProgressPosition(id);
+      if (progress) ui.SetProgressPosition(id);
       if (lastOfFile) return;
       cursor = bodyEnd;
     }
@@ -381,7 +394,7 @@ void TZyp::WriteStringRef(std::vector<std::uint8_t>& stream, const std::string& 
 
 // ---- Trees and editors -------------------------------------------------------------------------------
 
-TypeTree TZyp::ReBuildTypeTree() {
+TypeTree TZyp::ReBuildTypeTree(TUiLinks& ui) {
   TypeTree tree;
   tree.Groups.reserve(Types.size());
   for (const auto& rec : Types)
@@ -399,8 +412,10 @@ TypeTree TZyp::ReBuildTypeTree() {
       }
     }
   } catch (const std::exception& e) {
-    UiLinks->ShowMessage(
-        Format("Error \"%s\" in ReBuildTypeTree() on [%d] ", {ErrorClassName(e), k}), kCaptionError);
+    ui.ShowMessage(WithReason(Format("Error \"%s\" in ReBuildTypeTree() on [%d] ",
+                                     {ErrorClassName(e), k}),
+                              ErrorReason(e)),
+                   kCaptionError);
   }
   return tree;
 }

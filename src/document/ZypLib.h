@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "document/Edition.h"
 #include "document/QBBuilds.h"
+#include "document/UiLinks.h"
 #include "document/ZypCntrLib.h"
 
 namespace dravik {
@@ -78,9 +80,7 @@ class TZyp {
   TZyp& operator=(const TZyp&) = delete;
 
   // ---- State ----
-  TContainer* CurrentImage = nullptr;
   TQBBuilds QBBuilds;
-  bool ShowUVFlag = false;
   std::int32_t InsertedId = 0;
   bool GraphInsertMode = false;
   std::int32_t RedirectFromId = 0;
@@ -101,20 +101,37 @@ class TZyp {
   // During a remap walk: RemapId and the string lookup by table (set by the operation that runs
   // the walk; without it the readers search).
   std::shared_ptr<TRemapIndex> RemapIndex;
-  bool TreeRebuilding = false;
-  bool ClipComboRefill = true;
+
+  // ---- Edition ----
+  // The edition the document was read as, with the layouts it implies; the measurement, the walk
+  // and the readers of the pages take their layouts from it.
+  const TEdition& GetEdition() const { return edition_; }
+  // For a document built in memory; a load sets the edition it reads with.
+  void SetEdition(const TEdition& edition) { edition_ = edition; }
+  bool IsQ3D() const { return edition_.IsQ3D(); }
+  bool IsQUT() const { return edition_.IsQUT(); }
+  bool IsQB() const { return edition_.IsQB(); }
+  bool IsQ4() const { return edition_.IsQ4(); }
+  bool IsQP() const { return edition_.IsQP(); }
+  bool IsQC() const { return edition_.IsQC(); }
+  bool IsQS() const { return edition_.IsQS(); }
+  bool IsQGC() const { return edition_.IsQGC(); }
 
   // ---- Life ----
   void InitHeader();
 
-  // Reads a container file into the document, replacing what it held, and gives the window
-  // caption. A file that cannot be read, or that is shorter than a header, throws (EFileError)
-  // and leaves the document as it was. An error while reading the tables or the containers is
-  // shown through UiLinks ("Error \"%s\" in LoadZypFileName() on [%d] ") and ends the load keeping
-  // what was created; the result is then false. True for a clean load.
-  bool LoadZypFileName(const std::string& fileName, std::string& caption, bool progress);
+  // Reads a container file as an edition into the document, replacing what it held (the edition
+  // included; a strip set met on the way adds the QB layouts), and gives the window caption. A
+  // file that cannot be read, or that is shorter than a header, throws (EFileError) and leaves the
+  // document as it was. An error while reading the tables or the containers is shown through `ui`
+  // ("Error \"%s\" in LoadZypFileName() on [%d] ", and on a second line what was being read and
+  // why it failed) and ends the load keeping what was created; the result is then false. True for
+  // a clean load. With `progress` the string count and the containers read go to `ui` as well.
+  bool LoadZypFileName(const std::string& fileName, const TEdition& edition, std::string& caption,
+                       bool progress, TUiLinks& ui);
   // The same from bytes already in memory.
-  bool LoadZypBuffer(std::vector<std::uint8_t> file, bool progress);
+  bool LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress,
+                     TUiLinks& ui);
 
   // The whole file as the writer lays it out. Throws ERangeError, writing nothing, for a document
   // that cannot be written consistently (empty slots, counts that disagree with the list).
@@ -175,12 +192,21 @@ class TZyp {
   std::unique_ptr<TContainer> NewResourceContainer(XTypes type, const std::string& name);
 
   // ---- Trees and editors ----
-  TypeTree ReBuildTypeTree();
+  // An error (a container missing from the list) ends the tree there and is shown through `ui`.
+  TypeTree ReBuildTypeTree(TUiLinks& ui);
   std::vector<StringRow> ShowStrings() const;
   void ApplyStrings(const std::vector<StringRow>& rows);
 
  private:
-  void LoadTablesAndContainers(bool progress);
+  // What the loader is reading, for the reason of an error: a table, or (Part null) the container
+  // after the last one loaded, of the type record Type.
+  struct TLoadPlace {
+    const char* Part = "the type table";
+    std::uint32_t Type = 0;
+  };
+  void LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place);
+
+  TEdition edition_;
 };
 
 // Order of the string data: plain byte order, case-sensitive; -1, 0 or 1.
@@ -188,9 +214,9 @@ int CompareStrings(const std::string& a, const std::string& b);
 
 // The file name without its folder.
 std::string FileNameOnly(const std::string& path);
+// A name made usable as a file name: "/", ":" and a backslash become "_", so that a name read
+// from a file cannot choose a folder or a drive.
+std::string SanitizeFileName(std::string name);
 
-
-// The document of the run, created by the window.
-extern TZyp* ZypDoc;
 
 }  // namespace dravik

@@ -183,7 +183,7 @@ std::size_t TRecordWalk::ClipLibraryEnd(std::uint32_t& clips) const {
     ReadVarInt(r);  // the clip's name
     const std::uint16_t w = r.PeekU16();
     // Editions before QC store short clips without their track count: one track per key type.
-    const bool compact = !IsQC && (w == 256 || w == 257);
+    const bool compact = !doc_.IsQC() && (w == 256 || w == 257);
     std::uint64_t tracks = keyTypes;
     if (!compact) {
       r.Skip(4);
@@ -282,12 +282,12 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     case XTypes::XBitmapDescriptor: {
       ByteReader r = At(0);
       const std::string s = S(r);
-      if (IsQUT) r.Skip(1);
+      if (doc_.IsQUT()) r.Skip(1);
       r.Skip(1);
       const std::int32_t v = ReadVarInt(r);
       const std::uint16_t w = r.U16();
       const std::uint16_t t = r.U16();
-      if (IsQC) r.Skip(13);
+      if (doc_.IsQC()) r.Skip(13);
       name = Format("\"%s\" [%d] [%dx%d]", {s, v, w, t});
       return r.Pos();
     }
@@ -299,14 +299,14 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     case XTypes::XCustomDescriptor: {
       ByteReader r = At(0);
       const std::string s = S(r);
-      if (IsQUT) r.Skip(1);
+      if (doc_.IsQUT()) r.Skip(1);
       r.Skip(3);
-      if (IsQC) r.Skip(13);
+      if (doc_.IsQC()) r.Skip(13);
       name = s;
       return r.Pos();
     }
     case XTypes::XDepthTest: {
-      if (!IsQC) return std::nullopt;
+      if (!doc_.IsQC()) return std::nullopt;
       const std::size_t end = At(20).Pos();
       TryName(name, [&] { return *NameOf(type); });
       return end;
@@ -372,7 +372,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       const float c = r.F32();
       const float d = r.F32();
       r.Skip(4);
-      if (IsQC) r.Skip(24);
+      if (doc_.IsQC()) r.Skip(24);
       const std::string s = S(r);
       name = Format("%s [%.2f; %.2f; %.2f; %.2f]", {s, a, b, c, d});
       return r.Pos();
@@ -380,7 +380,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     case XTypes::XInternalSampleData: {
       ByteReader r = At(0);
       r.Skip(r.U32());
-      if (!IsQP) r.Skip(12);
+      if (!doc_.IsQP()) r.Skip(12);
       return r.Pos();
     }
     case XTypes::XLightingEnable: {
@@ -389,7 +389,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       return end;
     }
     case XTypes::XMatrix: {
-      if (!IsQC) return std::nullopt;
+      if (!doc_.IsQC()) return std::nullopt;
       const std::size_t end = At(59).Pos();
       TryName(name, [&] { return *NameOf(type); });
       return end;
@@ -397,11 +397,11 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     case XTypes::XMeshDescriptor: {
       ByteReader r = At(0);
       const std::string s = S(r);
-      if (IsQUT) r.Skip(1);
+      if (doc_.IsQUT()) r.Skip(1);
       const std::uint8_t b = r.U8();
       const std::int32_t v = ReadVarInt(r);
       r.Skip(2);
-      if (IsQC) {
+      if (doc_.IsQC()) {
         r.Skip(6);
         SkipVarInts(r, 2);
       }
@@ -411,14 +411,14 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     case XTypes::XNullDescriptor: {
       ByteReader r = At(0);
       const std::string s = S(r);
-      if (IsQUT) r.Skip(1);
+      if (doc_.IsQUT()) r.Skip(1);
       const std::int32_t v = ReadVarInt(r);
       name = Format("\"%s\" (%d)", {s, v});
       return r.Pos();
     }
     case XTypes::XOglTextureMap: {
       // QC stores another layout; its records are scanned and keep the default name.
-      if (IsQC) return std::nullopt;
+      if (doc_.IsQC()) return std::nullopt;
       ByteReader r = At(7);
       r.Skip(20);
       const std::int32_t a = ReadVarInt(r);
@@ -445,7 +445,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     case XTypes::XSampleData: {
       ByteReader r = At(0);
       SkipVarInts(r, 2);
-      r.Skip(IsQP ? 34 : 47);
+      r.Skip(doc_.IsQP() ? 34 : 47);
       return r.Pos();
     }
     case XTypes::XSimpleShader: {
@@ -455,7 +455,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       SkipVarIntList(r);
       r.Skip(4);
       name = S(r);
-      if (IsQUT) r.Skip(1);
+      if (doc_.IsQUT()) r.Skip(1);
       return r.Pos();
     }
     case XTypes::XSoundBank: {
@@ -465,7 +465,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       return r.Pos();
     }
     case XTypes::XSpriteSet: {
-      if (!IsQC) return std::nullopt;
+      if (!doc_.IsQC()) return std::nullopt;
       const std::size_t end = At(41).Pos();
       name = "Data";
       return end;
@@ -473,10 +473,10 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     case XTypes::XSpriteSetDescriptor: {
       ByteReader r = At(0);
       const std::string s = S(r);
-      if (IsQUT) r.Skip(1);
+      if (doc_.IsQUT()) r.Skip(1);
       r.Skip(1);
       const std::int32_t v = ReadVarInt(r);
-      if (IsQC) {
+      if (doc_.IsQC()) {
         ReadVarInt(r);
         r.Skip(13);
       }
@@ -500,17 +500,17 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       SkipVarIntList(r);
       r.Skip(4);
       name = S(r);
-      if (IsQUT) r.Skip(1);
+      if (doc_.IsQUT()) r.Skip(1);
       return r.Pos();
     }
     case XTypes::XTextDescriptor: {
       ByteReader r = At(0);
       const std::string s = S(r);
-      if (IsQUT) r.Skip(1);
+      if (doc_.IsQUT()) r.Skip(1);
       SkipVarInts(r, 2);
-      if (IsQC) r.Skip(2);
+      if (doc_.IsQC()) r.Skip(2);
       const std::uint16_t n = r.PeekU16();
-      r.Skip(IsQC ? 23 : 4);
+      r.Skip(doc_.IsQC() ? 23 : 4);
       SkipElements(r, n, 6);
       name = Format("\"%s\" #%d", {s, n});
       return r.Pos();
@@ -660,8 +660,8 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       ByteReader r = AtC();
       r.Skip(3);
       SkipVarInts(r, 2);
-      if (!IsQP) r.Skip(5);
-      if (IsQUT) r.Skip(2);
+      if (!doc_.IsQP()) r.Skip(5);
+      if (doc_.IsQUT()) r.Skip(2);
       return NodeBoundsName(r);
     }
     case XTypes::XBuildingShape: {
@@ -852,8 +852,8 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
 
 std::optional<std::size_t> TZyp::ContainerNameAndEnd(std::size_t record, XTypes type,
                                                       std::string& name) {
-  // Such a file holds the QB layouts; the flag stays until the window sets the edition again.
-  if (type == XTypes::XIndexedTriangleStripSet) IsQB = true;
+  // Such a file holds the QB layouts, whatever edition it is read as.
+  if (type == XTypes::XIndexedTriangleStripSet) edition_.AddQBLayouts();
 
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
   const TRecordWalk walk(*this, file, record);

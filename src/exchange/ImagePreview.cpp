@@ -279,11 +279,11 @@ TPixelBuffer DecodeRgba(std::span<const std::uint8_t> data, int width, int heigh
 
 }  // namespace
 
-TImagePreview ShowImage(const TContainer& image, bool showAlpha) {
+TImagePreview ShowImage(const TContainer& image, const TEdition& edition, bool showAlpha) {
   TImagePreview preview;
   TXImageBody body;
   try {
-    body = ReadXImageBody(image.Bytes(), IsQS);
+    body = ReadXImageBody(image.Bytes(), edition.IsQS());
   } catch (const EZypError& e) {
     preview.Error = e.what();
     return preview;

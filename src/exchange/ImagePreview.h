@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "document/Edition.h"
+
 namespace dravik {
 
 class TContainer;
@@ -130,11 +132,11 @@ struct TImagePreview {
   std::string Error;  // why the picture is empty; "" when it is not
 };
 
-// Decodes the largest level of an XImage container (layout read with the edition block while
-// IsQS is set); a paletted image takes its colours from the XPalette container its body names,
+// Decodes the largest level of an XImage container (layout read with the edition block in the QS
+// layouts); a paletted image takes its colours from the XPalette container its body names,
 // found in the container's own list. With showAlpha the colours are blended over the
 // checkerboard. Errors (a short body, even a picture too large for memory) end in an empty
 // picture and their reason.
-TImagePreview ShowImage(const TContainer& image, bool showAlpha);
+TImagePreview ShowImage(const TContainer& image, const TEdition& edition, bool showAlpha);
 
 }  // namespace dravik

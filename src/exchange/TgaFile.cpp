@@ -77,9 +77,10 @@ std::vector<std::uint8_t> EncodeTGA(const TPixelBuffer& picture) {
   return out;
 }
 
-TImageExport SaveImageTGA(const TContainer& image, const std::string& fileName) {
+TImageExport SaveImageTGA(const TContainer& image, const TEdition& edition,
+                          const std::string& fileName) {
   TImageExport result;
-  result.Preview = ShowImage(image, false);
+  result.Preview = ShowImage(image, edition, false);
   const TPixelBuffer& picture = result.Preview.Picture;
   if (picture.Empty()) {
     result.Message = {Format("Image [%d] has no picture to export: %s!!!",
@@ -168,18 +169,20 @@ bool IsPowerOfTwo(int v) { return v > 0 && std::has_single_bit(static_cast<unsig
 
 }  // namespace
 
-TImageImport ImportImageTGA(TContainer& image, const std::string& fileName, const TAskYesNo& ask) {
+TImageImport ImportImageTGA(TContainer& image, const TEdition& edition, const std::string& fileName,
+                            const TAskYesNo& ask) {
   const auto file = ReadWholeFile(fileName);
   if (!file) {
     TImageImport result;
     result.Message = {Format("Can not open %s!!!", {fileName}), kCaptionError};
     return result;
   }
-  return ImportImageTGA(image, std::span(*file).first(file->size() - 1), fileName, ask);
+  return ImportImageTGA(image, edition, std::span(*file).first(file->size() - 1), fileName, ask);
 }
 
-TImageImport ImportImageTGA(TContainer& image, std::span<const std::uint8_t> file,
-                            const std::string& fileName, const TAskYesNo& ask) {
+TImageImport ImportImageTGA(TContainer& image, const TEdition& edition,
+                            std::span<const std::uint8_t> file, const std::string& fileName,
+                            const TAskYesNo& ask) {
   TImageImport result;
   TTgaPixels tga;
   std::string problem;
@@ -190,7 +193,7 @@ TImageImport ImportImageTGA(TContainer& image, std::span<const std::uint8_t> fil
 
   TXImageBody old;
   try {
-    old = ReadXImageBody(image.Bytes(), IsQS);
+    old = ReadXImageBody(image.Bytes(), edition.IsQS());
   } catch (const EZypError& e) {
     result.Message = {Format("Can not read Image [%d]: %s!!!", {image.Id, e.what()}),
                       kCaptionError};

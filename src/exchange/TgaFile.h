@@ -49,7 +49,8 @@ struct TImageExport {
 
 // Writes the picture of an image container as a TGA file, replacing any file of that name. An
 // image whose body does not hold its picture is refused with a message; no file is written.
-TImageExport SaveImageTGA(const TContainer& image, const std::string& fileName);
+TImageExport SaveImageTGA(const TContainer& image, const TEdition& edition,
+                          const std::string& fileName);
 
 // The Yes/No question of the import (text, caption); true for Yes.
 using TAskYesNo = std::function<bool(const std::string& text, const std::string& caption)>;
@@ -64,10 +65,12 @@ struct TImageImport {
 // Only uncompressed true-colour files of 24 or 32 bits that hold all their pixels are taken;
 // when the size or depth changes `ask` must answer Yes (an empty function answers No); width and
 // height must be powers of two. Whatever refuses the file leaves the body byte for byte.
-TImageImport ImportImageTGA(TContainer& image, const std::string& fileName, const TAskYesNo& ask);
+TImageImport ImportImageTGA(TContainer& image, const TEdition& edition, const std::string& fileName,
+                            const TAskYesNo& ask);
 // The same from the file's bytes; `fileName` only names the file in the messages.
-TImageImport ImportImageTGA(TContainer& image, std::span<const std::uint8_t> file,
-                            const std::string& fileName, const TAskYesNo& ask);
+TImageImport ImportImageTGA(TContainer& image, const TEdition& edition,
+                            std::span<const std::uint8_t> file, const std::string& fileName,
+                            const TAskYesNo& ask);
 
 // The default export name of an image named `name`, before the window makes it a safe file name
 // and adds ".tga": the name without its first ".tga" and its first ".TGA".

@@ -20,7 +20,7 @@ struct TBuildEdition {
   bool QC = false;  // editions QC and QS: their layouts, "(Shadow)" shapes and "_BASE" groups
   bool QS = false;  // image bodies carry the edition block
 };
-TBuildEdition EditionOf(const TZyp& /*doc*/) { return {IsQC, IsQS}; }
+TBuildEdition EditionOf(const TZyp& doc) { return {doc.IsQC(), doc.IsQS()}; }
 
 bool IsGroup(XTypes t) { return t == XTypes::XGroup || t == XTypes::XSkeletonRoot; }
 
@@ -239,7 +239,6 @@ TMeshBuilder::TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host,
     : doc_(doc), root_(root), host_(host), textures_(textures) {
   const TBuildEdition edition = EditionOf(doc);
   editionQC_ = edition.QC;
-  editionBlock_ = edition.QS;
 }
 
 TMesh& TMeshBuilder::NewNode(Slot& slot, const TContainer& c, const char* kind) {
@@ -349,7 +348,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
         node = &NewNode(slot, c, "OB");
         node->Name = Format("ZypMesh#%d", {c.Id});
       }
-      node->ReadGeometry(&c);
+      node->ReadGeometry(&c, doc_.GetEdition());
       if (node->Kind == "SS") node->SkinnedVertices = node->Vertices;
       break;
     }
@@ -530,7 +529,7 @@ void TMeshBuilder::TextureMapRule(TContainer& c, Slot& slot) {
 
     node->Attr.Material.HasMaterial = true;
     if (image) {
-      TTextureLoad load = LoadTexture(*image, editionBlock_);
+      TTextureLoad load = LoadTexture(*image, doc_.GetEdition());
       if (!editionQC_ && load.NoAlpha) node->Attr.DepthWrite = *load.NoAlpha;
       if (load.Upload) {
         load.Upload->Name = c.Id;
@@ -593,7 +592,7 @@ void TMeshBuilder::BrickBuildingRule(TContainer& c, Slot& slot) {
 }
 
 void TMeshBuilder::ClipLibraryRule(TContainer& c) {
-  if (c.Childs.size() <= 1 || !doc_.ClipComboRefill) return;
+  if (c.Childs.size() <= 1 || !host_.RefillClipBox()) return;
   TContainer* library = LinkAt(c, 1);
   if (!library || library->Type != XTypes::XAnimClipLibrary || !host_.HasClipBox()) return;
   AnimClips.Clear();
@@ -631,7 +630,7 @@ void TMeshBuilder::TextureFontRule(TContainer& c, Slot& slot) {
   }
   host_.SetUVRects(rects);
   BuildLinks(c, slot);
-  if (doc_.ShowUVFlag) host_.DrawUVRects();
+  if (host_.ShowUVTicked()) host_.DrawUVRects();
 }
 
 TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,

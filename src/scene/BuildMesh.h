@@ -53,6 +53,12 @@ class IMeshHost {
 
   // The view's camera, which a collision mesh frames.
   virtual TViewCamera& Camera() = 0;
+
+  // "Show UV" is ticked: texture-font rectangles are drawn as soon as they are met.
+  virtual bool ShowUVTicked() const = 0;
+  // A model's clip library refills the clip box; off while a mesh is attached to a dummy, which
+  // must not replace the shown model's clips.
+  virtual bool RefillClipBox() const = 0;
 };
 
 // What a build tells the window.
@@ -108,7 +114,6 @@ class TMeshBuilder {
   IMeshHost& host_;
   TTextureUploads& textures_;
   bool editionQC_;     // the later editions' rules and layouts
-  bool editionBlock_;  // image bodies carry the 4-byte edition block
   TMeshBuildFlags flags_;
   std::unordered_set<const TContainer*> path_;
   bool tooDeep_ = false;

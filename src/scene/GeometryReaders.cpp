@@ -107,7 +107,7 @@ struct TIndexLists {
 // container of a type it does not expect, which ends the reading there.
 class TGeometryReading {
  public:
-  explicit TGeometryReading(TMesh& node) : node_(node) {}
+  TGeometryReading(TMesh& node, const TEdition& edition) : node_(node), edition_(edition) {}
 
   void Read(const TContainer& c) {
     switch (c.Type) {
@@ -390,7 +390,7 @@ class TGeometryReading {
       ReadVarInt(r);
       ByteReader floats(r.Bytes().subspan(r.Pos()));
       const std::size_t columns = node_.Bones.empty() ? 100 : node_.Bones.size();
-      const int pairs = IsQUT && columns > 2 ? 3 : 2;
+      const int pairs = edition_.IsQUT() && columns > 2 ? 3 : 2;
       bones.Need(v * pairs);
       floats.Need(v * pairs * 4);
       node_.Weights.assign(static_cast<std::size_t>(v), Aval(columns, 0.0f));
@@ -443,6 +443,7 @@ class TGeometryReading {
   }
 
   TMesh& node_;
+  const TEdition edition_;
   bool strip_ = false;
   std::int32_t faceRef_ = 0;
   std::int32_t weightRef_ = 0;
@@ -552,10 +553,10 @@ void TMesh::DropFacesPastVertices() {
   std::erase_if(Faces, [v](const TFace& f) { return f.a >= v || f.b >= v || f.c >= v; });
 }
 
-void TMesh::ReadGeometry(const TContainer* container) {
+void TMesh::ReadGeometry(const TContainer* container, const TEdition& edition) {
   if (!container) return;
   try {
-    TGeometryReading(*this).Read(*container);
+    TGeometryReading(*this, edition).Read(*container);
   } catch (const EReadError&) {
     // The data ended before its counts: the reading ends here and keeps what it read.
   }

@@ -118,7 +118,7 @@ std::vector<TTextureLevel> StoredLevels(const TContainer& image, const TXImageBo
 
 }  // namespace
 
-TTextureLoad LoadTexture(const TContainer& image, bool editionBlock) {
+TTextureLoad LoadTexture(const TContainer& image, const TEdition& edition) {
   TTextureLoad out;
   if (image.Type != XTypes::XImage) {
     out.Error = Format("container %d is not an image", {image.Id});
@@ -126,7 +126,7 @@ TTextureLoad LoadTexture(const TContainer& image, bool editionBlock) {
   }
   TXImageBody body;
   try {
-    body = ReadXImageBody(image.Bytes(), editionBlock);
+    body = ReadXImageBody(image.Bytes(), edition.IsQS());
   } catch (const EZypError& e) {
     out.Error = e.what();
     return out;
@@ -144,7 +144,7 @@ TTextureLoad LoadTexture(const TContainer& image, bool editionBlock) {
       out.Error = std::move(problem);
       return out;
     }
-    const TImagePreview preview = ShowImage(image, false);
+    const TImagePreview preview = ShowImage(image, edition, false);
     if (preview.Picture.Empty()) {
       out.Error = preview.Error;
       return out;

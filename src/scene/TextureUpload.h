@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "document/Edition.h"
+
 namespace dravik {
 
 class TContainer;
@@ -62,10 +64,10 @@ struct TTextureLoad {
   std::string Error;  // why there is no upload; "" when there is one or the format is not uploaded
 };
 
-// Reads an XImage container for upload (the layout read with the 4-byte edition block when
-// `editionBlock` is set). The descriptor's Name and Clamp are left for the caller. Paletted images
+// Reads an XImage container for upload (the layout of the edition: QS bodies carry a 4-byte
+// edition block). The descriptor's Name and Clamp are left for the caller. Paletted images
 // are expanded to RGBA through the image preview's decoder; DXT data is passed on compressed.
-TTextureLoad LoadTexture(const TContainer& image, bool editionBlock);
+TTextureLoad LoadTexture(const TContainer& image, const TEdition& edition);
 
 // The textures waiting for the view's context, one per GL name: a later upload under the same
 // name replaces the waiting one, as it would replace the texture.

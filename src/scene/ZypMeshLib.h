@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/Edition.h"
 #include "scene/SceneMath.h"
 #include "scene/ViewCamera.h"
 
@@ -152,8 +153,9 @@ class TMesh {
   // Fills the node from a geometry container (XPsGeoSet, XIndexedCustomTriangleSet,
   // XIndexedCustomTriangleStripSet, XIndexedTriangleSet, XIndexedTriangleStripSet). A container of
   // an unexpected type met on the way, or data that ends before its counts, ends the reading; what
-  // was read stays. Faces naming a vertex the node does not have are dropped.
-  void ReadGeometry(const TContainer* container);
+  // was read stays. Faces naming a vertex the node does not have are dropped. The edition picks
+  // the layout of palette weights.
+  void ReadGeometry(const TContainer* container, const TEdition& edition);
   // Fills faces and vertices from an XCollisionGeometry container and frames the camera on them.
   void ReadCollisionGeometry(const TContainer* container, TViewCamera& camera);
   // The indices of an XIndexSet8 (bytes widened) or an XIndexSet; empty for other types and for

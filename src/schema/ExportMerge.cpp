@@ -92,7 +92,7 @@ std::vector<std::string> RemapWalk(TZyp& doc, std::initializer_list<TContainer*>
   TClassTree tree;
   auto walk = [&](TContainer* c) {
     AddClassTree(doc, c, tree, nullptr, opts);
-    for (const auto& e : tree.Errors) errors.push_back(e.Message);
+    for (const auto& e : tree.Errors) errors.push_back(e.Text());
     tree.Clear();
   };
   for (TContainer* c : starts)
@@ -124,6 +124,7 @@ class TWorkingCopy {
  public:
   explicit TWorkingCopy(TZyp& doc) : doc_(doc), work_(std::make_unique<TZyp>()) {
     TZyp& w = *work_;
+    w.SetEdition(doc.GetEdition());
     w.Header = doc.Header;
     w.Types = doc.Types;
     w.Strings = doc.Strings;
@@ -209,7 +210,6 @@ class TWorkingCopy {
     for (std::int32_t i = 0; i < n; ++i) finals[static_cast<std::size_t>(i)]->Childs = links[i];
 
     // What is left of the old list was dropped.
-    if (doc_.CurrentImage && old.count(doc_.CurrentImage)) doc_.CurrentImage = nullptr;
     if (doc_.QBBuilds.Container && old.count(doc_.QBBuilds.Container)) doc_.QBBuilds = TQBBuilds{};
     for (auto& [c, owned] : old) owned->ClearChilds();
     old.clear();
@@ -454,6 +454,7 @@ TExportResult Export(TZyp& source, TContainer* container, bool cutMode,
   }
 
   auto exported = std::make_unique<TZyp>();
+  exported->SetEdition(source.GetEdition());
   CopyContainerTree(*start, exported->Containers);
   exported->InitHeader();
   if (!PrepareExport(source, *exported)) {
@@ -518,20 +519,13 @@ TEditResult AppendDocument(TZyp& doc, const TZyp& other, const TWalkOptions& opt
   });
 }
 
-TEditResult LoadOtherDocument(const std::string& fileName, TZyp& other) {
-  // The eight flags as they stand, put back whatever way the load ends.
-  struct TKeepEditions {
-    bool Saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
-    ~TKeepEditions() {
-      IsQ3D = Saved[0], IsQUT = Saved[1], IsQB = Saved[2], IsQ4 = Saved[3];
-      IsQP = Saved[4], IsQC = Saved[5], IsQS = Saved[6], IsQGC = Saved[7];
-    }
-  } keep;
+TEditResult LoadOtherDocument(const std::string& fileName, const TEdition& edition, TZyp& other,
+                              TUiLinks& ui) {
   const std::string name = FileNameOnly(fileName);
   bool clean = false;
   try {
     std::string caption;
-    clean = other.LoadZypFileName(fileName, caption, false);
+    clean = other.LoadZypFileName(fileName, edition, caption, false, ui);
   } catch (const std::exception& e) {
     return Refused(Format("The file \"%s\" could not be read: %s", {name, e.what()}));
   }

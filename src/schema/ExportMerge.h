@@ -49,12 +49,12 @@ TExportResult ExportContainer(TZyp& source, TContainer* container, bool cutMode,
 // containers are referenced by nothing.
 TEditResult AppendDocument(TZyp& doc, const TZyp& other, const TWalkOptions& options = {});
 
-// Loads the document an import or a merge takes its containers from, without progress display.
-// The edition flags are afterwards as they were before: the loader sets IsQB for a file holding
-// strip sets, and this document must not then be walked as another edition. Refused when the file
-// cannot be read, its load reported an error or stopped early, or it has no root; the loader's
-// own message has gone through UiLinks by then.
-TEditResult LoadOtherDocument(const std::string& fileName, TZyp& other);
+// Loads the document an import or a merge takes its containers from, as the edition of the
+// document it goes into, without progress display. Refused when the file cannot be read, its load
+// reported an error or stopped early, or it has no root; the loader's own message has gone to `ui`
+// by then.
+TEditResult LoadOtherDocument(const std::string& fileName, const TEdition& edition, TZyp& other,
+                              TUiLinks& ui);
 
 // Merges another document. Insert form (`insert`, with the handle of the reference list holding
 // the selected container): the other root is referenced from that list just before the selected

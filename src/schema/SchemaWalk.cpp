@@ -14,12 +14,6 @@ namespace dravik {
 
 // ---- Conditions --------------------------------------------------------------------------------------
 
-std::uint8_t CurrentEditionBits() {
-  return static_cast<std::uint8_t>((IsQ3D ? kQ3D : 0) | (IsQUT ? kQUT : 0) | (IsQB ? kQB : 0) |
-                                   (IsQ4 ? kQ4 : 0) | (IsQP ? kQP : 0) | (IsQC ? kQC : 0) |
-                                   (IsQS ? kQS : 0) | (IsQGC ? kQGC : 0));
-}
-
 const Cond KeepNameCond = When([](const TWalkState& st) { return st.GroupParam != 0; });
 
 bool Cond::Holds(const TWalkState& st) const {
@@ -261,8 +255,8 @@ std::string ContainerCaption(const TContainer& c) {
   return Format("%s [%d] \"%s\"", {XTypeName(c.Type), c.Id, c.Name});
 }
 
-void ShowWalkErrors(const TClassTree& tree) {
-  for (const auto& e : tree.Errors) UiLinks->ShowMessage(e.Message, kCaptionError);
+void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui) {
+  for (const auto& e : tree.Errors) ui.ShowMessage(e.Text(), kCaptionError);
 }
 
 namespace {
@@ -324,7 +318,7 @@ class TWalkSession {
  public:
   TWalkSession(TZyp& doc, TClassTree& tree, const TWalkOptions& options)
       : Doc(doc), Tree(tree), Options(options),
-        Set(options.scripts ? *options.scripts : Scripts()), Editions(CurrentEditionBits()),
+        Set(options.scripts ? *options.scripts : Scripts()), Editions(doc.GetEdition().Bits()),
         startNodes_(tClassNodesMade) {}
 
   TClassNode* Walk(TContainer* c, TClassNode* parent);
@@ -337,8 +331,9 @@ class TWalkSession {
 
  private:
   bool OverBudget() const { return tClassNodesMade - startNodes_ > Options.nodeBudget; }
-  void Record(TClassNode* parent, std::string message) {
-    Tree.Errors.push_back({parent, parent->Children.size(), std::move(message)});
+  void Record(TClassNode* parent, std::string message, std::string reason = {}) {
+    Tree.Errors.push_back(
+        {parent, parent->Children.size(), std::move(message), std::move(reason)});
   }
   static TClassNode* AddNode(TWalkState& st);
   void RunScript(TWalkState& st, const TScript* script);
@@ -493,7 +488,7 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
       doc.Visited[static_cast<std::size_t>(c->Id)] == 0 && c->Type != XTypes::XNone) {
     doc.Visited[static_cast<std::size_t>(c->Id)] = 1;
     ++doc.VisitedCount;
-    UiLinks->SetTreeProgress(doc.VisitedCount);
+    if (Options.links) Options.links->SetTreeProgress(doc.VisitedCount);
   }
   if (doc.RemapMode && c->Processed) return nullptr;
 
@@ -543,8 +538,10 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
     RunScript(st, script);
   } catch (const std::exception& e) {
     TClassNode* at = st.ContainerNode ? st.ContainerNode : parent;
-    Record(at, Format("Error \"%s\" in AddClassTree() on %s ",
-                      {ErrorClassName(e), ContainerCaption(*c)}));
+    Record(at,
+           Format("Error \"%s\" in AddClassTree() on %s ",
+                  {ErrorClassName(e), ContainerCaption(*c)}),
+           ErrorReason(e));
   }
   path_.pop_back();
   if (doc.RemapMode) c->Processed = true;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "document/Errors.h"
+#include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "schema/ClassNode.h"
 #include "schema/ValueKinds.h"
@@ -23,19 +25,6 @@
 namespace dravik {
 
 // ---- Edition conditions ------------------------------------------------------------------------------
-
-// The edition flags as a bit set, taken from the globals when a walk starts.
-enum EditionBit : std::uint8_t {
-  kQ3D = 1 << 0,
-  kQUT = 1 << 1,
-  kQB = 1 << 2,
-  kQ4 = 1 << 3,
-  kQP = 1 << 4,
-  kQC = 1 << 5,
-  kQS = 1 << 6,
-  kQGC = 1 << 7,
-};
-std::uint8_t CurrentEditionBits();
 
 // A condition of an `If` step: any of the edition bits set (or, negated, none of them), or a
 // predicate over the walk state for the few conditions on something else.
@@ -197,6 +186,10 @@ struct TWalkError {
   TClassNode* Parent = nullptr;
   std::size_t ChildIndex = 0;
   std::string Message;
+  std::string Reason;  // what failed and where in the body, when an exception said so
+
+  // The message as shown: the reason, when there is one, on a second line.
+  std::string Text() const { return WithReason(Message, Reason); }
 };
 
 // The output of a walk: the nodes under an invisible root, and the errors in the order met.
@@ -214,6 +207,7 @@ struct TWalkOptions {
   int maxDepth = 1500;                // nesting of containers
   std::size_t nodeBudget = 4000000;   // after it, repeated containers show only their node
   const TScriptSet* scripts = nullptr;  // the program's scripts when null (tests bring their own)
+  TUiLinks* links = nullptr;          // gets the count of containers reached; none when null
 };
 
 // Walks one container and all it references, adding nodes under `parent` (the tree's root when
@@ -235,8 +229,8 @@ std::string ContainerCaption(const TContainer& c);
 // "error: <message>" where the walk met an error.
 std::string DumpClassTree(const TClassTree& tree);
 
-// Shows the errors of a walk through UiLinks, in the order met, once the walk is over.
-void ShowWalkErrors(const TClassTree& tree);
+// Shows the errors of a walk (each with its reason), in the order met, once the walk is over.
+void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui);
 
 // ---- Steps for the named functions ----------------------------------------------------------------
 

@@ -41,7 +41,7 @@ struct TWalkState {
 
   // The engine's own state.
   TWalkSession* Session = nullptr;   // the whole build: tree, options, the containers on the path
-  std::uint8_t Editions = 0;         // the edition flags when the walk started (EditionBit)
+  std::uint8_t Editions = 0;         // the document's layouts (EditionBit)
   TClassNode* CallerNode = nullptr;  // the node the container is shown under
   TClassNode* ContainerNode = nullptr;
   const NodeForm* Form = nullptr;

@@ -264,24 +264,24 @@ int TFSBFile::GetVersion() const {
   return (*stream_)[3];
 }
 
-bool TFSBFile::LoadFromFile(const std::string& fileName, TClassTree& tree) {
+bool TFSBFile::LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLinks& ui) {
   tree.Clear();
   Reset();
-  return LoadFromBuffer(ReadFileBytes(fileName), tree);
+  return LoadFromBuffer(ReadFileBytes(fileName), tree, ui);
 }
 
-bool TFSBFile::LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree) {
+bool TFSBFile::LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree, TUiLinks& ui) {
   tree.Clear();
   Reset();
   file.shrink_to_fit();
   stream_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(file));
-  const bool complete = ReadBank(tree);
+  const bool complete = ReadBank(tree, ui);
   // The samples keep the file as long as they need it.
   stream_.reset();
   return complete;
 }
 
-bool TFSBFile::ReadBank(TClassTree& tree) {
+bool TFSBFile::ReadBank(TClassTree& tree, TUiLinks& ui) {
   const int digit = GetVersion();
   if (digit < '1' || digit > '5') return false;
   const std::span<const std::uint8_t> file(*stream_);
@@ -312,9 +312,9 @@ bool TFSBFile::ReadBank(TClassTree& tree) {
       dataOffset = offset + head.Length;
     }
   } catch (const std::exception& e) {
-    UiLinks->ShowMessage(Format("Error \"%s\" in TFSBFile.LoadFromFile() on %s: %s",
-                                {ErrorClassName(e), where, e.what()}),
-                         kCaptionError);
+    ui.ShowMessage(Format("Error \"%s\" in TFSBFile.LoadFromFile() on %s: %s",
+                          {ErrorClassName(e), where, e.what()}),
+                   kCaptionError);
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/ByteReader.h"
+#include "document/UiLinks.h"
 #include "schema/ClassNode.h"
 #include "schema/SchemaWalk.h"
 #include "sound/banklib.h"
@@ -67,12 +68,12 @@ class TFSBFile {
  public:
   // Clears the tree, reads the bank and adds one top-level node per sample. A file that is not a
   // bank of versions 1 to 5 leaves the tree empty without a message. A damaged bank ends the load
-  // with a message through UiLinks, keeping the samples read before the damage; so does an FSB5
+  // with a message through `ui`, keeping the samples read before the damage; so does an FSB5
   // chunk of unknown type, without a message. True when every sample was read. Throws EFileError
   // when the file cannot be read (the tree is then empty).
-  bool LoadFromFile(const std::string& fileName, TClassTree& tree);
+  bool LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLinks& ui);
   // The same from bytes in memory.
-  bool LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree);
+  bool LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree, TUiLinks& ui);
 
   // Forgets the file and the samples of the last load. The tree nodes of that load must be gone.
   void Reset();
@@ -82,7 +83,7 @@ class TFSBFile {
   const TFSBChunks& Chunks() const { return chunks_; }
 
  private:
-  bool ReadBank(TClassTree& tree);
+  bool ReadBank(TClassTree& tree, TUiLinks& ui);
 
   TSharedBytes stream_;  // the file being read; the samples keep it
   TFSBChunks chunks_;

@@ -163,17 +163,18 @@ std::string TSOBFile::CollectionLabel(const std::string& collectionFile) {
   return label;
 }
 
-bool TSOBFile::LoadFromFile(const std::string& fileName, TClassTree& tree) {
+bool TSOBFile::LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLinks& ui) {
   tree.Clear();
   Reset();
   auto bank = ReadFileBytes(BankFileName(fileName));
   auto collection = ReadFileBytes(fileName);
-  return LoadFromBuffers(std::move(collection), std::move(bank), CollectionLabel(fileName), tree);
+  return LoadFromBuffers(std::move(collection), std::move(bank), CollectionLabel(fileName), tree,
+                         ui);
 }
 
 bool TSOBFile::LoadFromBuffers(std::vector<std::uint8_t> collection,
                                std::vector<std::uint8_t> bank, const std::string& label,
-                               TClassTree& tree) {
+                               TClassTree& tree, TUiLinks& ui) {
   tree.Clear();
   Reset();
   sob_ = std::move(collection);
@@ -184,11 +185,11 @@ bool TSOBFile::LoadFromBuffers(std::vector<std::uint8_t> collection,
   bool complete = false;
   try {
     ReadBank(where);
-    complete = ReadCollection(label, tree, where);
+    complete = ReadCollection(label, tree, where, ui);
   } catch (const std::exception& e) {
-    UiLinks->ShowMessage(Format("Error \"%s\" in TSOBFile.LoadFromFile() on %s: %s",
-                                {ErrorClassName(e), where, e.what()}),
-                         kCaptionError);
+    ui.ShowMessage(Format("Error \"%s\" in TSOBFile.LoadFromFile() on %s: %s",
+                          {ErrorClassName(e), where, e.what()}),
+                   kCaptionError);
   }
   // The samples keep what they need of the bank.
   sob_ = {};
@@ -254,7 +255,8 @@ void TSOBFile::ReadBank(std::string& where) {
   }
 }
 
-bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::string& where) {
+bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::string& where,
+                              TUiLinks& ui) {
   ByteReader r(sob_);
   where = "the collection header";
   ByteReader header(r.Take(kCollectionHeader));
@@ -279,8 +281,7 @@ bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::s
     object->Node = root->Add("");
     objects_.Put(i, object);
     if (marker != kObjectMarker) {
-      UiLinks->ShowMessage(Format("Error reading SOB stream[%d] 0x%x", {i, r.Pos()}),
-                           kCaptionError);
+      ui.ShowMessage(Format("Error reading SOB stream[%d] 0x%x", {i, r.Pos()}), kCaptionError);
       return false;
     }
     if ((type & 1) != 0) r.Skip(64);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/ByteReader.h"
+#include "document/UiLinks.h"
 #include "schema/ClassNode.h"
 #include "schema/SchemaWalk.h"
 #include "sound/banklib.h"
@@ -62,13 +63,13 @@ using TSOBChunks = TSampleList<TSOBData>;
 class TSOBFile {
  public:
   // Clears the tree and reads the collection with its bank (BankFileName). A damaged collection
-  // or bank ends the load with a message through UiLinks, keeping what was read; the tree then
+  // or bank ends the load with a message through `ui`, keeping what was read; the tree then
   // shows the objects read so far. True when everything was read. Throws EFileError, with an
   // empty tree, when either file cannot be read.
-  bool LoadFromFile(const std::string& fileName, TClassTree& tree);
+  bool LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLinks& ui);
   // The same from bytes in memory; the label names the collection in its root node.
   bool LoadFromBuffers(std::vector<std::uint8_t> collection, std::vector<std::uint8_t> bank,
-                       const std::string& label, TClassTree& tree);
+                       const std::string& label, TClassTree& tree, TUiLinks& ui);
 
   // Forgets both files and both lists of the last load. The tree nodes of that load must be gone.
   void Reset();
@@ -87,7 +88,8 @@ class TSOBFile {
 
  private:
   void ReadBank(std::string& where);
-  bool ReadCollection(const std::string& label, TClassTree& tree, std::string& where);
+  bool ReadCollection(const std::string& label, TClassTree& tree, std::string& where,
+                      TUiLinks& ui);
 
   std::vector<std::uint8_t> sob_;
   TSharedBytes sab_;  // the samples of a plain bank keep it

@@ -96,7 +96,6 @@ struct LibraryDoc {
 };
 
 TEST(ClipLibrary, ReadsCompactAndExplicitTrackLists) {
-  test::EditionScope q3d(Edition::Q3D);
   LibraryDoc f;
   TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, SampleBody());
   ASSERT_EQ(f.clips.LoadFromContainer(f.d.doc, *c), 3);
@@ -125,7 +124,6 @@ TEST(ClipLibrary, ReadsCompactAndExplicitTrackLists) {
 }
 
 TEST(ClipLibrary, NodeNamesKeepTheTextAfterTheirLastBar) {
-  test::EditionScope q3d(Edition::Q3D);
   LibraryDoc f;
   f.d.doc.Strings = {"", "a|b|c", "plain", "ends|", "|lead"};
   TContainer* c = f.d.Add(XTypes::XAnimClipLibrary,
@@ -142,8 +140,8 @@ TEST(ClipLibrary, TheQCEditionsAlwaysStoreTheTrackCount) {
   LibClip many{1, sWalk, false, std::vector<LibTrack>(257, kEmptyTrack)};
   const Bytes body = Library(sLib, {}, {many, {2, sRun, false, {}}});
   {
-    test::EditionScope qc(Edition::QC);
     LibraryDoc f;
+    f.d.doc.SetEdition(Edition::QC);
     TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, body);
     ASSERT_EQ(f.clips.LoadFromContainer(f.d.doc, *c), 2);
     EXPECT_EQ(f.clips.GetClip(0)->Tracks.size(), 257u);
@@ -151,7 +149,6 @@ TEST(ClipLibrary, TheQCEditionsAlwaysStoreTheTrackCount) {
   }
   {
     // Elsewhere the same bytes start a list without a count, and the body no longer adds up.
-    test::EditionScope q3d(Edition::Q3D);
     LibraryDoc f;
     TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, body);
     EXPECT_THROW(f.clips.LoadFromContainer(f.d.doc, *c), EReadError);
@@ -160,7 +157,6 @@ TEST(ClipLibrary, TheQCEditionsAlwaysStoreTheTrackCount) {
 }
 
 TEST(ClipLibrary, WritingBackNormalisesTheBody) {
-  test::EditionScope q3d(Edition::Q3D);
   LibraryDoc f;
   TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, SampleBody());
   f.clips.LoadFromContainer(f.d.doc, *c);
@@ -217,7 +213,6 @@ TEST(ClipLibrary, EmptyAndEditedLibrariesWriteWhatTheyHold) {
 }
 
 TEST(ClipLibrary, MalformedBodiesAreRefused) {
-  test::EditionScope q3d(Edition::Q3D);
   const Bytes good = SampleBody();
   std::vector<std::pair<const char*, Bytes>> bad;
   // A channel index beyond the table (explicit list of the second clip, first track).
@@ -257,7 +252,6 @@ TEST(ClipLibrary, ABaseClipLaterInTheBodyWins) {
 }
 
 TEST(ClipLibrary, TheLibraryIsBoundToItsContainerObject) {
-  test::EditionScope q3d(Edition::Q3D);
   LibraryDoc f;
   f.d.Add(XTypes::XImage, {0, 0, 0});
   TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, SampleBody());
@@ -284,7 +278,6 @@ TEST(ClipLibrary, TheLibraryIsBoundToItsContainerObject) {
 }
 
 TEST(ClipLibrary, ClipsTheLayoutCannotTellApartAreNotWritten) {
-  test::EditionScope q3d(Edition::Q3D);
   for (std::size_t tracks : {256u, 257u}) {
     LibraryDoc f;
     TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, SampleBody());
@@ -297,7 +290,7 @@ TEST(ClipLibrary, ClipsTheLayoutCannotTellApartAreNotWritten) {
     EXPECT_EQ(f.d.doc.Strings, SampleStrings());  // no string was added for it
     {
       // With the count always stored, the same clip is written and reads back.
-      test::EditionScope qc(Edition::QC);
+      f.d.doc.SetEdition(Edition::QC);
       f.clips.SaveToContainer();
       TAnimClips again;
       ASSERT_EQ(again.LoadFromContainer(f.d.doc, *c), 4);

@@ -10,6 +10,7 @@
 #include "animation/AnimTestSupport.h"
 #include "animation/Interpolation.h"
 #include "document/ZypLib.h"
+#include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
 #include "support/WalkFixture.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 TEST(SampleLibrary, ReadsPlaysAndWritesBackUnchanged) {
   test::AnimGlobalsScope globals;
-  test::EditionScope q3d(Edition::Q3D);
   test::TempDir dir;
   const std::string file = dir.File("demo.zyp");
   const std::string command =
@@ -26,7 +26,7 @@ TEST(SampleLibrary, ReadsPlaysAndWritesBackUnchanged) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   TZyp doc;
   std::string caption;
-  ASSERT_TRUE(doc.LoadZypFileName(file, caption, false));
+  ASSERT_TRUE(doc.LoadZypFileName(file, Edition::Q3D, caption, false, test::QuietLinks()));
 
   TContainer* library = nullptr;
   for (const auto& c : doc.Containers)

@@ -20,6 +20,7 @@
 #include "app/TypeTreeModel.h"
 #include "app/View3DServices.h"
 #include "schema/SchemaWalk.h"
+#include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
 
@@ -98,15 +99,15 @@ class RecordingPages : public IPageServices {
   }
   void FreeScene() override { calls.push_back("FreeScene"); }
   bool DrawFailed() const override { return drawFailed; }
-  // Records the container; an image becomes the document's current image and is previewed, as
-  // the scene builder makes it.
+  // Records the container; an image is the image the build shows, and is previewed, as the
+  // scene builder makes it.
   TSceneBuild BuildMesh(TContainer& c) override {
     built.push_back(&c);
     TSceneBuild result = scene;
-    if (c.Type == XTypes::XImage && form) {
-      form->Doc().CurrentImage = &c;
-      form->PreviewImage(c);
+    if (c.Type == XTypes::XImage) {
+      result.Image = &c;
       result.ImageShown = true;
+      if (form) form->PreviewImage(c);
     }
     return result;
   }
@@ -117,15 +118,6 @@ class RecordingPages : public IPageServices {
     playedBlocks.emplace_back(block.begin(), block.end());
   }
   void AnimBoxChange() override { calls.push_back("AnimBoxChange"); }
-};
-
-// Restores the eight edition flags a test (or the window) changed.
-struct EditionGuard {
-  bool saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
-  ~EditionGuard() {
-    IsQ3D = saved[0], IsQUT = saved[1], IsQB = saved[2], IsQ4 = saved[3];
-    IsQP = saved[4], IsQC = saved[5], IsQS = saved[6], IsQGC = saved[7];
-  }
 };
 
 // Scripts for the window's walks, so the tests decide each type's picture and fields.
@@ -225,7 +217,6 @@ inline QString WriteFile(const TempDir& dir, const std::string& name, const Byte
 // 3D view's services stand over the recording pages and build real scenes, and the window walks
 // with the program's own scripts.
 struct Window {
-  EditionGuard editions;
   std::unique_ptr<TFormZyp> form;
   FakeDialogs* dialogs = nullptr;
   RecordingPages* pages = nullptr;

@@ -115,7 +115,6 @@ Bytes FileBytes(const QString& path) {
 
 // The window started with the real audio page and fake dialogs.
 struct AudioWindow {
-  EditionGuard editions;
   TempDir dir;
   std::unique_ptr<TFormZyp> form;
   FakeDialogs* dialogs = nullptr;

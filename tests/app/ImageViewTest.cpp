@@ -106,7 +106,7 @@ class ImageViewTest : public QObject {
     Opened o;
     o.Show(id);
     QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageImage));
-    QCOMPARE(o.w->Doc().CurrentImage, o.Image(id));
+    QCOMPARE(o.w->CurrentImage(), o.Image(id));
     QCOMPARE(o.w->ImageT32->size(), QSize(2, 2));
     const QImage shown = o.Shown();
     QCOMPARE(shown.pixel(0, 1), qRgb(10, 20, 30));  // stored first: the bottom row
@@ -122,7 +122,7 @@ class ImageViewTest : public QObject {
     Opened o;
     o.Show(2);
     QCOMPARE(o.w->ImageT32->size(), QSize(64, 64));
-    const TPixelBuffer picture = ShowImage(*o.Image(2), true).Picture;
+    const TPixelBuffer picture = ShowImage(*o.Image(2), o.w->Doc().GetEdition(), true).Picture;
     const QImage shown = o.Shown();
     for (QPoint at : {QPoint(0, 0), QPoint(5, 60), QPoint(63, 63), QPoint(40, 9)})
       QCOMPARE(shown.pixel(at), Rgb(picture, at.x(), at.y()));
@@ -217,6 +217,26 @@ class ImageViewTest : public QObject {
     QVERIFY(!o.w->ButSaveZyp->isEnabled());
   }
 
+  // An image the document drops, by a delete or by opening a file, is no longer the one the page
+  // imports into or previews.
+  void droppedImageIsNoLongerCurrent() {
+    Opened o;
+    o.Show(3);
+    QCOMPARE(o.w->CurrentImage(), o.Image(3));
+    o.w->DeleteCntrClick();
+    QVERIFY2(o.dialogs->messages.empty(), qPrintable(o.dialogs->Texts().join(u'\n')));
+    QCOMPARE(o.w->Doc().Containers.Count(), 4);
+    QVERIFY(o.w->CurrentImage() == nullptr);
+    o.dialogs->openAnswer = WriteFile(o.dir, "in.tga", Bytes(18, 0));
+    o.w->ImportImageClick();
+    QVERIFY(o.dialogs->messages.empty());
+
+    o.Show(3);
+    QCOMPARE(o.w->CurrentImage(), o.Image(3));
+    o.w->OpenDocument(QString::fromStdString(o.dir.File("doc.zyp")));
+    QVERIFY(o.w->CurrentImage() == nullptr);
+  }
+
   // "Show UV" frames the font's cells in yellow (v counted from the bottom); clearing it shows
   // the plain preview again.
   void showUVFramesTheCells() {
@@ -227,7 +247,7 @@ class ImageViewTest : public QObject {
     o.w->UVData.Origins[0] = {0.5f, 0.0f};
     o.w->UVData.Sizes[0] = {0.25f, 0.25f};
     o.w->ShowUV->setChecked(true);
-    QVERIFY(o.w->Doc().ShowUVFlag);
+    QVERIFY(o.w->ShowUVFlag);
     QImage framed = o.Shown();
     // Pixels 32..47 by 48..63: the frame's bottom edge is the picture's last row. Its number
     // sits in its top-left corner, on the frame's colour.
@@ -238,7 +258,7 @@ class ImageViewTest : public QObject {
       QCOMPARE(framed.pixel(at), plain.pixel(at));
 
     o.w->ShowUV->setChecked(false);
-    QVERIFY(!o.w->Doc().ShowUVFlag);
+    QVERIFY(!o.w->ShowUVFlag);
     QCOMPARE(o.Shown(), plain);
     QCOMPARE(o.w->XLabel->text(), QString("XImage [2] - 64x64x32bit\r\nMaps:1 Size:2048"));
   }

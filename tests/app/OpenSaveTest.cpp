@@ -24,9 +24,11 @@ Bytes SmallFile() {
   return f.Build();
 }
 
-QString Flags() {
+QString Flags(const TZyp& doc) {
   QString s;
-  for (bool f : {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC}) s += f ? u'1' : u'0';
+  for (bool f : {doc.IsQ3D(), doc.IsQUT(), doc.IsQB(), doc.IsQ4(), doc.IsQP(), doc.IsQC(),
+                 doc.IsQS(), doc.IsQGC()})
+    s += f ? u'1' : u'0';
   return s;
 }
 
@@ -61,7 +63,7 @@ class OpenSaveTest : public QObject {
     QTEST(button->toolTip(), "hint");
     button->click();
     w->OpenDocument(WriteFile(dir, "a.zyp", SmallFile()));
-    QCOMPARE(Flags(), flags);
+    QCOMPARE(Flags(w->Doc()), flags);
     // One button of the group at a time.
     int checked = 0;
     for (auto* b : {w->rbQUT, w->rbQB, w->rbQ4, w->rbQ3D, w->rbQP, w->rbQC, w->rbQS, w->rbGC})
@@ -199,7 +201,7 @@ class OpenSaveTest : public QObject {
       QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [good.zyp]"));
       QCOMPARE(w.Tree(), tree);
       QVERIFY(w->ButSaveZyp->isEnabled());
-      QVERIFY(IsQ3D && !IsQUT);  // the flags the document was read with
+      QVERIFY(w->Doc().IsQ3D() && !w->Doc().IsQUT());  // the edition the document was read as
     }
   }
 
@@ -270,7 +272,8 @@ class OpenSaveTest : public QObject {
     QVERIFY(!w->StringsDirty);
     TZyp check;
     std::string caption;
-    QVERIFY(check.LoadZypFileName(dir.File("out.zyp"), caption, false));
+    QVERIFY(check.LoadZypFileName(dir.File("out.zyp"), Edition::Q3D, caption, false,
+                                  test::QuietLinks()));
     QCOMPARE(check.Strings, (std::vector<std::string>{"", "hello", "added"}));
   }
 

@@ -39,8 +39,8 @@ class SceneServicesTest : public QObject {
     QVERIFY(s.w->EditAnim->isEnabled());
     QCOMPARE(std::count(s.w.pages->calls.begin(), s.w.pages->calls.end(), "AnimBoxChange"), 1);
 
-    QVERIFY(s.w->Doc().CurrentImage);
-    QCOMPARE(s.w->Doc().CurrentImage->Id, 15);
+    QVERIFY(s.w->CurrentImage());
+    QCOMPARE(s.w->CurrentImage()->Id, 15);
     QCOMPARE(s.w->ImageT32->size(), QSize(16, 16));
     QVERIFY(!s.w->ExportImage->isEnabled());  // the model, not the image, was selected
     QVERIFY(s.w->ImportVertexColor1->isEnabled());
@@ -64,7 +64,7 @@ class SceneServicesTest : public QObject {
     s.Show("XImage [16]");
     QVERIFY(!s.Root());
     QCOMPARE(s.w->PageControl1->currentIndex(), int(kPageImage));
-    QCOMPARE(s.w->Doc().CurrentImage->Id, 16);
+    QCOMPARE(s.w->CurrentImage()->Id, 16);
     QCOMPARE(s.w->ImageT32->size(), QSize(64, 64));
     QVERIFY(s.w->ExportImage->isEnabled());
     QCOMPARE(s.w->LabImgFormat->text(), QStringLiteral("DXT1"));
@@ -99,7 +99,7 @@ class SceneServicesTest : public QObject {
     QVERIFY(s.Root());
     s.w->OpenDocument(QString::fromStdString(s.dir.File("demo.zyp")));
     QVERIFY(!s.Root());
-    QVERIFY(!s.w->Doc().CurrentImage);
+    QVERIFY(!s.w->CurrentImage());
   }
 };
 

@@ -42,7 +42,7 @@ class StartupTest : public QObject {
     QCOMPARE(w->PageControl1->tabText(kPageHex), QStringLiteral("Hex View"));
     QCOMPARE(w->size(), QSize(1000, 728));
     QVERIFY(w.dialogs->messages.empty());
-    QCOMPARE(ZypDoc, &w->Doc());
+    QCOMPARE(w->Doc().Containers.Count(), 0);  // the document of the run, empty
   }
 
   void bringsThePagesUpInOrder() {
@@ -111,7 +111,6 @@ class StartupTest : public QObject {
   }
 
   void createsTheFormsOfTheRun() {
-    EditionGuard editions;
     CreateForms({QStringLiteral("dravik")});
     QVERIFY(FormZyp && CompareTree && FormAsk && ChgValForm && FormName);
     QCOMPARE(CompareTree->windowTitle(), QStringLiteral("Compare Tree"));
@@ -121,7 +120,7 @@ class StartupTest : public QObject {
     QVERIFY(FormZyp->isVisible());
     QVERIFY(!CompareTree->isVisible());
     DestroyForms();
-    QVERIFY(FormZyp == nullptr && ZypDoc == nullptr);
+    QVERIFY(FormZyp == nullptr);
   }
 };
 

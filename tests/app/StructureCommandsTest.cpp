@@ -114,7 +114,7 @@ void ExpectSavesAndLoadsBack(const TZyp& doc) {
   QCOMPARE(CheckDocumentConsistency(doc), std::string());
   const Bytes saved = doc.SaveToBytes();
   TZyp again;
-  QVERIFY(again.LoadZypBuffer(saved, false));
+  QVERIFY(again.LoadZypBuffer(saved, doc.GetEdition(), false, test::QuietLinks()));
   QCOMPARE(CheckDocumentConsistency(again), std::string());
   QVERIFY(again.SaveToBytes() == saved);
 }
@@ -178,7 +178,9 @@ class StructureCommandsTest : public QObject {
     o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("exported"));
     o.w->ExportZypClick();
     TZyp exported;
-    QVERIFY(exported.LoadZypBuffer(ReadFileBytes(o.dir.File("exported.zyp")), false));
+    QVERIFY(
+        exported.LoadZypBuffer(ReadFileBytes(o.dir.File("exported.zyp")), Edition::Q3D, false,
+                               test::QuietLinks()));
     ExpectSavesAndLoadsBack(exported);
     QCOMPARE(exported.Header.ContainerCount(), 3u);
     QCOMPARE(exported.Header.RootIndex(), 1u);
@@ -219,9 +221,9 @@ class StructureCommandsTest : public QObject {
     QVERIFY(o.w.dialogs->messages.empty());
     QCOMPARE(o.Doc().Containers[2]->Size(), static_cast<std::int32_t>(emitter.size()));
 
-    SetEditionFlags(Edition::Q3D);
     TZyp cut;
-    QVERIFY(cut.LoadZypBuffer(ReadFileBytes(o.dir.File("cut.zyp")), false));
+    QVERIFY(cut.LoadZypBuffer(ReadFileBytes(o.dir.File("cut.zyp")), Edition::Q3D, false,
+                              test::QuietLinks()));
     QCOMPARE(cut.Containers[2]->Size(), static_cast<std::int32_t>(emitter.size()) - 14);
     TClassTree tree;
     BuildClassTree(cut, cut.Root, tree);
@@ -381,7 +383,7 @@ class StructureCommandsTest : public QObject {
     QCOMPARE(o.w.pages->calls.size(), calls);  // the scene shown stays
   }
 
-  // The file merged in may set an edition flag as it loads; the document goes on in its own.
+  // The file merged in may bring the QB layouts as it loads; the document goes on in its own.
   void importKeepsTheEditionOfTheDocument() {
     Opened o(OwnDocument(), Edition::QUT);
     FileSpec strips;
@@ -396,8 +398,8 @@ class StructureCommandsTest : public QObject {
     o.Select("XGroup [5]");
     o.w->ImportZypClick();
     QVERIFY2(o.w.dialogs->messages.empty(), qPrintable(o.w.dialogs->Texts().join(u'\n')));
-    QVERIFY(IsQUT);
-    QVERIFY(!IsQB);
+    QVERIFY(o.Doc().IsQUT());
+    QVERIFY(!o.Doc().IsQB());
     QVERIFY(o.w->rbQUT->isChecked());
     ExpectSavesAndLoadsBack(o.Doc());
   }

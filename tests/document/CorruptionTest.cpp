@@ -18,7 +18,7 @@ namespace {
 
 using test::Body;
 using test::Bytes;
-using test::InstalledFakeUiLinks;
+using test::FakeUiLinks;
 using test::ZypFileBuilder;
 
 // Records found by their tags only, with strings, an unknown type and an untagged first record.
@@ -70,11 +70,11 @@ std::uint32_t U32At(const Bytes& file, std::size_t at) {
 }
 
 void LoadAndCheck(const Bytes& file, Tally& tally) {
-  InstalledFakeUiLinks ui;
+  FakeUiLinks ui;
   TZyp doc;
   bool clean = false;
   try {
-    clean = doc.LoadZypBuffer(file, true);
+    clean = doc.LoadZypBuffer(file, Edition::Q3D, true, ui);
   } catch (const EFileError&) {
     ++tally.refused;
     EXPECT_TRUE(ui.messages.empty());
@@ -92,9 +92,14 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
   } else {
     ++tally.reported;
     ASSERT_EQ(ui.messages.size(), 1u);
+    // The first line names the class and the containers loaded; the second says why.
     const std::string suffix =
         "\" in LoadZypFileName() on [" + std::to_string(doc.LoadedCount) + "] ";
-    const std::string& text = ui.messages[0].text;
+    const std::string& whole = ui.messages[0].text;
+    const std::size_t lineEnd = whole.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << whole;
+    EXPECT_GT(whole.size(), lineEnd + 1) << "no reason: " << whole;
+    const std::string text = whole.substr(0, lineEnd);
     EXPECT_EQ(text.rfind("Error \"", 0), 0u) << text;
     EXPECT_TRUE(text.size() > suffix.size() &&
                 text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -122,7 +127,7 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
     EXPECT_EQ(static_cast<std::uint32_t>(doc.Root->Id), doc.Header.RootIndex());
   }
   // The window's next steps work on whatever the load kept.
-  doc.ReBuildTypeTree();
+  doc.ReBuildTypeTree(ui);
   doc.ShowStrings();
 
   Bytes saved;
@@ -139,7 +144,7 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
   ui.messages.clear();
   TZyp again;
   try {
-    EXPECT_TRUE(again.LoadZypBuffer(saved, false));
+    EXPECT_TRUE(again.LoadZypBuffer(saved, Edition::Q3D, false, ui));
   } catch (const std::exception& e) {
     ADD_FAILURE() << "the saved file did not load: " << ErrorClassName(e) << ": " << e.what();
     return;
@@ -217,9 +222,9 @@ void Sweep(const ZypFileBuilder& b, Tally& tally) {
 
 TEST(Corruption, UndamagedFixtureLoadsWhole) {
   const Bytes file = ScannedFile().Build();
-  InstalledFakeUiLinks ui;
+  FakeUiLinks ui;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, ui));
   EXPECT_EQ(doc.LoadedCount, 5);
   EXPECT_EQ(doc.SaveToBytes(), file);
 }

@@ -21,7 +21,7 @@ namespace {
 
 using test::Body;
 using test::Bytes;
-using test::InstalledFakeUiLinks;
+using test::FakeUiLinks;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
@@ -60,9 +60,9 @@ std::vector<XTypes> TypesOf(const TZyp& doc) {
 TEST(LoadSave, CanonicalFileLoadsAndSavesToIdenticalBytes) {
   const ZypFileBuilder b = Sample();
   const Bytes file = b.Build();
-  InstalledFakeUiLinks ui;
+  FakeUiLinks ui;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file, true));
+  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, true, ui));
   EXPECT_TRUE(ui.messages.empty());
 
   EXPECT_EQ(doc.LoadedCount, 5);
@@ -109,7 +109,7 @@ TEST(LoadSave, WriterNormalisesTagBlockAndStringOrder) {
             "STRS");
 
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, test::QuietLinks()));
   EXPECT_EQ(doc.LoadedCount, 5);
   EXPECT_EQ(doc.Strings,
             (std::vector<std::string>{"", "zeta", "Beta", "alpha", "", "beta", "Zeta"}));
@@ -124,7 +124,7 @@ TEST(LoadSave, EqualTextsKeepTheirIndicesAndOwnCopies) {
   b.strings = {"a", "b", "dup", "c", "d", "e", "dup"};
   const Bytes file = b.Build();
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, test::QuietLinks()));
   EXPECT_EQ(doc.Strings[3], "dup");
   EXPECT_EQ(doc.Strings[7], "dup");
   const Bytes saved = doc.SaveToBytes();
@@ -157,7 +157,7 @@ TEST(LoadSave, LargeAndNonAsciiStringTablesSurvive) {
     b.strings = c.strings;
     const Bytes file = b.Build();
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+    ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, test::QuietLinks()));
     ASSERT_EQ(doc.Strings.size(), c.strings.size() + 1);
     EXPECT_EQ(doc.Strings[0], "");
     auto [mismatch, unused] =
@@ -174,9 +174,9 @@ TEST(LoadSave, RootIsTheContainerNamedByRootIndex) {
     b.rootIndex = rootIndex;
     const Bytes file = b.Build();
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(file, false));
+    ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, test::QuietLinks()));
     EXPECT_EQ(doc.Root ? doc.Root->Id : 0, rootId) << rootIndex;
-    const TypeTree tree = doc.ReBuildTypeTree();
+    const TypeTree tree = doc.ReBuildTypeTree(test::QuietLinks());
     EXPECT_EQ(tree.RootNode.has_value(), rootId != 0) << rootIndex;
     EXPECT_EQ(doc.SaveToBytes(), file) << rootIndex;
   }
@@ -191,9 +191,9 @@ TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
   u.records = {{false, Body({1, 3})}};
   const Bytes file = b.Build();
 
-  InstalledFakeUiLinks ui;
+  FakeUiLinks ui;
   TZyp doc;
-  EXPECT_TRUE(doc.LoadZypBuffer(file, false));
+  EXPECT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, ui));
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(doc.LoadedCount, 1);
   ASSERT_EQ(doc.Containers.Count(), 4);
@@ -203,9 +203,10 @@ TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
   EXPECT_EQ(doc.Containers[3], nullptr);
 
   // The type tree stops at the first missing container.
-  const TypeTree tree = doc.ReBuildTypeTree();
+  const TypeTree tree = doc.ReBuildTypeTree(ui);
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Error \"EListError\" in ReBuildTypeTree() on [2] ");
+  EXPECT_EQ(ui.messages[0].text,
+            "Error \"EListError\" in ReBuildTypeTree() on [2] \nList item 2 is empty");
   ASSERT_EQ(tree.Groups.size(), 2u);
   EXPECT_EQ(tree.Groups[0].Items.size(), 1u);
 
@@ -215,19 +216,41 @@ TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
   EXPECT_TRUE(dir.Listing().empty());
 }
 
+// A file cut inside a record whose end is measured: the message keeps its first line, and says on a
+// second which container was being read, what ran past the end and at which offset of the file.
+TEST(LoadSave, TruncatedFileNamesWhatRanPastTheEndAndWhere) {
+  ZypFileBuilder b;
+  b.AddType("XGroup").records.push_back({true, Body({0, 0})});
+  b.AddType("XIndexSet").records.push_back({true, Body({3, 1, 0, 2, 0, 3, 0})});
+  Bytes file = b.Build();
+  file.resize(file.size() - 2);  // two of the six index bytes are gone
+  FakeUiLinks ui;
+  TZyp doc;
+  EXPECT_FALSE(doc.LoadZypBuffer(file, Edition::Q3D, false, ui));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "Error \"EReadError\" in LoadZypFileName() on [1] \n"
+            "container 2 (XIndexSet): read of 6 bytes past the end at offset " +
+                std::to_string(file.size() - 4) + " of " + std::to_string(file.size()));
+  EXPECT_EQ(ui.messages[0].caption, "Error");
+  EXPECT_EQ(doc.LoadedCount, 1);
+}
+
 TEST(LoadSave, TypeCountsBeyondTheHeaderCountStopTheLoad) {
   // The type records count 5 containers; the header says 3 (an error) or 7 (slots left empty).
   for (std::int64_t headerCount : {3, 7}) {
     SCOPED_TRACE(headerCount);
     ZypFileBuilder b = Sample();
     b.containerCountOverride = headerCount;
-    InstalledFakeUiLinks ui;
+    FakeUiLinks ui;
     TZyp doc;
-    const bool clean = doc.LoadZypBuffer(b.Build(), false);
+    const bool clean = doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, ui);
     EXPECT_EQ(clean, headerCount == 7);
     if (headerCount == 3) {
       ASSERT_EQ(ui.messages.size(), 1u);
-      EXPECT_EQ(ui.messages[0].text, "Error \"EListError\" in LoadZypFileName() on [3] ");
+      EXPECT_EQ(ui.messages[0].text,
+                "Error \"EListError\" in LoadZypFileName() on [3] \n"
+                "container 4 (EFMV_CreateCustomHudGraphicEven): List index out of bounds (4)");
       EXPECT_EQ(ui.messages[0].caption, "Error");
     } else {
       EXPECT_TRUE(ui.messages.empty());
@@ -255,9 +278,9 @@ TEST(LoadSave, TypeTreeCaptionsCountsAndRoot) {
   one.records = {{true, Body({3})}};
   b.rootIndex = 3;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks()));
 
-  const TypeTree tree = doc.ReBuildTypeTree();
+  const TypeTree tree = doc.ReBuildTypeTree(test::QuietLinks());
   ASSERT_EQ(tree.Groups.size(), 3u);
   EXPECT_EQ(tree.Groups[0].Caption, "XTechnique(2)");
   EXPECT_EQ(tree.Groups[1].Caption, "XAttrPass(0)");
@@ -326,7 +349,7 @@ TEST(StringTable, WriteStringRefFindsExactTextsAndAppendsOthers) {
 TEST(LoadSaveFiles, SaveAppendsZypAndLoadGivesTheCaption) {
   TempDir dir;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), Edition::Q3D, false, test::QuietLinks()));
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain.zyp"}, {"anim.xan", "anim.xan"}, {"two.dots.zyp", "two.dots.zyp"}};
   for (const auto& [given, written] : cases) {
@@ -335,7 +358,8 @@ TEST(LoadSaveFiles, SaveAppendsZypAndLoadGivesTheCaption) {
 
     TZyp reread;
     std::string caption;
-    EXPECT_TRUE(reread.LoadZypFileName(dir.File(written), caption, false));
+    EXPECT_TRUE(reread.LoadZypFileName(dir.File(written), Edition::Q3D, caption, false,
+                                       test::QuietLinks()));
     EXPECT_EQ(caption, "Dravik v.3.0 by Tessmark - [" + written + "]");
     EXPECT_EQ(reread.SaveToBytes(), doc.SaveToBytes());
   }
@@ -365,11 +389,11 @@ class FileSizeLimit {
 TEST(LoadSaveFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
   const Bytes oldBytes = {'o', 'l', 'd'};
   TZyp good;
-  ASSERT_TRUE(good.LoadZypBuffer(Sample().Build(), false));
+  ASSERT_TRUE(good.LoadZypBuffer(Sample().Build(), Edition::Q3D, false, test::QuietLinks()));
   TZyp broken;  // a load that stopped early: the writer refuses it
   ZypFileBuilder b = Sample();
   b.containerCountOverride = 3;
-  broken.LoadZypBuffer(b.Build(), false);
+  broken.LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks());
 
   {
     SCOPED_TRACE("inconsistent document");
@@ -414,7 +438,7 @@ TEST(LoadSaveFiles, SaveIntoAReadOnlyFolderFailsCleanly) {
       dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (access(dir.Path().c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write anywhere";
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), Edition::Q3D, false, test::QuietLinks()));
   EXPECT_THROW(doc.SaveToFile(dir.File("a.zyp")), EFileError);
   EXPECT_EQ(ReadFileBytes(dir.File("a.zyp")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
@@ -429,13 +453,16 @@ TEST(LoadSaveFiles, UnreadableFilesThrowAndLeaveTheDocumentAsItWas) {
   const char* cases[] = {"missing.zyp", "empty.zyp", "short.zyp", "folder.zyp"};
 
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(sample, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(sample, Edition::Q3D, false, test::QuietLinks()));
   const TContainer* root = doc.Root;
   const std::uint8_t* buffer = doc.FileBuffer.data();
   const auto strings = doc.Strings;
   for (const char* name : cases) {
     std::string caption = "before";
-    EXPECT_THROW(doc.LoadZypFileName(dir.File(name), caption, true), EFileError) << name;
+    EXPECT_THROW(
+        doc.LoadZypFileName(dir.File(name), Edition::Q3D, caption, true, test::QuietLinks()),
+        EFileError)
+        << name;
     EXPECT_EQ(doc.Root, root) << name;
     EXPECT_EQ(doc.FileBuffer.data(), buffer) << name;
     EXPECT_EQ(doc.Strings, strings) << name;

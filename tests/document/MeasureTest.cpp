@@ -2,7 +2,6 @@
 // the document, so the measured end shows as the container's size.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -60,24 +59,6 @@ class Rec {
   Bytes bytes;
 };
 
-// Edition flags are globals: every test here puts them back as it found them.
-class MeasureTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC}; }
-  void TearDown() override {
-    IsQ3D = saved_[0];
-    IsQUT = saved_[1];
-    IsQB = saved_[2];
-    IsQ4 = saved_[3];
-    IsQP = saved_[4];
-    IsQC = saved_[5];
-    IsQS = saved_[6];
-    IsQGC = saved_[7];
-  }
-
- private:
-  std::array<bool, 8> saved_{};
-};
 
 // Strings 1, 2, 3; index 4 and beyond are outside the table.
 const std::vector<std::string> kStrings = {"alpha", "beta", "gamma"};
@@ -102,7 +83,7 @@ Bytes LandFrame() {
   return r;
 }
 
-TEST_F(MeasureTest, MeasuredEndsAndNames) {
+TEST(MeasureTest, MeasuredEndsAndNames) {
   struct Case {
     const char* label;
     const char* type;
@@ -220,7 +201,6 @@ TEST_F(MeasureTest, MeasuredEndsAndNames) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    SetEditionFlags(c.edition);
     ZypFileBuilder b;
     b.strings = kStrings;
     // Two bytes after the record show whether its end was measured or found by the scan.
@@ -228,21 +208,20 @@ TEST_F(MeasureTest, MeasuredEndsAndNames) {
     body.push_back(0xEE);
     body.push_back(0xEE);
     b.AddType(c.type).records.push_back({c.tagged, body});
-    test::InstalledFakeUiLinks links;
+    test::FakeUiLinks links;
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), false));
+    ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), c.edition, false, links));
     EXPECT_TRUE(links.messages.empty());
     ASSERT_EQ(doc.LoadedCount, 1);
     const TContainer* cntr = doc.Containers[1];
     EXPECT_EQ(static_cast<std::size_t>(cntr->Size()), c.size.value_or(body.size()));
     EXPECT_EQ(cntr->Name, c.name);
     // Only the strip set switches the document to the QB layouts.
-    EXPECT_EQ(IsQB, std::string(c.type) == "XIndexedTriangleStripSet");
+    EXPECT_EQ(doc.IsQB(), std::string(c.type) == "XIndexedTriangleStripSet");
   }
 }
 
-TEST_F(MeasureTest, MeasuredEndStartsTheNextRecord) {
-  SetEditionFlags(Edition::Q3D);
+TEST(MeasureTest, MeasuredEndStartsTheNextRecord) {
   ZypFileBuilder b;
   b.strings = kStrings;
   auto& nulls = b.AddType("XNullDescriptor");
@@ -251,7 +230,7 @@ TEST_F(MeasureTest, MeasuredEndStartsTheNextRecord) {
   b.AddType("XIndexSet").records.push_back({false, Rec().Hdr().Var(2).U16(7).U16(8)});
   b.AddType("XGroup").records.push_back({true, Rec().Hdr().Var(0)});
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks()));
   ASSERT_EQ(doc.LoadedCount, 4);
   // Each record starts where the one before was measured to end (the last one with its tag).
   for (std::int32_t id = 1; id < 4; ++id) {
@@ -268,31 +247,30 @@ TEST_F(MeasureTest, MeasuredEndStartsTheNextRecord) {
   EXPECT_TRUE(doc.Containers[4]->HasTag);
 }
 
-TEST_F(MeasureTest, StripSetSwitchesToQBUnderAnotherEdition) {
-  SetEditionFlags(Edition::QC);
+TEST(MeasureTest, StripSetSwitchesToQBUnderAnotherEdition) {
   ZypFileBuilder b;
   b.AddType("XIndexedTriangleStripSet").records.push_back({true, Rec().Hdr().U8(0)});
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), false));  // too short to name: default name
-  EXPECT_TRUE(IsQB);
-  EXPECT_TRUE(IsQC);
-  EXPECT_EQ(doc.Containers[1]->Name, "");
+  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::QC, false, test::QuietLinks()));
+  EXPECT_TRUE(doc.IsQB());
+  EXPECT_TRUE(doc.IsQC());
+  EXPECT_EQ(doc.GetEdition().Chosen(), Edition::QC);
+  EXPECT_EQ(doc.Containers[1]->Name, "");  // too short to name: the default name
 }
 
 // The file's last element is one byte short: the zero kept after the file must not complete it.
-TEST_F(MeasureTest, NameListStopsAtTheEndOfTheFile) {
-  SetEditionFlags(Edition::Q3D);
+TEST(MeasureTest, NameListStopsAtTheEndOfTheFile) {
   ZypFileBuilder b;
   b.AddType("XColor4ubSet").records.push_back({true, Rec().Hdr().Var(2).U8(1).U8(2).U8(3).U8(4)
                                                         .U8(5).U8(6).U8(7)});
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks()));
   EXPECT_EQ(doc.Containers[1]->Name, "[2] <1; 2; 3; 4> ");
 }
 
 // A measured count or offset that runs past the end of the file ends the load with the loader's
 // message; nothing past the file is read (the buffer's extra zero included).
-TEST_F(MeasureTest, MeasurementPastTheEndEndsTheLoad) {
+TEST(MeasureTest, MeasurementPastTheEndEndsTheLoad) {
   struct Case {
     const char* label;
     const char* type;
@@ -312,16 +290,21 @@ TEST_F(MeasureTest, MeasurementPastTheEndEndsTheLoad) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    SetEditionFlags(Edition::Q3D);
     ZypFileBuilder b;
     b.strings = kStrings;
     b.AddType("XIndexSet8").records.push_back({true, Rec().Hdr().Var(1).U8(9)});
     b.AddType(c.type).records.push_back({c.tagged, c.body});
-    test::InstalledFakeUiLinks links;
+    test::FakeUiLinks links;
     TZyp doc;
-    EXPECT_FALSE(doc.LoadZypBuffer(b.Build(), false));
+    EXPECT_FALSE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, links));
     ASSERT_EQ(links.messages.size(), 1u);
-    EXPECT_EQ(links.messages[0].text, "Error \"EReadError\" in LoadZypFileName() on [1] ");
+    // The first line as it always was; the second names the container and the offset.
+    const std::string& text = links.messages[0].text;
+    const std::string first = "Error \"EReadError\" in LoadZypFileName() on [1] \n";
+    EXPECT_EQ(text.substr(0, first.size()), first) << text;
+    EXPECT_EQ(text.find("container 2 (" + std::string(c.type) + "): ", first.size()), first.size())
+        << text;
+    EXPECT_NE(text.find(" at offset ", first.size()), std::string::npos) << text;
     EXPECT_EQ(links.messages[0].caption, "Error");
     EXPECT_EQ(doc.LoadedCount, 1);
     EXPECT_EQ(doc.Containers[2], nullptr);

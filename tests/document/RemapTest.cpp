@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/ZypRemap.h"
+#include "support/FakeUiLinks.h"
 #include "support/ZypFileBuilder.h"
 
 namespace dravik {
@@ -240,7 +241,7 @@ std::uint32_t CountOf(const TZyp& doc, const std::string& name) {
 
 TEST(Renumbering, DeleteMarkedRecountsEachRunUnderItsOwnRecord) {
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(ThreeTypes().Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(ThreeTypes().Build(), Edition::Q3D, false, test::QuietLinks()));
   ASSERT_EQ(CheckDocumentConsistency(doc), "");
   doc.Containers[2]->Marked = true;  // an XGroup
   doc.Containers[4]->Marked = true;  // the first MysteryTypeB
@@ -260,7 +261,7 @@ TEST(Renumbering, DeleteMarkedRecountsEachRunUnderItsOwnRecord) {
   EXPECT_EQ(CheckDocumentConsistency(doc), "");
 
   TZyp again;
-  ASSERT_TRUE(again.LoadZypBuffer(doc.SaveToBytes(), false));
+  ASSERT_TRUE(again.LoadZypBuffer(doc.SaveToBytes(), Edition::Q3D, false, test::QuietLinks()));
   EXPECT_EQ(again.SaveToBytes(), doc.SaveToBytes());
 }
 
@@ -348,7 +349,7 @@ TEST(Consistency, EachBrokenRuleIsNamed) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(ThreeTypes().Build(), false));
+    ASSERT_TRUE(doc.LoadZypBuffer(ThreeTypes().Build(), Edition::Q3D, false, test::QuietLinks()));
     k.breakIt(doc);
     const std::string message = CheckDocumentConsistency(doc);
     if (std::string(k.words).empty()) EXPECT_EQ(message, "");

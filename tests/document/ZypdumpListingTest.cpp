@@ -1,6 +1,7 @@
 // zypdump's listing of a small file, compared with a golden text: measured and scanned records,
 // first names of several kinds, an unknown type, tagged and untagged records.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +16,15 @@ namespace {
 
 using namespace test;
 
-std::string RunCommand(const std::string& command) {
+std::string RunCommand(const std::string& command, int* status = nullptr) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return out;
   char buf[4096];
   std::size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
+  const int end = pclose(p);
+  if (status) *status = WIFEXITED(end) ? WEXITSTATUS(end) : -1;
   return out;
 }
 
@@ -68,6 +70,26 @@ TEST(ZypdumpListing, MatchesTheGoldenText) {
   EXPECT_EQ(listing, Golden("listing.txt", listing));
   const std::string tree = RunCommand(std::string(ZYPDUMP) + " --tree " + file);
   EXPECT_EQ(tree, Golden("tree.txt", tree));
+}
+
+// A load that stops prints its message on standard error as the window shows it: the first line,
+// then the reason, which names the container and the offset in the file.
+TEST(ZypdumpListing, LoadErrorPrintsItsReason) {
+  ZypFileBuilder b;
+  b.AddType("XIndexSet").records.push_back({true, Body({3, 1, 0, 2, 0, 3, 0})});
+  Bytes file = b.Build();
+  file.resize(file.size() - 2);
+  TempDir dir;
+  const std::string name = dir.File("cut.zyp");
+  WriteFileBytes(name, file);
+  int status = -1;
+  const std::string errors =
+      RunCommand(std::string(ZYPDUMP) + " " + name + " 2>&1 >/dev/null", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(errors, "Error \"EReadError\" in LoadZypFileName() on [0] \n"
+                    "container 1 (XIndexSet): read of 6 bytes past the end at offset " +
+                        std::to_string(file.size() - 4) + " of " + std::to_string(file.size()) +
+                        "\n");
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST(DxtFlipVertical, ReversesBlockRowsAndThePixelRowsInsideEveryBlock) {
 struct Preview {
   WalkDoc d;
   TImagePreview Show(const test::ImageFields& s, bool showAlpha = false) {
-    return ShowImage(*d.Add(XTypes::XImage, ImageBody(s)), showAlpha);
+    return ShowImage(*d.Add(XTypes::XImage, ImageBody(s)), d.doc.GetEdition(), showAlpha);
   }
 };
 

@@ -9,6 +9,7 @@
 #include "exchange/ImageCommands.h"
 #include "schema/SchemaWalk.h"
 #include "schema/XImageBody.h"
+#include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
 
 namespace dravik {
@@ -63,37 +64,35 @@ TEST(TUVData, FramesTheRectanglesFromTheBottomOfThePicture) {
 TEST(ImageCommands, ShowUVFramesOrPreviewsAgain) {
   WalkDoc d;
   TUVData uv;
-  TShowUV r = ShowUVClick(d.doc, uv, true, 32, 16);
-  EXPECT_TRUE(d.doc.ShowUVFlag);
+  TShowUV r = ShowUVClick(nullptr, d.doc.GetEdition(), uv, true, 32, 16);
   ASSERT_EQ(r.Frames.size(), 1u);
   EXPECT_TRUE(SameFrame(r.Frames[0], 0, 0, 32, 16, "0"));
   EXPECT_FALSE(r.Preview);
 
-  r = ShowUVClick(d.doc, uv, false, 32, 16);
-  EXPECT_FALSE(d.doc.ShowUVFlag);
+  r = ShowUVClick(nullptr, d.doc.GetEdition(), uv, false, 32, 16);
   EXPECT_TRUE(r.Frames.empty());
   EXPECT_FALSE(r.Preview) << "no current image";
 
-  d.doc.CurrentImage = d.Add(XTypes::XImage, ImageBody(Image(1, 1, 1, Bytes{0, 0, 0, 0})));
-  r = ShowUVClick(d.doc, uv, false, 1, 1);
+  const TContainer* image = d.Add(XTypes::XImage, ImageBody(Image(1, 1, 1, Bytes{0, 0, 0, 0})));
+  r = ShowUVClick(image, d.doc.GetEdition(), uv, false, 1, 1);
   ASSERT_TRUE(r.Preview);
   EXPECT_EQ(r.Preview->Picture.Pixels, (Bytes{192, 192, 192, 0})) << "with the alpha display";
 }
 
 TEST(ImageCommands, ClicksWithoutTargetDoNothing) {
   WalkDoc d;
-  EXPECT_FALSE(ExportImageClick(nullptr, "x.tga"));
+  EXPECT_FALSE(ExportImageClick(nullptr, d.doc.GetEdition(), "x.tga"));
   TContainer* image = d.Add(XTypes::XImage, ImageBody(Image(1, 1, 0, Bytes{1, 2, 3})));
-  EXPECT_FALSE(ExportImageClick(image, ""));
-  EXPECT_FALSE(ImportImageClick(d.doc, "x.tga", nullptr)) << "no current image";
-  d.doc.CurrentImage = image;
-  EXPECT_FALSE(ImportImageClick(d.doc, "", nullptr));
+  EXPECT_FALSE(ExportImageClick(image, d.doc.GetEdition(), ""));
+  EXPECT_FALSE(ImportImageClick(nullptr, d.doc.GetEdition(), "x.tga", nullptr))
+      << "no current image";
+  EXPECT_FALSE(ImportImageClick(image, d.doc.GetEdition(), "", nullptr));
 
   test::TempDir dir;
-  const auto exported = ExportImageClick(image, dir.File("a.tga"));
+  const auto exported = ExportImageClick(image, d.doc.GetEdition(), dir.File("a.tga"));
   ASSERT_TRUE(exported);
   EXPECT_TRUE(exported->Saved);
-  const auto imported = ImportImageClick(d.doc, dir.File("a.tga"), nullptr);
+  const auto imported = ImportImageClick(image, d.doc.GetEdition(), dir.File("a.tga"), nullptr);
   ASSERT_TRUE(imported);
   EXPECT_TRUE(imported->Replaced);
 }
@@ -128,11 +127,11 @@ TEST(ImageBodies, SampleImagesShowTheirPictures) {
     const TXImageBody b = ReadXImageBody(images[i]->Bytes(), false);
     EXPECT_EQ(b.Format, formats[i]);
     EXPECT_EQ(b.End, static_cast<std::size_t>(images[i]->Size()));
-    const TImagePreview p = ShowImage(*images[i], true);
+    const TImagePreview p = ShowImage(*images[i], d.doc.GetEdition(), true);
     EXPECT_FALSE(p.Picture.Empty()) << p.Error;
   }
   // The DXT5 sample is opaque at the top and clear at the bottom.
-  const TImagePreview p = ShowImage(*images[1], false);
+  const TImagePreview p = ShowImage(*images[1], d.doc.GetEdition(), false);
   EXPECT_EQ(p.Picture.Pixel(0, 0)[3], 250) << "(5 x 255 + 2 x 239) / 7";
   EXPECT_EQ(p.Picture.Pixel(0, 63)[3], 0);
 
@@ -147,7 +146,7 @@ TEST(ImageBodies, SampleImagesShowTheirPictures) {
   file.rootIndex = 3;
   const Bytes built = file.Build();
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(built, false));
+  ASSERT_TRUE(doc.LoadZypBuffer(built, Edition::Q3D, false, test::QuietLinks()));
   EXPECT_EQ(doc.SaveToBytes(), built);
   TClassTree tree;
   BuildClassTree(doc, doc.Containers[3], tree);

@@ -8,7 +8,6 @@ namespace {
 
 using test::Bytes;
 using test::Concat;
-using test::EditionScope;
 using test::Image;
 using test::ImageBody;
 using test::ImageFields;
@@ -29,7 +28,7 @@ TEST(ImagePreview, EachFormatDecodesBottomRowFirstIntoBlueGreenRed) {
   // Stored rows bottom first: row 0 is (1,2,3)(4,5,6), row 1 is (7,8,9)(10,11,12).
   TContainer* rgb = d.Add(XTypes::XImage,
                           ImageBody(Image(2, 2, 0, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})));
-  TImagePreview p = ShowImage(*rgb, true);  // no alpha handling for RGB
+  TImagePreview p = ShowImage(*rgb, d.doc.GetEdition(), true);  // no alpha handling for RGB
   EXPECT_EQ(p.Picture.Depth, 24);
   EXPECT_EQ(p.Depth, 24);
   EXPECT_EQ(p.InfoText, "XImage [1] - 2x2x24bit\r\nMaps:1 Size:12");
@@ -39,7 +38,7 @@ TEST(ImagePreview, EachFormatDecodesBottomRowFirstIntoBlueGreenRed) {
     SCOPED_TRACE(format);
     TContainer* rgba =
         d.Add(XTypes::XImage, ImageBody(Image(1, 2, format, Bytes{1, 2, 3, 4, 5, 6, 7, 8})));
-    p = ShowImage(*rgba, false);
+    p = ShowImage(*rgba, d.doc.GetEdition(), false);
     EXPECT_EQ(p.Picture.Depth, 32);
     EXPECT_EQ(p.Depth, 32);
     EXPECT_EQ(p.Picture.Pixels, (Bytes{7, 6, 5, 8, 3, 2, 1, 4}));
@@ -53,17 +52,17 @@ TEST(ImagePreview, EachFormatDecodesBottomRowFirstIntoBlueGreenRed) {
     s.palette = static_cast<std::uint32_t>(palette->Id);
     s.mipField = 0x0204;
     TContainer* paletted = d.Add(XTypes::XImage, ImageBody(s));
-    p = ShowImage(*paletted, false);
+    p = ShowImage(*paletted, d.doc.GetEdition(), false);
     EXPECT_EQ(p.Picture.Pixels, (Bytes{9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(p.InfoText,
               "XImage [" + std::to_string(paletted->Id) + "] - 3x1x8bit\r\nMaps:4 Size:3");
   }
 
-  // The edition block is passed while its edition is set.
-  EditionScope qs(Edition::QS);
+  // The edition block is passed in its edition.
+  d.doc.SetEdition(Edition::QS);
   ImageFields s = Image(1, 1, 1, Bytes{10, 20, 30, 40});
   s.editionBlock = true;
-  p = ShowImage(*d.Add(XTypes::XImage, ImageBody(s)), false);
+  p = ShowImage(*d.Add(XTypes::XImage, ImageBody(s)), d.doc.GetEdition(), false);
   EXPECT_EQ(p.Picture.Pixels, (Bytes{30, 20, 10, 40}));
 }
 
@@ -93,7 +92,8 @@ TEST(ImagePreview, AlphaDisplayBlendsOverTheCheckerboard) {
       {0, 11, grey, white},  // DXT: picture row 11, cell row 1
       {8, 0, grey, white},  {8, 4, white, white}, {15, 8, white, grey},
   };
-  const TImagePreview a = ShowImage(*rgba, true), b = ShowImage(*dxt, true);
+  const TImagePreview a = ShowImage(*rgba, d.doc.GetEdition(), true);
+  const TImagePreview b = ShowImage(*dxt, d.doc.GetEdition(), true);
   for (const auto& p : probes) {
     EXPECT_EQ(At(a.Picture, p.x, p.y), p.rgba) << "RGBA " << p.x << "," << p.y;
     EXPECT_EQ(At(b.Picture, p.x, p.y), p.dxt) << "DXT " << p.x << "," << p.y;
@@ -111,13 +111,14 @@ TEST(ImagePreview, AlphaDisplayBlendsOverTheCheckerboard) {
   ImageFields s = Image(16, 1, 7, indices);
   s.palette = static_cast<std::uint32_t>(palette->Id);
   TContainer* paletted = d.Add(XTypes::XImage, ImageBody(s));
-  const TImagePreview p = ShowImage(*paletted, true);
+  const TImagePreview p = ShowImage(*paletted, d.doc.GetEdition(), true);
   EXPECT_EQ(At(p.Picture, 0, 0), (Px{96, 98, 196, 128})) << "over grey: 96.5, 97.5, 196";
   EXPECT_EQ(At(p.Picture, 8, 0), (Px{128, 129, 228, 128})) << "over white: 128, 129, 227.5";
   EXPECT_EQ(At(p.Picture, 1, 0), (Px{11, 11, 11, 255}));
   EXPECT_EQ(At(p.Picture, 2, 0), (Px{192, 192, 192, 0}));
   EXPECT_EQ(At(p.Picture, 10, 0), (Px{255, 255, 255, 0}));
-  EXPECT_EQ(At(ShowImage(*paletted, false).Picture, 0, 0), (Px{1, 3, 200, 128}));
+  EXPECT_EQ(At(ShowImage(*paletted, d.doc.GetEdition(), false).Picture, 0, 0),
+            (Px{1, 3, 200, 128}));
 }
 
 TEST(ImagePreview, BodiesThatDoNotHoldTheirPictureShowNothing) {
@@ -149,7 +150,8 @@ TEST(ImagePreview, BodiesThatDoNotHoldTheirPictureShowNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const TImagePreview p = ShowImage(*d.Add(XTypes::XImage, ImageBody(c.fields)), true);
+    const TImagePreview p =
+        ShowImage(*d.Add(XTypes::XImage, ImageBody(c.fields)), d.doc.GetEdition(), true);
     EXPECT_TRUE(p.Picture.Empty());
     EXPECT_FALSE(p.Error.empty());
     EXPECT_EQ(p.InfoText.empty(), !c.info);
@@ -162,17 +164,19 @@ TEST(ImagePreview, BodiesThatDoNotHoldTheirPictureShowNothing) {
       ImageBody(Image(2, 3, 0, Bytes(18, 7))),
   };
   for (const Bytes& full : bodies) {
-    ASSERT_FALSE(ShowImage(*d.Add(XTypes::XImage, full), true).Picture.Empty());
+    ASSERT_FALSE(
+        ShowImage(*d.Add(XTypes::XImage, full), d.doc.GetEdition(), true).Picture.Empty());
     for (std::size_t n = 0; n < full.size(); ++n) {
-      const TImagePreview p =
-          ShowImage(*d.Add(XTypes::XImage, test::Truncate(full, n)), n % 2 == 0);
+      const TImagePreview p = ShowImage(*d.Add(XTypes::XImage, test::Truncate(full, n)),
+                                        d.doc.GetEdition(), n % 2 == 0);
       EXPECT_TRUE(p.Picture.Empty()) << "length " << n;
       EXPECT_TRUE(p.InfoText.empty()) << "length " << n;
     }
   }
 
   // No width: an empty picture with its info text.
-  const TImagePreview none = ShowImage(*d.Add(XTypes::XImage, ImageBody(Image(0, 4, 1, {}))), true);
+  const TImagePreview none =
+      ShowImage(*d.Add(XTypes::XImage, ImageBody(Image(0, 4, 1, {}))), d.doc.GetEdition(), true);
   EXPECT_TRUE(none.Picture.Empty());
   EXPECT_EQ(none.InfoText, "XImage [" + std::to_string(d.doc.Containers.Count() - 1) +
                                "] - 0x4x32bit\r\nMaps:1 Size:0");

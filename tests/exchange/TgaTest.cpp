@@ -13,7 +13,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Image;
 using test::ImageBody;
 using test::ImageFields;
@@ -44,7 +43,7 @@ TEST(SaveImageTGA, WritesTheHeaderAndTheRowsBottomFirst) {
   const std::string file = dir.File("out.tga");
   WriteFileBytes(file, Bytes(500, 0xEE));  // replaced, not overwritten in part
 
-  TImageExport e = SaveImageTGA(*rgba, file);
+  TImageExport e = SaveImageTGA(*rgba, d.doc.GetEdition(), file);
   EXPECT_TRUE(e.Saved);
   EXPECT_TRUE(e.Message.Empty());
   EXPECT_EQ(e.Preview.InfoText, "XImage [1] - 2x2x32bit\r\nMaps:1 Size:16");
@@ -54,7 +53,7 @@ TEST(SaveImageTGA, WritesTheHeaderAndTheRowsBottomFirst) {
     expected.insert(expected.end(), {px[4 * p + 2], px[4 * p + 1], px[4 * p], px[4 * p + 3]});
   EXPECT_EQ(ReadFileBytes(file), expected);
 
-  e = SaveImageTGA(*rgb, file);
+  e = SaveImageTGA(*rgb, d.doc.GetEdition(), file);
   EXPECT_TRUE(e.Saved);
   expected = TgaHeader(3, 1, 24);
   expected.insert(expected.end(), {3, 2, 1, 6, 5, 4, 9, 8, 7});
@@ -66,7 +65,7 @@ TEST(SaveImageTGA, RefusesWhatItCannotWrite) {
   WalkDoc d;
   TContainer* broken = d.Add(XTypes::XImage, ImageBody(Image(8, 8, 9, Bytes(8))));
   const std::string file = dir.File("broken.tga");
-  TImageExport e = SaveImageTGA(*broken, file);
+  TImageExport e = SaveImageTGA(*broken, d.doc.GetEdition(), file);
   EXPECT_FALSE(e.Saved);
   EXPECT_EQ(e.Message.Text.rfind("Image [1] has no picture to export: ", 0), 0u) << e.Message.Text;
   EXPECT_EQ(e.Message.Caption, "Error");
@@ -75,7 +74,7 @@ TEST(SaveImageTGA, RefusesWhatItCannotWrite) {
 
   TContainer* good = d.Add(XTypes::XImage, ImageBody(Image(1, 1, 0, Bytes{1, 2, 3})));
   const std::string nowhere = dir.File("no-such-folder/x.tga");
-  e = SaveImageTGA(*good, nowhere);
+  e = SaveImageTGA(*good, d.doc.GetEdition(), nowhere);
   EXPECT_FALSE(e.Saved);
   EXPECT_EQ(e.Message.Text, "Can not write " + nowhere + "!!!");
   EXPECT_EQ(e.Message.Caption, "Error");
@@ -93,13 +92,13 @@ struct ImportFixture {
   TImageImport Import(const Bytes& tga) {
     const std::string file = dir.File("in.tga");
     WriteFileBytes(file, tga);
-    return ImportImageTGA(*image, file,
+    return ImportImageTGA(*image, d.doc.GetEdition(), file,
                           [this](const std::string& text, const std::string& caption) {
                             questions.emplace_back(text, caption);
                             return answer;
                           });
   }
-  TXImageBody Layout() const { return ReadXImageBody(image->Bytes(), IsQS); }
+  TXImageBody Layout() const { return ReadXImageBody(image->Bytes(), d.doc.IsQS()); }
   Bytes Level(const TXImageBody& b, std::size_t k) const {
     const std::uint32_t from = Pitch(b.LevelOffsetsOffset, k);
     const std::uint32_t to =
@@ -218,7 +217,7 @@ TEST(ImportImageTGA, AsksBeforeChangingSizeOrDepth) {
 
   // No question function answers No.
   const std::string file = f.dir.File("in.tga");
-  EXPECT_FALSE(ImportImageTGA(*f.image, file, nullptr).Replaced);
+  EXPECT_FALSE(ImportImageTGA(*f.image, f.d.doc.GetEdition(), file, nullptr).Replaced);
 
   f.answer = true;
   EXPECT_TRUE(f.Import(TgaFile(tga)).Replaced);
@@ -271,11 +270,12 @@ TEST(ImportImageTGA, RefusalsLeaveTheBodyByteForByte) {
 
   ImportFixture f(OldImage(4, 4, 3, 0));
   const std::string missing = f.dir.File("missing.tga");
-  const TImageImport r = ImportImageTGA(*f.image, missing, nullptr);
+  const TImageImport r = ImportImageTGA(*f.image, f.d.doc.GetEdition(), missing, nullptr);
   EXPECT_FALSE(r.Replaced);
   EXPECT_EQ(r.Message.Text, "Can not open " + missing + "!!!");
   EXPECT_EQ(r.Message.Caption, "Error");
-  EXPECT_EQ(ImportImageTGA(*f.image, f.dir.Path().string(), nullptr).Message.Text,
+  EXPECT_EQ(ImportImageTGA(*f.image, f.d.doc.GetEdition(), f.dir.Path().string(), nullptr)
+                .Message.Text,
             "Can not open " + f.dir.Path().string() + "!!!")
       << "a folder is no file";
 }
@@ -303,12 +303,12 @@ TEST(ImportImageTGA, ReadsAnyRowOrderAndPassesTheIdentificationAndColourMap) {
 }
 
 TEST(ImportImageTGA, KeepsTheEditionBlockOfItsEdition) {
-  EditionScope qs(Edition::QS);
   ImageFields old = OldImage(2, 2, 1, 0);
   old.editionBlock = true;
   old.format = 11;  // the compression field too
   old.data = Bytes(16, 0);
   ImportFixture f(old);
+  f.d.doc.SetEdition(Edition::QS);
   TgaFields tga;
   tga.width = tga.height = 2;
   tga.pixels = Bytes(12, 5);
@@ -328,8 +328,9 @@ TEST(ImageTGA, ExportThenImportGivesTheSamePixels) {
     s.data = Numbered(8 * 4 * static_cast<std::size_t>(bpp), 11);
     ImportFixture f(s);
     const std::string file = f.dir.File("round.tga");
-    ASSERT_TRUE(SaveImageTGA(*f.image, file).Saved);
-    ASSERT_TRUE(ImportImageTGA(*f.image, file, nullptr).Replaced) << "same size: no question";
+    ASSERT_TRUE(SaveImageTGA(*f.image, f.d.doc.GetEdition(), file).Saved);
+    ASSERT_TRUE(ImportImageTGA(*f.image, f.d.doc.GetEdition(), file, nullptr).Replaced)
+        << "same size: no question";
     EXPECT_EQ(f.Level(f.Layout(), 0), s.data);
   }
 }

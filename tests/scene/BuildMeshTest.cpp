@@ -22,6 +22,8 @@ using namespace test;
 // A document whose containers get their links set by hand, as the class-tree walk leaves them:
 // one per reference in field order, null for a reference of 0.
 struct SceneDoc {
+  explicit SceneDoc(Edition edition = Edition::Q3D) : d(TEdition(edition)) {}
+
   WalkDoc d;
   TSceneRoot root{&d.doc.Containers};
   FakeMeshHost host;
@@ -321,20 +323,19 @@ TEST(BuildMesh, EditionRulesOfShadowsAndBases) {
   for (const Edition edition : {Edition::Q3D, Edition::QC, Edition::QS}) {
     const bool qc = edition != Edition::Q3D;
     SCOPED_TRACE(static_cast<int>(edition));
-    EditionScope scope(edition);
     {
-      SceneDoc s;
+      SceneDoc s(edition);
       s.Build(s.Shape("Hull (Shadow)", {}));
       EXPECT_EQ(s.Mesh() == nullptr, qc);
     }
     {
-      SceneDoc s;
+      SceneDoc s(edition);
       TContainer* skin = s.Add(XTypes::XSkinShape, Body({0}), "Body (Shadow)", {s.Quad()});
       s.Build(skin);
       EXPECT_EQ(s.Mesh() == nullptr, qc);
     }
     {
-      SceneDoc s;
+      SceneDoc s(edition);
       s.Build(s.Group("lods", {nullptr, s.Shape("Tank_BASE", {}), s.Shape("Turret", {})}));
       ASSERT_TRUE(s.Mesh());
       ASSERT_EQ(s.Mesh()->Children.size(), 2u);
@@ -348,8 +349,7 @@ TEST(BuildMesh, TextureMapTexturesTheNodeInBothLayouts) {
     const bool qc = edition == Edition::QC;
     for (const std::uint32_t address : {3u, 1u, 0x10003u}) {
       SCOPED_TRACE(testing::Message() << (qc ? "QC " : "Q3D ") << address);
-      EditionScope scope(edition);
-      SceneDoc s;
+        SceneDoc s(edition);
       TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
       TContainer* map = s.Add(XTypes::XOglTextureMap, TextureMap(image->Id, address, qc), "",
                               qc ? std::vector<TContainer*>{image}
@@ -473,7 +473,7 @@ TEST(BuildMesh, ClipLibraryNeedsALibraryAndTheRefill) {
 TEST(BuildMesh, TextureFontKeepsAsManyRectanglesAsOrigins) {
   for (const bool showUV : {false, true}) {
     SceneDoc s;
-    s.d.doc.ShowUVFlag = showUV;
+    s.host.showUV = showUV;
     Bytes font = Header();
     PutVar(font, 3);
     for (int i = 0; i < 3; ++i) {

@@ -28,7 +28,7 @@ struct GeoDoc {
   std::int32_t Next() const { return d.doc.Containers.Count(); }
   std::unique_ptr<TMesh> Read(std::int32_t id) {
     auto node = std::make_unique<TMesh>(&d.doc.Containers);
-    node->ReadGeometry(d.doc.Containers[id]);
+    node->ReadGeometry(d.doc.Containers[id], d.doc.GetEdition());
     return node;
   }
 };
@@ -222,7 +222,7 @@ struct PsSet {
     const auto set = g.Add(XTypes::XPsGeoSet, PsGeoSet(streams, faces));
     auto node = std::make_unique<TMesh>(&g.d.doc.Containers);
     for (int i = 0; i < boneCount; ++i) node->Bones.push_back(node.get());
-    node->ReadGeometry(g.d.doc.Containers[set]);
+    node->ReadGeometry(g.d.doc.Containers[set], g.d.doc.GetEdition());
     return node;
   }
 };
@@ -328,8 +328,8 @@ TEST(ReadGeometry, PaletteWeightsTakeTwoPairsAndAThirdInQut) {
        {{.1f, .2f}, {.4f, .3f}}},
   };
   for (const auto& c : cases) {
-    EditionScope edition(c.edition);
     GeoDoc g;
+    g.d.doc.SetEdition(c.edition);
     const auto coords = g.Add(XTypes::XCoord3fSet, PointSet({{0, 0, 0}, {1, 1, 1}}));
     // The bone numbers fill the n + 2 bytes before a varint, and the weights follow it.
     Bytes body = Header();
@@ -341,7 +341,7 @@ TEST(ReadGeometry, PaletteWeightsTakeTwoPairsAndAThirdInQut) {
     const auto set = g.Add(XTypes::XIndexedTriangleSet, TriangleSet({0, coords, 0, 0, 0, weights}));
     TMesh m(&g.d.doc.Containers);
     for (int i = 0; i < c.bones; ++i) m.Bones.push_back(&m);
-    m.ReadGeometry(g.d.doc.Containers[set]);
+    m.ReadGeometry(g.d.doc.Containers[set], g.d.doc.GetEdition());
     EXPECT_EQ(m.Weights, c.expected) << c.what;
   }
 }
@@ -417,7 +417,7 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsEndsTheReading) {
     std::unique_ptr<TMesh> m;
     m = std::make_unique<TMesh>(&g.d.doc.Containers);
     m->Bones.push_back(m.get());
-    EXPECT_NO_THROW(m->ReadGeometry(g.d.doc.Containers[set])) << c.what;
+    EXPECT_NO_THROW(m->ReadGeometry(g.d.doc.Containers[set], g.d.doc.GetEdition())) << c.what;
     EXPECT_EQ(m->Vertices.size(), c.vertices) << c.what;
     EXPECT_EQ(m->Faces.size(), c.faces) << c.what;
     EXPECT_EQ(m->Weights.size(), c.weights) << c.what;
@@ -452,11 +452,11 @@ TEST(ReadGeometry, StreamNamesComeFromTheLoadedFile) {
   auto& sets = file.AddType("XPsVertexDataSet");
   sets.records.push_back({true, PsVertexData(Floats({0, 0, 0, 2, 0, 0, 0, 2, 0}), 2)});
   sets.records.push_back({true, PsVertexData(Floats({0, 0, 1, 0, 0, 1, 0, 0, 1}), 1)});
-  InstalledFakeUiLinks ui;
+  FakeUiLinks ui;
   TZyp doc;
-  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), Edition::Q3D, false, ui));
   TMesh m(&doc.Containers);
-  m.ReadGeometry(doc.Root);
+  m.ReadGeometry(doc.Root, doc.GetEdition());
   EXPECT_EQ(m.Vertices, (AVer{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}));
   EXPECT_EQ(m.Normals.size(), 3u);
   EXPECT_EQ(m.Faces, (AFace{F(0, 1, 2)}));

@@ -60,7 +60,7 @@ TEST(LoadTexture, DescriptorsOfTheUploadedFormats) {
     SCOPED_TRACE(c.what);
     WalkDoc d;
     const TTextureLoad load =
-        LoadTexture(*d.Add(XTypes::XImage, Image(c.format, c.width, c.height, c.levels)), false);
+        LoadTexture(*d.Add(XTypes::XImage, Image(c.format, c.width, c.height, c.levels)), TEdition(Edition::Q3D));
     ASSERT_TRUE(load.Upload) << load.Error;
     EXPECT_EQ(load.NoAlpha, c.noAlpha);
     EXPECT_EQ(load.Upload->Format, c.want);
@@ -82,7 +82,7 @@ TEST(LoadTexture, PalettedImagesAreExpanded) {
   for (std::uint32_t format : {7u, 19u}) {
     SCOPED_TRACE(format);
     const TTextureLoad load =
-        LoadTexture(*d.Add(XTypes::XImage, Image(format, 2, 2, {pixels}, palette->Id)), false);
+        LoadTexture(*d.Add(XTypes::XImage, Image(format, 2, 2, {pixels}, palette->Id)), TEdition(Edition::Q3D));
     ASSERT_TRUE(load.Upload) << load.Error;
     EXPECT_EQ(load.NoAlpha, true);
     EXPECT_EQ(load.Upload->Format, TTexelFormat::Rgba8);
@@ -133,7 +133,7 @@ TEST(LoadTexture, NoDescriptorForBytesThatAreNotThere) {
     SCOPED_TRACE(c.what);
     WalkDoc d;
     const Bytes body = c.body(d);
-    const TTextureLoad load = LoadTexture(*d.Add(XTypes::XImage, body), false);
+    const TTextureLoad load = LoadTexture(*d.Add(XTypes::XImage, body), TEdition(Edition::Q3D));
     EXPECT_FALSE(load.Upload);
     EXPECT_EQ(load.NoAlpha, c.noAlpha);
   }
@@ -147,10 +147,10 @@ TEST(LoadTexture, EditionBlockAndContainerType) {
   image.Pitches = {3};
   image.EditionBlock = std::array<std::uint8_t, 4>{9, 9, 9, 9};
   const TContainer* withBlock = d.Add(XTypes::XImage, WriteXImageBody(image));
-  const TTextureLoad load = LoadTexture(*withBlock, true);
+  const TTextureLoad load = LoadTexture(*withBlock, TEdition(Edition::QS));
   ASSERT_TRUE(load.Upload);
   EXPECT_EQ(load.Upload->Levels[0].Bytes, (Bytes{1, 2, 3}));
-  EXPECT_FALSE(LoadTexture(*d.Add(XTypes::XMaterial, WriteXImageBody(image)), true).NoAlpha)
+  EXPECT_FALSE(LoadTexture(*d.Add(XTypes::XMaterial, WriteXImageBody(image)), TEdition(Edition::QS)).NoAlpha)
       << "only image containers are read";
 }
 

@@ -6,6 +6,7 @@
 #include "document/Format.h"
 #include "document/ZypLib.h"
 #include "schema/SchemaWalk.h"
+#include "support/ContainerBodies.h"
 #include "support/FakeUiLinks.h"
 #include "support/WalkFixture.h"
 #include "support/ZypFileBuilder.h"
@@ -14,14 +15,16 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
+using test::Level;
+using test::LevelBody;
 using test::PutF32;
 using test::PutI32;
 using test::PutU16;
 using test::PutU32;
 using test::PutU8;
 using test::PutVar;
+using test::Site;
 using test::WalkDoc;
 
 const TClassNode* Child(const TClassNode* node, const std::string& caption) {
@@ -89,8 +92,7 @@ const std::vector<std::string> kClipStrings = {"", "lib", "Bone", "Root", "Walk"
 
 TEST(AnimationWorldScripts, ClipLibraryListsChannelsAndClipsInBothTrackLayouts) {
   for (bool compact : {true, false}) {
-    EditionScope ed(Edition::Q3D);
-    WalkDoc d(kClipStrings);
+    WalkDoc d(Edition::Q3D, kClipStrings);
     TContainer* set = d.Add(XTypes::XGraphSet, GraphSet(2, 1));
     TContainer* lib = d.Add(XTypes::XAnimClipLibrary, ClipLibraryBody(compact));
     EXPECT_EQ(d.Walk(set),
@@ -134,8 +136,7 @@ TEST(AnimationWorldScripts, ClipLibraryTrackLayoutFollowsTheEdition) {
   PutVar(b, 5);
   PutU32(b, 0);
   for (Edition e : {Edition::QC, Edition::QS, Edition::Q3D}) {
-    EditionScope ed(e);
-    WalkDoc d(kClipStrings);
+    WalkDoc d(e, kClipStrings);
     TContainer* lib = d.Add(XTypes::XAnimClipLibrary, b);
     const std::string dump = d.Walk(lib);
     EXPECT_NE(dump.find("\"Walk\" (2.00s)"), std::string::npos) << dump;
@@ -149,93 +150,11 @@ TEST(AnimationWorldScripts, ClipLibraryTrackLayoutFollowsTheEdition) {
 
 // ---- Exported level data ---------------------------------------------------------------------
 
-struct Site {
-  std::uint32_t name = 0;
-  float x = 0, y = 0, z = 0;
-  std::uint8_t victory = 0, type = 0;
-  std::int8_t bonus = 0;
-  std::uint32_t buildingName = 0;
-  std::int32_t player = 0;
-  float orientation = 0;
-  std::uint8_t connections = 0;
-};
-struct LevelBody {
-  Bytes bytes;
-  std::size_t siteStart = 0, siteEnd = 0;
-};
-
-// Level data of edition QB: the level fields, one reference point, the sites, one phantom sphere
-// and box, and the scenery effects. `extraPositions` more site positions than sites are stored.
-LevelBody Level(const std::vector<Site>& sites, std::vector<std::uint32_t> effects = {},
-                int extraPositions = 0) {
-  LevelBody l;
-  Bytes& b = l.bytes;
-  b = Header();
-  PutU8(b, 2);  // Epoch
-  PutF32(b, 10);
-  PutF32(b, 500.5f);
-  PutU8(b, 1);  // FogType
-  PutU8(b, 4);  // SkyBoxType
-  for (float f : {1.f, 2.f, 3.f}) PutF32(b, f);
-  PutU8(b, 1);  // WaterType
-  PutF32(b, -5);
-  // Reference points.
-  PutVar(b, 1);
-  PutVar(b, 1);
-  PutVar(b, 1);
-  for (float f : {4.f, 5.f, 6.f}) PutF32(b, f);
-  PutVar(b, 1);
-  for (float f : {0.f, 1.f, 0.f}) PutF32(b, f);
-  // Sites.
-  l.siteStart = b.size();
-  const auto n = static_cast<std::uint32_t>(sites.size());
-  PutVar(b, n);
-  for (const Site& s : sites) PutVar(b, s.name);
-  PutVar(b, n + static_cast<std::uint32_t>(extraPositions));
-  for (const Site& s : sites)
-    for (float f : {s.x, s.y, s.z}) PutF32(b, f);
-  for (int i = 0; i < extraPositions; ++i)
-    for (float f : {7.f, 8.f, 9.f}) PutF32(b, f);
-  PutVar(b, n);
-  for (const Site& s : sites) PutU8(b, s.victory);
-  PutVar(b, n);
-  for (const Site& s : sites) PutU8(b, s.type);
-  PutVar(b, n);
-  for (const Site& s : sites) PutU8(b, static_cast<std::uint8_t>(s.bonus));
-  PutVar(b, n);
-  for (const Site& s : sites) PutVar(b, s.buildingName);
-  PutVar(b, n);
-  for (const Site& s : sites) PutI32(b, s.player);
-  PutVar(b, n);
-  for (const Site& s : sites) PutF32(b, s.orientation);
-  PutVar(b, n);
-  for (const Site& s : sites) PutU8(b, s.connections);
-  l.siteEnd = b.size();
-  // Phantom shapes.
-  PutVar(b, 1);
-  PutVar(b, 5);
-  PutVar(b, 1);
-  PutVar(b, 6);
-  PutVar(b, 1);
-  for (float f : {1.f, 1.f, 1.f}) PutF32(b, f);
-  PutVar(b, 1);
-  for (float f : {2.f, 2.f, 2.f}) PutF32(b, f);
-  PutVar(b, 1);
-  PutF32(b, 0.5f);
-  PutVar(b, 1);
-  for (float f : {3.f, 3.f, 3.f}) PutF32(b, f);
-  // Scenery effects.
-  PutVar(b, static_cast<std::uint32_t>(effects.size()));
-  for (auto id : effects) PutVar(b, id);
-  return l;
-}
-
 const std::vector<std::string> kLevelStrings = {
     "", "ref", "buildHere001", "buildHere0000002", "Castle", "sph", "box", "here"};
 
 TEST(AnimationWorldScripts, LevelDataShowsItsListsAndFillsTheBuildingSites) {
-  EditionScope ed(Edition::QB);
-  WalkDoc d(kLevelStrings);
+  WalkDoc d(Edition::QB, kLevelStrings);
   const LevelBody l = Level({{2, 600, 0, 1200, 1, 14, 5, 4, 3, 1.5f, 0x81},
                              {3, -600, 10, 0, 0, 255, -1, 0, 0, 0, 0}},
                             {2});
@@ -319,14 +238,13 @@ TEST(AnimationWorldScripts, LevelDataShowsItsListsAndFillsTheBuildingSites) {
 }
 
 TEST(AnimationWorldScripts, SiteNodeImagesFollowVictoryAndBuildingType) {
-  EditionScope ed(Edition::QB);
   const struct {
     std::uint8_t victory, type;
     int image;
   } cases[] = {{0, 0, 21}, {1, 0, 22}, {0, 15, 23}, {0, 14, 24}, {1, 14, 24}, {1, 255, 22}};
   std::vector<Site> sites;
   for (const auto& c : cases) sites.push_back({7, 0, 0, 0, c.victory, c.type});
-  WalkDoc d(kLevelStrings);
+  WalkDoc d(Edition::QB, kLevelStrings);
   TContainer* level = d.Add(XTypes::XBroltExportedData, Level(sites).bytes);
   d.Walk(level);
   const TClassNode* group = Child(d.tree.Root.Children[0].get(), "buildHere");
@@ -339,8 +257,7 @@ TEST(AnimationWorldScripts, SiteNodeImagesFollowVictoryAndBuildingType) {
 
 TEST(AnimationWorldScripts, LevelDataOutsideQBShowsOnlyItsNode) {
   for (Edition e : {Edition::Q3D, Edition::QUT, Edition::QC}) {
-    EditionScope ed(e);
-    WalkDoc d(kLevelStrings);
+    WalkDoc d(e, kLevelStrings);
     TContainer* level = d.Add(XTypes::XBroltExportedData, Level({{2}}).bytes);
     EXPECT_EQ(d.Walk(level), "XBroltExportedData [1]\n");
     EXPECT_EQ(d.doc.QBBuilds.Count, 0);
@@ -348,8 +265,7 @@ TEST(AnimationWorldScripts, LevelDataOutsideQBShowsOnlyItsNode) {
 }
 
 TEST(AnimationWorldScripts, ExtraSiteValuesHangUnderTheContainerAndFillNoRecord) {
-  EditionScope ed(Edition::QB);
-  WalkDoc d(kLevelStrings);
+  WalkDoc d(Edition::QB, kLevelStrings);
   TContainer* level = d.Add(XTypes::XBroltExportedData, Level({{2, 1, 2, 3}}, {}, 2).bytes);
   d.Walk(level);
   EXPECT_TRUE(d.tree.Errors.empty());
@@ -367,8 +283,7 @@ TEST(AnimationWorldScripts, ExtraSiteValuesHangUnderTheContainerAndFillNoRecord)
 
 // The record stays with the container that last filled it completely in a display walk.
 TEST(AnimationWorldScripts, OnlyACompleteDisplayWalkTakesTheSiteRecord) {
-  EditionScope ed(Edition::QB);
-  WalkDoc d(kLevelStrings);
+  WalkDoc d(Edition::QB, kLevelStrings);
   const LevelBody first = Level({{2}, {3}});
   TContainer* a = d.Add(XTypes::XBroltExportedData, first.bytes);
   TContainer* none = d.Add(XTypes::XBroltExportedData, Level({}).bytes);
@@ -399,14 +314,14 @@ TEST(AnimationWorldScripts, OnlyACompleteDisplayWalkTakesTheSiteRecord) {
 }
 
 TEST(AnimationWorldScripts, OpeningADocumentEmptiesTheSiteRecord) {
-  test::InstalledFakeUiLinks ui;
+  test::FakeUiLinks ui;
   TZyp doc;
   doc.QBBuilds.Count = 1;
   doc.QBBuilds.Changed = doc.QBBuilds.NamesAdded = true;
   doc.QBBuilds.Sites.resize(1);
   doc.QBBuilds.BlockEnd = 9;
   test::ZypFileBuilder file;
-  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), false));
+  ASSERT_TRUE(doc.LoadZypBuffer(file.Build(), Edition::Q3D, false, ui));
   EXPECT_EQ(doc.QBBuilds.Count, 0);
   EXPECT_FALSE(doc.QBBuilds.Changed);
   EXPECT_FALSE(doc.QBBuilds.NamesAdded);
@@ -428,8 +343,7 @@ TEST(AnimationWorldScripts, RemapWalkRewritesTheStringsOfTheSpecials) {
        Level({{2, 1, 2, 3, 1, 14, 0, 4}, {3}, {7, 0, 0, 0, 0, 15}}).bytes, kLevelStrings},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    WalkDoc d(c.strings);
+    WalkDoc d(c.edition, c.strings);
     TContainer* container = d.Add(c.type, c.body);
     const std::string before = d.Walk(container);
 
@@ -559,8 +473,7 @@ TEST(AnimationWorldScripts, CountsBeyondTheBodyEndTheContainerWithAReadError) {
       {"channels short by one", XTypes::XAnimClipLibrary, libraryShortByOne()},
   };
   for (const auto& c : cases) {
-    EditionScope ed(Edition::QB);
-    WalkDoc d(kLevelStrings);
+    WalkDoc d(Edition::QB, kLevelStrings);
     TContainer* container = d.Add(c.type, c.body);
     d.Walk(container);
     ASSERT_EQ(d.tree.Errors.size(), 1u) << c.what;

@@ -39,15 +39,13 @@ TEST(CameraParticleScripts, BytesReadPerEdition) {
       {XTypes::ParticleEmitterContainer, Edition::QUT, 3 + 399 + 14},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    EXPECT_EQ(ZeroBodyLength(c.type), c.length)
+    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
         << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
   }
 }
 
 TEST(CameraParticleScripts, ChaseCameraIsCutOnRetreatAndTheCameraProperties) {
-  EditionScope ed(Edition::QUT);
-  WalkDoc d;
+  WalkDoc d(Edition::QUT);
   Bytes chase = Body({1});
   chase.insert(chase.end(), 31 * 4, 0);
   for (float f : {1.f, 2.f, 3.f, 4.f, 5.f, 6.f}) PutF32(chase, f);
@@ -68,8 +66,7 @@ TEST(CameraParticleScripts, ChaseCameraIsCutOnRetreatAndTheCameraProperties) {
 }
 
 TEST(CameraParticleScripts, AIParametersAreOneHundredAndTwentyFields) {
-  EditionScope ed(Edition::Q4);
-  WalkDoc d;
+  WalkDoc d(Edition::Q4);
   d.Walk(d.Add(XTypes::AIParametersContainer, Bytes(3 + 459, 0)));
   ASSERT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
   const auto captions = ChildCaptions(*d.tree.Root.Children[0]);
@@ -90,18 +87,17 @@ TEST(CameraParticleScripts, AIParametersAreOneHundredAndTwentyFields) {
 // stand one index higher, so the same number shows another name there.
 TEST(CameraParticleScripts, LandCollideTypeKeepsItsStoredNumber) {
   for (Edition e : {Edition::QUT, Edition::Q3D}) {
-    EditionScope ed(e);
-    Bytes body(static_cast<std::size_t>(ZeroBodyLength(XTypes::ParticleEmitterContainer)), 0);
+    Bytes body(static_cast<std::size_t>(ZeroBodyLength(XTypes::ParticleEmitterContainer, e)), 0);
     std::size_t at = 0;
     {
-      WalkDoc d;
+      WalkDoc d(e);
       d.Walk(d.Add(XTypes::ParticleEmitterContainer, body));
       for (const auto& child : d.tree.Root.Children[0]->Children)
         if (LabelOf(*child) == "ParticleLandCollideType") at = child->AsCntrVal()->Position;
     }
     ASSERT_GT(at, 0u);
     body[at] = 2;
-    WalkDoc d;
+    WalkDoc d(e);
     d.Walk(d.Add(XTypes::ParticleEmitterContainer, body));
     const auto captions = ChildCaptions(*d.tree.Root.Children[0]);
     const std::string expected = Format(

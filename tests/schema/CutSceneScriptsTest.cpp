@@ -11,7 +11,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -62,8 +61,7 @@ TEST(CutSceneScripts, BytesReadPerEdition) {
       {XTypes::EFMV_UnspawnQuogEventContainer, Edition::Q3D, 10},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    EXPECT_EQ(FieldBytes(c.type), c.bytes)
+    EXPECT_EQ(FieldBytes(c.type, c.edition), c.bytes)
         << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
   }
 }
@@ -95,8 +93,7 @@ TEST(CutSceneScripts, SoundEffectsReadOneMoreIntegerInQUT) {
   PutI32(b, 40);
   b.push_back(1);
   {
-    EditionScope ed(Edition::QUT);
-    WalkDoc d;
+    WalkDoc d(Edition::QUT);
     EXPECT_EQ(d.Walk(d.Add(XTypes::EFMV_TriggerSoundEffectEventContainer, b)),
               "EFMV_TriggerSoundEffectEventContainer [1]\n"
               "  EffectName = alpha\n"
@@ -108,8 +105,7 @@ TEST(CutSceneScripts, SoundEffectsReadOneMoreIntegerInQUT) {
               "  Critical = True\n");
   }
   {
-    EditionScope ed(Edition::Q3D);
-    WalkDoc d;
+    WalkDoc d(Edition::Q3D);
     EXPECT_EQ(d.Walk(d.Add(XTypes::EFMV_TriggerSoundEffectEventContainer, b)),
               "EFMV_TriggerSoundEffectEventContainer [1]\n"
               "  EffectName = alpha\n"

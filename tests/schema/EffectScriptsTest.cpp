@@ -7,7 +7,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -15,11 +14,12 @@ using test::PutU16;
 using test::PutVar;
 using test::WalkDoc;
 
-// The shared emitter fields as zero values and empty lists, as the group reads them.
+// The shared emitter fields as zero values and empty lists, as the group reads them in the walk
+// documents' edition.
 Bytes EmitterGroupTail() {
   bool complete = true;
   Bytes tail = SynthesizeBody(*Scripts().Find(XTypes::XParticleEmitter), XTypes::XParticleEmitter,
-                              CurrentEditionBits(), complete);
+                              TEdition().Bits(), complete);
   tail.erase(tail.begin(), tail.begin() + 3);
   return tail;
 }

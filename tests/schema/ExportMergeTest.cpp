@@ -8,6 +8,7 @@
 #include "document/Format.h"
 #include "schema/ExportMerge.h"
 #include "support/ContainerBodies.h"
+#include "support/FakeUiLinks.h"
 #include "support/ZypFileBuilder.h"
 
 namespace dravik {
@@ -20,16 +21,6 @@ using test::StringResource;
 using test::PutF32;
 using test::PutI32;
 using test::PutVar;
-
-// Saves and restores the edition flags around a test.
-struct EditionScope {
-  bool saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
-  explicit EditionScope(Edition e) { SetEditionFlags(e); }
-  ~EditionScope() {
-    IsQ3D = saved[0], IsQUT = saved[1], IsQB = saved[2], IsQ4 = saved[3];
-    IsQP = saved[4], IsQC = saved[5], IsQS = saved[6], IsQGC = saved[7];
-  }
-};
 
 // ---- Bodies -------------------------------------------------------------------------------------
 
@@ -82,9 +73,9 @@ Bytes File(std::vector<std::string> strings, std::vector<TypeSpec> types, std::u
   return b.Build();
 }
 
-std::unique_ptr<TZyp> Load(const Bytes& file) {
+std::unique_ptr<TZyp> Load(const Bytes& file, const TEdition& edition = Edition::Q3D) {
   auto doc = std::make_unique<TZyp>();
-  EXPECT_TRUE(doc->LoadZypBuffer(file, false));
+  EXPECT_TRUE(doc->LoadZypBuffer(file, edition, false, test::QuietLinks()));
   EXPECT_EQ(CheckDocumentConsistency(*doc), "");
   return doc;
 }
@@ -168,7 +159,7 @@ void ExpectSavesAndLoadsBack(TZyp& doc) {
   ASSERT_EQ(CheckDocumentConsistency(doc), "");
   const Bytes saved = doc.SaveToBytes();
   TZyp again;
-  ASSERT_TRUE(again.LoadZypBuffer(saved, false));
+  ASSERT_TRUE(again.LoadZypBuffer(saved, doc.GetEdition(), false, test::QuietLinks()));
   ASSERT_EQ(CheckDocumentConsistency(again), "");
   EXPECT_EQ(again.SaveToBytes(), saved);
   EXPECT_EQ(Dump(again), Dump(doc));
@@ -212,7 +203,6 @@ TEST(Export, ASubtreeWithASharedChildAndACycle) {
 }
 
 TEST(Export, ExportForQ3DCutsTheEmitterFieldsThatEditionLacks) {
-  EditionScope qut(Edition::QUT);
   bool complete = false;
   Bytes emitter = SynthesizeBody(*Scripts().Find(XTypes::ParticleEmitterContainer),
                                  XTypes::ParticleEmitterContainer, kQUT, complete);
@@ -222,7 +212,7 @@ TEST(Export, ExportForQ3DCutsTheEmitterFieldsThatEditionLacks) {
                                            {"ParticleEmitterContainer", {emitter}}});
   for (bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "for Q3D" : "as it is");
-    auto doc = Load(file);
+    auto doc = Load(file, Edition::QUT);
     TExportResult r = ExportContainer(*doc, doc->Root, cut);
     ASSERT_TRUE(r.Done()) << r.Error;
     TZyp& e = *r.Document;
@@ -233,9 +223,8 @@ TEST(Export, ExportForQ3DCutsTheEmitterFieldsThatEditionLacks) {
     EXPECT_EQ(doc->Containers[2]->Size(), static_cast<std::int32_t>(emitter.size()));
     ASSERT_EQ(CheckDocumentConsistency(e), "");
     if (cut) {
-      EditionScope q3d(Edition::Q3D);
       TZyp again;
-      ASSERT_TRUE(again.LoadZypBuffer(e.SaveToBytes(), false));
+      ASSERT_TRUE(again.LoadZypBuffer(e.SaveToBytes(), Edition::Q3D, false, test::QuietLinks()));
       TClassTree tree;
       BuildClassTree(again, again.Root, tree);
       EXPECT_TRUE(tree.Errors.empty()) << DumpClassTree(tree);
@@ -603,7 +592,7 @@ TEST(AllOrNothing, WhatCannotBeTrustedIsRefusedBeforeAnyChange) {
   Bytes cut = OtherDocument();
   cut.resize(cut.size() - 12);  // the last container's tag and body: slot 3 stays empty
   TZyp partial;
-  partial.LoadZypBuffer(cut, false);
+  partial.LoadZypBuffer(cut, Edition::Q3D, false, test::QuietLinks());
   TEditResult r = AppendDocument(*doc, partial);
   EXPECT_FALSE(r.Done());
   EXPECT_NE(r.Error.find("other document"), std::string::npos) << r.Error;

@@ -12,7 +12,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -28,8 +27,7 @@ struct SizeCase {
 
 void ExpectSizes(std::initializer_list<SizeCase> cases) {
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    EXPECT_EQ(FieldBytes(c.type), c.bytes)
+    EXPECT_EQ(FieldBytes(c.type, c.edition), c.bytes)
         << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
   }
 }
@@ -176,7 +174,7 @@ TEST(FrontEndControlScripts, MenuDescriptionFollowsTheEdition) {
   struct Case {
     const char* name;
     Edition edition;
-    bool alsoQ3D;  // the Q3D flag raised on top of the edition's own flags
+    bool stripSets;  // the file holds strip sets: the QB layouts join the edition's own
     bool qb, q3d;
     std::string expected;
   };
@@ -185,13 +183,14 @@ TEST(FrontEndControlScripts, MenuDescriptionFollowsTheEdition) {
       {"Q3D", Edition::Q3D, false, false, true, plainHead + "  PreventActiveUpdate = 7\n" + items},
       {"QGC", Edition::QGC, false, false, true, plainHead + "  PreventActiveUpdate = 7\n" + items},
       {"QUT", Edition::QUT, false, false, false, plainHead + items},
-      // The two conditions are independent: with both flags both fields are read.
-      {"QB+Q3D", Edition::QB, true, true, true, qbHead + "  PreventActiveUpdate = 7\n" + items},
+      // The two conditions are independent: with both layouts both fields are read.
+      {"Q3D with strip sets", Edition::Q3D, true, true, true,
+       qbHead + "  PreventActiveUpdate = 7\n" + items},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    if (c.alsoQ3D) IsQ3D = true;
-    WalkDoc d;
+    TEdition edition(c.edition);
+    if (c.stripSets) edition.AddQBLayouts();
+    WalkDoc d(edition);
     TContainer* menu = d.Add(XTypes::MenuDescription, MenuBody(c.qb, c.q3d));
     d.Add(XTypes::ControlSetupDesc, Header());
     EXPECT_EQ(d.Walk(menu), c.expected) << c.name;
@@ -200,8 +199,7 @@ TEST(FrontEndControlScripts, MenuDescriptionFollowsTheEdition) {
 }
 
 TEST(FrontEndControlScripts, MenuDescriptionWithoutItsNameHasNoCaption) {
-  EditionScope ed(Edition::Q3D);
-  WalkDoc d;
+  WalkDoc d(Edition::Q3D);
   Bytes b = Header();
   PutVar(b, 1);
   PutVar(b, 0);  // the body ends before DefaultAcceptItem
@@ -218,8 +216,7 @@ TEST(FrontEndControlScripts, QBOnlyButtonsShowOnlyTheirNodeElsewhere) {
                                                   {XTypes::MultiStateTextButtonDesc, 4}};
   for (auto [type, fields] : types) {
     for (Edition e : {Edition::QB, Edition::Q3D, Edition::QUT, Edition::QC}) {
-      EditionScope ed(e);
-      WalkDoc d;
+      WalkDoc d(e);
       Bytes b = Header();
       b.resize(b.size() + 12, 1);  // a full QB body: 4 strings "alpha", then 1s
       TContainer* c = d.Add(type, b);
@@ -233,8 +230,7 @@ TEST(FrontEndControlScripts, QBOnlyButtonsShowOnlyTheirNodeElsewhere) {
 }
 
 TEST(FrontEndControlScripts, InputMappingShowsItsLabelsAsTheyStand) {
-  EditionScope ed(Edition::Q3D);
-  WalkDoc d;
+  WalkDoc d(Edition::Q3D);
   Bytes m = Header();
   PutVar(m, 1);  // Message
   PutVar(m, 0);
@@ -300,8 +296,7 @@ TEST(FrontEndItemScripts, LevelDetailsKeepTheirCaptionUntilTheNextWalk) {
 }
 
 TEST(FrontEndItemScripts, LeadingReferenceIsTheFirstChildAndItemsNameThemselves) {
-  EditionScope ed(Edition::Q3D);
-  WalkDoc d;
+  WalkDoc d(Edition::Q3D);
   // A trophy cabinet: a reference to a trophy, a list of two trophies, then the navigable fields,
   // whose ItemName "gamma" comes after 92 bytes.
   Bytes b = Header();

@@ -8,7 +8,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -284,8 +283,7 @@ TEST(GeometryScripts, GeometrySetsAndStreams) {
        2},
   };
   for (const Case& k : cases) {
-    EditionScope ed(Edition::Q3D);
-    WalkDoc d;
+    WalkDoc d(Edition::Q3D);
     TContainer* c = d.Add(k.type, k.body);
     d.Add(XTypes::XNone, Header());
     const std::string name(XTypeName(k.type));

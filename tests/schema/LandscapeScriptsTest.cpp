@@ -91,14 +91,12 @@ TEST(LandscapeScripts, BytesReadPerEdition) {
       {XTypes::WaterPlaneTweaks, Edition::QUT, 3 + 132},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    EXPECT_EQ(ZeroBodyLength(c.type), c.length)
+    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
         << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
   }
 }
 
 TEST(LandscapeScripts, FrameStoreReadsItsRunsWhenTheirFirstCountIsNotZero) {
-  EditionScope ed(Edition::QB);
   auto start = [] {
     Bytes b = Header();
     PutVar(b, 1);  // the name, before the node
@@ -144,7 +142,7 @@ TEST(LandscapeScripts, FrameStoreReadsItsRunsWhenTheirFirstCountIsNotZero) {
       {"huge run", huge, Failed(caption, caption), {}},
   };
   for (const auto& c : cases) {
-    WalkDoc d;
+    WalkDoc d(Edition::QB);
     TContainer* store = d.Add(XTypes::LandFrameStore, c.body);
     d.Add(XTypes::XNone, Header());
     d.Add(XTypes::XNone, Header());
@@ -185,8 +183,7 @@ TEST(LandscapeScripts, LandFramePassesItsGeometryAndShowsReferencesAndBounds) {
        Failed("LandFrame::PC_LandFrame [1]", "PC_LandFrame [1]")},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    WalkDoc d;
+    WalkDoc d(c.edition);
     TContainer* frame = d.Add(XTypes::PC_LandFrame, c.body);
     d.Add(XTypes::XNone, Header());
     EXPECT_EQ(d.Walk(frame), c.shown) << c.what;
@@ -194,7 +191,6 @@ TEST(LandscapeScripts, LandFramePassesItsGeometryAndShowsReferencesAndBounds) {
 }
 
 TEST(LandscapeScripts, CaptionsAndNames) {
-  EditionScope ed(Edition::QUT);
   Bytes set = Body({1, 2});
   PutNodeBounds(set, false);
   Bytes linkage = Body({0, 0, 1});
@@ -217,7 +213,7 @@ TEST(LandscapeScripts, CaptionsAndNames) {
        "GlintCentreColor = <r:0 g:0 b:0 a:0>"},
   };
   for (const auto& c : cases) {
-    WalkDoc d;
+    WalkDoc d(Edition::QUT);
     TContainer* container = d.Add(c.type, c.body);
     d.Add(XTypes::XNone, Header());
     d.Walk(container);
@@ -235,9 +231,8 @@ TEST(LandscapeScripts, CaptionsAndNames) {
 }
 
 TEST(LandscapeScripts, TemplatesReadTheirPreviewTypeByTheirOwnType) {
-  EditionScope ed(Edition::Q3D);
   for (XTypes t : {XTypes::Q3DTemplate, XTypes::QXTemplate}) {
-    WalkDoc d;
+    WalkDoc d(Edition::Q3D);
     d.Walk(d.Add(t, Bytes(3 + 60, 0)));
     const auto captions = ChildCaptions(*d.tree.Root.Children[0]);
     const bool q3d = t == XTypes::Q3DTemplate;

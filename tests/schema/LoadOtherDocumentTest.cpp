@@ -12,22 +12,7 @@ namespace {
 
 using test::Bytes;
 
-struct Editions {
-  bool flags[8];
-  static Editions Now() { return {{IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC}}; }
-  bool operator==(const Editions& o) const { return std::equal(flags, flags + 8, o.flags); }
-};
-
-// Puts the flags back as the test found them.
-struct EditionScope {
-  Editions saved = Editions::Now();
-  ~EditionScope() {
-    IsQ3D = saved.flags[0], IsQUT = saved.flags[1], IsQB = saved.flags[2], IsQ4 = saved.flags[3];
-    IsQP = saved.flags[4], IsQC = saved.flags[5], IsQS = saved.flags[6], IsQGC = saved.flags[7];
-  }
-};
-
-// A group holding a strip set: loading it sets IsQB.
+// A group holding a strip set: the file holds the QB layouts.
 Bytes StripFile() {
   test::ZypFileBuilder b;
   b.strings = {"strips"};
@@ -41,33 +26,21 @@ Bytes StripFile() {
   return b.Build();
 }
 
-TEST(LoadOtherDocument, KeepsTheEditionFlagsTheLoadWouldChange) {
-  EditionScope scope;
-  SetEditionFlags(Edition::QUT);
-  const Editions before = Editions::Now();
+TEST(LoadOtherDocument, ReadsAsTheEditionGivenAndAddsWhatTheFileHolds) {
   test::TempDir dir;
   test::WriteFileBytes(dir.File("strips.zyp"), StripFile());
-
-  // The loader itself turns IsQB on for such a file.
-  {
-    TZyp plain;
-    std::string caption;
-    plain.LoadZypFileName(dir.File("strips.zyp"), caption, false);
-    ASSERT_TRUE(IsQB);
-    SetEditionFlags(Edition::QUT);
-  }
   TZyp other;
-  TEditResult r = LoadOtherDocument(dir.File("strips.zyp"), other);
+  TEditResult r =
+      LoadOtherDocument(dir.File("strips.zyp"), Edition::QUT, other, test::QuietLinks());
   EXPECT_TRUE(r.Done()) << r.Error;
-  EXPECT_TRUE(Editions::Now() == before);
   ASSERT_NE(other.Root, nullptr);
   EXPECT_EQ(other.Containers.Count(), 3);
+  EXPECT_EQ(other.GetEdition().Chosen(), Edition::QUT);
+  EXPECT_TRUE(other.IsQUT());
+  EXPECT_TRUE(other.IsQB()) << "the strip set brings the QB layouts";
 }
 
 TEST(LoadOtherDocument, RefusesWhatCannotBeMerged) {
-  EditionScope scope;
-  SetEditionFlags(Edition::Q4);
-  const Editions before = Editions::Now();
   test::TempDir dir;
   const Bytes whole = StripFile();
   test::ZypFileBuilder rootless;
@@ -91,16 +64,15 @@ TEST(LoadOtherDocument, RefusesWhatCannotBeMerged) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    test::InstalledFakeUiLinks links;
+    test::FakeUiLinks links;
     const std::string name = dir.File("other.zyp");
     std::filesystem::remove(name);
     if (!k.file.empty()) test::WriteFileBytes(name, k.file);
     TZyp other;
-    TEditResult r = LoadOtherDocument(name, other);
+    TEditResult r = LoadOtherDocument(name, Edition::Q4, other, links);
     EXPECT_FALSE(r.Done());
     EXPECT_NE(r.Error.find(k.reason), std::string::npos) << r.Error;
     EXPECT_NE(r.Error.find("other.zyp"), std::string::npos) << r.Error;
-    EXPECT_TRUE(Editions::Now() == before);
   }
 }
 

@@ -8,7 +8,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -53,7 +52,6 @@ TEST(RenderStateScripts, MaterialHasTwoFresnelFieldsInQUT) {
        "  FresnelPower = 0.50\n"},
   };
   for (const Case& k : cases) {
-    EditionScope ed(k.edition);
     const bool qut = k.edition == Edition::QUT;
     Bytes b = Header();
     for (float first : {0.f, 10.f, 20.f, 30.f}) PutVector4(b, first);
@@ -62,7 +60,7 @@ TEST(RenderStateScripts, MaterialHasTwoFresnelFieldsInQUT) {
     PutF32(b, 8.f);
     if (qut) PutF32(b, 0.5f);
     ASSERT_EQ(b.size(), k.bodySize);
-    WalkDoc d;
+    WalkDoc d(k.edition);
     TContainer* c = d.Add(XTypes::XMaterial, b);
     EXPECT_EQ(d.Walk(c), k.dump);
     EXPECT_EQ(d.tree.Root.Children[0]->ImageIndex, 18);
@@ -210,8 +208,8 @@ TEST(RenderStateScripts, ShadersAndUniformsNameThemselves) {
        0},
   };
   for (const Case& k : cases) {
-    EditionScope ed(Edition::Q3D);
-    WalkDoc d({"", "alpha", "beta", "gamma", "void main() { gl_Position = ftransform(); }"});
+    WalkDoc d(Edition::Q3D,
+              {"", "alpha", "beta", "gamma", "void main() { gl_Position = ftransform(); }"});
     TContainer* c = d.Add(k.type, k.body);
     d.Add(XTypes::XNone, Header());
     const std::string name(XTypeName(k.type));

@@ -10,7 +10,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -52,10 +51,9 @@ TEST(ResourceScripts, DescriptorsAreNamedBeforeTheirNodeAndMarkTheirCaller) {
        "  XBaseResourceDescriptor::XNullDescriptor [2] \"alpha\"\n", 16},
   };
   for (const Edition edition : {Edition::Q3D, Edition::QUT}) {
-    EditionScope ed(edition);
     for (const auto& c : cases) {
       SCOPED_TRACE(XTypeName(c.type));
-      WalkDoc d;
+      WalkDoc d(edition);
       Bytes ref = Header();
       PutVar(ref, 0);
       PutVar(ref, 2);
@@ -78,8 +76,7 @@ TEST(ResourceScripts, DescriptorsAreNamedBeforeTheirNodeAndMarkTheirCaller) {
 
 TEST(ResourceScripts, BitmapSizeMustBeInTheBody) {
   for (std::size_t sizeBytes : {0u, 3u}) {
-    EditionScope ed(Edition::Q3D);
-    WalkDoc d;
+    WalkDoc d(Edition::Q3D);
     Bytes b{1, 0, 2};
     b.insert(b.end(), sizeBytes, 0);
     TContainer* bitmap = d.Add(XTypes::XBitmapDescriptor, b);
@@ -124,8 +121,7 @@ Bytes TextDescriptor(Edition edition, std::uint16_t count, int records) {
 
 TEST(ResourceScripts, TextDescriptorShowsItsCharacterTable) {
   for (const Edition edition : {Edition::Q3D, Edition::QUT, Edition::QC}) {
-    EditionScope ed(edition);
-    WalkDoc d;
+    WalkDoc d(edition);
     EXPECT_EQ(d.Walk(d.Add(XTypes::XTextDescriptor, TextDescriptor(edition, 2, 2))),
               "XBaseResourceDescriptor::XTextDescriptor [1] \"beta\"\n"
               "  NumChars [2]\n"
@@ -135,8 +131,7 @@ TEST(ResourceScripts, TextDescriptorShowsItsCharacterTable) {
     EXPECT_TRUE(d.tree.Errors.empty());
   }
   // A count beyond the records there are: the table is refused before any of it is shown.
-  EditionScope ed(Edition::Q3D);
-  WalkDoc d;
+  WalkDoc d(Edition::Q3D);
   EXPECT_EQ(d.Walk(d.Add(XTypes::XTextDescriptor, TextDescriptor(Edition::Q3D, 3, 2))),
             "XBaseResourceDescriptor::XTextDescriptor [1] \"beta\"\n"
             "  error: Error \"EReadError\" in AddClassTree() on XTextDescriptor [1] \"beta\" \n");

@@ -10,7 +10,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -31,24 +30,16 @@ void PutNodeBounds(Bytes& b, bool qc, std::uint32_t name) {
   PutVar(b, name);
 }
 
-// An edition of the matrix: a named one, or every flag clear.
+// An edition of the matrix. Q3D has none of the layout flags these scripts test.
 struct EditionCase {
   const char* name;
-  std::optional<Edition> edition;
+  Edition edition;
 };
-const EditionCase kNoFlag{"no flag", std::nullopt};
+const EditionCase kQ3D{"Q3D", Edition::Q3D};
 const EditionCase kQUT{"QUT", Edition::QUT};
 const EditionCase kQP{"QP", Edition::QP};
 const EditionCase kQGC{"QGC", Edition::QGC};
 const EditionCase kQC{"QC", Edition::QC};
-
-struct FlagsScope {
-  EditionScope saved{Edition::Q3D};
-  explicit FlagsScope(const EditionCase& e) {
-    if (e.edition) SetEditionFlags(*e.edition);
-    else IsQ3D = IsQUT = IsQB = IsQ4 = IsQP = IsQC = IsQS = IsQGC = false;
-  }
-};
 
 TEST(SceneGraphScripts, BodiesFollowTheEdition) {
   // `layout` is what differs between the editions: for XShape the bytes between its second
@@ -61,17 +52,16 @@ TEST(SceneGraphScripts, BodiesFollowTheEdition) {
     std::size_t links;
   };
   const Case cases[] = {
-      {XTypes::XShape, kNoFlag, 5, 2},     {XTypes::XShape, kQUT, 7, 2},
+      {XTypes::XShape, kQ3D, 5, 2},     {XTypes::XShape, kQUT, 7, 2},
       {XTypes::XShape, kQP, 0, 2},         {XTypes::XShape, kQGC, 4, 2},
-      {XTypes::XShape, kQC, 5, 2},         {XTypes::XSkinShape, kNoFlag, 1, 4},
+      {XTypes::XShape, kQC, 5, 2},         {XTypes::XSkinShape, kQ3D, 1, 4},
       {XTypes::XSkinShape, kQUT, 3, 6},    {XTypes::XSkinShape, kQP, 1, 4},
       {XTypes::XSkinShape, kQGC, 0, 3},    {XTypes::XSkinShape, kQC, 1, 4},
-      {XTypes::XGroup, kNoFlag, 0, 2},     {XTypes::XGroup, kQUT, 0, 2},
+      {XTypes::XGroup, kQ3D, 0, 2},     {XTypes::XGroup, kQUT, 0, 2},
       {XTypes::XGroup, kQP, 0, 2},         {XTypes::XGroup, kQGC, 0, 2},
       {XTypes::XGroup, kQC, 1, 2},
   };
   for (const Case& k : cases) {
-    FlagsScope flags(k.edition);
     const bool qc = k.edition.edition == Edition::QC;
     Bytes b = Header();
     switch (k.type) {
@@ -98,7 +88,7 @@ TEST(SceneGraphScripts, BodiesFollowTheEdition) {
         break;
     }
     PutNodeBounds(b, qc, 1);
-    WalkDoc d;
+    WalkDoc d(k.edition.edition);
     TContainer* c = d.Add(k.type, b);
     d.Add(XTypes::XNone, Header());
     d.Walk(c);
@@ -221,8 +211,7 @@ TEST(SceneGraphScripts, ShownCountsAndReferenceLists) {
       {"detail switch", XTypes::XDetailSwitch, detail, "XDetailSwitch [1]\n", 0},
   };
   for (const Case& k : cases) {
-    EditionScope ed(Edition::Q3D);
-    WalkDoc d;
+    WalkDoc d(Edition::Q3D);
     TContainer* c = d.Add(k.type, k.body);
     d.Add(XTypes::XNone, Header());
     EXPECT_EQ(d.Walk(c), k.dump) << k.what;
@@ -267,8 +256,7 @@ TEST(SceneGraphScripts, SizesReadFromTheBodyMustFitInIt) {
       {XTypes::XDetailSwitch, detail, "XDetailSwitch [1]"},
   };
   for (const Case& k : cases) {
-    EditionScope ed(Edition::Q3D);
-    WalkDoc d;
+    WalkDoc d(Edition::Q3D);
     TContainer* c = d.Add(k.type, k.body);
     const std::string dump = d.Walk(c);
     ASSERT_EQ(d.tree.Errors.size(), 1u) << dump;
@@ -290,15 +278,14 @@ TEST(SceneGraphScripts, ParentImagesMarkTheNodesAbove) {
   };
   const Case cases[] = {
       {XTypes::XInteriorNode, kQP, 3, {2, 0, 2}},
-      {XTypes::XInteriorNode, kNoFlag, 3, {0, 0, 2}},
+      {XTypes::XInteriorNode, kQ3D, 3, {0, 0, 2}},
       {XTypes::XInteriorNode, kQP, 2, {0, 2}},  // no grandparent: the tree's root is no node
       {XTypes::XInteriorNode, kQP, 1, {2}},
       {XTypes::XBinSelector, kQP, 2, {0, 2}},
       {XTypes::XBinSelector, kQUT, 2, {0, 0}},
-      {XTypes::XCollisionData, kNoFlag, 2, {0, 5}},
+      {XTypes::XCollisionData, kQ3D, 2, {0, 5}},
   };
   for (const Case& k : cases) {
-    FlagsScope flags(k.edition);
     Bytes b = Header();
     switch (k.type) {
       case XTypes::XInteriorNode:
@@ -313,7 +300,7 @@ TEST(SceneGraphScripts, ParentImagesMarkTheNodesAbove) {
         b.insert(b.end(), {0, 0, 0});
         break;
     }
-    WalkDoc d;
+    WalkDoc d(k.edition.edition);
     TContainer* c = d.Add(k.type, b);
     std::vector<TClassNode*> chain;
     TClassNode* parent = &d.tree.Root;

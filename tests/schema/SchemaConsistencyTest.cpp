@@ -111,22 +111,21 @@ TEST(SchemaConsistency, HeaderlessTypesAreTheThirteenBareOnes) {
 TEST(SchemaConsistency, EveryScriptConsumesExactlyItsSynthesisedBody) {
   const Edition editions[] = {Edition::Q3D, Edition::QUT, Edition::QB, Edition::Q4,
                               Edition::QP,  Edition::QC,  Edition::QS, Edition::QGC};
-  const bool saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
   std::string unchecked;
   for (int t = 1; t < kXTypeCount - 1; ++t) {
     const XTypes type = static_cast<XTypes>(t);
     const TScript* script = Scripts().Find(type);
     if (!script) continue;
     for (Edition e : editions) {
-      SetEditionFlags(e);
       bool complete = true;
-      const auto body = SynthesizeBody(*script, type, CurrentEditionBits(), complete);
+      const auto body = SynthesizeBody(*script, type, TEdition(e).Bits(), complete);
       if (!complete) {
         if (e == Edition::Q3D) unchecked += std::string(XTypeNames[t]) + " ";
         continue;
       }
       auto walk = [&](const std::vector<std::uint8_t>& bytes) {
         TZyp doc;
+        doc.SetEdition(e);
         doc.Strings = {""};
         doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
         auto c = std::make_unique<TContainer>(&doc.Containers, 1);
@@ -148,8 +147,6 @@ TEST(SchemaConsistency, EveryScriptConsumesExactlyItsSynthesisedBody) {
       }
     }
   }
-  IsQ3D = saved[0], IsQUT = saved[1], IsQB = saved[2], IsQ4 = saved[3];
-  IsQP = saved[4], IsQC = saved[5], IsQS = saved[6], IsQGC = saved[7];
   if (!unchecked.empty()) std::cout << "Scripts with special steps not synthesised: " << unchecked << "\n";
 }
 

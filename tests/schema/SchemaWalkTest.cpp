@@ -8,6 +8,7 @@
 #include "document/ZypLib.h"
 #include "schema/FieldGroups.h"
 #include "schema/SchemaWalk.h"
+#include "support/FakeUiLinks.h"
 #include "support/WalkFixture.h"
 
 namespace dravik {
@@ -19,11 +20,10 @@ using test::PutI32;
 using test::PutU16;
 using test::PutVar;
 
-using test::EditionScope;
 using test::Header;
 
 // The walk fixture under this file's name.
-struct Doc : test::WalkDoc {};
+using Doc = test::WalkDoc;
 
 
 // A group body: transform reference, child list, bounds, bound mode, name.
@@ -52,8 +52,7 @@ TEST(SchemaWalk, NullAndUntypedContainers) {
 }
 
 TEST(SchemaWalk, GroupTreeWithTransformAndChildren) {
-  EditionScope ed(Edition::Q3D);
-  Doc d;
+  Doc d(Edition::Q3D);
   TContainer* root = d.Add(XTypes::XGroup, GroupBody(0, {2}, 1));
   d.Add(XTypes::XGroup, GroupBody(0, {}, 2));
   EXPECT_EQ(d.Walk(root),
@@ -75,8 +74,7 @@ TEST(SchemaWalk, GroupTreeWithTransformAndChildren) {
 }
 
 TEST(SchemaWalk, NodeBoundsInEditionQCAddACaptionSuffixAndABoundBox) {
-  EditionScope ed(Edition::QC);
-  Doc d;
+  Doc d(Edition::QC);
   Bytes b = Header();
   PutVar(b, 0);
   b.push_back(0);  // the byte QC has after the first reference
@@ -104,8 +102,7 @@ TEST(SchemaWalk, ShapeLayoutFollowsTheEdition) {
   };
   const Case cases[] = {{Edition::Q3D, 5}, {Edition::QUT, 7}, {Edition::QP, 0}, {Edition::QGC, 4}};
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    Doc d;
+    Doc d(c.edition);
     Bytes b = Header();
     b.insert(b.end(), 4, 0);
     PutVar(b, 0);
@@ -268,6 +265,15 @@ TEST(SchemaWalk, AnErrorEndsOnlyTheFailingContainersScript) {
             "      error: Error \"EReadError\" in AddClassTree() on XGroup [2] \n"
             "    XGroup [2]\n"
             "      error: Error \"EReadError\" in AddClassTree() on XGroup [2] \n");
+
+  // Shown, each error keeps its reason on a second line: what ran past the end, and where.
+  test::FakeUiLinks ui;
+  ShowWalkErrors(d.tree, ui);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[0].text,
+            "Error \"EReadError\" in AddClassTree() on XGroup [2] \n"
+            "read of 4 bytes past the end at offset 4 of 5");
+  EXPECT_EQ(ui.messages[0].caption, kCaptionError);
 }
 
 TEST(SchemaWalk, DeepChainsAndExplodingGraphsEnd) {
@@ -318,7 +324,6 @@ TEST(SchemaWalk, DeepChainsAndExplodingGraphsEnd) {
 }
 
 TEST(SchemaWalk, CutModeRemovesTheQUTOnlyFieldsOfAnEmitter) {
-  EditionScope ed(Edition::QUT);
   // A synthetic emitter body: zero values and empty arrays, with the QUT fields.
   Bytes body = Header();
   const auto& script = *Scripts().Find(XTypes::ParticleEmitterContainer);
@@ -345,7 +350,7 @@ TEST(SchemaWalk, CutModeRemovesTheQUTOnlyFieldsOfAnEmitter) {
     }
   };
   synth(script.steps);
-  Doc d;
+  Doc d(Edition::QUT);
   TContainer* c = d.Add(XTypes::ParticleEmitterContainer, body);
   const std::string shown = d.Walk(c);
   EXPECT_EQ(c->Size(), static_cast<std::int32_t>(body.size()));
@@ -354,7 +359,8 @@ TEST(SchemaWalk, CutModeRemovesTheQUTOnlyFieldsOfAnEmitter) {
   d.doc.CutMode = false;
   EXPECT_EQ(c->Size(), static_cast<std::int32_t>(body.size()) - 14);
 
-  EditionScope other(Edition::Q3D);
+  // What is left reads as an emitter of Q3D.
+  d.doc.SetEdition(Edition::Q3D);
   TClassTree tree;
   BuildClassTree(d.doc, c, tree);
   EXPECT_TRUE(tree.Errors.empty()) << DumpClassTree(tree);
@@ -370,8 +376,7 @@ TEST(SchemaWalk, SchemeReferencesAreNamedPerEdition) {
                         {Edition::QUT, 58, nullptr},
                         {Edition::QP, 54, "Redbull"}};
   for (const auto& k : cases) {
-    EditionScope ed(k.edition);
-    Doc d;
+    Doc d(k.edition);
     Bytes b = Header();
     PutVar(b, 1);  // Name
     b.push_back(0);

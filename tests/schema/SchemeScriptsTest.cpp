@@ -42,15 +42,13 @@ TEST(SchemeScripts, BytesReadPerEdition) {
       {XTypes::WeaponSettingsData, Edition::QC, 3 + 12},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    EXPECT_EQ(ZeroBodyLength(c.type), c.length)
+    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
         << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
   }
 }
 
 TEST(SchemeScripts, GameInitDataReadsFourTeamsOfSeventeenFields) {
-  EditionScope ed(Edition::QB);
-  WalkDoc d;
+  WalkDoc d(Edition::QB);
   TContainer* c = d.Add(XTypes::GameInitData, Bytes(3 + 164, 0));
   d.Walk(c);
   const auto labels = ChildLabels(*d.tree.Root.Children[0]);
@@ -64,8 +62,7 @@ TEST(SchemeScripts, GameInitDataReadsFourTeamsOfSeventeenFields) {
 // zero reference showing nothing but still taking its name's place, and the loaded name kept.
 TEST(SchemeScripts, SchemeDataContainerNamesItsFiftyFiveWeapons) {
   for (Edition e : {Edition::QB, Edition::QUT, Edition::Q3D}) {
-    EditionScope ed(e);
-    WalkDoc d;
+    WalkDoc d(e);
     Bytes b = Header();
     PutVar(b, 1);  // Name
     b.insert(b.end(), 89, 0);
@@ -112,8 +109,7 @@ TEST(SchemeScripts, WeaponSettingsHaveThreeLayouts) {
       {Edition::QP, ints({5, 6, 7}), others.c_str()},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    WalkDoc d;
+    WalkDoc d(c.edition);
     EXPECT_EQ(d.Walk(d.Add(XTypes::WeaponSettingsData, c.body)), c.shown)
         << static_cast<int>(c.edition);
   }

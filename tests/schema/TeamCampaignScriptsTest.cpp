@@ -47,8 +47,7 @@ TEST(TeamScripts, BytesReadPerEdition) {
       {XTypes::TeamDataContainer, Edition::QB, 3 + 20},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    EXPECT_EQ(ZeroBodyLength(c.type), c.length)
+    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
         << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
   }
 }
@@ -73,8 +72,7 @@ TEST(TeamScripts, QuogDataLayoutFollowsTheEdition) {
       {Edition::QB, 47, nullptr, nullptr, nullptr, "HasDrunkRedbull", false, false},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    WalkDoc d;
+    WalkDoc d(c.edition);
     d.Walk(d.Add(XTypes::QuogDataContainer, Bytes(400, 0)));
     const TClassNode& node = *d.tree.Root.Children[0];
     const Labels labels = ChildLabels(node);
@@ -151,8 +149,7 @@ TEST(TeamScripts, StoredTeamDataHasThreeLayouts) {
        "Flag = gamma"},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    WalkDoc d;
+    WalkDoc d(c.edition);
     Bytes b = Header();
     PutVar(b, 1);
     PutVar(b, 1);
@@ -172,8 +169,7 @@ TEST(TeamScripts, StoredTeamDataHasThreeLayouts) {
 
 TEST(TeamScripts, TeamDataReadsItsQUTFieldsOnlyThere) {
   for (Edition e : {Edition::QUT, Edition::QB}) {
-    EditionScope ed(e);
-    WalkDoc d;
+    WalkDoc d(e);
     d.Walk(d.Add(XTypes::TeamDataContainer, Bytes(40, 0)));
     const Labels labels = ChildLabels(*d.tree.Root.Children[0]);
     ASSERT_GE(labels.size(), 2u);
@@ -210,14 +206,12 @@ TEST(CampaignScripts, BytesReadPerEdition) {
       {XTypes::StringStack, Edition::Q3D, 3 + 5},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    EXPECT_EQ(ZeroBodyLength(c.type), c.length)
+    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
         << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
   }
 }
 
 TEST(CampaignScripts, CollectivesAreOneReferenceList) {
-  EditionScope ed(Edition::QUT);
   const XTypes collectives[] = {
       XTypes::BrickBuildingList, XTypes::CampaignCollective, XTypes::GSNetworkGameList,
       XTypes::GSProfileList, XTypes::GSRoomList, XTypes::GSTeamList, XTypes::LockedBitmapArray,
@@ -225,7 +219,7 @@ TEST(CampaignScripts, CollectivesAreOneReferenceList) {
       XTypes::SoundBankCollective, XTypes::QuogapediaCollective, XTypes::QuogpaediaColective,
       XTypes::TeamDataColective, XTypes::TeamDataCollective};
   for (XTypes t : collectives) {
-    WalkDoc d;
+    WalkDoc d(Edition::QUT);
     TContainer* c = d.Add(t, Body({2, 2, 2, 0}));
     d.Add(XTypes::XNone, Header());
     const std::string name(XTypeName(t));
@@ -263,9 +257,8 @@ TEST(CampaignScripts, NamingAndCaptions) {
        "Medal = 2"},
       {XTypes::MovieLock, body({0, 0, 0, 0, 1}, 6), "MovieLock [1] \"alpha\"", "PlayCount = 0"},
   };
-  EditionScope ed(Edition::Q3D);
   for (const auto& c : cases) {
-    WalkDoc d;
+    WalkDoc d(Edition::Q3D);
     TContainer* container = d.Add(c.type, c.body);
     d.Walk(container);
     SCOPED_TRACE(XTypeName(c.type));
@@ -299,8 +292,7 @@ TEST(CampaignScripts, LevelDetailsFieldsPerEdition) {
       {Edition::QB, {1, 0}, join({"LevelName", "ScriptName"})},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    WalkDoc d;
+    WalkDoc d(c.edition);
     Bytes b = Header();
     b.insert(b.end(), c.head.begin(), c.head.end());
     PutI32(b, 1);  // LevelType
@@ -323,8 +315,7 @@ TEST(CampaignScripts, LevelDetailsFieldsPerEdition) {
 
 TEST(CampaignScripts, LockedContainerHasTwoLayouts) {
   for (Edition e : {Edition::QGC, Edition::QB}) {
-    EditionScope ed(e);
-    WalkDoc d;
+    WalkDoc d(e);
     Bytes b = Body({1, 1});
     PutI32(b, 2);
     const std::string dump = d.Walk(d.Add(XTypes::LockedContainer, b));
@@ -337,7 +328,6 @@ TEST(CampaignScripts, LockedContainerHasTwoLayouts) {
 }
 
 TEST(CampaignScripts, StringStackEntriesAreCountedFromOne) {
-  EditionScope ed(Edition::QUT);
   auto stack = [](std::uint32_t count, Bytes entries) {
     Bytes b = Header();
     PutVar(b, count);
@@ -363,7 +353,7 @@ TEST(CampaignScripts, StringStackEntriesAreCountedFromOne) {
        "  error: Error \"EReadError\" in AddClassTree() on StringStack [1] \n"},
   };
   for (const auto& c : cases) {
-    WalkDoc d;
+    WalkDoc d(Edition::QUT);
     EXPECT_EQ(d.Walk(d.Add(XTypes::StringStack, c.body)), c.shown);
   }
 }

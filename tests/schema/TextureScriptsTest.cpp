@@ -8,7 +8,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutF32;
 using test::PutU16;
@@ -61,8 +60,7 @@ TEST(TextureScripts, ImageCaptionShowsItsSizeAndLinksItsPalette) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EditionScope ed(c.edition);
-    WalkDoc d;
+    WalkDoc d(c.edition);
     TContainer* image = d.Add(XTypes::XImage, ImageBody(c, c.dataSize));
     TContainer* palette = d.Add(XTypes::XPalette, Header());
     std::string expected = Format("XImage [1] \"alpha\" [%dx%d maps:%d size:%d]\n",
@@ -78,10 +76,9 @@ TEST(TextureScripts, ImageCaptionShowsItsSizeAndLinksItsPalette) {
 }
 
 TEST(TextureScripts, ImageWhoseSizesDoNotFitItsBodyIsAnErrorOfThatImage) {
-  EditionScope ed(Edition::Q3D);
   const ImageCase c{"", Edition::Q3D, 4, 4, 1, 0, 8, 2, false, false};
   for (std::uint32_t stored : {10u, 268435455u}) {
-    WalkDoc d;
+    WalkDoc d(Edition::Q3D);
     TContainer* image = d.Add(XTypes::XImage, ImageBody(c, stored));
     d.Add(XTypes::XPalette, Header());
     EXPECT_EQ(d.Walk(image),
@@ -90,8 +87,7 @@ TEST(TextureScripts, ImageWhoseSizesDoNotFitItsBodyIsAnErrorOfThatImage) {
     EXPECT_TRUE(image->Childs.empty());
   }
   // Read in the edition with the 4-byte block, a body written without it no longer fits.
-  EditionScope qs(Edition::QS);
-  WalkDoc d;
+  WalkDoc d(Edition::QS);
   TContainer* image = d.Add(XTypes::XImage, ImageBody(c, c.dataSize));
   d.Walk(image);
   EXPECT_EQ(d.tree.Errors.size(), 1u);
@@ -119,8 +115,7 @@ TEST(TextureScripts, TexFontInEditionQPMarksTheNodeAboveItsCaller) {
     int image;  // of the outer reference's node
   };
   for (const Case& c : {Case{Edition::QP, 3}, Case{Edition::Q3D, 16}, Case{Edition::QUT, 16}}) {
-    EditionScope ed(c.edition);
-    WalkDoc d;
+    WalkDoc d(c.edition);
     TContainer* outer = d.Add(XTypes::XPsTextureReference, Reference(2));
     d.Add(XTypes::XPsTextureReference, Reference(3));
     d.Add(XTypes::XTexFont, TexFontBody());
@@ -133,8 +128,7 @@ TEST(TextureScripts, TexFontInEditionQPMarksTheNodeAboveItsCaller) {
     EXPECT_EQ(top.Children.at(0)->ImageIndex, 16) << "the caller itself keeps its image";
   }
   // At the top level the caller's parent is the tree's root, which is no node to mark.
-  EditionScope ed(Edition::QP);
-  WalkDoc d;
+  WalkDoc d(Edition::QP);
   TContainer* outer = d.Add(XTypes::XPsTextureReference, Reference(2));
   d.Add(XTypes::XTexFont, TexFontBody());
   d.Walk(outer);
@@ -170,7 +164,6 @@ TEST(TextureScripts, FontPageArraysFollowTheEdition) {
        "    CharKernRight = -1\n"},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
     const bool qut = c.edition == Edition::QUT;
     Bytes b = Header();
     PutVar(b, 0);  // no texture
@@ -189,7 +182,7 @@ TEST(TextureScripts, FontPageArraysFollowTheEdition) {
         b.push_back(0xFF);
       }
     }
-    WalkDoc d;
+    WalkDoc d(c.edition);
     EXPECT_EQ(d.Walk(d.Add(XTypes::XMultiTexFontPage, b)), c.expected);
     EXPECT_TRUE(d.tree.Errors.empty());
   }

@@ -12,7 +12,6 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::EditionScope;
 using test::Header;
 using test::PutVar;
 using test::FieldBytes;
@@ -60,8 +59,7 @@ TEST(WeaponScripts, BytesReadPerEdition) {
       {XTypes::WeaponFactoryThrownCostContainer, Edition::Q3D, 68},
   };
   for (const auto& c : cases) {
-    EditionScope ed(c.edition);
-    EXPECT_EQ(FieldBytes(c.type), c.bytes)
+    EXPECT_EQ(FieldBytes(c.type, c.edition), c.bytes)
         << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
   }
 }
@@ -122,8 +120,7 @@ TEST(WeaponScripts, GunAndMeleeFieldsFollowTheEdition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Format("%s in edition %d", {XTypeName(c.type), static_cast<int>(c.edition)}));
-    EditionScope ed(c.edition);
-    WalkDoc d;
+    WalkDoc d(c.edition);
     Bytes b(kBodyHeaderSize + c.size, 0);
     for (auto [at, v] : c.bytes) b[kBodyHeaderSize + at] = static_cast<std::uint8_t>(v);
     for (auto [at, v] : c.ints) PutI32At(b, at, v);
@@ -165,9 +162,8 @@ TEST(WeaponScripts, WeaponsAreNamedAfterTheirOwnGraphicsResource) {
       {XTypes::MeleeWeaponPropertiesContainer, 145, {{81, 3}}, "gamma"},
       {XTypes::SentryGunWeaponPropertiesContainer, 171, {{107, 3}}, "gamma"},
   };
-  EditionScope ed(Edition::Q3D);
   for (const auto& c : cases) {
-    WalkDoc d;
+    WalkDoc d(Edition::Q3D);
     Bytes b(kBodyHeaderSize + c.size, 0);
     for (auto [at, v] : c.strings) b[kBodyHeaderSize + at] = v;
     TContainer* w = d.Add(c.type, b);
@@ -179,7 +175,7 @@ TEST(WeaponScripts, WeaponsAreNamedAfterTheirOwnGraphicsResource) {
   }
 
   // The mine factory keeps its literal and is never named.
-  WalkDoc d;
+  WalkDoc d(Edition::Q3D);
   Bytes mine(kBodyHeaderSize + 26, 1);
   d.Walk(d.Add(XTypes::MineFactoryContainer, mine));
   const TClassNode& node = *d.tree.Root.Children[0];
@@ -192,9 +188,8 @@ TEST(WeaponScripts, InventoriesHoldOneByteAWeaponInQ3DOnly) {
   Bytes b = Header();
   for (int i = 1; i <= 51; ++i) b.push_back(static_cast<std::uint8_t>(i));
   for (Edition e : {Edition::Q3D, Edition::QGC, Edition::QUT, Edition::QB}) {
-    EditionScope ed(e);
     for (XTypes type : {XTypes::WeaponDelays, XTypes::WeaponInventory}) {
-      WalkDoc d;
+      WalkDoc d(e);
       d.Walk(d.Add(type, b));
       EXPECT_TRUE(d.tree.Errors.empty());
       const TClassNode& node = *d.tree.Root.Children[0];

@@ -16,7 +16,7 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::InstalledFakeUiLinks;
+using test::FakeUiLinks;
 using test::PutU32;
 
 constexpr std::uint32_t kSamples = 600;
@@ -77,7 +77,7 @@ std::size_t HeldBytes(const TSampleList<T>& samples, std::size_t& withBytes) {
 }
 
 TEST(BankMemory, OverlappingSamplesShareTheBanksBytes) {
-  InstalledFakeUiLinks links;
+  FakeUiLinks links;
   // Interleaved entries as long as the bank allows.
   const std::uint32_t longest = static_cast<std::uint32_t>(24 + 28 * kSamples + kData);
   struct Case {
@@ -100,14 +100,14 @@ TEST(BankMemory, OverlappingSamplesShareTheBanksBytes) {
     std::size_t held = 0, withBytes = 0;
     if (c.fsb) {
       TFSBFile reader;
-      ASSERT_TRUE(reader.LoadFromBuffer(c.file, tree));
+      ASSERT_TRUE(reader.LoadFromBuffer(c.file, tree, links));
       held = HeldBytes(reader.Chunks(), withBytes);
       EXPECT_EQ(reader.Chunks().Items(kSamples - 1)->Block.Length(), c.sampleLength);
       EXPECT_EQ(SampleBytes(reader.Chunks().Items(0)->Block).size(), c.sampleLength);
     } else {
       TSOBFile reader;
       ASSERT_TRUE(reader.LoadFromBuffers({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                         c.file, "bank", tree));
+                                         c.file, "bank", tree, links));
       held = HeldBytes(reader.Samples(), withBytes);
       EXPECT_EQ(reader.Samples().Items(kSamples - 1)->Block.Length(), c.sampleLength);
     }

@@ -17,7 +17,7 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::InstalledFakeUiLinks;
+using test::FakeUiLinks;
 using test::PutF32;
 using test::PutText;
 using test::PutU16;
@@ -72,7 +72,9 @@ struct Loaded {
   bool complete = false;
 };
 
-void Load(Loaded& l, const Bytes& file) { l.complete = l.reader.LoadFromBuffer(file, l.tree); }
+void Load(Loaded& l, const Bytes& file, TUiLinks& ui = test::QuietLinks()) {
+  l.complete = l.reader.LoadFromBuffer(file, l.tree, ui);
+}
 
 Bytes BlockOf(const Bytes& data) {
   Bytes b;
@@ -144,9 +146,9 @@ class FsbLayout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(FsbLayout, SamplesFollowEachOtherFromTheDataStart) {
   const LayoutCase& c = GetParam();
-  InstalledFakeUiLinks links;
+  FakeUiLinks links;
   Loaded l;
-  Load(l, LayoutBank(c));
+  Load(l, LayoutBank(c), links);
   EXPECT_TRUE(l.complete);
   EXPECT_TRUE(links.messages.empty());
   ASSERT_EQ(l.reader.Chunks().Count(), 2u);
@@ -404,13 +406,13 @@ TEST(FsbBank, Version5TakesNamesFromItsNameTable) {
 }
 
 TEST(FsbBank, Version5UnknownChunkEndsTheLoadAtThatSample) {
-  InstalledFakeUiLinks links;
+  FakeUiLinks links;
   auto samples = ThreeFsb5Samples();
   samples[1].chunks.clear();
   PutU32(samples[1].chunks, Chunk(3, 4, false));
   PutU32(samples[1].chunks, 0);
   Loaded l;
-  Load(l, Fsb5Bank(samples, {}, Fsb5Data()));
+  Load(l, Fsb5Bank(samples, {}, Fsb5Data()), links);
   EXPECT_FALSE(l.complete);
   EXPECT_TRUE(links.messages.empty());
   ASSERT_EQ(l.tree.Root.Children.size(), 2u);
@@ -471,9 +473,9 @@ std::vector<DamagedCase> DamagedBanks() {
 TEST(FsbBank, DamagedBanksEndTheLoadWithAMessageKeepingWhatWasRead) {
   for (const DamagedCase& c : DamagedBanks()) {
     SCOPED_TRACE(c.label);
-    InstalledFakeUiLinks links;
+    FakeUiLinks links;
     Loaded l;
-    Load(l, c.file);
+    Load(l, c.file, links);
     EXPECT_FALSE(l.complete);
     if (*c.message) {
       ASSERT_EQ(links.messages.size(), 1u);
@@ -499,11 +501,11 @@ TEST(FsbBank, EveryCutAndPatchedByteIsReadSafely) {
   const std::vector<Bytes> banks = {LayoutBank({"", '4', 0, true, {}, true}),
                                     LayoutBank({"", '3', 0x00030001, false, {}, true}),
                                     Fsb5Bank(ThreeFsb5Samples(), {"a", "b", "c"}, Fsb5Data())};
-  InstalledFakeUiLinks links;
+  FakeUiLinks links;
   const auto expectReadOrReported = [&links](const Bytes& file) {
     links.messages.clear();
     Loaded l;
-    Load(l, file);
+    Load(l, file, links);
     const auto& nodes = l.tree.Root.Children;
     std::size_t withData = 0;
     for (const auto& node : nodes) {
@@ -553,15 +555,15 @@ TEST(FsbBank, LoadFromFileReplacesTheTreeAndTheSamples) {
   test::WriteFileBytes(name, Fsb5Bank(ThreeFsb5Samples(), {}, Fsb5Data()));
   TFSBFile reader;
   TClassTree tree;
-  ASSERT_TRUE(reader.LoadFromFile(name, tree));
+  ASSERT_TRUE(reader.LoadFromFile(name, tree, test::QuietLinks()));
   EXPECT_EQ(tree.Root.Children.size(), 3u);
 
   test::WriteFileBytes(name, LayoutBank({"", '4', 0, false, {}, true}));
-  ASSERT_TRUE(reader.LoadFromFile(name, tree));
+  ASSERT_TRUE(reader.LoadFromFile(name, tree, test::QuietLinks()));
   EXPECT_EQ(tree.Root.Children.size(), 2u);
   EXPECT_EQ(reader.Chunks().Count(), 2u);
 
-  EXPECT_THROW(reader.LoadFromFile(dir.File("missing.fsb"), tree), EFileError);
+  EXPECT_THROW(reader.LoadFromFile(dir.File("missing.fsb"), tree, test::QuietLinks()), EFileError);
   EXPECT_TRUE(tree.Root.Children.empty());
   EXPECT_EQ(reader.Chunks().Count(), 0u);
 }

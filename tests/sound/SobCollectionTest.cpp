@@ -17,7 +17,7 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
-using test::InstalledFakeUiLinks;
+using test::FakeUiLinks;
 using test::PutF32;
 using test::PutText;
 using test::PutU32;
@@ -156,8 +156,8 @@ struct Loaded {
 };
 
 void Load(Loaded& l, const Bytes& collection, const Bytes& bank,
-          const std::string& label = "Level1") {
-  l.complete = l.reader.LoadFromBuffers(collection, bank, label, l.tree);
+          TUiLinks& ui = test::QuietLinks(), const std::string& label = "Level1") {
+  l.complete = l.reader.LoadFromBuffers(collection, bank, label, l.tree, ui);
 }
 
 Bytes BlockOf(const Bytes& data) {
@@ -168,9 +168,9 @@ Bytes BlockOf(const Bytes& data) {
 }
 
 TEST(SobCollection, ShowsEveryObjectKindWithItsEntriesAndSamples) {
-  InstalledFakeUiLinks links;
+  FakeUiLinks links;
   Loaded l;
-  Load(l, AllKindsCollection(), PlainBank());
+  Load(l, AllKindsCollection(), PlainBank(), links);
   EXPECT_TRUE(l.complete);
   EXPECT_TRUE(links.messages.empty());
   EXPECT_EQ(DumpClassTree(l.tree),
@@ -348,14 +348,14 @@ TEST(SobCollection, LoadsLevel1SobWithItsBank) {
   test::WriteFileBytes(dir.File("Level1.sab"), PlainBank());
   TSOBFile reader;
   TClassTree tree;
-  ASSERT_TRUE(reader.LoadFromFile(dir.File("Level1.SOB"), tree));
+  ASSERT_TRUE(reader.LoadFromFile(dir.File("Level1.SOB"), tree, test::QuietLinks()));
   ASSERT_EQ(tree.Root.Children.size(), 1u);
   EXPECT_EQ(tree.Root.Children[0]->Caption, "soundCollection \"Level1\"");
   EXPECT_EQ(reader.Samples().Count(), 3u);
 
   // Without its bank the collection is not read, and the last load is gone.
   std::filesystem::remove(dir.File("Level1.sab"));
-  EXPECT_THROW(reader.LoadFromFile(dir.File("Level1.SOB"), tree), EFileError);
+  EXPECT_THROW(reader.LoadFromFile(dir.File("Level1.SOB"), tree, test::QuietLinks()), EFileError);
   EXPECT_TRUE(tree.Root.Children.empty());
   EXPECT_EQ(reader.Samples().Count(), 0u);
   EXPECT_EQ(reader.Objects().Count(), 0u);
@@ -431,9 +431,9 @@ std::vector<DamagedCase> DamagedFiles() {
 TEST(SobCollection, DamagedFilesEndTheLoadWithAMessageKeepingWhatWasRead) {
   for (const DamagedCase& c : DamagedFiles()) {
     SCOPED_TRACE(c.label);
-    InstalledFakeUiLinks links;
+    FakeUiLinks links;
     Loaded l;
-    Load(l, c.collection, c.bank);
+    Load(l, c.collection, c.bank, links);
     EXPECT_FALSE(l.complete);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find(c.message), std::string::npos)
@@ -444,9 +444,9 @@ TEST(SobCollection, DamagedFilesEndTheLoadWithAMessageKeepingWhatWasRead) {
 }
 
 TEST(SobCollection, BadMarkerShowsOnlyThePlainMessage) {
-  InstalledFakeUiLinks links;
+  FakeUiLinks links;
   Loaded l;
-  Load(l, SmallCollection(0), PlainBank());
+  Load(l, SmallCollection(0), PlainBank(), links);
   ASSERT_EQ(links.messages.size(), 1u);
   EXPECT_EQ(links.messages[0].text, "Error reading SOB stream[1] 0x68");
   EXPECT_EQ(l.reader.Objects().Count(), 2u);
@@ -457,11 +457,11 @@ TEST(SobCollection, BadMarkerShowsOnlyThePlainMessage) {
 // message; whatever samples it keeps lie inside the bank. Under the sanitizers this also shows any
 // read outside the files.
 TEST(SobCollection, EveryCutAndPatchedByteIsReadSafely) {
-  InstalledFakeUiLinks links;
+  FakeUiLinks links;
   const auto expectReadOrReported = [&links](const Bytes& collection, const Bytes& bank) {
     links.messages.clear();
     Loaded l;
-    Load(l, collection, bank);
+    Load(l, collection, bank, links);
     const TSOBChunks& samples = l.reader.Samples();
     for (std::size_t i = 0; i < samples.Count(); ++i) {
       if (const TSOBData* sample = samples.Items(i)) {

@@ -23,6 +23,8 @@ struct FakeMeshHost : IMeshHost {
   std::optional<TUVData> uv;
   int uvDraws = 0;
   TViewCamera camera;
+  bool showUV = false;
+  bool refillClipBox = true;
 
   bool HasClassTree() const override { return classTree; }
   const TContainer* SelectedContainer() const override { return selected; }
@@ -35,6 +37,8 @@ struct FakeMeshHost : IMeshHost {
   void SetUVRects(const TUVData& rects) override { uv = rects; }
   void DrawUVRects() override { ++uvDraws; }
   TViewCamera& Camera() override { return camera; }
+  bool ShowUVTicked() const override { return showUV; }
+  bool RefillClipBox() const override { return refillClipBox; }
 };
 
 }  // namespace dravik::test

@@ -30,13 +30,10 @@ class FakeUiLinks : public TUiLinks {
   }
 };
 
-// A fake installed for the life of a test scope.
-class InstalledFakeUiLinks : public FakeUiLinks {
- public:
-  InstalledFakeUiLinks() : scope_(*this) {}
-
- private:
-  ScopedUiLinks scope_;
-};
+// For the calls whose messages a test does not look at.
+inline TUiLinks& QuietLinks() {
+  static TUiLinks quiet;
+  return quiet;
+}
 
 }  // namespace dravik::test

@@ -10,11 +10,11 @@
 namespace dravik::test {
 
 // The length of the shortest body of zero bytes (its header bytes included) that a container of
-// the type walks without an error in the current edition: what its script reads when every value
-// is 0 and every count empty. -1 when no body up to `limit` bytes will do.
-inline int ZeroBodyLength(XTypes type, int limit = 2048) {
-  auto walks = [type](int n) {
-    WalkDoc d;
+// the type walks without an error in an edition: what its script reads when every value is 0 and
+// every count empty. -1 when no body up to `limit` bytes will do.
+inline int ZeroBodyLength(XTypes type, const TEdition& edition, int limit = 2048) {
+  auto walks = [type, edition](int n) {
+    WalkDoc d(edition);
     d.Walk(d.Add(type, Bytes(static_cast<std::size_t>(n), 0)));
     return d.tree.Errors.empty();
   };
@@ -30,8 +30,8 @@ inline int ZeroBodyLength(XTypes type, int limit = 2048) {
 }
 
 // The field bytes a script reads from a body of zeros: ZeroBodyLength without the 3 header bytes.
-inline std::size_t FieldBytes(XTypes type) {
-  const int n = ZeroBodyLength(type, 4096 + static_cast<int>(kBodyHeaderSize));
+inline std::size_t FieldBytes(XTypes type, const TEdition& edition) {
+  const int n = ZeroBodyLength(type, edition, 4096 + static_cast<int>(kBodyHeaderSize));
   return n < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(n) - kBodyHeaderSize;
 }
 

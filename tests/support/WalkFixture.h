@@ -13,30 +13,24 @@
 
 namespace dravik::test {
 
-// Sets an edition's flags for the scope and restores the eight flags as they were.
-struct EditionScope {
-  bool saved[8] = {IsQ3D, IsQUT, IsQB, IsQ4, IsQP, IsQC, IsQS, IsQGC};
-  explicit EditionScope(Edition e) { SetEditionFlags(e); }
-  EditionScope(const EditionScope&) = delete;
-  EditionScope& operator=(const EditionScope&) = delete;
-  ~EditionScope() {
-    IsQ3D = saved[0], IsQUT = saved[1], IsQB = saved[2], IsQ4 = saved[3];
-    IsQP = saved[4], IsQC = saved[5], IsQS = saved[6], IsQGC = saved[7];
-  }
-};
-
 // The 3 header bytes that start most bodies.
 inline Bytes Header() { return Bytes{0, 0, 0}; }
+
+inline std::vector<std::string> DefaultStrings() { return {"", "alpha", "beta", "gamma"}; }
 
 struct WalkDoc {
   TZyp doc;
   TClassTree tree;  // of the last Walk
 
-  explicit WalkDoc(std::vector<std::string> strings = {"", "alpha", "beta", "gamma"}) {
+  explicit WalkDoc(std::vector<std::string> strings = DefaultStrings(),
+                   const TEdition& edition = {}) {
     doc.InitHeader();
+    doc.SetEdition(edition);
     doc.Strings = std::move(strings);
     doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
   }
+  explicit WalkDoc(const TEdition& edition, std::vector<std::string> strings = DefaultStrings())
+      : WalkDoc(std::move(strings), edition) {}
   // Appends a container; its Id is its place, from 1.
   TContainer* Add(XTypes type, Bytes body) {
     auto c = std::make_unique<TContainer>(&doc.Containers, doc.Containers.Count());

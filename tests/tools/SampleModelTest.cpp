@@ -50,17 +50,16 @@ class SampleModel : public ::testing::Test {
   // Loads the sample in an edition and builds its class tree from the root, as the window does.
   void Load(Edition edition) {
     ASSERT_TRUE(made_) << "make-sample failed";
-    EditionScope scope(edition);
     tree_.Clear();
     doc_ = std::make_unique<TZyp>();
     std::string caption;
-    ASSERT_TRUE(doc_->LoadZypFileName(File(), caption, false));
+    ASSERT_TRUE(doc_->LoadZypFileName(File(), edition, caption, false, links_));
     ASSERT_TRUE(doc_->Root);
     BuildClassTree(*doc_, doc_->Root, tree_);
   }
   TContainer* Root() const { return doc_->Root; }
 
-  InstalledFakeUiLinks links_;
+  FakeUiLinks links_;
   std::unique_ptr<TZyp> doc_;
   TClassTree tree_;
 
@@ -93,7 +92,7 @@ TEST_F(SampleModel, CrateReadsIntoAClosedTexturedMesh) {
   ASSERT_TRUE(geometry);
 
   TMesh mesh(&doc_->Containers);
-  mesh.ReadGeometry(geometry);
+  mesh.ReadGeometry(geometry, doc_->GetEdition());
   ASSERT_EQ(mesh.Vertices.size(), 24u);
   EXPECT_EQ(mesh.Normals.size(), 24u);
   EXPECT_EQ(mesh.Colors.size(), 24u);

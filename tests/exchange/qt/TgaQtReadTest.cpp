@@ -43,7 +43,7 @@ TEST(TgaQtRead, ExportedFilesReadBackPixelForPixel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string file = dir.File("out.tga");
-    const TImageExport e = SaveImageTGA(*c.image, file);
+    const TImageExport e = SaveImageTGA(*c.image, d.doc.GetEdition(), file);
     ASSERT_TRUE(e.Saved) << e.Message.Text;
     const TPixelBuffer& picture = e.Preview.Picture;
     Bytes withFooter = test::ReadFileBytes(file);
