@@ -5,6 +5,7 @@
 
 #include "animation/AnimClips.h"
 #include "animation/Interpolation.h"
+#include "animation/LiveDrag.h"
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
 #include "app/widgets/OpenGLBox.h"
@@ -175,7 +176,7 @@ void TMeshDraw::DrawPass(int pass) {
                      box.Font(),
                      view_.Textures(),
                      inputs,
-                     view_.State().SelectedId,
+                     Navigation ? Navigation->SelectedId : view_.State().SelectedId,
                      box.Extensions().Multitexture,
                      animate,
                      animate && SliderTime ? SliderTime() : std::nullopt};
@@ -195,7 +196,9 @@ bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f) {
   anim.LocalMatrix = n.LocalMatrix;
   if (f.animate) {
     TNodeTransform transform = TNodeTransform::Of(n);
-    EvaluateNode(CurrentClip, n.Name, transform, anim, n.Kind == "BG", f.slider);
+    if (Navigation && n.Index != 0 && n.Index == f.selectedId)
+      EvaluateDragged(n, transform, anim, pass, f);
+    else EvaluateNode(CurrentClip, n.Name, transform, anim, n.Kind == "BG", f.slider);
   }
 
   TVec3 jointStart;
@@ -294,6 +297,31 @@ bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f) {
   for (const auto& child : n.Children)
     if (child && !Draw(*child, pass, f)) return false;
   return true;
+}
+
+// The selected node under a manipulator drag, at the modelview of its parent.
+void TMeshDraw::EvaluateDragged(TMesh& n, TNodeTransform& transform, TNodeAnimation& anim, int pass,
+                                const TFrame& f) {
+  TGL& gl = f.gl;
+  const TViewTransform at = CurrentViewTransform(gl);
+  TLiveDragView drag;
+  drag.Projection = at.Projection;
+  drag.Viewport = at.Viewport;
+  drag.MoveToolDown = f.inputs.MoveToolDown;
+  drag.RotateToolDown = f.inputs.RotateToolDown;
+  drag.ScaleToolDown = f.inputs.ScaleToolDown;
+  const TLiveDragResult result =
+      EvaluateSelectedNode(CurrentClip, n.Name, transform, anim, n.Kind == "BG", f.slider,
+                           at.Modelview, drag, *Navigation);
+  if (result.GizmoMatrix) view_.State().GizmoMatrix = *result.GizmoMatrix;
+  // Yellow lines would pick as an id of their own.
+  if (result.RotateLines && pass != kPassPick) {
+    gl.glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    gl.glDisable(GL_LIGHTING);
+    gl.glDisable(GL_TEXTURE_2D);
+    SubmitPrimitive(gl, *result.RotateLines, f.font);
+    gl.glPopAttrib();
+  }
 }
 
 bool TMeshDraw::DrawFaces(TMesh& n, const float texOffset[3], const TFrame& f) {

@@ -18,6 +18,9 @@ namespace dravik {
 class T3DView;
 class TMesh;
 class TSceneRoot;
+struct TNavigationState;
+struct TNodeAnimation;
+struct TNodeTransform;
 
 // What node drawing keeps across frames.
 struct TMeshDrawState {
@@ -53,6 +56,10 @@ class TMeshDraw : public IScenePasses {
   // The marker icon of groups (16 x 16, blue, green, red, alpha, bottom row first); null draws
   // their names alone.
   const std::uint8_t* DummyIcon = nullptr;
+  // The navigation's state, once the navigation drives the view: its SelectedId is the selected
+  // node, which follows a manipulator drag while it lasts, and the manipulator stands where the
+  // node's edited transform puts it. Null: the view state's SelectedId, and no drag.
+  TNavigationState* Navigation = nullptr;
 
   TMeshDrawState& State() { return state_; }
   const TMeshDrawState& State() const { return state_; }
@@ -64,6 +71,8 @@ class TMeshDraw : public IScenePasses {
   struct TFrame;
   bool Draw(TMesh& node, int pass, const TFrame& frame);
   bool DrawFaces(TMesh& node, const float texOffset[3], const TFrame& frame);
+  void EvaluateDragged(TMesh& node, TNodeTransform& transform, TNodeAnimation& anim, int pass,
+                       const TFrame& frame);
 
   T3DView& view_;
   TSceneRoot* root_ = nullptr;

@@ -20,6 +20,7 @@
 #include "app/gl/View3D.h"
 #include "animation/AnimClips.h"
 #include "animation/AnimKeys.h"
+#include "scene/ViewNavigation.h"
 #include "app/widgets/OpenGLBox.h"
 #include "scene/SceneRoot.h"
 
@@ -574,6 +575,58 @@ class GLViewTest : public QObject {
     QVERIFY(std::fabs(m[12] - texOffset) < 1e-6f);
     QCOMPARE(gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     CurrentClip = nullptr;
+    w.view->Meshes().SetRoot(nullptr);
+  }
+
+  // With the navigation driving the view, the selected node follows a move drag: the first frame
+  // takes the drag's start, a later one draws the node where the mouse has taken it, with the
+  // manipulator there.
+  void theSelectedNodeFollowsADrag() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    TSceneRoot root(nullptr);
+    root.Slot() = Square(1);
+    TMesh& box = *root.Mesh();
+    box.Name = "Box";
+    box.Index = 5;
+    box.TransformKind = 2;
+    box.Colors.assign(4, TUColor{255, 0, 0, 255});
+    TAnimClip clip;
+    clip.Duration = 1;
+    clip.Tracks.push_back({{"Box", false, MakeKeyType(kkPos, 1)}, {NewKey(0, 0)}});
+    CurrentClip = &clip;
+    TNavigationState nav;
+    nav.SelectedId = 5;
+    nav.Moving = nav.MoveStarted = true;
+    nav.RestrictAxis = AxisX;
+    w.view->Meshes().AnimPresent = true;
+    w.view->Meshes().Navigation = &nav;
+    w.view->Meshes().SetRoot(&root);
+    w.inputs.AnimEditDown = true;
+    w.inputs.MoveToolDown = true;
+    LookAlongZ(w.State(), 10);
+    const auto dragTo = [&](double x) {
+      const TVec3D p = w.Project({x, 0, 0});
+      nav.DragPoint = {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+    };
+    const TVec3D probe = w.Project({1.5, 0.5, 0});
+    const auto redAtProbe = [&](const QImage& picture) {
+      return Near(picture.pixel(static_cast<int>(probe.x), kHeight - 1 - static_cast<int>(probe.y)),
+                  Qt::red, 8);
+    };
+
+    dragTo(0);
+    QVERIFY(!redAtProbe(w.box->grabFramebuffer()));
+    QVERIFY(!nav.MoveStarted);
+    QVERIFY(std::fabs(nav.DragValue.x) < 0.05f);
+
+    dragTo(1);
+    QVERIFY(redAtProbe(w.box->grabFramebuffer()));
+    QVERIFY(std::fabs(nav.DragValue.x - 1) < 0.05f);
+    QVERIFY(std::fabs(w.State().GizmoMatrix[12] - nav.DragValue.x) < 1e-4f);
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    CurrentClip = nullptr;
+    w.view->Meshes().Navigation = nullptr;
     w.view->Meshes().SetRoot(nullptr);
   }
 
