@@ -221,6 +221,8 @@ struct QuietHost : IMeshHost {
   void SetUVRects(const TUVData&) override {}
   void DrawUVRects() override {}
   TViewCamera& Camera() override { return camera; }
+  bool ShowUVTicked() const override { return false; }
+  bool RefillClipBox() const override { return false; }
 };
 
 // The same triangles in the same state, drawn straight from the nodes' arrays with index lists
