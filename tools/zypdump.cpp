@@ -26,8 +26,9 @@
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
-// reason on a second line, goes to standard error; what was loaded is still printed), 2 for bad
-// arguments or an unreadable file.
+// reason on a second line, goes to standard error; what was loaded is still printed) or kept bytes
+// after the last container (the message says how many and where; --resave writes them back), 2 for
+// bad arguments or an unreadable file.
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -288,7 +289,8 @@ int main(int argc, char** argv) {
   std::string caption;
   bool clean;
   try {
-    clean = doc.LoadZypFileName(file, edition, caption, false, links);
+    clean =
+        doc.LoadZypFileName(file, edition, caption, false, links) && doc.TrailingBytes().empty();
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 2;
