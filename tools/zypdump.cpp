@@ -25,10 +25,13 @@
 // with 1 when the build stopped at an error (printed as "error: ...").
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
+// Every ID must be a container Id, a number; anything else (an empty one too) is a bad argument,
+// and so is an empty OUT of --resave.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
 // reason on a second line, goes to standard error; what was loaded is still printed) or kept bytes
 // after the last container (the message says how many and where; --resave writes them back), 2 for
 // bad arguments or an unreadable file.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -67,6 +70,20 @@ int Usage() {
                "       zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE\n"
                "       zypdump [--edition ...] --mesh ID FILE\n";
   return 2;
+}
+
+// An Id argument is a container Id: decimal digits. An empty one must not read as "not given".
+bool TakeId(const std::string& option, const std::string& id, std::string& into) {
+  const bool digits = !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+    return std::isdigit(c) != 0;
+  });
+  if (!digits) {
+    std::cerr << "zypdump: " << option << " needs a container Id (a number), not \"" << id
+              << "\"\n";
+    return false;
+  }
+  into = id;
+  return true;
 }
 
 int DumpBank(const std::string& file, TUiLinks& ui) {
@@ -249,22 +266,26 @@ int main(int argc, char** argv) {
       if (!ParseEdition(argv[++i], edition)) return Usage();
     } else if (arg == "--resave" && i + 1 < argc) {
       resave = argv[++i];
+      if (resave.empty()) {
+        std::cerr << "zypdump: --resave needs a file name\n";
+        return 2;
+      }
     } else if (arg == "--tree") {
       tree = true;
     } else if (arg == "--bank" && i + 1 < argc) {
       bank = argv[++i];
     } else if (arg == "--image" && i + 2 < argc) {
-      imageId = argv[++i];
+      if (!TakeId(arg, argv[++i], imageId)) return 2;
       imageOut = argv[++i];
     } else if (arg == "--export" && i + 2 < argc) {
-      exportId = argv[++i];
+      if (!TakeId(arg, argv[++i], exportId)) return 2;
       exportOut = argv[++i];
     } else if (arg == "--mesh" && i + 1 < argc) {
-      meshId = argv[++i];
+      if (!TakeId(arg, argv[++i], meshId)) return 2;
     } else if (arg == "--q3d") {
       forQ3D = true;
     } else if (arg == "--delete" && i + 1 < argc) {
-      deleteId = argv[++i];
+      if (!TakeId(arg, argv[++i], deleteId)) return 2;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
