@@ -134,3 +134,12 @@ for id in '' 'x1' '-1' '2 '; do
 done
 status=0; "$zypdump" --resave '' "$d/fx.zyp" >/dev/null 2>&1 || status=$?
 [ "$status" = 2 ]
+
+# A folder as the output name is refused: nothing hidden goes into it, nothing is made beside it.
+mkdir "$d/out"
+for out in "$d/out/" "$d/out"; do
+  status=0; "$zypdump" --resave "$out" "$d/fx.zyp" >/dev/null 2>&1 || status=$?
+  [ "$status" = 1 ]
+  [ -z "$(ls -A "$d/out")" ]
+  [ ! -e "$d/out.zyp" ]
+done

@@ -343,6 +343,8 @@ std::vector<std::uint8_t> TZyp::SaveToBytes() const {
 }
 
 std::string TZyp::SaveToFile(const std::string& fileName) const {
+  // Before the extension: "dir/" must not become the hidden "dir/.zyp".
+  CheckFileNameToWrite(fileName);
   std::filesystem::path target(fileName);
   if (!target.has_extension()) target += ".zyp";
   const std::vector<std::uint8_t> bytes = SaveToBytes();

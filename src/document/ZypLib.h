@@ -148,9 +148,10 @@ class TZyp {
   // The whole file as the writer lays it out. Throws ERangeError, writing nothing, for a document
   // that cannot be written consistently (empty slots, counts that disagree with the list).
   std::vector<std::uint8_t> SaveToBytes() const;
-  // Writes the document to a file: ".zyp" is appended to a name without extension; the bytes go to
-  // a temporary file beside the target that then replaces it, so a failed save leaves the old file
-  // as it was. Returns the name written. Throws EFileError or ERangeError.
+  // Writes the document to a file: ".zyp" is appended to a name without extension; the file is
+  // replaced as ReplaceFileBytes does (a failed or killed save leaves the old file as it was, a
+  // link is followed to the file it names, a folder name is refused). Returns the name written.
+  // Throws EFileError or ERangeError.
   std::string SaveToFile(const std::string& fileName) const;
   void WriteHeader(std::vector<std::uint8_t>& out, std::uint32_t stringCount,
                    std::uint32_t dataSize) const;

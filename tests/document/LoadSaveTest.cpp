@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "document/Format.h"
 #include "document/ZypLib.h"
 #include "support/FakeUiLinks.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
 
@@ -22,6 +21,7 @@ namespace {
 using test::Body;
 using test::Bytes;
 using test::FakeUiLinks;
+using test::FileSizeLimit;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
@@ -413,26 +413,6 @@ TEST(LoadSaveFiles, SaveAppendsZypAndLoadGivesTheCaption) {
   }
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"plain.zyp", "anim.xan", "two.dots.zyp"}));
 }
-
-// Lowers the largest file this process may write, so that a write fails midway.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = old_;
-    lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_;
-};
 
 TEST(LoadSaveFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
   const Bytes oldBytes = {'o', 'l', 'd'};
