@@ -48,7 +48,7 @@ void CheckFileNameToWrite(const std::string& fileName) {
   const std::filesystem::path last = name.filename();
   std::error_code ec;
   if (last.empty() || last == "." || last == ".." || std::filesystem::is_directory(name, ec))
-    throw EFileError("Cannot write \"" + fileName + "\": it is a folder, not a file");
+    throw EFileError("Cannot write \"" + fileName + "\": it names a folder, not a file");
 }
 
 namespace {
