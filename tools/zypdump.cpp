@@ -36,9 +36,13 @@
 // to standard error; a refused exchange ends with 1, an ID naming no container with 2.
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
+// Every ID must be a container Id, a number; anything else (an empty one too) is a bad argument,
+// and so is an empty OUT of --resave.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
-// reason on a second line, goes to standard error; what was loaded is still printed), 2 for bad
-// arguments or an unreadable file.
+// reason on a second line, goes to standard error; what was loaded is still printed) or kept bytes
+// after the last container (the message says how many and where; --resave writes them back), 2 for
+// bad arguments or an unreadable file.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -81,6 +85,20 @@ int Usage() {
                "       zypdump [--edition ...] --import-zyp3d|--import-3ds ID IN [--resave OUT] "
                "FILE\n";
   return 2;
+}
+
+// An Id argument is a container Id: decimal digits. An empty one must not read as "not given".
+bool TakeId(const std::string& option, const std::string& id, std::string& into) {
+  const bool digits = !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+    return std::isdigit(c) != 0;
+  });
+  if (!digits) {
+    std::cerr << "zypdump: " << option << " needs a container Id (a number), not \"" << id
+              << "\"\n";
+    return false;
+  }
+  into = id;
+  return true;
 }
 
 int DumpBank(const std::string& file, TUiLinks& ui) {
@@ -303,28 +321,32 @@ int main(int argc, char** argv) {
       if (!ParseEdition(argv[++i], edition)) return Usage();
     } else if (arg == "--resave" && i + 1 < argc) {
       resave = argv[++i];
+      if (resave.empty()) {
+        std::cerr << "zypdump: --resave needs a file name\n";
+        return 2;
+      }
     } else if (arg == "--tree") {
       tree = true;
     } else if (arg == "--bank" && i + 1 < argc) {
       bank = argv[++i];
     } else if (arg == "--image" && i + 2 < argc) {
-      imageId = argv[++i];
+      if (!TakeId(arg, argv[++i], imageId)) return 2;
       imageOut = argv[++i];
     } else if (arg == "--export" && i + 2 < argc) {
-      exportId = argv[++i];
+      if (!TakeId(arg, argv[++i], exportId)) return 2;
       exportOut = argv[++i];
     } else if (arg == "--mesh" && i + 1 < argc) {
-      meshId = argv[++i];
+      if (!TakeId(arg, argv[++i], meshId)) return 2;
     } else if ((arg == "--export-zyp3d" || arg == "--export-3ds" || arg == "--import-zyp3d" ||
                 arg == "--import-3ds") &&
                i + 2 < argc && modelOption.empty()) {
       modelOption = arg;
-      modelId = argv[++i];
+      if (!TakeId(arg, argv[++i], modelId)) return 2;
       modelPath = argv[++i];
     } else if (arg == "--q3d") {
       forQ3D = true;
     } else if (arg == "--delete" && i + 1 < argc) {
-      deleteId = argv[++i];
+      if (!TakeId(arg, argv[++i], deleteId)) return 2;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
@@ -354,7 +376,8 @@ int main(int argc, char** argv) {
   std::string caption;
   bool clean;
   try {
-    clean = doc.LoadZypFileName(file, edition, caption, false, links);
+    clean =
+        doc.LoadZypFileName(file, edition, caption, false, links) && doc.TrailingBytes().empty();
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 2;
