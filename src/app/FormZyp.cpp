@@ -314,6 +314,7 @@ void TFormZyp::OpenDocument(const QString& path) {
   setWindowTitle(ToQString(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
   imageViewPage_->SetCurrentImage(nullptr);
+  pages_->DocumentOpened();
   doc_->QBBuilds = TQBBuilds{};
   imageViewPage_->UVData = TUVData{};
   RefreshTrees(true, true);

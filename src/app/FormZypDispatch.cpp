@@ -119,9 +119,8 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   // A clip library is always shown on the model that owns it.
   if (TContainer* owner = FindAnimLibraryOwner(node)) container = owner;
 
-  TSceneBuild scene = pages_->BuildMesh(*container);
+  const TSceneBuild scene = pages_->BuildMesh(*container);
   if (scene.Image) imagePage.SetCurrentImage(scene.Image);
-  imagePage.PreviewSelectedImage(*container, scene);
 
   const TContainer* image = imagePage.CurrentImage();
   if (PageControl1->currentIndex() == kPageImage && image) imagePage.ShowImageInfo(*image);
@@ -140,8 +139,7 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   pages_->ResetModelView();
   if (scene.HasScene) {
     view3D.SceneBounds.Grow(scene.WorldBounds);
-    view3D.ViewCamera = FrameCamera(view3D.ViewCamera, view3D.SceneBounds, doc_->IsQB());
-    view3D.HomeCamera = view3D.ViewCamera;
+    pages_->FrameScene(view3D.SceneBounds, doc_->IsQB());
   }
 }
 

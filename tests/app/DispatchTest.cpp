@@ -281,7 +281,8 @@ class DispatchTest : public QObject {
     QCOMPARE(c.Yaw, 123.0f);
   }
 
-  // The window frames the model the pages built and keeps the framing as the home camera.
+  // The window has the view frame the model the pages built, from bounds that start empty at
+  // every selection; without a scene nothing is framed.
   void framesWhatWasBuilt() {
     Opened o(Mixed(ImageBody(0)));
     o.w.pages->scene.HasScene = true;
@@ -289,14 +290,15 @@ class DispatchTest : public QObject {
     o.w.pages->scene.WorldBounds.Min[1] = 0, o.w.pages->scene.WorldBounds.Max[1] = 1;
     o.w.pages->scene.WorldBounds.Min[2] = 0, o.w.pages->scene.WorldBounds.Max[2] = 1;
     o.Show("XShape");
-    QCOMPARE(o.w->View3DPage().ViewCamera.Distance, 12.0f);
-    QCOMPARE(o.w->View3DPage().ViewCamera.PanY, -0.5f);
-    QCOMPARE(o.w->View3DPage().HomeCamera.Distance, 12.0f);
-    // A scene without bounds leaves the camera where it was.
-    o.w.pages->scene.WorldBounds = TBounds{};
-    o.w->View3DPage().ViewCamera.Distance = 99;
+    o.w.pages->scene.WorldBounds.Max[0] = 1;
     o.Show("XGroup");
-    QCOMPARE(o.w->View3DPage().ViewCamera.Distance, 99.0f);
+    QCOMPARE(o.w.pages->framed.size(), std::size_t{2});
+    QCOMPARE(o.w.pages->framed[0].Min[0], -2.0f);
+    QCOMPARE(o.w.pages->framed[0].Max[0], 2.0f);
+    QCOMPARE(o.w.pages->framed[1].Max[0], 1.0f);
+    o.w.pages->scene = {};
+    o.Show("XShape");
+    QCOMPARE(o.w.pages->framed.size(), std::size_t{2});
   }
 
   // A sample container names a sample container, whose bytes are played.

@@ -100,7 +100,9 @@ class OpenSaveTest : public QObject {
     QTEST(w.dialogs->openFilters[static_cast<std::size_t>(filter - 1)].Caption, "caption");
     QCOMPARE(w->SelectedEdition(), edition);
     QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [a.zyp]"));
-    QCOMPARE(w.pages->calls.back(), std::string("StopSound"));
+    // The sound stops before the open; the scene and textures of the last document go after.
+    const std::vector<std::string> last(w.pages->calls.end() - 2, w.pages->calls.end());
+    QCOMPARE(last, (std::vector<std::string>{"StopSound", "DocumentOpened"}));
   }
 
   // Qt takes a filter's patterns from its last parentheses, blank-separated.
@@ -185,10 +187,16 @@ class OpenSaveTest : public QObject {
     w.Control<QPushButton>("ButSaveZyp")->setEnabled(true);  // as after an edit
     w->SelectEdition(Edition::QUT);
     const QStringList tree = w.Tree();
+    const auto opened = [&] {
+      return std::count(w.pages->calls.begin(), w.pages->calls.end(), "DocumentOpened");
+    };
+    const auto openedBefore = opened();
     for (const QString& bad : {QString::fromStdString(dir.File("missing.zyp")),
                                WriteFile(dir, "short.zyp", Bytes(10, 0))}) {
       w.dialogs->messages.clear();
       w->OpenDocument(bad);
+      // The scene and the textures stay with the document.
+      QCOMPARE(opened(), openedBefore);
       QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
       QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
       QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [good.zyp]"));

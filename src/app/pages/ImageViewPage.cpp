@@ -152,12 +152,8 @@ void TImageViewPage::ShowPicture(const TPixelBuffer& picture) {
   ScrollBox1Resize();
 }
 
-void TImageViewPage::PreviewSelectedImage(TContainer& container, TSceneBuild& scene) {
-  // The scene builder previews the images it meets; an image it left alone is shown here.
-  if (scene.ImageShown || container.Type != XTypes::XImage) return;
-  SetCurrentImage(&container);
-  ShowPicture(ShowImage(container, form_.Doc().GetEdition(), true).Picture);
-  scene.ImageShown = true;
+void TImageViewPage::PreviewImage(const TContainer& image) {
+  ShowPicture(ShowImage(image, form_.Doc().GetEdition(), true).Picture);
 }
 
 void TImageViewPage::ScrollBox1Resize() {

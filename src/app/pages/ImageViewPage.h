@@ -35,7 +35,8 @@ class TImageViewPage : public QWidget {
   // Empties the image control.
   void ClearPicture();
   // Previews a selected image that the scene build did not show, and counts it as shown.
-  void PreviewSelectedImage(TContainer& container, TSceneBuild& scene);
+  // Shows an image in the image control, its alpha over the checkerboard.
+  void PreviewImage(const TContainer& image);
   // The facts of an image's body in the labels beside the picture.
   void ShowImageInfo(const TContainer& image);
   // Offers the export of the shown image and its import.

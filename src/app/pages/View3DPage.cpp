@@ -232,4 +232,10 @@ void T3DViewPage::ShowSceneCommands(XTypes type, const TSceneBuild& scene, bool 
   TrackPanel1->setVisible(scene.AnimPresent);
 }
 
+void T3DViewPage::SetClipNames(const std::vector<std::string>& names) {
+  AnimBox->clear();
+  for (const std::string& name : names) AnimBox->addItem(ToQString(name));
+  AnimBox->setCurrentIndex(names.empty() ? -1 : 0);
+}
+
 }  // namespace dravik

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -52,6 +54,8 @@ class T3DViewPage : public QWidget {
   void ClearClipBox();
   // The model commands and the animation controls for what the scene build of a container found.
   void ShowSceneCommands(XTypes type, const TSceneBuild& scene, bool allLinked);
+  // Fills the clip box with the clip names of the shown model, the first one chosen.
+  void SetClipNames(const std::vector<std::string>& names);
 
   // ---- The view's state ----
   int SavedCursor = 0;  // the view's cursor restored after a temporary tool
@@ -60,7 +64,6 @@ class T3DViewPage : public QWidget {
   QToolButton* CurrentToolButton = nullptr;  // the pressed tool
   QToolButton* PreviousToolButton = nullptr;
   int SelectedId = 0;
-  TViewCamera ViewCamera, HomeCamera;
   TBounds SceneBounds;
   bool ClipComboRefill = true;  // the clip box fills anew (for the animation editor to come)
 

@@ -19,6 +19,7 @@
 #include "app/Resources.h"
 #include "app/TextConvert.h"
 #include "document/Format.h"
+#include "scene/PointerWrap.h"
 
 namespace dravik {
 
@@ -33,8 +34,6 @@ constexpr int kLabelSpacing = 5;
 constexpr int kMaxPrecision = 16;
 constexpr double kMinExponent = -7;
 constexpr double kMaxExponent = 0;
-constexpr int kWrapMargin = 16;  // the pointer wraps this close to an edge
-constexpr int kWrapInset = 15;   // and lands this far inside the other one
 // The drag cursor's number in the cursor table (after the 3D view's tools).
 constexpr int kSpinCursor = 17;
 
@@ -63,16 +62,11 @@ TSpinStep SpinMove(double exponent, int dx, int dy) {
 }
 
 std::optional<QPoint> SpinWrap(QPoint pos, const QRect& desktop) {
-  // The far edges as the desktop's width and height count them (one past the last pixel).
-  const int left = desktop.x(), top = desktop.y();
-  const int right = desktop.x() + desktop.width(), bottom = desktop.y() + desktop.height();
-  QPoint to = pos;
-  if (pos.x() > right - kWrapMargin) to.setX(left + kWrapInset);
-  else if (pos.x() < left + kWrapInset) to.setX(right - kWrapMargin);
-  if (pos.y() > bottom - kWrapMargin) to.setY(top + kWrapInset);
-  else if (pos.y() < top + kWrapInset) to.setY(bottom - kWrapMargin);
-  if (to == pos) return std::nullopt;
-  return to;
+  const auto to = WrapPointer({pos.x(), pos.y()},
+                              {desktop.x(), desktop.y(), desktop.width(), desktop.height()},
+                              kSpinWrapInset);
+  if (!to) return std::nullopt;
+  return QPoint(to->X, to->Y);
 }
 
 bool ParseFloatText(const QString& text, double& value) {
