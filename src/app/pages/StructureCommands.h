@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include "models/GeometryConversions.h"
+
 class QAction;
 class QMenu;
 class QPoint;
@@ -82,14 +84,20 @@ class TStructureCommands : public QObject {
   void DeleteXValue1Click();
   void XResourcesClick(int kind);
   void FixXString1Click();
+  void StripSetConvClick();
+  void TriStripConvClick();
+  void toXPalletteClick();
+  void FilltoWhite1Click();
+  void FillToBlack1Click();
+  void ImportVertexColor1Click();
 
   // The value editor of the run (the one the main routine made, else the window's own).
   TChgValForm* ValueForm();
   // The name prompt of the resource commands (the one the main routine made, else the window's).
   TFormName* NamePrompt();
 
-  // The geometry conversions the document's types allow, set after every rebuild of the type
-  // tree.
+  // The geometry conversions the document's types allow (ConversionMenuRules), set after every
+  // rebuild of the type tree.
   void OfferConversions(const TZyp& doc);
   // "Import Vertex Color..." is offered for a scene with nodes.
   void EnableVertexColorImport(bool enabled);
@@ -100,6 +108,8 @@ class TStructureCommands : public QObject {
   void MergeCommand(TMergeForm form);
   void DeleteCommand(bool fromGraph);
   void RefreshAndSelectInserted();
+  void ConversionCommand(TConversion conversion);
+  void FillCommand(std::uint8_t grey);
   void ShowRefusal(const TEditResult& result, bool documentKept);
 
   TFormZyp& form_;
