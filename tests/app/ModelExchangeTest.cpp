@@ -356,6 +356,30 @@ class ModelExchangeTest : public QObject {
     QVERIFY(again.SaveToBytes() == saved);
   }
 
+  // "-> XPaletteWeightSet" makes the weight sets palette weight sets; the submenu is then no
+  // longer offered.
+  void weightSetsBecomePaletteWeightSets() {
+    TempDir dir;
+    Window w;
+    FileSpec f;
+    Bytes weights{0, 0, 0};
+    PutU16(weights, 2);
+    PutVar(weights, 2);
+    PutF32(weights, 0.25f);
+    PutF32(weights, 0.75f);
+    f.Add("XGroup", GroupBody({2})).Add("XWeightSet", weights);
+    w->OpenDocument(WriteFile(dir, "doc.zyp", f.Build()));
+    w.dialogs->messages.clear();
+    QVERIFY(w.Control<QAction>("XWeightSet1")->isEnabled());
+    w.Control<QAction>("toXPallette")->trigger();
+    QVERIFY2(w.dialogs->messages.empty(), qPrintable(w.dialogs->Texts().join('\n')));
+    QCOMPARE(w->Doc().Containers[2]->Type, XTypes::XPaletteWeightSet);
+    std::size_t at = 0;
+    QVERIFY(w->Doc().FindType(XTypes::XPaletteWeightSet, at));
+    QVERIFY(!w.Control<QAction>("XWeightSet1")->isEnabled());
+    QVERIFY(SaveOffered(w));
+  }
+
   // One container of the type that cannot be converted refuses the whole command with the
   // reason; the document keeps every byte and its types.
   void aRefusedConversionChangesNothing() {

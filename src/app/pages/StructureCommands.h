@@ -1,7 +1,8 @@
 // The class tree's menu and its structure-editing commands: export and import of container
 // subtrees, insertion and deletion of containers and graph entries, array elements, resources of a
-// data bank, the data bank repair and "Change value". The rules below say which commands fit the
-// node the menu is opened on, and which file name an export proposes.
+// data bank, the data bank repair, "Change value", the geometry conversions, the colour fills and
+// the vertex-colour import. The rules below say which commands fit the node the menu is opened on,
+// and which file name an export proposes.
 #pragma once
 
 #include <array>
