@@ -140,7 +140,8 @@ class ModelExchangeTest : public QObject {
     const std::vector<Bytes> after = Bodies(s.w->Doc());
     QCOMPARE(after.size(), before.size());
     for (std::size_t slot = 0; slot < before.size(); ++slot)
-      if (slot != kCrateImage) QVERIFY2(after[slot] == before[slot], qPrintable(QString::number(slot)));
+      if (slot != kCrateImage)
+        QVERIFY2(after[slot] == before[slot], qPrintable(QString::number(slot)));
     QCOMPARE(after[kCrateImage].size(), before[kCrateImage].size());
     // The vertices were written: their set owns a body of its own now.
     QVERIFY(s.w->Doc().Containers[22]->OwnsData());
@@ -208,7 +209,8 @@ class ModelExchangeTest : public QObject {
     s.w.Control<QPushButton>("Import3DS")->click();
     QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
     const std::vector<Bytes> after = Bodies(s.w->Doc());
-    for (int slot : {21, 22, 25}) QVERIFY2(after[slot] == before[slot], qPrintable(QString::number(slot)));
+    for (int slot : {21, 22, 25})
+      QVERIFY2(after[slot] == before[slot], qPrintable(QString::number(slot)));
     QVERIFY(s.w->Doc().Containers[22]->OwnsData());
     QVERIFY(SaveOffered(s.w));
     QVERIFY(Selected(s.w).startsWith("XShape [10]"));
@@ -246,8 +248,9 @@ class ModelExchangeTest : public QObject {
       s.Show(menuRow ? "XGraphSet [1]" : "XShape [10]");
       const std::vector<Bytes> before = Bodies(s.w->Doc());
       CompareScope compare;
-      s.w.dialogs->openAnswer = QString::fromStdString(s.dir.File(k.name.empty() ? "gone" : k.name));
-      if (!k.name.empty()) WriteFileBytes(s.dir.File(k.name), k.file);
+      const std::string path = s.dir.File(k.name.empty() ? "gone" : k.name);
+      s.w.dialogs->openAnswer = QString::fromStdString(path);
+      if (!k.name.empty()) WriteFileBytes(path, k.file);
       if (menuRow)
         s.w.Control<QAction>(k.button)->trigger();
       else if (QByteArray(k.button) == "ImportZyp3D")
