@@ -46,6 +46,7 @@ class T3DViewServices : public IPageServices {
   // Builds into the scene root; the textures it asks for go to the view, which uploads them once
   // it has its context. A reader's error ends the build and is reported; what was built stays.
   TSceneBuild BuildMesh(TContainer& container) override;
+  const TMesh* ShownModel() const override { return scene_ ? scene_->Mesh() : nullptr; }
   void ResetModelView() override;
   void FrameScene(const TBounds& bounds, bool editionQB) override;
 

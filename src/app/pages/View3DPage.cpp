@@ -24,6 +24,7 @@
 #include "app/NamedControls.h"
 #include "app/Resources.h"
 #include "app/TextConvert.h"
+#include "app/pages/ModelExchange.h"
 #include "app/widgets/OpenGLBox.h"
 #include "document/Format.h"
 
@@ -144,6 +145,11 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   for (QPushButton* b : {ExportZyp3D, ImportZyp3D, Export3DS, Import3DS}) exchange->addWidget(b);
   exchange->addStretch(1);
   layout->addLayout(exchange);
+  modelExchange_ = new TModelExchange(form_, this);
+  connect(ExportZyp3D, &QPushButton::clicked, modelExchange_, &TModelExchange::ExportZyp3DClick);
+  connect(ImportZyp3D, &QPushButton::clicked, modelExchange_, &TModelExchange::ImportZyp3DClick);
+  connect(Export3DS, &QPushButton::clicked, modelExchange_, &TModelExchange::Export3dsClick);
+  connect(Import3DS, &QPushButton::clicked, modelExchange_, &TModelExchange::Import3dsClick);
 
   BuildSitePanel();
 

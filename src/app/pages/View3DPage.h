@@ -32,12 +32,16 @@ class QTreeView;
 namespace dravik {
 
 class TFormZyp;
+class TModelExchange;
 
 class T3DViewPage : public QWidget {
   Q_OBJECT
 
  public:
   explicit T3DViewPage(TFormZyp& form, QWidget* parent = nullptr);
+
+  // The handlers of the model exchange buttons.
+  TModelExchange& ModelExchange() { return *modelExchange_; }
 
   // The building-site panel, which the window lays out in its left column.
   QWidget* SitePanel() const { return BuildPanel; }
@@ -74,6 +78,7 @@ class T3DViewPage : public QWidget {
   void BuildSitePanel();
 
   TFormZyp& form_;
+  TModelExchange* modelExchange_ = nullptr;
   // The controls, under the names the form gives them.
   QToolBar* ToolBar1 = nullptr;
   QToolButton *ZoomBut = nullptr, *PanBut = nullptr, *RotBut = nullptr, *PerspBut = nullptr;
