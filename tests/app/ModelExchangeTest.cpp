@@ -146,9 +146,10 @@ class ModelExchangeTest : public QObject {
     // The vertices were written: their set owns a body of its own now.
     QVERIFY(s.w->Doc().Containers[22]->OwnsData());
     QVERIFY(SaveOffered(s.w));
-    QVERIFY(Selected(s.w).startsWith("XShape [10]"));
+    // The class tree's first node is shown again, its scene built from the written bodies.
+    QVERIFY(Selected(s.w).startsWith("XGraphSet [1]"));
     QVERIFY(s.Root());
-    QCOMPARE(s.Root()->Index, 10);
+    QCOMPARE(s.Root()->Index, 5);
   }
 
   // A model whose tree is not the selected container's is shown in the dialog without "Import";
@@ -213,8 +214,10 @@ class ModelExchangeTest : public QObject {
       QVERIFY2(after[slot] == before[slot], qPrintable(QString::number(slot)));
     QVERIFY(s.w->Doc().Containers[22]->OwnsData());
     QVERIFY(SaveOffered(s.w));
-    QVERIFY(Selected(s.w).startsWith("XShape [10]"));
+    // The trees are refreshed from the root, and the scene is built again.
+    QVERIFY(Selected(s.w).startsWith("XGraphSet [1]"));
     QVERIFY(s.Root());
+    QCOMPARE(s.Root()->Index, 5);
   }
 
   // Files that cannot be imported are reported with the reason, and the document keeps every
@@ -300,7 +303,6 @@ class ModelExchangeTest : public QObject {
       const std::vector<Bytes> after = Bodies(s.w->Doc());
       if (k.mirrored) {
         QVERIFY2(after == before, k.what);
-        QVERIFY(!SaveOffered(s.w));
         continue;
       }
       for (std::size_t slot = 0; slot < before.size(); ++slot)

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "app/AppForms.h"
+#include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
 #include "app/dialogs/CompareTree.h"
@@ -77,7 +78,6 @@ void ShowRewrittenBodies(TFormZyp& form, const TBodyVersions& before) {
   if (TContainer* shown = hex.HexContainer();
       shown && std::find(changed.begin(), changed.end(), shown) != changed.end())
     hex.ShowHexDump(*shown);
-  form.ClassTreeChange(form.SelectedNode());
 }
 
 void FillLabelTree(QTreeWidget& tree, const TLabelForest& labels) {
@@ -133,7 +133,16 @@ void TModelExchange::ImportZyp3DClick() {
   const TBodyVersions before(doc);
   const TEditResult written = WriteBackZyp3D(doc, import->Model.Labels, import->OutTree,
                                              import->Folder, AskThrough(form_), form_);
-  if (written.Done()) ShowRewrittenBodies(form_, before);
+  if (!written.Done()) return;
+  // The class tree would go on showing the old values of the rewritten bodies: their nodes are
+  // rebuilt before the class tree's first node is shown again.
+  ShowRewrittenBodies(form_, before);
+  const QModelIndex first = form_.ClassModel()->index(0, 0);
+  if (first.isValid()) {
+    const QSignalBlocker quiet(form_.ClassTreeView()->selectionModel());
+    form_.SelectClassNode(first);
+  }
+  form_.ClassTreeChange(form_.SelectedNode());
 }
 
 void TModelExchange::Export3dsClick() {
@@ -154,9 +163,11 @@ void TModelExchange::Import3dsClick() {
   const QString file = form_.Dialogs().OpenFile(&form_, Model3dsFilter(), filter, QString());
   if (file.isEmpty()) return;
   TZyp& doc = form_.Doc();
-  const TBodyVersions before(doc);
   const TWriteBack written = Import3ds(doc, *root, EncodeFileName(file), AskThrough(form_), form_);
-  if (written.Done()) ShowRewrittenBodies(form_, before);
+  if (!written.Done()) return;
+  form_.RefreshTrees(true, false);
+  // The scene is built again from the written bodies, so the view shows what was imported.
+  form_.ClassTreeChange(form_.SelectedNode());
 }
 
 }  // namespace dravik

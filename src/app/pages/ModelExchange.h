@@ -53,9 +53,8 @@ class TBodyVersions {
 };
 
 // After a command rewrote bodies without adding or removing containers: the class-tree nodes of
-// every rewritten container are rebuilt in place (which enables saving), the hex view shows the new
-// bytes, and the scene of the selected node is built again from them. Nothing happens when no body
-// changed.
+// every rewritten container are rebuilt in place (which enables saving) and the hex view shows the
+// new bytes. Nothing happens when no body changed.
 void ShowRewrittenBodies(TFormZyp& form, const TBodyVersions& before);
 
 // A tree widget showing a tree of the comparison, every node expanded.

@@ -546,10 +546,10 @@ void TStructureCommands::ImportVertexColor1Click() {
   int filter = 1;
   const QString file = form_.Dialogs().OpenFile(&form_, kVertexColorFilter, filter, QString());
   if (file.isEmpty()) return;
-  TZyp& doc = form_.Doc();
-  const TBodyVersions before(doc);
-  if (ImportVertexColors(doc, *root, EncodeFileName(file), form_).Done())
-    ShowRewrittenBodies(form_, before);
+  if (!ImportVertexColors(form_.Doc(), *root, EncodeFileName(file), form_).Done()) return;
+  form_.RefreshTrees(true, true);
+  // The scene is built again from the new colours.
+  form_.ClassTreeChange(form_.SelectedNode());
 }
 
 }  // namespace dravik
