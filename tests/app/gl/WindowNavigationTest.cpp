@@ -4,6 +4,8 @@
 #include "../AppTestSupport.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QScreen>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
@@ -113,6 +115,45 @@ class WindowNavigationTest : public QObject {
     QCOMPARE(camera.Distance, 55.0f);
     QVERIFY(wheel(120));
     QCOMPARE(camera.Distance, 49.5f);
+  }
+
+  // The right button chooses the orbit tool; a left drag to the right turns the camera a fifth of
+  // a degree per pixel, and one that reaches the desktop's right edge puts the pointer 16 pixels
+  // from its left edge and goes on from there without a jump.
+  void anOrbitDragWrapsThePointerAtTheDesktopEdge() {
+    ShownWindow s;
+    QVERIFY(s.Up());
+    TViewCamera& camera = s.State().ViewCamera;
+    LookAlongZ(camera, 50);
+    const QPoint centre = s.box->rect().center();
+    const QPoint g0 = s.box->mapToGlobal(centre);
+    const auto drag = [&](QEvent::Type type, QPoint global, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+      const QPoint local = s.box->mapFromGlobal(global);
+      QMouseEvent e(type, QPointF(local), QPointF(local), QPointF(global), button, held,
+                    Qt::NoModifier);
+      QCoreApplication::sendEvent(s.box, &e);
+    };
+    drag(QEvent::MouseButtonPress, g0, Qt::RightButton, Qt::RightButton);
+    drag(QEvent::MouseButtonRelease, g0, Qt::RightButton, Qt::NoButton);
+    QVERIFY(s.w.Control<QToolButton>("RotBut")->isChecked());
+    QCOMPARE(s.w.scene->Navigator().Cursor(), int{crOrbit});
+
+    drag(QEvent::MouseButtonPress, g0, Qt::LeftButton, Qt::LeftButton);
+    drag(QEvent::MouseMove, g0 + QPoint(10, 0), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(camera.Yaw, 2.0f);
+    QCOMPARE(camera.Pitch, 0.0f);
+
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QPoint edge(desktop.right() - 10, g0.y());
+    drag(QEvent::MouseMove, edge, Qt::NoButton, Qt::LeftButton);
+    const float atEdge = 2.0f + static_cast<float>(edge.x() - g0.x() - 10) / 5;
+    QVERIFY(std::fabs(camera.Yaw - atEdge) < 1e-3f);
+    QCOMPARE(QCursor::pos(), QPoint(desktop.left() + 16, g0.y()));
+    drag(QEvent::MouseMove, QPoint(desktop.left() + 21, g0.y()), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(std::fabs(camera.Yaw - (atEdge + 1)) < 1e-3f);
+    drag(QEvent::MouseButtonRelease, QPoint(desktop.left() + 21, g0.y()), Qt::LeftButton,
+         Qt::NoButton);
   }
 
   // In the building-site view a site under the mouse picks as its index + 1: hovering shows the
