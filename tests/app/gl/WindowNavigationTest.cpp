@@ -65,6 +65,23 @@ struct ShownWindow {
     QCoreApplication::sendEvent(box, &e);
   }
   void Hover(QPoint at) { Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+
+  // A level of two sites open with "QB Build" down: the second site, player 2's, a Castle, at the
+  // world's origin (the sites stand relative to (-300, 0, -300)); the first far to the side.
+  bool ShowSites(const TempDir& dir) {
+    ZypFileBuilder file;
+    file.strings = {"buildHere001", "buildHere002"};
+    file.AddType("XBroltExportedData")
+        .records.push_back(
+            {true, Level({{1, 2700, 0, 300, 0, 1, 0, 0, 1}, {2, 300, 0, 300, 0, 2, 0, 0, 2}})
+                       .bytes});
+    w->SelectEdition(Edition::QB);
+    w->OpenDocument(WriteFile(dir, "level.zyp", file.Build()));
+    auto* showBuild = w.Control<QToolButton>("ShowBuild");
+    if (w->Doc().QBBuilds.Sites.size() != 2 || !showBuild->isEnabled()) return false;
+    showBuild->click();
+    return w.Control<QWidget>("BuildPanel")->isVisible();
+  }
 };
 
 // The camera straight down the z axis onto the origin from `distance`.
@@ -161,21 +178,8 @@ class WindowNavigationTest : public QObject {
   void aSiteUnderTheMousePicksAsItsIndexPlusOne() {
     ShownWindow s;
     QVERIFY(s.Up());
-    // The second site, player 2's, stands at the world's origin; the first far to the side.
     TempDir dir;
-    ZypFileBuilder file;
-    file.strings = {"buildHere001", "buildHere002"};
-    file.AddType("XBroltExportedData")
-        .records.push_back(
-            {true, Level({{1, 2700, 0, 300, 0, 1, 0, 0, 1}, {2, 300, 0, 300, 0, 2, 0, 0, 2}})
-                       .bytes});
-    s.w->SelectEdition(Edition::QB);
-    s.w->OpenDocument(WriteFile(dir, "level.zyp", file.Build()));
-    QCOMPARE(s.w->Doc().QBBuilds.Sites.size(), std::size_t{2});
-    auto* showBuild = s.w.Control<QToolButton>("ShowBuild");
-    QVERIFY(showBuild->isEnabled());
-    showBuild->click();
-    QVERIFY(s.w.Control<QWidget>("BuildPanel")->isVisible());
+    QVERIFY(s.ShowSites(dir));
     LookAlongZ(s.State().ViewCamera, 1500);
     s.box->setFocus();
 
@@ -203,6 +207,47 @@ class WindowNavigationTest : public QObject {
     s.Mouse(QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(s.w.scene->SelectedId(), 0);
     QVERIFY(!s.w.Control<QLineEdit>("BuildName")->isEnabled());
+  }
+
+  // A Ctrl-held move of a site leaves it where it was and moves a new copy of it, which becomes
+  // the selection, by the drag snapped to the 600-unit grid.
+  void aCtrlMoveOfASiteMovesASnappedCopy() {
+    ShownWindow s;
+    QVERIFY(s.Up());
+    TempDir dir;
+    QVERIFY(s.ShowSites(dir));
+    LookAlongZ(s.State().ViewCamera, 3000);
+    s.box->setFocus();
+    const QPoint site = s.PointerFor(s.Project({0, 0, 0}));
+    s.Hover(site);
+    s.Mouse(QEvent::MouseButtonPress, site, Qt::LeftButton, Qt::LeftButton);
+    s.Mouse(QEvent::MouseButtonRelease, site, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(s.w.scene->SelectedId(), 2);
+    QTest::mouseClick(s.w.Control<QToolButton>("MoveBut"), Qt::LeftButton);
+    s.box->setFocus();
+    s.box->grabFramebuffer();  // the manipulator goes to the selected site
+
+    const double scale = ManipulatorScale(s.State().ViewCamera);
+    const TVec3D handleAt = scale * TVec3D{0.6, 0, 0};
+    const QPoint handle = s.PointerFor(s.Project(handleAt));
+    s.Hover(handle);
+    QCOMPARE(s.w.scene->Navigator().Cursor(), int{crMoveHandle});
+    s.Mouse(QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    s.box->grabFramebuffer();
+    const TVec3D start = s.Project(handleAt);
+    const TVec3D to = s.Project(handleAt + TVec3D{700, 0, 0});
+    const QPoint moved = handle + QPoint(static_cast<int>(std::lround(to.x - start.x)), 0);
+    s.Mouse(QEvent::MouseMove, moved, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    s.box->grabFramebuffer();
+    QVERIFY(s.w->Doc().QBBuilds.Changed);
+    s.Mouse(QEvent::MouseButtonRelease, moved, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+
+    const std::vector<TBuildData>& sites = s.w->Doc().QBBuilds.Sites;
+    QCOMPARE(sites.size(), std::size_t{3});
+    QCOMPARE(sites[1].Position, (std::array<float, 3>{300, 0, 300}));
+    QCOMPARE(sites[2].Position, (std::array<float, 3>{900, 0, 300}));
+    QCOMPARE(QString::fromStdString(sites[2].Name), QStringLiteral("buildHere003"));
+    QCOMPARE(s.w.scene->SelectedId(), 3);
   }
 
   // With the Move tool, dragging the X handle along a slanting line moves the selected node along
