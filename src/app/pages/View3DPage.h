@@ -64,7 +64,8 @@ class T3DViewPage : public QWidget {
   bool ClipComboRefill = true;  // the clip box fills anew (for the animation editor to come)
 
  private:
-  // The 3D view's services draw the view and read the tool bar's buttons for every frame.
+  // The 3D view's services draw the view, handle its tool bar's buttons and the site panel, and
+  // read the buttons for every frame.
   friend class T3DViewServices;
 
   void BuildSitePanel();
