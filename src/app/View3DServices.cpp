@@ -4,6 +4,7 @@
 
 #include "app/FormZyp.h"
 #include "app/Resources.h"
+#include "app/pages/AnimEditorPage.h"
 #include "app/pages/View3DPage.h"
 #include "app/widgets/OpenGLBox.h"
 #include "document/UiLinks.h"
@@ -133,6 +134,38 @@ void T3DViewServices::FrameScene(const TBounds& bounds, bool editionQB) {
   camera = FrameCamera(camera, bounds, editionQB);
   HomeCamera() = camera;
   if (view_) view_->Repaint();
+}
+
+// ---- The animation editor and the dummies -------------------------------------------------------
+
+void T3DViewServices::ShowDummyClick(bool down) {
+  form_.View3DPage().AnimEditor().ShowDummyClick(down);
+  next_->ShowDummyClick(down);
+}
+
+void T3DViewServices::ResetGraphDirty() {
+  form_.View3DPage().AnimEditor().ResetGraphDirty();
+  next_->ResetGraphDirty();
+}
+
+void T3DViewServices::AnimBoxChange() {
+  form_.View3DPage().AnimEditor().AnimBoxChange();
+  next_->AnimBoxChange();
+}
+
+void T3DViewServices::AddElement(QObject* sender) {
+  form_.View3DPage().AnimEditor().AddElement1Click(sender);
+  next_->AddElement(sender);
+}
+
+void T3DViewServices::DelElement(QObject* sender) {
+  form_.View3DPage().AnimEditor().DelElement1Click(sender);
+  next_->DelElement(sender);
+}
+
+void T3DViewServices::AttachMesh(QObject* sender) {
+  form_.View3DPage().AnimEditor().XMesh11Click(sender);
+  next_->AttachMesh(sender);
 }
 
 }  // namespace dravik
