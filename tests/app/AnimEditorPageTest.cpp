@@ -22,7 +22,9 @@
 #include "app/dialogs/FormAsk.h"
 #include "app/AppForms.h"
 #include "app/pages/AnimEditorPage.h"
+#include "app/TextConvert.h"
 #include "app/widgets/TrackPanel.h"
+#include "document/Format.h"
 #include "scene/ZypMeshLib.h"
 
 using namespace dravik;
@@ -81,6 +83,16 @@ const TKeyData* Track(const TAnimClip& clip, const std::string& node, std::uint1
     if (t.TypeKey.NodeName == node && t.TypeKey.KeyType == MakeKeyType(kind, axis)) return &t;
   return nullptr;
 }
+
+// A mouse event sent straight to a widget, as the platform would.
+void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons = Qt::NoButton) {
+  const QPointF global = w->mapToGlobal(QPointF(at));
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, QPointF(at), global, global, button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+QPoint Centre(const TPixelRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
 // The sample's model shown in a window on screen (offscreen), with the clip-choice dialog
 // scripted.
@@ -193,6 +205,14 @@ class AnimEditorPageTest : public QObject {
     QCOMPARE(e.TreeLines(), QStringList({"Spin", "  Root", "    Rotate", "      Y",
                                          "        0.00s = 0.00", "        2.00s = 6.28"}));
     QCOMPARE(e.Page().Editor().SelectedMesh->Name, std::string("Root"));
+    QCOMPARE(e.s.w->View3DPage().SelectedId, e.Page().Editor().SelectedMesh->Index);
+    QVERIFY(e.Control<QToolButton>("MoveBut")->isEnabled());
+    // The curve's keys are marked where the mouse finds them.
+    const std::vector<TKeyHit>& hits = e.Page().Editor().KeyHitList;
+    QCOMPARE(hits.size(), std::size_t{2});
+    const QImage graph = e.Panel()->grab().toImage();
+    const TPixelRect mark = hits[1].Rect;
+    QCOMPARE(graph.pixelColor(mark.Left + 1, mark.Top + 1), QColor(0, 128, 0));
     // A double-click on the clip's row shows every node again.
     e.DoubleClick({"Spin"});
     QVERIFY(!e.Page().Editor().SelectedMesh);
@@ -238,6 +258,36 @@ class AnimEditorPageTest : public QObject {
     QCOMPARE(track->Keys[1].Value, added.Value);
   }
 
+  // A key is chosen by a click on its mark and dragged by a second press; the tree lists it where
+  // it was let go.
+  void keyDraggedOnTheGraph() {
+    Editor e;
+    QVERIFY(e.s.made);
+    e.Press("EditAnim");
+    e.Click({"Spin", "Root"});
+    TAnimEditor& editor = e.Page().Editor();
+    TTrackPanel* panel = e.Panel();
+    const QPoint mark = Centre(editor.KeyHitList.at(1).Rect);
+    Mouse(panel, QEvent::MouseMove, mark);
+    Mouse(panel, QEvent::MouseButtonPress, mark, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, mark);
+    QVERIFY(editor.SelectedKey == &editor.CurrentTrack->Keys[1]);
+
+    const QPoint to = mark - QPoint(60, 0);
+    Mouse(panel, QEvent::MouseMove, mark);
+    QCOMPARE(panel->PanelCursor(), int(crKeyMove));
+    Mouse(panel, QEvent::MouseButtonPress, mark, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, to);
+    QVERIFY(!editor.KeyDragging);
+    const TAnimKey& moved = editor.CurrentTrack->Keys[1];
+    QCOMPARE(moved.Time, panel->TimeAt(to.x()));
+    QVERIFY(moved.Time < 2.0f);
+    QVERIFY(e.TreeLines().contains(
+        QStringLiteral("        ") + ToQString(Format("%.2fs = %.2f", {moved.Time, moved.Value}))));
+    e.Press("EditAnim");
+  }
+
   // A clone is a clip of its own with the typed name, chosen in the clip box and kept in the
   // library once the editor closes.
   void cloneJoinsTheLibrary() {
@@ -259,6 +309,44 @@ class AnimEditorPageTest : public QObject {
     QCOMPARE(box->count(), 3);
     QCOMPARE(box->itemText(2), QStringLiteral("Spin 2"));
     QCOMPARE(AnimClips.GetClip(2)->Tracks.size(), AnimClips.GetClip(0)->Tracks.size());
+  }
+
+  // The tree's menu adds a channel the clip lacks and then offers to delete it.
+  void channelsAddedAndDeletedFromTheMenu() {
+    Editor e;
+    QVERIFY(e.s.made);
+    auto* add = e.s.w->findChild<QAction*>(QStringLiteral("Add1"));
+    auto* remove = e.s.w->findChild<QAction*>(QStringLiteral("Delete1"));
+    e.Press("EditAnim");
+    // The action of a menu item reached through its captions.
+    const auto item = [](QAction* root, const QStringList& path) -> QAction* {
+      QAction* at = root;
+      for (const QString& caption : path) {
+        if (!at || !at->menu()) return nullptr;
+        QAction* next = nullptr;
+        for (QAction* a : at->menu()->actions())
+          if (a->text() == caption) next = a;
+        at = next;
+      }
+      return at;
+    };
+    // The scene's root node is never offered; its children are.
+    QVERIFY(!item(add, {"Root"}) && !item(remove, {"Root"}));
+    QVERIFY(item(remove, {"Left arm", "Rotate", "Z"}));
+    QVERIFY(!item(remove, {"Left arm", "Position", "X"}));
+    QAction* positionX = item(add, {"Left arm", "Position", "X"});
+    QVERIFY(positionX);
+    positionX->trigger();
+    QVERIFY(Track(*CurrentClip, "Left arm", kkPos, 0));
+    QVERIFY(!item(add, {"Left arm", "Position", "X"}));
+    QVERIFY(e.TreeLines().contains(QStringLiteral("    Position")));
+
+    QAction* deleteX = item(remove, {"Left arm", "Position", "X"});
+    QVERIFY(deleteX);
+    deleteX->trigger();
+    QVERIFY(!Track(*CurrentClip, "Left arm", kkPos, 0));
+    QVERIFY(item(add, {"Left arm", "Position", "X"}));
+    e.Press("EditAnim");
   }
 
   // "Dummy" leaves the editor's tree alone; with the editor closed it lists the model's groups.
