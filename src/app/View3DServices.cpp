@@ -81,6 +81,7 @@ void T3DViewServices::DocumentOpened() {
 
 void T3DViewServices::FreeScene() {
   if (scene_) scene_->Clear();
+  form_.View3DPage().AnimEditor().SceneFreed();
   if (view_) {
     TMeshDraw& meshes = view_->Meshes();
     meshes.State().SelectedMesh = nullptr;

@@ -1,7 +1,8 @@
 // The animation editor and the dummy attachments in the window, offscreen, on the sample file
 // make-sample writes (a model with the clips "Spin" and "Hop"): the clip-choice dialog, opening
 // and closing the editor, keys added on the track panel and written back into the clip library,
-// clips exported and imported, keys through the clipboard, and meshes attached to dummies.
+// clips exported and imported, keys through the clipboard; and, on a small model of its own,
+// meshes attached to dummies.
 #include "AppTestSupport.h"
 
 #include <QClipboard>
@@ -130,6 +131,31 @@ struct Editor {
   }
 };
 
+// ---- A model with dummies ----
+
+// A group: its transform, its children, bounds and its name (a string index). A group without
+// a transform is no dummy.
+Bytes NamedGroup(std::uint32_t transform, std::vector<std::uint32_t> childs, std::uint32_t name) {
+  Bytes b{0, 0, 0};
+  PutVar(b, transform);
+  PutVar(b, static_cast<std::uint32_t>(childs.size()));
+  for (auto c : childs) PutVar(b, c);
+  for (float f : {0.0f, 0.0f, 0.0f, 1.0f}) PutF32(b, f);
+  PutI32(b, 0);
+  PutVar(b, name);
+  return b;
+}
+
+// The identity: no move, no turn, scale 1, and the matrix they make.
+Bytes Identity() {
+  Bytes b{0, 0, 0};
+  for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}) PutF32(b, f);
+  PutI32(b, 0);
+  for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+    PutF32(b, f);
+  return b;
+}
+
 }  // namespace
 
 class AnimEditorPageTest : public QObject {
@@ -217,6 +243,13 @@ class AnimEditorPageTest : public QObject {
     e.DoubleClick({"Spin"});
     QVERIFY(!e.Page().Editor().SelectedMesh);
     QCOMPARE(e.TreeLines().size(), 5);
+
+    // Another document opened meanwhile takes the scene, and the editor lets go of its node.
+    e.Click({"Spin", "Root"});
+    e.s.w->OpenDocument(QString::fromStdString(e.s.dir.File("demo.zyp")));
+    QVERIFY(!e.Page().Editor().SelectedMesh);
+    QCOMPARE(e.TreeLines().size(), 5);
+    e.Panel()->grab();
 
     e.Press("EditAnim");
     QVERIFY(e.Tree()->isHidden());
@@ -445,41 +478,7 @@ class AnimEditorPageTest : public QObject {
     QVERIFY(e.TreeLines().contains(QStringLiteral("        2.00s = 6.28")));
     e.Press("EditAnim");
   }
-};
 
-// ---- Dummies on a model of their own ------------------------------------------------------------
-
-namespace {
-
-// A group: its transform, its children, bounds and its name (a string index). A group without
-// a transform is no dummy.
-Bytes NamedGroup(std::uint32_t transform, std::vector<std::uint32_t> childs, std::uint32_t name) {
-  Bytes b{0, 0, 0};
-  PutVar(b, transform);
-  PutVar(b, static_cast<std::uint32_t>(childs.size()));
-  for (auto c : childs) PutVar(b, c);
-  for (float f : {0.0f, 0.0f, 0.0f, 1.0f}) PutF32(b, f);
-  PutI32(b, 0);
-  PutVar(b, name);
-  return b;
-}
-
-// The identity: no move, no turn, scale 1, and the matrix they make.
-Bytes Identity() {
-  Bytes b{0, 0, 0};
-  for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}) PutF32(b, f);
-  PutI32(b, 0);
-  for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
-    PutF32(b, f);
-  return b;
-}
-
-}  // namespace
-
-class DummyTest : public QObject {
-  Q_OBJECT
-
- private slots:
   // The graph set shows the dummy "Root" holding the dummy "Hand"; its second entry, a mesh
   // descriptor of the dummy "Sword", is what the dummy menu offers.
   void attachAndDetachAMesh() {
@@ -553,18 +552,5 @@ class DummyTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  int status = 0;
-  {
-    AnimEditorPageTest editor;
-    status |= QTest::qExec(&editor, argc, argv);
-  }
-  {
-    DummyTest dummies;
-    status |= QTest::qExec(&dummies, argc, argv);
-  }
-  return status;
-}
-
+QTEST_MAIN(AnimEditorPageTest)
 #include "AnimEditorPageTest.moc"

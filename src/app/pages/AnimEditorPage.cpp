@@ -479,6 +479,22 @@ void TAnimEditorPage::ResetGraphDirty() {
 
 void TAnimEditorPage::SceneBuilt() { editor_->LibraryChanged(); }
 
+void TAnimEditorPage::SceneFreed() {
+  TAnimEditor& editor = *editor_;
+  if (!editor.SelectedMesh) return;
+  editor.SelectedMesh = nullptr;
+  editor.SelectedId = 0;
+  editor.SelectedKey = nullptr;
+  editor.SelectedKeyType = 0;
+  editor.AnimToolsEnabled = false;
+  SelectionChanged();
+  if (!editor.EditorOpen) return;
+  // The editor goes back to every node's channels, as a double-click on the clip does.
+  editor.BuildAnimClipTree();
+  editor.UpdateGraph();
+  SetToolsEnabled(false, true);
+}
+
 // ---- What the editor tells the window -----------------------------------------------------------
 
 TMesh* TAnimEditorPage::SceneRoot() {

@@ -103,6 +103,9 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost {
   void ResetGraphDirty();
   // A scene was built: the clip library may have been read again.
   void SceneBuilt();
+  // The scene's nodes were freed (another selection, another document), also while the editor
+  // is open: nothing may point at them any more.
+  void SceneFreed();
 
   // ---- IAnimEditorHost ----
   TMesh* SceneRoot() override;
