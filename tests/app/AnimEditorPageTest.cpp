@@ -20,10 +20,10 @@
 
 #include "animation/AnimClips.h"
 #include "animation/AnimKeys.h"
-#include "app/dialogs/FormAsk.h"
 #include "app/AppForms.h"
-#include "app/pages/AnimEditorPage.h"
 #include "app/TextConvert.h"
+#include "app/dialogs/FormAsk.h"
+#include "app/pages/AnimEditorPage.h"
 #include "app/widgets/TrackPanel.h"
 #include "document/Format.h"
 #include "scene/ZypMeshLib.h"
@@ -216,8 +216,8 @@ class AnimEditorPageTest : public QObject {
 
     e.Press("EditAnim");
     QCOMPARE(e.scope.ask.shown, 1);
-    QCOMPARE(e.TreeLines(), QStringList({"Spin", "  Root", "    Rotate", "  Left arm",
-                                         "    Rotate"}));
+    QCOMPARE(e.TreeLines(),
+             QStringList({"Spin", "  Root", "    Rotate", "  Left arm", "    Rotate"}));
     QVERIFY(!e.Tree()->isHidden());
     QVERIFY(panel2->isHidden());
     QVERIFY(!tabs->isTabVisible(kPageImage) && !tabs->isTabVisible(kPageHex));
@@ -316,8 +316,8 @@ class AnimEditorPageTest : public QObject {
     const TAnimKey& moved = editor.CurrentTrack->Keys[1];
     QCOMPARE(moved.Time, panel->TimeAt(to.x()));
     QVERIFY(moved.Time < 2.0f);
-    QVERIFY(e.TreeLines().contains(
-        QStringLiteral("        ") + ToQString(Format("%.2fs = %.2f", {moved.Time, moved.Value}))));
+    QVERIFY(e.TreeLines().contains(QStringLiteral("        ") +
+                                   ToQString(Format("%.2fs = %.2f", {moved.Time, moved.Value}))));
     e.Press("EditAnim");
   }
 

@@ -124,9 +124,8 @@ TAnimEditorPage::TAnimEditorPage(TFormZyp& form, T3DViewPage& page)
     return CursorFor(cursor);
   };
   panel->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& where) {
-    page_.AnimMenu->popup(panel->mapToGlobal(where));
-  });
+  connect(panel, &QWidget::customContextMenuRequested, this,
+          [this, panel](const QPoint& where) { page_.AnimMenu->popup(panel->mapToGlobal(where)); });
   connect(page.AnimMenu, &QMenu::aboutToShow, this, [this] { TrackPanel1ContextPopup(); });
   connect(page.Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
   connect(page.Paste1, &QAction::triggered, this, [this] { Paste1Click(); });
@@ -252,8 +251,8 @@ void TAnimEditorPage::SetEditorControls(bool editing) {
     p.RotateBut->setEnabled(true);
   }
   form_.ShowBrowsingControls(!editing);
-  for (QWidget* w : std::initializer_list<QWidget*>{p.AnimBox, p.AnimButton, p.ImportAnim,
-                                                    p.ExportAnim})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{p.AnimBox, p.AnimButton, p.ImportAnim, p.ExportAnim})
     w->setEnabled(!editing);
   // Opening only disables the tools; closing lets them up as well.
   SetToolsEnabled(false, !editing);

@@ -139,11 +139,11 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost {
   std::unique_ptr<TAnimEditor> editor_;
   QStandardItemModel* model_ = nullptr;
   TTreeShown treeShown_ = TTreeShown::None;
-  QMenu* treePopup_ = nullptr;         // the tree's pop-up menu, or none
+  QMenu* treePopup_ = nullptr;            // the tree's pop-up menu, or none
   std::optional<TAnimTreeItem> dummies_;  // the dummy tree's items while it is shown
-  QMenu* addMenu_ = nullptr;           // under "Add"
-  QMenu* deleteMenu_ = nullptr;        // under "Delete"
-  TFormAsk* ownAsk_ = nullptr;         // when the run made no clip-choice dialog
+  QMenu* addMenu_ = nullptr;              // under "Add"
+  QMenu* deleteMenu_ = nullptr;           // under "Delete"
+  TFormAsk* ownAsk_ = nullptr;            // when the run made no clip-choice dialog
 };
 
 }  // namespace dravik

@@ -25,8 +25,8 @@
 #include "app/Resources.h"
 #include "app/TextConvert.h"
 #include "app/pages/AnimEditorPage.h"
-#include "app/widgets/TrackPanel.h"
 #include "app/widgets/OpenGLBox.h"
+#include "app/widgets/TrackPanel.h"
 #include "document/Format.h"
 
 namespace dravik {
