@@ -321,6 +321,31 @@ class AnimEditorPageTest : public QObject {
     e.Press("EditAnim");
   }
 
+  // Dragging the bottom strip to the left stretches the clip: the time grabbed stays under the
+  // mouse, so the clip grows, and the time label follows.
+  void stretchOnTheBottomStrip() {
+    Editor e;
+    QVERIFY(e.s.made);
+    e.Press("EditAnim");
+    TTrackPanel* panel = e.Panel();
+    const TGraphLayout l = panel->Layout();
+    const int y = l.ClientHeight - 4;
+    const QPoint grab((l.GraphLeft + l.GraphRight) / 2, y);
+    Mouse(panel, QEvent::MouseMove, grab);
+    QCOMPARE(panel->PanelCursor(), int(crStretchGrab));
+    Mouse(panel, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    QCOMPARE(panel->PanelCursor(), int(crStretching));
+    Mouse(panel, QEvent::MouseMove, QPoint((l.GraphLeft + grab.x()) / 2, y), Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, QPoint((l.GraphLeft + grab.x()) / 2, y));
+    QVERIFY(!e.Page().Editor().Stretching);
+    // Half the distance from the graph's left edge: about twice as long; the strip's whole width
+    // stands for the clip, which matches the grid only to within its tick spacing.
+    QVERIFY(CurrentClip->Duration > 3.5f && CurrentClip->Duration < 5.0f);
+    QCOMPARE(e.Control<QLabel>("LabelTime")->text(),
+             ToQString(Format("%.2f sec", {CurrentClip->Duration})));
+    e.Press("EditAnim");
+  }
+
   // A clone is a clip of its own with the typed name, chosen in the clip box and kept in the
   // library once the editor closes.
   void cloneJoinsTheLibrary() {
