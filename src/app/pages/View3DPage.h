@@ -27,7 +27,6 @@ class QSpinBox;
 class QSplitter;
 class QToolBar;
 class QToolButton;
-class QTreeView;
 
 namespace dravik {
 
