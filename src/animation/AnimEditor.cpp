@@ -688,6 +688,28 @@ void TAnimEditor::DblClick(int x, int y) {
   UpdateGraph();
 }
 
+// ---- The 3D view's selection and drags ----------------------------------------------------------
+
+std::optional<int> TAnimEditor::SelectViewNode(std::int32_t id) {
+  TMesh* root = host_.SceneRoot();
+  SelectedMesh = root ? root->FindByIndex(id) : nullptr;
+  SelectedId = id;
+  if (!SelectedMesh) return std::nullopt;
+  return SelectedMesh->TransformKind;
+}
+
+void TAnimEditor::RecordDrag(TNavigationState& drag) {
+  TAnimClip* clip = Clip();
+  if (!clip) return;
+  TKeyEditContext ctx{host_.SceneRoot(), SelectedMesh, ValidKey(SelectedKey), BaseClip,
+                      panel_.Slider()};
+  clip->RecordEdit(drag, ctx);
+  // New tracks may have moved the clip's keys: nothing that points into them is kept.
+  ForgetClipRefs();
+  UpdateGraph();
+  BuildAnimClipTree();
+}
+
 // ---- Clipboard ----------------------------------------------------------------------------------
 
 std::optional<std::string> TAnimEditor::CopyText() {

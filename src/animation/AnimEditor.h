@@ -62,6 +62,7 @@ class TContainers;
 class THRTimer;
 class TMesh;
 class TSceneRoot;
+struct TNavigationState;
 
 // ---- The track panel as the editor sees it ------------------------------------------------------
 
@@ -304,6 +305,14 @@ class TAnimEditor {
   void ResetGraphDirty();
   // The library was read again or replaced: nothing that points into its clips is kept.
   void LibraryChanged();
+
+  // ---- The 3D view's selection and drags ----
+  // A new selection in the view (a container Id): its node of the shown scene becomes
+  // SelectedMesh. Returns the node's TransformKind; none when no node of the scene has the Id.
+  std::optional<int> SelectViewNode(std::int32_t id);
+  // A transform drag in the view has ended: with a clip shown, its keys are recorded at the
+  // slider's time (TAnimClip::RecordEdit), then the graph and the tree follow.
+  void RecordDrag(TNavigationState& drag);
 
   // ---- The track panel's mouse, in panel pixels ----
   void MouseDown(int x, int y);

@@ -257,6 +257,17 @@ QString TFormZyp::StatusText(int panel) const {
 
 void TFormZyp::Timer1Timer() { pages_->Timer1Tick(); }
 
+void TFormZyp::SetViewTimerRunning(bool running) {
+  if (running) Timer1->start();
+  else Timer1->stop();
+}
+
+void TFormZyp::ShowBrowsingControls(bool shown) {
+  Panel2->setVisible(shown);
+  PageControl1->setTabVisible(kPageImage, shown);
+  PageControl1->setTabVisible(kPageHex, shown);
+}
+
 // ---- Editions ------------------------------------------------------------------------------------
 
 QRadioButton* TFormZyp::EditionButton(Edition edition) const {
@@ -367,8 +378,7 @@ void TFormZyp::dropEvent(QDropEvent* event) {
 }
 
 void TFormZyp::SanitizeFileName(QString& name) {
-  for (QChar& c : name)
-    if (c == u'/' || c == u':' || c == u'\\') c = u'_';
+  name = ToQString(dravik::SanitizeFileName(FromQString(name)));
 }
 
 // ---- Trees ---------------------------------------------------------------------------------------

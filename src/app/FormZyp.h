@@ -87,7 +87,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ButSaveZypClick();
   // The files of a drop, in their order.
   void WMDropFiles(const QStringList& files);
-  // Makes a proposed file name safe: every "/", ":" and "\" becomes "_".
+  // Makes a proposed file name safe: every "/", ":" and "\" becomes "_" (as the core's
+  // SanitizeFileName does).
   static void SanitizeFileName(QString& name);
 
   // ---- Editions ----
@@ -139,6 +140,12 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TStringTablePage& StringTablePage() { return *stringTablePage_; }
   TStructureCommands& StructureCommands() { return *structureCommands_; }
   TLanguageViewPage& LanguageViewPage() { return *languageViewPage_; }
+
+  // ---- What the animation editor changes of the window ----
+  // The 30 ms view timer; it stands while the editor drives the view.
+  void SetViewTimerRunning(bool running);
+  // The trees' panel and the "Image View" and "Hex View" tabs, which give way to the editor.
+  void ShowBrowsingControls(bool shown);
 
   // ---- The pages' handlers under the window's names: each passes the call on to its page ----
   void ExportImageClick();

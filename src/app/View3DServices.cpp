@@ -21,6 +21,7 @@
 #include "app/FormZyp.h"
 #include "app/Resources.h"
 #include "app/TextConvert.h"
+#include "app/pages/AnimEditorPage.h"
 #include "app/pages/View3DPage.h"
 #include "app/widgets/OpenGLBox.h"
 #include "document/UiLinks.h"
@@ -369,6 +370,7 @@ void T3DViewServices::DocumentOpened() {
 
 void T3DViewServices::FreeScene() {
   if (scene_) scene_->Clear();
+  form_.View3DPage().AnimEditor().SceneFreed();
   if (view_) {
     TMeshDraw& meshes = view_->Meshes();
     meshes.State().SelectedMesh = nullptr;
@@ -492,6 +494,38 @@ void T3DViewServices::PaintConnections() {
   painter.setPen(Qt::black);
   for (const TPanelLine& l : PaintLinesPaint(picture->width(), picture->height(), connections))
     painter.drawLine(l.X0, l.Y0, l.X1, l.Y1);
+}
+
+// ---- The animation editor and the dummies -------------------------------------------------------
+
+void T3DViewServices::ShowDummyClick(bool down) {
+  form_.View3DPage().AnimEditor().ShowDummyClick(down);
+  next_->ShowDummyClick(down);
+}
+
+void T3DViewServices::ResetGraphDirty() {
+  form_.View3DPage().AnimEditor().ResetGraphDirty();
+  next_->ResetGraphDirty();
+}
+
+void T3DViewServices::AnimBoxChange() {
+  form_.View3DPage().AnimEditor().AnimBoxChange();
+  next_->AnimBoxChange();
+}
+
+void T3DViewServices::AddElement(QObject* sender) {
+  form_.View3DPage().AnimEditor().AddElement1Click(sender);
+  next_->AddElement(sender);
+}
+
+void T3DViewServices::DelElement(QObject* sender) {
+  form_.View3DPage().AnimEditor().DelElement1Click(sender);
+  next_->DelElement(sender);
+}
+
+void T3DViewServices::AttachMesh(QObject* sender) {
+  form_.View3DPage().AnimEditor().XMesh11Click(sender);
+  next_->AttachMesh(sender);
 }
 
 }  // namespace dravik

@@ -116,22 +116,24 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   void UpdateBuildClick();
   void BuildDeleteClick();
 
+  // ---- The 3D page's animation editor and dummies, then the services before ----
+  void ShowDummyClick(bool down) override;
+  void ResetGraphDirty() override;
+  void AnimBoxChange() override;
+  void AddElement(QObject* sender) override;
+  void DelElement(QObject* sender) override;
+  void AttachMesh(QObject* sender) override;
+
   // ---- Everything else, to the services before ----
   void CreateAnimClock() override { next_->CreateAnimClock(); }
   bool InitAudio() override { return next_->InitAudio(); }
   void CreateSoundBankReaders() override { next_->CreateSoundBankReaders(); }
   void StopSound() override { next_->StopSound(); }
-  void ShowDummyClick(bool down) override { next_->ShowDummyClick(down); }
   bool PlayNodePayload(const TClassNode& node) override { return next_->PlayNodePayload(node); }
-  void ResetGraphDirty() override { next_->ResetGraphDirty(); }
   void PlaySoundFile(const std::string& path) override { next_->PlaySoundFile(path); }
   void PlaySoundBlock(std::span<const std::uint8_t> block) override {
     next_->PlaySoundBlock(block);
   }
-  void AnimBoxChange() override { next_->AnimBoxChange(); }
-  void AddElement(QObject* sender) override { next_->AddElement(sender); }
-  void DelElement(QObject* sender) override { next_->DelElement(sender); }
-  void AttachMesh(QObject* sender) override { next_->AttachMesh(sender); }
 
  private:
   class TEventFilter;

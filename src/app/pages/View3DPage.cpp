@@ -23,8 +23,10 @@
 #include "app/NamedControls.h"
 #include "app/Resources.h"
 #include "app/TextConvert.h"
+#include "app/pages/AnimEditorPage.h"
 #include "app/pages/ModelExchange.h"
 #include "app/widgets/OpenGLBox.h"
+#include "app/widgets/TrackPanel.h"
 #include "document/Format.h"
 
 namespace dravik {
@@ -98,7 +100,7 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
 
   TrackSplitter = Named(new QSplitter(Qt::Vertical), "TrackSplitter");
   Splitter1 = Named(new QSplitter(Qt::Horizontal), "Splitter1");
-  TreeView2 = Named(new QTreeView, "TreeView2");
+  TreeView2 = Named(new TAnimTreeView, "TreeView2");
   TreeView2->setHeaderHidden(true);
   TreeView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeView2->hide();
@@ -109,8 +111,15 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   Splitter1->addWidget(OpenGLBox);
   Splitter1->setStretchFactor(1, 1);
   TrackSplitter->addWidget(Splitter1);
-  TrackPanel1 = Surface("TrackPanel1", QColor(235, 235, 235));
+  TrackPanel1 = Named(new TTrackPanel, "TrackPanel1");
   TrackPanel1->setMinimumHeight(80);
+  TSingleRectPers& area = TrackPanel1->AreaSize();
+  area.SetMinHeight(-100);
+  area.SetMaxHeight(100);
+  area.SetMaxWidth(1);
+  TrackPanel1->SetAreaDiv(5);
+  TrackPanel1->SetAreaTick(7);
+  TrackPanel1->SetCanSlide(false);
   TrackPanel1->hide();
   TrackSplitter->addWidget(TrackPanel1);
   TrackSplitter->setStretchFactor(0, 1);
@@ -161,6 +170,8 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   DummyMenu = Named(new QMenu(this), "DummyMenu");
   DummySelect = SubMenu(DummyMenu, "DummySelect", QStringLiteral("Select XMesh "));
   DeleteXMesh1 = Item(DummyMenu, "DeleteXMesh1", QStringLiteral("Delete XMesh"));
+
+  animEditor_ = new TAnimEditorPage(form_, *this);
 }
 
 void T3DViewPage::BuildSitePanel() {
@@ -221,6 +232,7 @@ void T3DViewPage::ClearClipBox() {
 }
 
 void T3DViewPage::ShowSceneCommands(XTypes type, const TSceneBuild& scene, bool allLinked) {
+  animEditor_->SceneBuilt();
   Export3DS->setEnabled(IsOneOf(type, {XTypes::XShape, XTypes::XPsShape, XTypes::XSkinShape,
                                        XTypes::XCollisionGeometry, XTypes::XBuildingShape}));
   Import3DS->setEnabled(IsOneOf(type, {XTypes::XShape, XTypes::XCollisionGeometry}));

@@ -28,12 +28,14 @@ class QSpinBox;
 class QSplitter;
 class QToolBar;
 class QToolButton;
-class QTreeView;
 
 namespace dravik {
 
+class TAnimEditorPage;
+class TAnimTreeView;
 class TFormZyp;
 class TModelExchange;
+class TTrackPanel;
 
 class T3DViewPage : public QWidget {
   Q_OBJECT
@@ -63,14 +65,19 @@ class T3DViewPage : public QWidget {
   // Fills the clip box with the clip names of the shown model, the first one chosen.
   void SetClipNames(const std::vector<std::string>& names);
 
+  // The animation editor and the dummy attachments, on this page's controls.
+  TAnimEditorPage& AnimEditor() { return *animEditor_; }
+
   // ---- What the window keeps for the view ----
   TBounds SceneBounds;
-  bool ClipComboRefill = true;  // the clip box fills anew (for the animation editor to come)
+  // The clip box fills anew with a model's clips; off while a mesh is built onto a dummy.
+  bool ClipComboRefill = true;
 
  private:
   // The 3D view's services draw the view, handle its tool bar's buttons and the site panel, and
   // read the buttons for every frame.
   friend class T3DViewServices;
+  friend class TAnimEditorPage;
 
   void BuildSitePanel();
 
@@ -86,7 +93,7 @@ class T3DViewPage : public QWidget {
   QToolButton *EditAnim = nullptr, *RotateBut = nullptr, *ShowDummy = nullptr;
   QToolButton* ShowBuild = nullptr;
   QSplitter* Splitter1 = nullptr;
-  QTreeView* TreeView2 = nullptr;
+  TAnimTreeView* TreeView2 = nullptr;
   QWidget* OpenGLBox = nullptr;
   QComboBox* AnimBox = nullptr;
   QLabel* LabelTime = nullptr;
@@ -94,7 +101,7 @@ class T3DViewPage : public QWidget {
   QPushButton *ExportZyp3D = nullptr, *ImportZyp3D = nullptr;
   QPushButton *Export3DS = nullptr, *Import3DS = nullptr;
   QSplitter* TrackSplitter = nullptr;
-  QWidget* TrackPanel1 = nullptr;
+  TTrackPanel* TrackPanel1 = nullptr;
   // The building-site panel, shown in place of the trees while "QB Build" is down.
   QWidget* BuildPanel = nullptr;
   QLineEdit* BuildName = nullptr;
@@ -114,6 +121,7 @@ class T3DViewPage : public QWidget {
   QMenu* DummyMenu = nullptr;
   QMenu* DummySelect = nullptr;
   QAction* DeleteXMesh1 = nullptr;
+  TAnimEditorPage* animEditor_ = nullptr;
 };
 
 }  // namespace dravik

@@ -1,0 +1,157 @@
+// The animation editor and the dummy attachments on the 3D page: the clip box and its time label,
+// "Import Anim" and "Export Anim", the "AnimEditor" button with the clip-choice dialog, the
+// animation tree (TreeView2) with its Add and Delete menus, the track panel's curves, mouse and
+// clipboard menu, and the "Dummy" button with its menu, which share TreeView2 with the editor.
+//
+// The editing itself is the animation core's TAnimEditor (animation/AnimEditor.h); this class owns
+// the run's editor, turns the controls' events into its calls and shows what it reports. The scene
+// it edits is the one the 3D view's services built.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QAction>
+#include <QObject>
+#include <QTreeView>
+
+#include "animation/AnimEditor.h"
+#include "app/View3DServices.h"
+
+class QMenu;
+class QModelIndex;
+class QPainter;
+class QStandardItem;
+class QStandardItemModel;
+
+namespace dravik {
+
+class T3DView;
+class T3DViewPage;
+class T3DViewServices;
+class TFormAsk;
+class TFormZyp;
+
+// The program's menu item: the channel an Add or Delete item stands for, or the container a
+// mesh-descriptor item attaches.
+class TMenuItem : public QAction {
+  Q_OBJECT
+
+ public:
+  using QAction::QAction;
+  TTypeKey TypeKey;
+  std::int32_t ContainerIndex = 0;
+};
+
+// The tree beside the 3D view: it reports a released mouse button and a double-click once it has
+// handled them itself, so a handler may rebuild the tree.
+class TAnimTreeView : public QTreeView {
+  Q_OBJECT
+
+ public:
+  using QTreeView::QTreeView;
+  std::function<void()> OnMouseUp;
+  std::function<void()> OnDblClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEditorLink {
+  Q_OBJECT
+
+ public:
+  // The page's controls exist; the editor works on the run's clip library and clock.
+  TAnimEditorPage(TFormZyp& form, T3DViewPage& page);
+  ~TAnimEditorPage() override;
+
+  TAnimEditor& Editor() { return *editor_; }
+  // What TreeView2 shows: nothing, the animation tree or the dummies.
+  enum class TTreeShown { None, Anim, Dummies };
+  TTreeShown TreeShown() const { return treeShown_; }
+  // The item behind a row of TreeView2; null for none.
+  const TAnimTreeItem* ItemAt(const QModelIndex& index) const;
+
+  // ---- Clip box and clip files ----
+  // The clip box's choice is shown and played from its start.
+  void AnimBoxChange();
+  void ExportAnimClick();
+  void ImportAnimClick();
+
+  // ---- The editor ----
+  void EditAnimClick(bool down);
+  void TreeView2Changing(const QModelIndex& index);
+  void TreeView2MouseUp();
+  void TreeView2DblClick();
+  void AddElement1Click(QObject* sender);
+  void DelElement1Click(QObject* sender);
+  void TrackPanel1DrawGraph(QPainter& canvas);
+  void TrackPanel1ContextPopup();
+  void Copy1Click();
+  void Paste1Click();
+
+  // ---- Dummy attachments ----
+  void ShowDummyClick(bool down);
+  void DummyMenuPopup();
+  void XMesh11Click(QObject* sender);
+  void DeleteXMesh1Click();
+
+  // ---- The node-selection dispatch ----
+  // Another node was selected: no curves until a clip is chosen again.
+  void ResetGraphDirty();
+  // A scene was built: the clip library may have been read again.
+  void SceneBuilt();
+  // The scene's nodes were freed (another selection, another document), also while the editor
+  // is open: nothing may point at them any more.
+  void SceneFreed();
+
+  // ---- IAnimEditorHost ----
+  TMesh* SceneRoot() override;
+  void RepaintView() override;
+  void SetLabelTime(const std::string& text) override;
+  void AnimTreeChanged() override;
+  void TrackMenusChanged() override;
+  void SelectionChanged() override;
+  void SetToolsEnabled(bool enabled, bool release) override;
+  void ClearManipulatorHover() override;
+  void SetClipBox(const std::vector<std::string>& names, int index) override;
+  void LibraryWritten() override;
+
+  // ---- IViewEditorLink, while the editor is open ----
+  void ClearEditorSelection() override;
+  void ClearSelectedMesh() override;
+  std::optional<int> FindSelectedNode(int selectedId) override;
+  void RefreshAnimEditor() override;
+  void RecordDrag(TNavigationState& state) override;
+
+ private:
+  T3DViewServices* Services() const;
+  T3DView* View() const;
+  TFormAsk& Ask();
+  void Report(const std::exception& e);
+  void ShowTree(TTreeShown shown, QMenu* popup);
+  void HideTree();
+  void FillTree(const TAnimTreeItem& root);
+  QStandardItem* NewItem(const TAnimTreeItem& item);
+  QMenu* BuildMenu(const TMenuItemDesc& desc, QWidget* parent);
+  // The dummy of the selected dummy-tree item, when it is still a node of the shown scene.
+  TMesh* SelectedDummy();
+  void RefillDummyTree();
+  void SetEditorControls(bool editing);
+
+  TFormZyp& form_;
+  T3DViewPage& page_;
+  std::unique_ptr<TAnimEditor> editor_;
+  QStandardItemModel* model_ = nullptr;
+  TTreeShown treeShown_ = TTreeShown::None;
+  QMenu* treePopup_ = nullptr;            // the tree's pop-up menu, or none
+  std::optional<TAnimTreeItem> dummies_;  // the dummy tree's items while it is shown
+  QMenu* addMenu_ = nullptr;              // under "Add"
+  QMenu* deleteMenu_ = nullptr;           // under "Delete"
+  TFormAsk* ownAsk_ = nullptr;            // when the run made no clip-choice dialog
+};
+
+}  // namespace dravik

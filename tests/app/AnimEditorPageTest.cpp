@@ -1,0 +1,581 @@
+// The animation editor and the dummy attachments in the window, offscreen, on the sample file
+// make-sample writes (a model with the clips "Spin" and "Hop"): the clip-choice dialog, opening
+// and closing the editor, keys added on the track panel and written back into the clip library,
+// clips exported and imported, keys through the clipboard; and, on a small model of its own,
+// meshes attached to dummies.
+#include "AppTestSupport.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <functional>
+
+#include "animation/AnimClips.h"
+#include "animation/AnimKeys.h"
+#include "app/AppForms.h"
+#include "app/TextConvert.h"
+#include "app/dialogs/FormAsk.h"
+#include "app/pages/AnimEditorPage.h"
+#include "app/widgets/TrackPanel.h"
+#include "document/Format.h"
+#include "scene/ZypMeshLib.h"
+
+using namespace dravik;
+using namespace dravik::test;
+
+namespace {
+
+// Answers the clip-choice dialog by pressing its buttons as a user would.
+class ScriptedAsk : public TFormAsk {
+ public:
+  std::function<void(TFormAsk&)> answer = [](TFormAsk& ask) { ask.Button1->click(); };
+  int shown = 0;
+  int exec() override {
+    ++shown;
+    answer(*this);
+    return result();
+  }
+};
+
+// Makes a dialog the run's clip-choice dialog for the life of a test.
+struct AskScope {
+  ScriptedAsk ask;
+  AskScope() { FormAsk = &ask; }
+  ~AskScope() { FormAsk = nullptr; }
+};
+
+// The tree's rows, two blanks a level.
+QStringList Outline(const QAbstractItemModel* model, const QModelIndex& parent = {},
+                    int level = 0) {
+  QStringList lines;
+  for (int r = 0; r < model->rowCount(parent); ++r) {
+    const QModelIndex i = model->index(r, 0, parent);
+    lines << QString(level * 2, u' ') + i.data().toString();
+    lines << Outline(model, i, level + 1);
+  }
+  return lines;
+}
+
+// The row reached by a path of captions from the top; invalid when there is none.
+QModelIndex Row(const QAbstractItemModel* model, const QStringList& path) {
+  QModelIndex at;
+  for (const QString& caption : path) {
+    QModelIndex next;
+    for (int r = 0; r < model->rowCount(at) && !next.isValid(); ++r)
+      if (model->index(r, 0, at).data().toString() == caption) next = model->index(r, 0, at);
+    if (!next.isValid()) return {};
+    at = next;
+  }
+  return at;
+}
+
+// The track of a node's channel in a clip; null when it has none.
+const TKeyData* Track(const TAnimClip& clip, const std::string& node, std::uint16_t kind,
+                      std::uint32_t axis) {
+  for (const TKeyData& t : clip.Tracks)
+    if (t.TypeKey.NodeName == node && t.TypeKey.KeyType == MakeKeyType(kind, axis)) return &t;
+  return nullptr;
+}
+
+// A mouse event sent straight to a widget, as the platform would.
+void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons = Qt::NoButton) {
+  const QPointF global = w->mapToGlobal(QPointF(at));
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, QPointF(at), global, global, button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+QPoint Centre(const TPixelRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+
+// The sample's model shown in a window on screen (offscreen), with the clip-choice dialog
+// scripted.
+struct Editor {
+  AskScope scope;
+  Sample s;
+
+  Editor() {
+    s.w->resize(1000, 728);
+    s.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.w.form.get()));
+    s.Show("XGraphSet [1]");
+  }
+  template <typename T>
+  T* Control(const char* name) const {
+    return s.w.Control<T>(name);
+  }
+  TAnimTreeView* Tree() const { return Control<TAnimTreeView>("TreeView2"); }
+  TTrackPanel* Panel() const { return Control<TTrackPanel>("TrackPanel1"); }
+  TAnimEditorPage& Page() const { return s.w->View3DPage().AnimEditor(); }
+  QStringList TreeLines() const { return Outline(Tree()->model()); }
+
+  void Press(const char* button) const { Control<QToolButton>(button)->click(); }
+  // A click on a row of the tree, by its captions from the top.
+  void Click(const QStringList& path) const {
+    const QModelIndex row = Row(Tree()->model(), path);
+    QVERIFY2(row.isValid(), qPrintable(path.join(u'/')));
+    Tree()->scrollTo(row);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualRect(row).center());
+  }
+  void DoubleClick(const QStringList& path) const {
+    const QModelIndex row = Row(Tree()->model(), path);
+    QVERIFY2(row.isValid(), qPrintable(path.join(u'/')));
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->visualRect(row).center());
+  }
+};
+
+// ---- A model with dummies ----
+
+// A group: its transform, its children, bounds and its name (a string index). A group without
+// a transform is no dummy.
+Bytes NamedGroup(std::uint32_t transform, std::vector<std::uint32_t> childs, std::uint32_t name) {
+  Bytes b{0, 0, 0};
+  PutVar(b, transform);
+  PutVar(b, static_cast<std::uint32_t>(childs.size()));
+  for (auto c : childs) PutVar(b, c);
+  for (float f : {0.0f, 0.0f, 0.0f, 1.0f}) PutF32(b, f);
+  PutI32(b, 0);
+  PutVar(b, name);
+  return b;
+}
+
+// The identity: no move, no turn, scale 1, and the matrix they make.
+Bytes Identity() {
+  Bytes b{0, 0, 0};
+  for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}) PutF32(b, f);
+  PutI32(b, 0);
+  for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+    PutF32(b, f);
+  return b;
+}
+
+}  // namespace
+
+class AnimEditorPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The dialog's first button edits; the other two turn it into a name prompt whose button
+  // closes it with the choice. Closing brings the three choices back, the typed name stays.
+  void clipChoiceDialog() {
+    struct Case {
+      const char* name;
+      std::function<void(TFormAsk&)> clicks;
+      int result;
+      QString text;
+    };
+    const Case cases[] = {
+        {"edit", [](TFormAsk& a) { a.Button1->click(); }, 1, "NewAnim"},
+        {"clone",
+         [](TFormAsk& a) {
+           a.Button2->click();
+           QCOMPARE(a.Edit1->text(), QStringLiteral("NewClone"));
+           QCOMPARE(a.Button3->text(), QStringLiteral("Clone"));
+           a.Edit1->setText(QStringLiteral("Walk 2"));
+           a.Button3->click();
+         },
+         2, "Walk 2"},
+        {"new",
+         [](TFormAsk& a) {
+           a.Button3->click();
+           QCOMPARE(a.Edit1->text(), QStringLiteral("NewAnim"));
+           QCOMPARE(a.Button3->text(), QStringLiteral("New"));
+           a.Button3->click();
+         },
+         3, "NewAnim"},
+        {"closed by its frame", [](TFormAsk& a) { a.reject(); }, 0, "NewAnim"},
+    };
+    for (const Case& c : cases) {
+      TFormAsk ask;
+      ask.show();
+      c.clicks(ask);
+      QVERIFY2(!ask.isVisible(), c.name);
+      QCOMPARE(ask.result(), c.result);
+      QCOMPARE(ask.Edit1->text(), c.text);
+      QVERIFY(!ask.Button1->isHidden() && !ask.Button2->isHidden() && ask.Edit1->isHidden());
+      QCOMPARE(ask.Button3->text(), QStringLiteral("New clip"));
+    }
+  }
+
+  // Opening shows the clip's tree in place of the class tree and stops the view timer; closing
+  // gives the window back.
+  void editorOpensOnTheClipTree() {
+    Editor e;
+    QVERIFY(e.s.made);
+    auto* panel2 = e.Control<QWidget>("Panel2");
+    auto* tabs = e.Control<QTabWidget>("PageControl1");
+    auto* timer = e.Control<QTimer>("Timer1");
+    QVERIFY(timer->isActive());
+
+    e.Press("EditAnim");
+    QCOMPARE(e.scope.ask.shown, 1);
+    QCOMPARE(e.TreeLines(),
+             QStringList({"Spin", "  Root", "    Rotate", "  Left arm", "    Rotate"}));
+    QVERIFY(!e.Tree()->isHidden());
+    QVERIFY(panel2->isHidden());
+    QVERIFY(!tabs->isTabVisible(kPageImage) && !tabs->isTabVisible(kPageHex));
+    QVERIFY(!timer->isActive());
+    QVERIFY(e.Panel()->CanSlide());
+    for (const char* name : {"AnimBox", "ImportAnim", "ExportAnim", "AnimButton"})
+      QVERIFY2(!e.Control<QWidget>(name)->isEnabled(), name);
+
+    // A node shows its channels and keys.
+    e.Click({"Spin", "Root"});
+    QCOMPARE(e.TreeLines(), QStringList({"Spin", "  Root", "    Rotate", "      Y",
+                                         "        0.00s = 0.00", "        2.00s = 6.28"}));
+    QCOMPARE(e.Page().Editor().SelectedMesh->Name, std::string("Root"));
+    QCOMPARE(e.s.w.scene->SelectedId(), e.Page().Editor().SelectedMesh->Index);
+    QVERIFY(e.Control<QToolButton>("MoveBut")->isEnabled());
+    // The curve's keys are marked where the mouse finds them.
+    const std::vector<TKeyHit>& hits = e.Page().Editor().KeyHitList;
+    QCOMPARE(hits.size(), std::size_t{2});
+    const QImage graph = e.Panel()->grab().toImage();
+    const TPixelRect mark = hits[1].Rect;
+    QCOMPARE(graph.pixelColor(mark.Left + 1, mark.Top + 1), QColor(0, 128, 0));
+    // A double-click on the clip's row shows every node again.
+    e.DoubleClick({"Spin"});
+    QVERIFY(!e.Page().Editor().SelectedMesh);
+    QCOMPARE(e.TreeLines().size(), 5);
+
+    // Another document opened meanwhile takes the scene, and the editor lets go of its node.
+    e.Click({"Spin", "Root"});
+    e.s.w->OpenDocument(QString::fromStdString(e.s.dir.File("demo.zyp")));
+    QVERIFY(!e.Page().Editor().SelectedMesh);
+    QCOMPARE(e.TreeLines().size(), 5);
+    e.Panel()->grab();
+
+    e.Press("EditAnim");
+    QVERIFY(e.Tree()->isHidden());
+    QVERIFY(!panel2->isHidden());
+    QVERIFY(tabs->isTabVisible(kPageImage) && tabs->isTabVisible(kPageHex));
+    QVERIFY(timer->isActive());
+    QVERIFY(!e.Panel()->CanSlide());
+    QVERIFY(e.Control<QWidget>("AnimBox")->isEnabled());
+  }
+
+  // A double-click on the graph of the one channel shown adds a key there; closing the editor
+  // writes the library into its container, and the model shown again has the key.
+  void doubleClickAddsAKeyThatIsWrittenBack() {
+    Editor e;
+    QVERIFY(e.s.made);
+    e.Press("EditAnim");
+    e.Click({"Spin", "Root"});
+    TAnimEditor& editor = e.Page().Editor();
+    QVERIFY(editor.CurrentTrack);
+    QCOMPARE(editor.CurrentTrack->Keys.size(), std::size_t{2});
+
+    const TGraphLayout l = e.Panel()->Layout();
+    const QPoint at((l.GraphLeft + l.GraphRight) / 2, (l.GraphTop + l.GraphBottom) / 2);
+    QTest::mouseDClick(e.Panel(), Qt::LeftButton, {}, at);
+    QVERIFY(editor.CurrentTrack);
+    QCOMPARE(editor.CurrentTrack->Keys.size(), std::size_t{3});
+    const TAnimKey added = editor.CurrentTrack->Keys[1];
+    QVERIFY(added.Time > 0.5f && added.Time < 1.5f);
+    QCOMPARE(e.TreeLines().size(), 7);  // the new key's row
+
+    e.Press("EditAnim");
+    QVERIFY(e.s.w.dialogs->messages.empty());
+    e.s.Show("XGraphSet [1]");
+    QCOMPARE(AnimClips.Count(), 2);
+    const TKeyData* track = Track(*AnimClips.GetClip(0), "Root", kkRotation, 1);
+    QVERIFY(track);
+    QCOMPARE(track->Keys.size(), std::size_t{3});
+    QCOMPARE(track->Keys[1].Time, added.Time);
+    QCOMPARE(track->Keys[1].Value, added.Value);
+  }
+
+  // A key is chosen by a click on its mark and dragged by a second press; the tree lists it where
+  // it was let go.
+  void keyDraggedOnTheGraph() {
+    Editor e;
+    QVERIFY(e.s.made);
+    e.Press("EditAnim");
+    e.Click({"Spin", "Root"});
+    TAnimEditor& editor = e.Page().Editor();
+    TTrackPanel* panel = e.Panel();
+    const QPoint mark = Centre(editor.KeyHitList.at(1).Rect);
+    Mouse(panel, QEvent::MouseMove, mark);
+    Mouse(panel, QEvent::MouseButtonPress, mark, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, mark);
+    QVERIFY(editor.SelectedKey == &editor.CurrentTrack->Keys[1]);
+
+    const QPoint to = mark - QPoint(60, 0);
+    Mouse(panel, QEvent::MouseMove, mark);
+    QCOMPARE(panel->PanelCursor(), int(crKeyMove));
+    Mouse(panel, QEvent::MouseButtonPress, mark, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, to);
+    QVERIFY(!editor.KeyDragging);
+    const TAnimKey& moved = editor.CurrentTrack->Keys[1];
+    QCOMPARE(moved.Time, panel->TimeAt(to.x()));
+    QVERIFY(moved.Time < 2.0f);
+    QVERIFY(e.TreeLines().contains(QStringLiteral("        ") +
+                                   ToQString(Format("%.2fs = %.2f", {moved.Time, moved.Value}))));
+    e.Press("EditAnim");
+  }
+
+  // Dragging the bottom strip to the left stretches the clip: the time grabbed stays under the
+  // mouse, so the clip grows, and the time label follows.
+  void stretchOnTheBottomStrip() {
+    Editor e;
+    QVERIFY(e.s.made);
+    e.Press("EditAnim");
+    TTrackPanel* panel = e.Panel();
+    const TGraphLayout l = panel->Layout();
+    const int y = l.ClientHeight - 4;
+    const QPoint grab((l.GraphLeft + l.GraphRight) / 2, y);
+    Mouse(panel, QEvent::MouseMove, grab);
+    QCOMPARE(panel->PanelCursor(), int(crStretchGrab));
+    Mouse(panel, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    QCOMPARE(panel->PanelCursor(), int(crStretching));
+    Mouse(panel, QEvent::MouseMove, QPoint((l.GraphLeft + grab.x()) / 2, y), Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, QPoint((l.GraphLeft + grab.x()) / 2, y));
+    QVERIFY(!e.Page().Editor().Stretching);
+    // Half the distance from the graph's left edge: about twice as long; the strip's whole width
+    // stands for the clip, which matches the grid only to within its tick spacing.
+    QVERIFY(CurrentClip->Duration > 3.5f && CurrentClip->Duration < 5.0f);
+    QCOMPARE(e.Control<QLabel>("LabelTime")->text(),
+             ToQString(Format("%.2f sec", {CurrentClip->Duration})));
+    e.Press("EditAnim");
+  }
+
+  // A clone is a clip of its own with the typed name, chosen in the clip box and kept in the
+  // library once the editor closes.
+  void cloneJoinsTheLibrary() {
+    Editor e;
+    QVERIFY(e.s.made);
+    e.scope.ask.answer = [](TFormAsk& a) {
+      a.Button2->click();
+      a.Edit1->setText(QStringLiteral("Spin 2"));
+      a.Button3->click();
+    };
+    auto* box = e.Control<QComboBox>("AnimBox");
+    e.Press("EditAnim");
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->currentIndex(), 2);
+    QCOMPARE(e.TreeLines().first(), QStringLiteral("Spin 2"));
+    e.Press("EditAnim");
+
+    e.s.Show("XGraphSet [1]");
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->itemText(2), QStringLiteral("Spin 2"));
+    QCOMPARE(AnimClips.GetClip(2)->Tracks.size(), AnimClips.GetClip(0)->Tracks.size());
+  }
+
+  // The tree's menu adds a channel the clip lacks and then offers to delete it.
+  void channelsAddedAndDeletedFromTheMenu() {
+    Editor e;
+    QVERIFY(e.s.made);
+    auto* add = e.s.w->findChild<QAction*>(QStringLiteral("Add1"));
+    auto* remove = e.s.w->findChild<QAction*>(QStringLiteral("Delete1"));
+    e.Press("EditAnim");
+    // The action of a menu item reached through its captions.
+    const auto item = [](QAction* root, const QStringList& path) -> QAction* {
+      QAction* at = root;
+      for (const QString& caption : path) {
+        if (!at || !at->menu()) return nullptr;
+        QAction* next = nullptr;
+        for (QAction* a : at->menu()->actions())
+          if (a->text() == caption) next = a;
+        at = next;
+      }
+      return at;
+    };
+    // The scene's root node is never offered; its children are.
+    QVERIFY(!item(add, {"Root"}) && !item(remove, {"Root"}));
+    QVERIFY(item(remove, {"Left arm", "Rotate", "Z"}));
+    QVERIFY(!item(remove, {"Left arm", "Position", "X"}));
+    QAction* positionX = item(add, {"Left arm", "Position", "X"});
+    QVERIFY(positionX);
+    positionX->trigger();
+    QVERIFY(Track(*CurrentClip, "Left arm", kkPos, 0));
+    QVERIFY(!item(add, {"Left arm", "Position", "X"}));
+    QVERIFY(e.TreeLines().contains(QStringLiteral("    Position")));
+
+    QAction* deleteX = item(remove, {"Left arm", "Position", "X"});
+    QVERIFY(deleteX);
+    deleteX->trigger();
+    QVERIFY(!Track(*CurrentClip, "Left arm", kkPos, 0));
+    QVERIFY(item(add, {"Left arm", "Position", "X"}));
+    e.Press("EditAnim");
+  }
+
+  // "Dummy" leaves the editor's tree alone; with the editor closed it lists the model's groups.
+  void dummyWaitsForTheEditor() {
+    Editor e;
+    QVERIFY(e.s.made);
+    auto* dummy = e.Control<QToolButton>("ShowDummy");
+    e.Press("EditAnim");
+    const QStringList clipTree = e.TreeLines();
+    dummy->click();
+    QVERIFY(!dummy->isChecked());
+    QCOMPARE(e.TreeLines(), clipTree);
+    QCOMPARE(e.Page().TreeShown(), TAnimEditorPage::TTreeShown::Anim);
+    e.Press("EditAnim");
+
+    dummy->click();
+    QVERIFY(dummy->isChecked());
+    // "Right arm" has no transform: a plain group, no dummy.
+    QCOMPARE(e.TreeLines(), QStringList({"Dummys", "  Left arm"}));
+    dummy->click();
+    QVERIFY(e.Tree()->isHidden());
+  }
+
+  // The clip goes out as a file under a proposed name and comes back into another clip, which
+  // takes its name and is written into the library; an unreadable file changes nothing.
+  void exportAndImportAClip() {
+    Editor e;
+    QVERIFY(e.s.made);
+    FakeDialogs& dialogs = *e.s.w.dialogs;
+    const QString file = QString::fromStdString(e.s.dir.File("spin.zac"));
+    dialogs.saveAnswer = file;
+    e.s.w->OpenDialogFileName = QStringLiteral("/levels/level.zyp");
+    e.Control<QPushButton>("ExportAnim")->click();
+    QCOMPARE(dialogs.savePresetSeen, QStringLiteral("level.zyp[Spin].zac"));
+    QVERIFY(QFile::exists(file));
+
+    auto* box = e.Control<QComboBox>("AnimBox");
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    QCOMPARE(CurrentClip, AnimClips.GetClip(1));
+    dialogs.openAnswer = file;
+    e.Control<QPushButton>("ImportAnim")->click();
+    QVERIFY(dialogs.messages.empty());
+    QCOMPARE(box->itemText(1), QStringLiteral("Spin"));
+    QCOMPARE(e.Control<QLabel>("LabelTime")->text(), QStringLiteral("2.00 sec"));
+
+    e.s.Show("XGraphSet [1]");
+    QCOMPARE(box->itemText(1), QStringLiteral("Spin"));
+    const TAnimClip& imported = *AnimClips.GetClip(1);
+    QCOMPARE(imported.Duration, 2.0f);
+    const TKeyData* track = Track(imported, "Root", kkRotation, 1);
+    QVERIFY(track);
+    QCOMPARE(track->Keys.size(), std::size_t{2});
+
+    const QString broken = QString::fromStdString(e.s.dir.File("broken.zac"));
+    WriteFileBytes(e.s.dir.File("broken.zac"), Bytes{1, 2, 3});
+    dialogs.openAnswer = broken;
+    e.Control<QPushButton>("ImportAnim")->click();
+    QCOMPARE(dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(AnimClips.GetClip(0)->Name, std::string("Spin"));
+    QCOMPARE(AnimClips.GetClip(0)->Tracks.size(), std::size_t{2});
+  }
+
+  // A channel's keys go to the clipboard as text and replace another channel's keys.
+  void keysThroughTheClipboard() {
+    Editor e;
+    QVERIFY(e.s.made);
+    auto* copy = e.s.w->findChild<QAction*>(QStringLiteral("Copy1"));
+    auto* paste = e.s.w->findChild<QAction*>(QStringLiteral("Paste1"));
+    auto* menu = e.Control<QMenu>("AnimMenu");
+    e.Press("EditAnim");
+    e.Click({"Spin", "Root"});
+    e.Click({"Spin", "Root", "Rotate", "Y"});
+    QGuiApplication::clipboard()->setText(QStringLiteral("no keys here"));
+    e.Page().TrackPanel1ContextPopup();
+    QVERIFY(copy->isEnabled());
+    QVERIFY(!paste->isEnabled());
+    copy->trigger();
+    const QStringList lines =
+        QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].split(u'\t', Qt::SkipEmptyParts).size(), 6);
+    emit menu->aboutToShow();
+    QVERIFY(paste->isEnabled());
+
+    e.DoubleClick({"Spin"});
+    e.Click({"Spin", "Left arm"});
+    e.Click({"Spin", "Left arm", "Rotate", "Z"});
+    paste->trigger();
+    const TKeyData* pasted = Track(*CurrentClip, "Left arm", kkRotation, 2);
+    QVERIFY(pasted);
+    QCOMPARE(pasted->Keys.size(), std::size_t{2});
+    QCOMPARE(pasted->Keys[1].Time, 2.0f);
+    QVERIFY(std::fabs(pasted->Keys[1].Value - 6.283185f) < 1e-5f);
+    // The tree lists the pasted keys, not the ones they replaced.
+    QVERIFY(e.TreeLines().contains(QStringLiteral("        2.00s = 6.28")));
+    e.Press("EditAnim");
+  }
+
+  // The graph set shows the dummy "Root" holding the dummy "Hand"; its second entry, a mesh
+  // descriptor of the dummy "Sword", is what the dummy menu offers.
+  void attachAndDetachAMesh() {
+    // Entries: the group "Root" [3], the descriptor [2], both named "Entry".
+    Bytes graph;
+    PutVar(graph, 2);
+    for (std::uint32_t entry : {3u, 2u}) {
+      graph.insert(graph.end(), 16, 0);
+      PutVar(graph, entry);
+      PutVar(graph, 1);
+    }
+    // The name "Sword mesh", a byte, the group "Sword" [5], two bytes.
+    Bytes descriptor;
+    PutVar(descriptor, 5);
+    descriptor.push_back(0);
+    PutVar(descriptor, 5);
+    descriptor.insert(descriptor.end(), 2, 0);
+    FileSpec f;
+    f.strings = {"Entry", "Root", "Hand", "Sword", "Sword mesh"};
+    // The records without header bytes have no tags either: they come first, so that each
+    // tagged record ends where the next tag starts.
+    f.Add("XGraphSet", graph)
+        .Add("XMeshDescriptor", descriptor)
+        .Add("XGroup", NamedGroup(6, {4}, 2))
+        .Add("XGroup", NamedGroup(6, {}, 3))
+        .Add("XGroup", NamedGroup(6, {}, 4))
+        .Add("XTransform", Identity());
+    TempDir dir;
+    Window w({QStringLiteral("dravik")}, false, true);
+    w->OpenDocument(WriteFile(dir, "dummy.zyp", f.Build()));
+    w.Select(w.Node("XGraphSet [1]"));
+    w.dialogs->messages.clear();
+    QVERIFY(w.scene->Scene()->Mesh());
+
+    auto* tree = w.Control<TAnimTreeView>("TreeView2");
+    TAnimEditorPage& page = w->View3DPage().AnimEditor();
+    auto* select = w.Control<QMenu>("DummySelect");
+    auto* remove = w->findChild<QAction*>(QStringLiteral("DeleteXMesh1"));
+    const auto choose = [&](const QStringList& path) {
+      const QModelIndex row = Row(tree->model(), path);
+      QVERIFY2(row.isValid(), qPrintable(path.join(u'/')));
+      tree->setCurrentIndex(row);
+      page.DummyMenuPopup();
+    };
+
+    w.Control<QToolButton>("ShowDummy")->click();
+    QCOMPARE(Outline(tree->model()), QStringList({"Dummys", "  Hand"}));
+    QCOMPARE(select->actions().size(), 1);
+    QCOMPARE(select->actions()[0]->text(), QStringLiteral("Sword mesh"));
+
+    // The root row carries no dummy; a dummy without a mesh can take one but has none to lose.
+    choose({"Dummys"});
+    QVERIFY(!select->menuAction()->isEnabled() && !remove->isEnabled());
+    choose({"Dummys", "Hand"});
+    QVERIFY(select->menuAction()->isEnabled() && !remove->isEnabled());
+
+    select->actions()[0]->trigger();
+    QVERIFY(w.dialogs->messages.empty());
+    QCOMPARE(Outline(tree->model()), QStringList({"Dummys", "  Hand", "    Sword"}));
+    const TMesh* hand = w.scene->Scene()->Mesh()->Children[0].get();
+    QCOMPARE(hand->Children.size(), std::size_t{1});
+    QCOMPARE(hand->Children[0]->Name, std::string("Sword"));
+    // The shown model keeps its clip box.
+    QVERIFY(w->View3DPage().ClipComboRefill);
+
+    choose({"Dummys", "Hand"});
+    QVERIFY(remove->isEnabled());
+    remove->trigger();
+    QVERIFY(hand->Children.empty());
+    QCOMPARE(Outline(tree->model()), QStringList({"Dummys", "  Hand"}));
+  }
+};
+
+QTEST_MAIN(AnimEditorPageTest)
+#include "AnimEditorPageTest.moc"
