@@ -232,6 +232,9 @@ bool TAudioEngine::Init(int device, std::uint32_t freq, std::uint32_t flags) {
     initialised_ = true;
     return Ok(true);
   }
+  // The audio subsystem brings up SDL's events, which would take SIGINT and SIGTERM for a quit
+  // event nobody reads: the program would then ignore both. The signals stay the process's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(aeDriver, false);
   const char* name = nullptr;
   if (device > 0) {
