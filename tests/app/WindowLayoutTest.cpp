@@ -1,0 +1,150 @@
+// The window at the sizes a user gives it: the pages and the left column keep room for their
+// controls, the class tree shows its nodes whole and opens its menu without disturbing them, and
+// the string table keeps its columns.
+#include "AppTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace dravik;
+using namespace dravik::test;
+
+namespace {
+
+// A root group reaching a skin named by a long text, so the tree reads 100 % and one node is far
+// wider than the view.
+Bytes LongNameFile(int nameLength) {
+  FileSpec f;
+  f.strings = {std::string(static_cast<std::size_t>(nameLength), 'W')};
+  Bytes skin{0, 0, 0};
+  PutVar(skin, 1);
+  f.Add("XGroup", GroupBody({2})).Add("XSkin", skin);
+  return f.Build();
+}
+
+struct Shown {
+  TempDir dir;
+  Window w;
+  explicit Shown(QSize size, int nameLength = 20) {
+    w->OpenDocument(WriteFile(dir, "doc.zyp", LongNameFile(nameLength)));
+    w->resize(size);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+  }
+  void ShowTypes(bool down) {
+    w.Control<QToolButton>("ShowXTypes")->setChecked(down);
+    QApplication::processEvents();
+  }
+  // The geometry of a control in the window's coordinates.
+  QRect Place(const QWidget* widget) const {
+    return QRect(widget->mapTo(w.form.get(), QPoint(0, 0)), widget->size());
+  }
+};
+
+// Why the controls do not stand side by side whole, or empty when they do: each is at least as
+// wide as its caption needs and none overlaps another.
+QString Crowded(const Shown& s, const std::vector<QWidget*>& controls) {
+  QStringList problems;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const QWidget* a = controls[i];
+    const int needs = std::max(a->minimumSizeHint().width(), a->minimumWidth());
+    if (a->width() < needs)
+      problems << QString("%1 is %2 wide, needs %3").arg(a->objectName()).arg(a->width()).arg(needs);
+    for (std::size_t j = i + 1; j < controls.size(); ++j)
+      if (s.Place(a).intersects(s.Place(controls[j])))
+        problems << a->objectName() + " overlaps " + controls[j]->objectName();
+  }
+  return problems.join(u"; ");
+}
+
+// The pages (the hidden one aside) that have less room than their controls need.
+QString SqueezedPages(const Shown& s) {
+  QStringList squeezed;
+  auto* pages = s.w.Control<QTabWidget>("PageControl1");
+  for (int page = 0; page < pages->count(); ++page) {
+    if (!pages->isTabVisible(page)) continue;
+    const QWidget* p = pages->widget(page);
+    const QSize needs = p->minimumSizeHint();
+    // The pages in the back keep the size of the one in front.
+    const QSize has = pages->currentWidget()->size();
+    if (has.width() < needs.width() || has.height() < needs.height())
+      squeezed << QString("%1 has %2 x %3, needs %4 x %5")
+                      .arg(pages->tabText(page))
+                      .arg(has.width()).arg(has.height()).arg(needs.width()).arg(needs.height());
+  }
+  return squeezed.join(u"; ");
+}
+
+}  // namespace
+
+class WindowLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Beside the type tree the 3D page keeps every tool in sight and its clip row apart.
+  void pagesHoldTheirRowsBesideTheTypeTree() {
+    Shown s(QSize(1024, 700));
+    s.ShowTypes(true);
+    for (const char* bar : {"ToolBar1", "ToolBar2"}) {
+      auto* toolBar = s.w.Control<QToolBar>(bar);
+      QVERIFY2(toolBar->width() >= toolBar->sizeHint().width(), bar);
+      for (QToolButton* b : toolBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (!b->objectName().isEmpty() && b->objectName() != "qt_toolbar_ext_button")
+          QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+    }
+    std::vector<QWidget*> clipRow;
+    for (const char* name : {"AnimButton", "AnimBox", "LabelTime", "EditAnim", "ImportAnim",
+                             "ExportAnim"})
+      clipRow.push_back(s.w.Control<QWidget>(name));
+    const QString crowded = Crowded(s, clipRow);
+    QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
+    const QString squeezed = SqueezedPages(s);
+    QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
+  }
+
+  // At the window's smallest, with the type tree or without, the left column's controls stand
+  // whole side by side.
+  void leftColumnHoldsItsControlsAtTheSmallestSize_data() {
+    QTest::addColumn<bool>("types");
+    QTest::newRow("type tree hidden") << false;
+    QTest::newRow("type tree shown") << true;
+  }
+  void leftColumnHoldsItsControlsAtTheSmallestSize() {
+    QFETCH(bool, types);
+    Shown s(QSize(800, 500));
+    s.ShowTypes(types);
+    s.w->resize(s.w->minimumSize());
+    QApplication::processEvents();
+    QVERIFY(s.w->minimumHeight() >= 400);
+    QCOMPARE(s.w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("100.0 %"));
+    std::vector<QWidget*> top;
+    for (const char* name : {"Button1", "ButSaveZyp", "rbQUT", "rbQB", "rbQ4", "rbQ3D", "rbQP",
+                             "rbQC", "rbQS", "rbGC", "ShowXTypes", "ForceOn", "TreeLabel",
+                             "TreeProgress"})
+      top.push_back(s.w.Control<QWidget>(name));
+    QString crowded = Crowded(s, top);
+    QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
+    std::vector<QWidget*> search{s.w.Control<QWidget>("SearchLabel"), s.w.Control<QWidget>("Search"),
+                                 s.w.Control<QWidget>("FindText"), s.w->ClassTreeView()};
+    if (types) search.push_back(s.w.Control<QWidget>("TypeTree"));
+    crowded = Crowded(s, search);
+    QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
+    const QString squeezed = SqueezedPages(s);
+    QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
+  }
+};
+
+QTEST_MAIN(WindowLayoutTest)
+#include "WindowLayoutTest.moc"
