@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -143,6 +144,29 @@ class WindowLayoutTest : public QObject {
     QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
     const QString squeezed = SqueezedPages(s);
     QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
+  }
+
+  // A right-click on a node opens the class tree's menu and nothing else: no editor opens and the
+  // node stays drawn as selected, its text in sight.
+  void rightClickOpensOnlyTheMenu() {
+    Shown s(QSize(1000, 728));
+    QTreeView* tree = s.w->ClassTreeView();
+    tree->setFocus();
+    QTRY_VERIFY(tree->hasFocus());
+    const QModelIndex root = s.w->ClassModel()->index(0, 0);
+    const QRect row = tree->visualRect(root);
+    const QImage before = tree->viewport()->grab(row).toImage();
+
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(),
+                            tree->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(tree->viewport(), &click);
+    auto* menu = s.w.Control<QMenu>("PopupMenu1");
+    QTRY_VERIFY(menu->isVisible());
+    // An item editor would be a child of the viewport.
+    QVERIFY(tree->viewport()->findChildren<QWidget*>().isEmpty());
+    const QImage during = tree->viewport()->grab(row).toImage();
+    menu->close();
+    QCOMPARE(during, before);
   }
 };
 

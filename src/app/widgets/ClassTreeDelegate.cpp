@@ -51,9 +51,15 @@ class TFocusWatcher : public QObject {
     focused_ = view->palette();
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == view_ && event->type() == QEvent::FocusIn) {
+    // A pop-up menu takes the keyboard without taking the focus: the view still draws its
+    // selection as focused then, so the highlight must stay.
+    const QEvent::Type type = event->type();
+    if (watched != view_ || (type != QEvent::FocusIn && type != QEvent::FocusOut) ||
+        static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+      return false;
+    if (type == QEvent::FocusIn) {
       view_->setPalette(focused_);
-    } else if (watched == view_ && event->type() == QEvent::FocusOut) {
+    } else {
       QPalette p = focused_;
       for (auto group : {QPalette::Active, QPalette::Inactive})
         p.setBrush(group, QPalette::Highlight, p.brush(group, QPalette::Base));
