@@ -133,6 +133,7 @@ QWidget* TFormZyp::BuildLeftColumn() {
   classModel_->SetTree(&classTree_);
   ClassTree->setModel(classModel_);
   InstallClassTreeDrawing(ClassTree);
+  InstallClassTreeColumnFit(ClassTree);
   classLayout->addWidget(ClassTree, 1);
   Panel14->addWidget(ClassPanel);
   Panel14->setStretchFactor(1, 1);

@@ -146,6 +146,24 @@ class WindowLayoutTest : public QObject {
     QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
   }
 
+  // A node wider than the class tree is shown whole, and the tree scrolls sideways to it.
+  void classTreeScrollsSidewaysToLongNodes() {
+    Shown s(QSize(1000, 728), 300);
+    QTreeView* tree = s.w->ClassTreeView();
+    TClassNode* skin = s.w.Node(QStringLiteral("XSkin [2]"));
+    QVERIFY(skin);
+    const QModelIndex index = s.w->ClassModel()->IndexOf(skin);
+    tree->expandAll();
+    const int needs = tree->itemDelegateForIndex(index)->sizeHint(QStyleOptionViewItem(), index).width();
+    QTRY_VERIFY2(tree->visualRect(index).width() >= needs,
+                 qPrintable(QString("%1 of %2").arg(tree->visualRect(index).width()).arg(needs)));
+    QScrollBar* bar = tree->horizontalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_VERIFY(bar->isVisible());
+    bar->setValue(bar->maximum());
+    QVERIFY(tree->visualRect(index).right() <= tree->viewport()->width());
+  }
+
   // A right-click on a node opens the class tree's menu and nothing else: no editor opens and the
   // node stays drawn as selected, its text in sight.
   void rightClickOpensOnlyTheMenu() {
