@@ -164,6 +164,23 @@ class WindowLayoutTest : public QObject {
     QVERIFY(tree->visualRect(index).right() <= tree->viewport()->width());
   }
 
+  // The string table's key and value columns are 30 and 308 pixels wide; the value column
+  // takes the rest of a wider table.
+  void stringTableKeepsItsColumns() {
+    Shown s(QSize(1200, 728));
+    s.w->SetCurrentPage(kPageHex);
+    auto* table = s.w.Control<QTableView>("StringsTable");
+    auto* sheet = s.w.Control<QSplitter>("TabSheet3");
+    const int total = sheet->sizes()[0] + sheet->sizes()[1];
+    sheet->setSizes({150, total - 150});
+    QTRY_COMPARE(table->columnWidth(1), 308);
+    QCOMPARE(table->columnWidth(0), 30);
+    sheet->setSizes({total - 150, 150});
+    QTRY_VERIFY(table->viewport()->width() > 338);
+    QTRY_COMPARE(table->columnWidth(1), table->viewport()->width() - 30);
+    QCOMPARE(table->columnWidth(0), 30);
+  }
+
   // A right-click on a node opens the class tree's menu and nothing else: no editor opens and the
   // node stays drawn as selected, its text in sight.
   void rightClickOpensOnlyTheMenu() {
