@@ -221,6 +221,15 @@ std::uint32_t TAudioEngine::GetVersion() {
   return kVersion;
 }
 
+std::string TAudioEngine::LibraryVersions() {
+  SDL_version sdl;
+  SDL_GetVersion(&sdl);
+  std::string sndfile = sf_version_string();
+  if (sndfile.starts_with("libsndfile-")) sndfile.replace(0, 11, "libsndfile ");
+  return "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
+         std::to_string(sdl.patch) + ", " + sndfile;
+}
+
 int TAudioEngine::ErrorGetCode() { return tLastError; }
 
 bool TAudioEngine::Init(int device, std::uint32_t freq, std::uint32_t flags) {
