@@ -186,6 +186,8 @@ class WindowLayoutTest : public QObject {
   void rightClickOpensOnlyTheMenu() {
     Shown s(QSize(1000, 728));
     QTreeView* tree = s.w->ClassTreeView();
+    s.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.w.form.get()));
     tree->setFocus();
     QTRY_VERIFY(tree->hasFocus());
     const QModelIndex root = s.w->ClassModel()->index(0, 0);
