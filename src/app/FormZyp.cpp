@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
@@ -86,7 +87,9 @@ TFormZyp::TFormZyp(QWidget* parent) : QMainWindow(parent) {
   BuildForm();
   ConnectHandlers();
   resize(1000, 728);
-  setMinimumHeight(400);
+  // At least 400 pixels high; where the controls need more the layout sets the minimum, and goes
+  // on setting it as they change (the type tree, the track panel), as it does the minimum width.
+  if (layout()->totalMinimumSize().height() < 400) setMinimumHeight(400);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect r = frameGeometry();
     r.moveCenter(screen->availableGeometry().center());

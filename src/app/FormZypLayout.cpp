@@ -1,7 +1,10 @@
 // The layout of the main window: its own controls, with the captions, hints and starting states the
 // program gives them, and the places of the pages (each page lays out its own controls).
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +38,21 @@ namespace dravik {
 
 using namespace controls;
 
+namespace {
+
+// The pages are at least 445 pixels wide, and never narrower than their rows need: a minimum set
+// outright would let the window squeeze them below that.
+class TPageControl : public QTabWidget {
+ public:
+  QSize minimumSizeHint() const override {
+    QSize size = QTabWidget::minimumSizeHint();
+    size.setWidth(std::max(size.width(), 445));
+    return size;
+  }
+};
+
+}  // namespace
+
 void TFormZyp::BuildForm() {
   // Made first: the left column holds the 3D view's building-site panel.
   view3DPage_ = new T3DViewPage(*this);
@@ -42,8 +60,7 @@ void TFormZyp::BuildForm() {
   Splitter4->setChildrenCollapsible(false);
   Splitter4->addWidget(BuildLeftColumn());
 
-  PageControl1 = Named(new QTabWidget, "PageControl1");
-  PageControl1->setMinimumWidth(445);
+  PageControl1 = Named(new TPageControl, "PageControl1");
   PageControl1->addTab(view3DPage_, QStringLiteral("3D View"));
   imageViewPage_ = new TImageViewPage(*this);
   PageControl1->addTab(imageViewPage_, QStringLiteral("Image View"));
@@ -74,8 +91,9 @@ void TFormZyp::BuildForm() {
 }
 
 QWidget* TFormZyp::BuildLeftColumn() {
+  // The column is as narrow as its controls allow (well over 200 pixels), with the type tree
+  // when it is shown: a fixed minimum would let the window cut them.
   Panel2 = Named(new QWidget, "Panel2");
-  Panel2->setMinimumWidth(200);
   auto* column = new QVBoxLayout(Panel2);
   column->setContentsMargins(4, 4, 4, 4);
   column->addWidget(BuildTopPanel());
@@ -115,6 +133,7 @@ QWidget* TFormZyp::BuildLeftColumn() {
   classModel_->SetTree(&classTree_);
   ClassTree->setModel(classModel_);
   InstallClassTreeDrawing(ClassTree);
+  InstallClassTreeColumnFit(ClassTree);
   classLayout->addWidget(ClassTree, 1);
   Panel14->addWidget(ClassPanel);
   Panel14->setStretchFactor(1, 1);
@@ -176,7 +195,9 @@ QWidget* TFormZyp::BuildTopPanel() {
   big.setBold(true);
   TreeLabel->setFont(big);
   TreeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  TreeLabel->setMinimumWidth(110);
+  // Wide enough for the most it shows, so the column does not widen as the tree fills.
+  TreeLabel->setMinimumWidth(
+      std::max(110, QFontMetrics(big).horizontalAdvance(QStringLiteral("100.0 %")) + 4));
   grid->addWidget(TreeLabel, 0, 4, 4, 1);
   XLabel = Label("XLabel", QStringLiteral("0 %"));
   XLabel->hide();

@@ -434,7 +434,7 @@ TypeTree TZyp::ReBuildTypeTree(TUiLinks& ui) {
       for (std::uint32_t i = 0; i < Types[g].Count(); ++i, ++k) {
         if (k > INT32_MAX) throw EListError(Format("List index out of bounds (%d)", {k}));
         TContainer* c = Containers.Get(static_cast<std::int32_t>(k));
-        if (!c) throw EListError(Format("List item %d is empty", {k}));
+        if (!c) throw EListError(Format("container %d was not loaded", {k}));
         tree.Groups[g].Items.push_back({Format("%d. %s", {k, c->Name}), c});
         if (static_cast<std::uint64_t>(k) == Header.RootIndex())
           tree.RootNode = {g, tree.Groups[g].Items.size() - 1};

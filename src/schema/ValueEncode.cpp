@@ -219,8 +219,9 @@ std::vector<std::uint8_t> EncodeValue(const TValueFields& loaded,
       }
       break;
     case vkBool:
-      if (edited.Item == loaded.Item || edited.Item < 0 || edited.Item > 1) keep();
-      else w.U8(static_cast<std::uint8_t>(edited.Item));
+      // A text that names neither item is stored as 255, as the byte of a bool may hold.
+      if (edited.Item == loaded.Item || edited.Item > 1) keep();
+      else w.U8(edited.Item < 0 ? std::uint8_t{0xFF} : static_cast<std::uint8_t>(edited.Item));
       break;
     case vkEnum32:
       if (edited.Item == loaded.Item || edited.Item < 0) keep();

@@ -27,7 +27,8 @@ struct TValueFields {
   // vkString and vkText: the text as stored (UTF-8). vkFourCC: its characters in stored order, up
   // to the first zero byte.
   std::string Text;
-  // vkBool: 0 or 1. vkEnum32, vkEnum8: the item index, -1 when no item is chosen.
+  // vkBool: 0 or 1, -1 for a text that names neither (stored as 255). vkEnum32, vkEnum8: the item
+  // index, -1 when no item is chosen.
   std::int32_t Item = -1;
   // vkEnum8: the "NONE" entry, stored as the byte 255.
   bool NoneItem = false;

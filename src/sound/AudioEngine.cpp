@@ -221,6 +221,15 @@ std::uint32_t TAudioEngine::GetVersion() {
   return kVersion;
 }
 
+std::string TAudioEngine::LibraryVersions() {
+  SDL_version sdl;
+  SDL_GetVersion(&sdl);
+  std::string sndfile = sf_version_string();
+  if (sndfile.starts_with("libsndfile-")) sndfile.replace(0, 11, "libsndfile ");
+  return "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
+         std::to_string(sdl.patch) + ", " + sndfile;
+}
+
 int TAudioEngine::ErrorGetCode() { return tLastError; }
 
 bool TAudioEngine::Init(int device, std::uint32_t freq, std::uint32_t flags) {
@@ -232,6 +241,9 @@ bool TAudioEngine::Init(int device, std::uint32_t freq, std::uint32_t flags) {
     initialised_ = true;
     return Ok(true);
   }
+  // The audio subsystem brings up SDL's events, which would take SIGINT and SIGTERM for a quit
+  // event nobody reads: the program would then ignore both. The signals stay the process's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(aeDriver, false);
   const char* name = nullptr;
   if (device > 0) {

@@ -75,6 +75,9 @@ class TAudioEngine {
   // kVersion when the SDL2 and libsndfile loaded at run time are of the versions this engine was
   // built for (SDL 2, libsndfile 1.1 or later, which reads MP3); 0 otherwise.
   static std::uint32_t GetVersion();
+  // The versions of the two libraries loaded at run time, as the user would look them up:
+  // "SDL 2.26.5, libsndfile 1.2.0".
+  static std::string LibraryVersions();
   // The code of the last failed call on this thread (aeOk after a success).
   static int ErrorGetCode();
 

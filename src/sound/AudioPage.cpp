@@ -70,7 +70,9 @@ TAudioPage::~TAudioPage() {
 bool TAudioPage::InitAudio(int width, int height) {
   FSoundOk = true;
   if ((TAudioEngine::GetVersion() >> 16) != (TAudioEngine::kVersion >> 16)) {
-    view_.ShowErrorBox("An incorrect version of BASS.DLL was loaded");
+    view_.ShowErrorBox("An incorrect version of SDL 2 or libsndfile was loaded (" +
+                       TAudioEngine::LibraryVersions() +
+                       "); sound needs SDL 2 and libsndfile 1.1 or later");
     FSoundOk = false;
   }
   Panel18Resize(width, height);

@@ -281,7 +281,8 @@ bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::s
     object->Node = root->Add("");
     objects_.Put(i, object);
     if (marker != kObjectMarker) {
-      ui.ShowMessage(Format("Error reading SOB stream[%d] 0x%x", {i, r.Pos()}), kCaptionError);
+      // A plain box: no caption of its own, no icon.
+      ui.ShowMessage(Format("Error reading SOB stream[%d] 0x%x", {i, r.Pos()}), std::string());
       return false;
     }
     if ((type & 1) != 0) r.Skip(64);

@@ -321,6 +321,25 @@ class AudioViewTest : public QObject {
     QVERIFY(w.Playing());
   }
 
+  // A stream whose sound file is not beside the document: the page says so and tells the user.
+  void missingStreamFileIsReported() {
+    AudioWindow w;
+    Bytes stream;
+    PutVar(stream, 1);
+    PutVar(stream, 2);
+    PutU32(stream, 44100);
+    stream.resize(2 + 45 + 12, 0);
+    FileSpec f;
+    f.strings = {"music", "..\\..\\Data\\Sounds\\gone.ogg"};
+    f.Add("XStreamData", stream);
+    w.form->OpenDocument(WriteFile(w.dir, "doc.zyp", f.Build()));
+    w.dialogs->messages.clear();
+    w.Select(QStringLiteral("XStreamData"));
+    QCOMPARE(w.Control<QLabel>("OggStatus")->text(), QStringLiteral("Not loaded"));
+    QCOMPARE(w.dialogs->Texts(), QStringList{QStringLiteral("Can't play file")});
+    QVERIFY(!w.Playing());
+  }
+
   // The painted picture: lines leave out their end point, as the waveform's arithmetic expects
   // (a full-scale level reaches the top row but one), and the rest stays black.
   void paintsThePicture() {

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 #include "app/widgets/ClassTreeDelegate.h"
 
@@ -137,6 +138,39 @@ class ClassTreeViewTest : public QObject {
     }
     QCOMPARE(visited, std::size_t{1 + 200000 + 1 + 3000});
     QCOMPARE(last, deep);
+  }
+
+  // The column takes the widest node that came into sight, however far down the tree, and goes
+  // back to the view's width for a new tree of short nodes.
+  void columnFitsTheNodesInSight() {
+    TClassTree tree;
+    TClassNode* top = tree.Root.Add("top");
+    for (int i = 0; i < 3000; ++i) top->Add("leaf " + std::to_string(i));
+    top->Add(std::string(300, 'W'));
+    TClassTreeModel model;
+    model.SetTree(&tree);
+    QTreeView view;
+    view.setHeaderHidden(true);
+    view.setModel(&model);
+    InstallClassTreeDrawing(&view);
+    InstallClassTreeColumnFit(&view);
+    view.resize(300, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.expand(model.index(0, 0));
+    QTRY_COMPARE(view.columnWidth(0), view.viewport()->width());
+
+    const QModelIndex last = model.index(3000, 0, model.index(0, 0));
+    view.scrollTo(last);
+    const int needs = view.itemDelegateForIndex(last)->sizeHint(QStyleOptionViewItem(), last).width();
+    QTRY_VERIFY(view.visualRect(last).width() >= needs);
+    QTRY_VERIFY(view.horizontalScrollBar()->maximum() > 0);
+
+    TClassTree other;
+    other.Root.Add("short");
+    model.SetTree(&other);
+    QTRY_COMPARE(view.columnWidth(0), view.viewport()->width());
+    model.SetTree(nullptr);
   }
 
   void emptyAndMissingTrees() {

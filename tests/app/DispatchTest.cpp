@@ -341,7 +341,8 @@ class DispatchTest : public QObject {
     if (played) QCOMPARE(o.w.pages->playedBlocks[0], block);
   }
 
-  // A stream names a sound file beside the document; only an existing file is played.
+  // A stream names a sound file beside the document, which is handed to the player whether it is
+  // there or not (the player reports one it cannot play).
   void playsStreamFiles() {
     Bytes stream;
     PutVar(stream, 1);
@@ -364,13 +365,13 @@ class DispatchTest : public QObject {
     QCOMPARE(o.w->AudioViewPage().SoundChannels, 2);
     QVERIFY(o.w.Control<QCheckBox>("OggLoop")->isChecked());
     QCOMPARE(o.w.Control<QLabel>("oggformat")->text(), QStringLiteral("OGG"));
-    QVERIFY(o.w.pages->playedFiles.empty());
-    QCOMPARE(o.w.Control<QLabel>("OggStatus")->text(), QStringLiteral("not loaded"));
+    QCOMPARE(o.w.pages->playedFiles, std::vector<std::string>{o.dir.File("Sounds/theme.ogg")});
 
     std::filesystem::create_directories(o.dir.Path() / "Sounds");
     WriteFileBytes(o.dir.File("Sounds/theme.ogg"), Bytes{1});
     o.Show("XStreamData");
-    QCOMPARE(o.w.pages->playedFiles, std::vector<std::string>{o.dir.File("Sounds/theme.ogg")});
+    QCOMPARE(o.w.pages->playedFiles.size(), std::size_t(2));
+    QCOMPARE(o.w.pages->playedFiles.back(), o.dir.File("Sounds/theme.ogg"));
   }
 };
 

@@ -68,6 +68,10 @@ class SceneServicesTest : public QObject {
     QCOMPARE(s.w.Control<QLabel>("ImageT32")->size(), QSize(64, 64));
     QVERIFY(s.w.Control<QPushButton>("ExportImage")->isEnabled());
     QCOMPARE(s.w.Control<QLabel>("LabImgFormat")->text(), QStringLiteral("DXT1"));
+    QCOMPARE(s.w.Control<QLabel>("LabImgPalette")->text(), QStringLiteral("not used"));
+    // A paletted image names its palette, which has no name of its own.
+    s.Show("XImage [18]");
+    QCOMPARE(s.w.Control<QLabel>("LabImgPalette")->text(), QStringLiteral("XPalette [19]"));
   }
 
   // A body too short for what the builder reads ends the build with a message; the group built

@@ -104,6 +104,41 @@ class TreesTest : public QObject {
     QCOMPARE(w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("0.7 %"));
   }
 
+  // Each box of a failed open keeps its first line and says on the second which container
+  // failed and where: a body too short for its fields, and a file that ends inside a container.
+  void loadErrorsSayWhichContainerAndWhere() {
+    TempDir dir;
+    {
+      Window w;
+      Bytes transform{0, 0, 0, 255, 0, 0, 255, 7};  // the size's last three bytes are gone
+      w->OpenDocument(WriteFile(
+          dir, "short.zyp",
+          FileSpec().Add("XGroup", GroupBody({2})).Add("XTransform", transform).Build()));
+      QCOMPARE(w.dialogs->Texts(),
+               QStringList{"Error \"EReadError\" in AddClassTree() on XTransform [2] \n"
+                           "read of 4 bytes past the end at offset 7 of 8"});
+    }
+    {
+      Window w;
+      Bytes file = FileSpec()
+                       .Add("XGroup", GroupBody({}))
+                       .Add("XIndexSet", Bytes{0, 0, 0, 3, 1, 0, 2, 0, 3, 0})
+                       .Add("XShape", Empty())
+                       .Build();
+      const std::size_t cut = file.size() - 9;  // inside the index set's indices
+      file.resize(cut);
+      w->OpenDocument(WriteFile(dir, "cut.zyp", file));
+      const QStringList texts = w.dialogs->Texts();
+      QCOMPARE(texts.size(), 2);
+      QVERIFY2(texts[0].startsWith("Error \"EReadError\" in LoadZypFileName() on [1] \n"
+                                   "container 2 (XIndexSet): read of 6 bytes past the end at offset "),
+               qPrintable(texts[0]));
+      QVERIFY2(texts[0].endsWith(QString(" of %1").arg(cut)), qPrintable(texts[0]));
+      QCOMPARE(texts[1], QStringLiteral("Error \"EListError\" in ReBuildTypeTree() on [2] \n"
+                                        "container 2 was not loaded"));
+    }
+  }
+
   void quietWhenEverythingIsReached() {
     TempDir dir;
     Window w;

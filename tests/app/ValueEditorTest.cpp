@@ -146,6 +146,10 @@ const std::vector<Change>& Changes() {
       {"enum32 with no item chosen keeps its value", vkEnum32, U32(7),
        [](TChgValForm& f) { f.ListIntVal->setEditText("junk"); }, U32(7)},
       {"bool", vkBool, {2}, [](TChgValForm& f) { f.ValXBool->setCurrentIndex(0); }, {0}},
+      {"bool typed as an item", vkBool, {0}, [](TChgValForm& f) { f.ValXBool->setEditText("True"); },
+       {1}},
+      {"bool typed as neither item", vkBool, {0},
+       [](TChgValForm& f) { f.ValXBool->setEditText("maybe"); }, {0xFF}},
       {"color4ub from the colour dialog", vkColor4ub, {255, 0, 128, 7},
        [](TChgValForm& f) {
          f.DialogColor = QColor(1, 2, 3);

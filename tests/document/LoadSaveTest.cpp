@@ -206,7 +206,7 @@ TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
   const TypeTree tree = doc.ReBuildTypeTree(ui);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
-            "Error \"EListError\" in ReBuildTypeTree() on [2] \nList item 2 is empty");
+            "Error \"EListError\" in ReBuildTypeTree() on [2] \ncontainer 2 was not loaded");
   ASSERT_EQ(tree.Groups.size(), 2u);
   EXPECT_EQ(tree.Groups[0].Items.size(), 1u);
 

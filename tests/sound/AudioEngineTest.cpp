@@ -2,6 +2,7 @@
 // sample is exact. One test plays through SDL's silent driver in real time.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -262,6 +263,27 @@ TEST(AudioEngineDevice, PlaysThroughTheDeviceInRealTime) {
   EXPECT_EQ(ends.load(), 1);
   EXPECT_TRUE(engine.StreamFree(h));
   EXPECT_TRUE(engine.Free());
+}
+
+// Opening the device leaves the signals that end a process to the process.
+TEST(AudioEngineDevice, LeavesTheEndingSignalsAlone) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  TAudioEngine engine;
+  ASSERT_TRUE(engine.Init(TAudioEngine::kDefaultDevice, 44100, 0))
+      << TAudioEngine::ErrorGetCode();
+  for (int signalNumber : {SIGTERM, SIGINT}) {
+    struct sigaction action {};
+    ASSERT_EQ(sigaction(signalNumber, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signalNumber;
+  }
+  EXPECT_TRUE(engine.Free());
+}
+
+// The versions of both libraries, for the message that refuses them.
+TEST(AudioEngineDevice, NamesTheLibraryVersions) {
+  const std::string versions = TAudioEngine::LibraryVersions();
+  EXPECT_TRUE(versions.starts_with("SDL 2.")) << versions;
+  EXPECT_NE(versions.find(", libsndfile 1."), std::string::npos) << versions;
 }
 
 }  // namespace

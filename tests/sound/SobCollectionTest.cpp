@@ -438,7 +438,9 @@ TEST(SobCollection, DamagedFilesEndTheLoadWithAMessageKeepingWhatWasRead) {
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find(c.message), std::string::npos)
         << links.messages[0].text;
-    EXPECT_EQ(links.messages[0].caption, kCaptionError);
+    // A bad marker is told in a plain box; a failed read is an error.
+    const bool marker = std::string(c.message).starts_with("Error reading SOB stream[");
+    EXPECT_EQ(links.messages[0].caption, marker ? "" : kCaptionError);
     EXPECT_EQ(DumpClassTree(l.tree), c.dump);
   }
 }
@@ -449,6 +451,7 @@ TEST(SobCollection, BadMarkerShowsOnlyThePlainMessage) {
   Load(l, SmallCollection(0), PlainBank(), links);
   ASSERT_EQ(links.messages.size(), 1u);
   EXPECT_EQ(links.messages[0].text, "Error reading SOB stream[1] 0x68");
+  EXPECT_EQ(links.messages[0].caption, "");
   EXPECT_EQ(l.reader.Objects().Count(), 2u);
   EXPECT_EQ(l.reader.Objects().Items(0)->Name, "");
 }
@@ -475,10 +478,10 @@ TEST(SobCollection, EveryCutAndPatchedByteIsReadSafely) {
     } else {
       ASSERT_EQ(links.messages.size(), 1u);
       const std::string& text = links.messages[0].text;
-      EXPECT_TRUE(text.find("in TSOBFile.LoadFromFile() on") != std::string::npos ||
-                  text.starts_with("Error reading SOB stream["))
+      const bool marker = text.starts_with("Error reading SOB stream[");
+      EXPECT_TRUE(text.find("in TSOBFile.LoadFromFile() on") != std::string::npos || marker)
           << text;
-      EXPECT_EQ(links.messages[0].caption, kCaptionError);
+      EXPECT_EQ(links.messages[0].caption, marker ? "" : kCaptionError);
     }
   };
   const Bytes collection = AllKindsCollection();

@@ -37,6 +37,15 @@ namespace {
 constexpr int kPageWidth = 500, kPageHeight = 140;
 constexpr int kEditHeight = 21, kRowPitch = 30;
 
+// The item an editable combo box's text names: the current one, or the one typed exactly; -1
+// when the text names none.
+int ChosenItem(const QComboBox* box) {
+  const QString text = box->currentText();
+  const int current = box->currentIndex();
+  if (current >= 0 && box->itemText(current) == text) return current;
+  return box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
 QWidget* NewPage(QStackedWidget* stack, const char* caption) {
   auto* page = new QWidget;
   page->setObjectName(QString::fromLatin1(caption));
@@ -139,6 +148,8 @@ TChgValForm::TChgValForm(QWidget* parent) : QDialog(parent) {
   ValXBool = new QComboBox(p);
   ValXBool->setObjectName(QStringLiteral("ValXBool"));
   ValXBool->addItems({QStringLiteral("False"), QStringLiteral("True")});
+  ValXBool->setEditable(true);
+  ValXBool->setInsertPolicy(QComboBox::NoInsert);
   ValXBool->setGeometry(80, 10, 150, 24);
 
   p = NewPage(Page, "XUint");
@@ -365,7 +376,7 @@ TValueFields TChgValForm::Collect() const {
       if (typed(EditX4Char->text())) edited.Text = EditX4Char->text().toLatin1().toStdString();
       break;
     case vkBool:
-      edited.Item = ValXBool->currentIndex();
+      edited.Item = ChosenItem(ValXBool);
       break;
     case vkColor4ub:
       edited.Numbers[0] = DialogColor.red();
@@ -375,12 +386,8 @@ TValueFields TChgValForm::Collect() const {
       break;
     case vkEnum32:
     case vkEnum8: {
-      const QString text = ListIntVal->currentText();
-      edited.NoneItem = kind == vkEnum8 && text == QStringLiteral("NONE");
-      const int current = ListIntVal->currentIndex();
-      edited.Item = current >= 0 && ListIntVal->itemText(current) == text
-                        ? current
-                        : ListIntVal->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+      edited.NoneItem = kind == vkEnum8 && ListIntVal->currentText() == QStringLiteral("NONE");
+      edited.Item = ChosenItem(ListIntVal);
       break;
     }
     default:

@@ -110,12 +110,9 @@ void TAudioViewPage::ShowStreamData(TContainer& container) {
   relative.replace(u'\\', u'/');
   const QString folder = QFileInfo(form_.DocumentPath).absolutePath();
   const QString path = QDir::cleanPath(folder + u'/' + relative);
-  const QFileInfo info(path);
-  if (!relative.isEmpty() && info.isFile())
-    form_.Pages().PlaySoundFile(EncodeFileName(path));
-  else
-    OggStatus->setText(QStringLiteral("not loaded"));
-  oggformat->setText(info.suffix().toUpper());
+  // A file that is not there is the player's to report, as every sound it cannot play.
+  form_.Pages().PlaySoundFile(EncodeFileName(path));
+  oggformat->setText(QFileInfo(path).suffix().toUpper());
 }
 
 void TAudioViewPage::ShowSampleData(TContainer& container) {

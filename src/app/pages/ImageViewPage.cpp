@@ -241,8 +241,13 @@ void TImageViewPage::ShowImageInfo(const TContainer& image) {
   LabImgCompr->setText(body.HasCompression ? ToQString(XImageCompressionName(body.Compression))
                                            : QStringLiteral("not used"));
   LabImgSize->setText(ToQString(Format("%d bytes", {body.DataSize})));
+  // Palettes carry no name of their own; one without is named as the class tree shows it.
   const TContainer* palette = image.Childs.empty() ? nullptr : image.Childs.front();
-  LabImgPalette->setText(palette ? ToQString(palette->Name) : QStringLiteral("not used"));
+  if (!palette)
+    LabImgPalette->setText(QStringLiteral("not used"));
+  else
+    LabImgPalette->setText(ToQString(palette->Name.empty() ? ContainerCaption(*palette)
+                                                           : palette->Name));
 }
 
 void TImageViewPage::EnableImageExchange(bool exportable, bool importable) {

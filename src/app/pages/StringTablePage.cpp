@@ -1,8 +1,11 @@
 #include "app/pages/StringTablePage.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -18,6 +21,32 @@
 
 namespace dravik {
 
+namespace {
+
+constexpr int kKeyWidth = 30, kValueWidth = 308;
+
+// The value column is 308 pixels wide, and fills what the table shows beyond the key column when
+// that is more.
+class TValueColumnFit : public QObject {
+ public:
+  explicit TValueColumnFit(QTableView* table) : QObject(table), table_(table) {}
+  // Watches the table's viewport alone.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Fit();
+    return QObject::eventFilter(watched, event);
+  }
+  void Fit() const {
+    QHeaderView* header = table_->horizontalHeader();
+    header->resizeSection(1, std::max(kValueWidth,
+                                      table_->viewport()->width() - header->sectionSize(0)));
+  }
+
+ private:
+  QTableView* table_;
+};
+
+}  // namespace
+
 using namespace controls;
 
 TStringTablePage::TStringTablePage(TFormZyp& form, QWidget* parent) : QWidget(parent), form_(form) {
@@ -31,8 +60,13 @@ TStringTablePage::TStringTablePage(TFormZyp& form, QWidget* parent) : QWidget(pa
   StringsTable->setSelectionMode(QAbstractItemView::SingleSelection);
   StringsTable->verticalHeader()->hide();
   StringsTable->verticalHeader()->setDefaultSectionSize(StringsTable->fontMetrics().height() + 4);
-  StringsTable->horizontalHeader()->resizeSection(0, 60);
-  StringsTable->horizontalHeader()->setStretchLastSection(true);
+  StringsTable->horizontalHeader()->resizeSection(0, kKeyWidth);
+  auto* fit = new TValueColumnFit(StringsTable);
+  StringsTable->viewport()->installEventFilter(fit);
+  connect(StringsTable->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [fit](int section) {
+            if (section == 0) fit->Fit();
+          });
   StringsTable->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(StringsTable);
   // The splitter of the "Hex View" tab sizes the page as it would the table.

@@ -71,6 +71,9 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   MoveBut->setEnabled(false);
   RotatBut->setEnabled(false);
   ScaleBut->setEnabled(false);
+  // A tool bar would hide what does not fit behind a button of its own; the page keeps room for
+  // every tool instead.
+  ToolBar1->setMinimumWidth(ToolBar1->sizeHint().width());
   layout->addWidget(ToolBar1);
 
   auto* toggles = new QToolBar;
@@ -96,6 +99,7 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   ShowBuild->setEnabled(false);
   for (QToolButton* b : {DrawBoxes, DrawBones, RotateBut, ShowDummy, ShowBuild})
     toggles->addWidget(b);
+  toggles->setMinimumWidth(toggles->sizeHint().width());
   layout->addWidget(toggles);
 
   TrackSplitter = Named(new QSplitter(Qt::Vertical), "TrackSplitter");

@@ -1,11 +1,17 @@
 #include "app/widgets/ClassTreeDelegate.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
 
 #include "app/ClassTreeModel.h"
 #include "schema/ClassNode.h"
@@ -51,9 +57,15 @@ class TFocusWatcher : public QObject {
     focused_ = view->palette();
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == view_ && event->type() == QEvent::FocusIn) {
+    // A pop-up menu takes the keyboard without taking the focus: the view still draws its
+    // selection as focused then, so the highlight must stay.
+    const QEvent::Type type = event->type();
+    if (watched != view_ || (type != QEvent::FocusIn && type != QEvent::FocusOut) ||
+        static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+      return false;
+    if (type == QEvent::FocusIn) {
       view_->setPalette(focused_);
-    } else if (watched == view_ && event->type() == QEvent::FocusOut) {
+    } else {
       QPalette p = focused_;
       for (auto group : {QPalette::Active, QPalette::Inactive})
         p.setBrush(group, QPalette::Highlight, p.brush(group, QPalette::Base));
@@ -67,7 +79,69 @@ class TFocusWatcher : public QObject {
   QPalette focused_;
 };
 
+// Keeps the column of a tree as wide as its widest node in sight so far.
+class TColumnFit : public QObject {
+ public:
+  explicit TColumnFit(QTreeView* view) : QObject(view), view_(view) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, [this] { Fit(); });
+  }
+  // Measures once the view has laid out what changed.
+  void Schedule() { timer_.start(); }
+  // A new tree: the nodes of the old one no longer count.
+  void Restart() {
+    widest_ = 0;
+    Schedule();
+  }
+  // Watches the view's viewport alone.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Schedule();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Fit() {
+    const QWidget* viewport = view_->viewport();
+    QStyleOptionViewItem option;
+    option.initFrom(view_);
+    // Measured from the column's left edge, so the indentation of each node counts.
+    const int offset = view_->header()->offset();
+    for (QModelIndex i = view_->indexAt(QPoint(0, 0)); i.isValid(); i = view_->indexBelow(i)) {
+      const QRect r = view_->visualRect(i);
+      if (r.top() >= viewport->height()) break;
+      widest_ = std::max(widest_, r.left() + offset +
+                                      view_->itemDelegateForIndex(i)->sizeHint(option, i).width());
+    }
+    const int width = std::max(widest_, viewport->width());
+    if (view_->header()->sectionSize(0) != width) view_->header()->resizeSection(0, width);
+  }
+
+  QTreeView* view_;
+  QTimer timer_;
+  int widest_ = 0;
+};
+
 }  // namespace
+
+void InstallClassTreeColumnFit(QTreeView* view) {
+  view->header()->setStretchLastSection(false);
+  view->header()->setSectionResizeMode(QHeaderView::Interactive);
+  auto* fit = new TColumnFit(view);
+  view->viewport()->installEventFilter(fit);
+  const auto schedule = [fit] { fit->Schedule(); };
+  QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, fit, schedule);
+  QObject::connect(view, &QTreeView::expanded, fit, schedule);
+  QObject::connect(view, &QTreeView::collapsed, fit, schedule);
+  if (QAbstractItemModel* model = view->model()) {
+    QObject::connect(model, &QAbstractItemModel::modelReset, fit, [fit] { fit->Restart(); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, fit, schedule);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, fit, schedule);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, fit, schedule);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, fit, schedule);
+  }
+  fit->Restart();
+}
 
 void InstallClassTreeDrawing(QAbstractItemView* view) {
   view->setItemDelegate(new TClassTreeDelegate(view));

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
+class QTreeView;
 
 namespace dravik {
 
@@ -18,6 +19,11 @@ QColor SwatchColor(int imageIndex);
 // Gives a view this delegate and keeps the selection's background out of sight while the view
 // has no focus (the style would still paint it beside the text, around the branch lines).
 void InstallClassTreeDrawing(QAbstractItemView* view);
+
+// Lets a one-column tree show its nodes whole: the column is as wide as the widest node shown
+// since the tree was last filled (and at least as wide as the view), and the tree scrolls sideways
+// to it. Only the rows in sight are measured, so a tree of any size costs the same.
+void InstallClassTreeColumnFit(QTreeView* view);
 
 class TClassTreeDelegate : public QStyledItemDelegate {
   Q_OBJECT
