@@ -13,6 +13,7 @@
 #include "document/Format.h"
 #include "document/ZypLib.h"
 #include "scene/SceneRoot.h"
+#include "scene/ViewNavigation.h"
 #include "scene/ZypMeshLib.h"
 #include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
@@ -737,6 +738,35 @@ TEST(AnimEditor, TheSampleClipTakesAKeyAndReadsItBack) {
   ASSERT_NE(track, nullptr);
   ASSERT_EQ(track->Keys.size(), 4u);
   EXPECT_NEAR(track->Keys[1].Time, 0.5f, 0.01f);
+}
+
+// The 3D view's pick selects the editor's node, and a finished move along X becomes keys at the
+// slider's time on the clip the editor shows; the editor keeps no pointer into keys that moved.
+TEST(AnimEditor, AViewDragIsRecordedOnTheShownClip) {
+  EditorFixture f{Clip("c", 1, {})};
+  f.editor.OpenEditor(TEditChoice::Edit, "");
+  f.scene.hip->Position = {1, 2, 3};
+  EXPECT_EQ(f.editor.SelectViewNode(42), std::nullopt);
+  EXPECT_EQ(f.editor.SelectedMesh, nullptr);
+  ASSERT_EQ(f.editor.SelectViewNode(7), std::optional<int>(2));
+  EXPECT_EQ(f.editor.SelectedMesh, f.scene.hip);
+  EXPECT_EQ(f.editor.SelectedId, 7);
+
+  f.panel.slider = 0.5f;
+  TNavigationState drag;
+  drag.SelectedId = 7;
+  drag.RestrictAxis = AxisX;
+  drag.MoveHover = drag.Moving = true;
+  drag.DragValue = {4, 9, 9};
+  f.editor.RecordDrag(drag);
+  EXPECT_FALSE(drag.Moving);
+  ASSERT_EQ(CurrentClip->Tracks.size(), 1u);
+  const TKeyData& track = CurrentClip->Tracks[0];
+  EXPECT_EQ(track.TypeKey.NodeName, "hip");
+  EXPECT_EQ(track.TypeKey.KeyType, kPosX);
+  EXPECT_EQ(track.Keys, (std::vector<TAnimKey>{NewKey(0, 1), NewKey(0.5f, 4)}));
+  EXPECT_EQ(f.editor.SelectedKey, nullptr);
+  EXPECT_TRUE(!f.editor.CurrentTrack || f.editor.CurrentTrack == &track);
 }
 
 }  // namespace
