@@ -287,7 +287,7 @@ TEST(LoadSave, TypeTreeCaptionsCountsAndRoot) {
   EXPECT_EQ(tree.Groups[2].Caption, "XUniformTime(1)");
   std::vector<std::string> items;
   for (const auto& g : tree.Groups)
-    for (const auto& item : g.Items) items.push_back(item.Caption);
+    for (const auto& item : g.Items) items.push_back(item.Caption());
   EXPECT_EQ(items, (std::vector<std::string>{"1. beta", "2. alpha", "3. gamma"}));
   EXPECT_TRUE(tree.Groups[1].Items.empty());
   EXPECT_EQ(tree.Groups[2].Items[0].Container, doc.Containers[3]);

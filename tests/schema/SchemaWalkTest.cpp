@@ -42,13 +42,13 @@ TEST(SchemaWalk, NullAndUntypedContainers) {
   Doc d;
   TClassTree tree;
   EXPECT_EQ(AddClassTree(d.doc, nullptr, tree), &tree.Root);
-  EXPECT_TRUE(tree.Root.Children.empty());
+  EXPECT_TRUE(tree.Root.Children().empty());
 
   TContainer* none = d.Add(XTypes::XNone, Header());
   EXPECT_EQ(d.Walk(none), "XNone [1]\n");
   TContainer placeholder(&d.doc.Containers, 0);
   EXPECT_EQ(AddClassTree(d.doc, &placeholder, tree), &tree.Root);
-  EXPECT_TRUE(tree.Root.Children.empty());
+  EXPECT_TRUE(tree.Root.Children().empty());
 }
 
 TEST(SchemaWalk, GroupTreeWithTransformAndChildren) {
@@ -148,13 +148,13 @@ TEST(SchemaWalk, LargeArraysShowOnlyTheirNodeButStillConsumeTheirElements) {
     TWalkOptions options;
     options.scripts = &TestScripts();
     BuildClassTree(d.doc, c, tree, options);
-    ASSERT_EQ(tree.Root.Children.size(), 1u);
-    const TClassNode& node = *tree.Root.Children[0];
-    ASSERT_EQ(node.Children.size(), 2u);
-    EXPECT_EQ(node.Children[0]->Caption, Format("Values [%d]", {count}));
-    EXPECT_EQ(node.Children[0]->Children.size(), count == 1000 ? 1000u : 0u);
-    EXPECT_NE(node.Children[0]->AsSetCntr(), nullptr);
-    EXPECT_EQ(node.Children[1]->Caption, "After = 4242");
+    ASSERT_EQ(tree.Root.Children().size(), 1u);
+    const TClassNode& node = *tree.Root.Children()[0];
+    ASSERT_EQ(node.Children().size(), 2u);
+    EXPECT_EQ(node.Children()[0]->Caption(), Format("Values [%d]", {count}));
+    EXPECT_EQ(node.Children()[0]->Children().size(), count == 1000 ? 1000u : 0u);
+    EXPECT_NE(node.Children()[0]->AsSetCntr(), nullptr);
+    EXPECT_EQ(node.Children()[1]->Caption(), "After = 4242");
     EXPECT_TRUE(tree.Errors.empty());
   }
 }
@@ -387,15 +387,15 @@ TEST(SchemaWalk, SchemeReferencesAreNamedPerEdition) {
     d.Add(XTypes::XNone, Header());
     TClassTree tree;
     BuildClassTree(d.doc, scheme, tree);
-    const TClassNode& node = *tree.Root.Children[0];
+    const TClassNode& node = *tree.Root.Children()[0];
     std::vector<std::string> weapons;
-    for (const auto& child : node.Children)
-      if (child->Caption.rfind("XNone [2]", 0) == 0) weapons.push_back(child->Caption);
+    for (const auto& child : node.Children())
+      if (child->Caption().rfind("XNone [2]", 0) == 0) weapons.push_back(child->Caption());
     EXPECT_EQ(weapons.size(), k.count - 1) << static_cast<int>(k.edition);
     if (k.last) {
       EXPECT_EQ(weapons.back(), Format("XNone [2] \"%s\"", {k.last}));
     }
-    EXPECT_EQ(node.Caption, "SchemeData [1] \"alpha\"");
+    EXPECT_EQ(node.Caption(), "SchemeData [1] \"alpha\"");
   }
 }
 
