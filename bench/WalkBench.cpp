@@ -133,9 +133,14 @@ std::optional<double> PeakOfLoadAndWalk(const std::string& path) {
 int PeakMain(const std::string& path) {
   auto doc = LoadDocument(path);
   if (!doc) return 1;
+  const double loaded = PeakMiB();
   TClassTree tree;
-  BuildClassTree(*doc, doc->Root, tree);
+  TWalkOptions options;
+  options.deferRepeats = true;  // as the window walks
+  BuildClassTree(*doc, doc->Root, tree, options);
   std::printf("peak %.1f\n", PeakMiB());
+  std::fprintf(stderr, "peak after the load %.1f MiB; the tree holds %.1f MiB in %zu nodes\n",
+               loaded, static_cast<double>(tree.BytesHeld()) / 1048576.0, tree.NodesMade());
   return 0;
 }
 

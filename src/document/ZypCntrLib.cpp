@@ -92,7 +92,7 @@ std::ostream& operator<<(std::ostream& out, const TContainerName& name) { return
 // ---- TContainer --------------------------------------------------------------------------------------
 
 TContainer::TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* data, std::int32_t size)
-    : Id(id), Owner(owner), data_(data), size_(size) {
+    : Owner(owner), Id(id), size_(size), data_(data) {
   static std::atomic<std::uint64_t> lastSerial{0};
   serial_ = ++lastSerial;
 }

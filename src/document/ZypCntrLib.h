@@ -121,18 +121,19 @@ class TContainer {
   TContainer(const TContainer&) = delete;
   TContainer& operator=(const TContainer&) = delete;
 
-  bool Marked = false;
-  std::int32_t Id = 0;
-  bool HasTag = false;
-  XTypes Type = XTypes::XNone;
+  // A file holds hundreds of thousands of containers: the fields go widest first, so they pack.
   TContainerName Name;
   TContainers* Owner = nullptr;
   std::shared_ptr<TCntrSet> SetHandle;
   std::vector<TContainer*> Childs;  // null where the reference is 0
+  std::int32_t Id = 0;
   std::int32_t OldId = 0;
+  std::int32_t RedirectId = 0;
+  XTypes Type = XTypes::XNone;
+  bool Marked = false;
+  bool HasTag = false;
   bool Processed = false;
   bool Imported = false;
-  std::int32_t RedirectId = 0;
 
   // The body: borrowed from the document's file buffer until its first rewrite, owned after.
   const std::uint8_t* Data() const { return data_; }
@@ -177,11 +178,11 @@ class TContainer {
  private:
   void CheckOffset(std::size_t offset) const;
 
-  const std::uint8_t* data_ = nullptr;
-  std::int32_t size_ = 0;
-  std::vector<std::uint8_t> owned_;
   bool owns_ = false;
+  std::int32_t size_ = 0;
   std::uint32_t version_ = 0;
+  const std::uint8_t* data_ = nullptr;
+  std::vector<std::uint8_t> owned_;
   std::uint64_t serial_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "schema/ClassNode.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 #include "document/ZypLib.h"
 #include "schema/AddValue.h"
 #include "schema/EditHandles.h"
+#include "schema/SchemaWalk.h"
 
 namespace dravik {
 
@@ -23,6 +25,10 @@ namespace {
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kBlockHeader = 64;  // the store pointer, then room to the first node
 constexpr std::uint32_t kStaticText = 0x80000000u;
+// A text number: the block (13 bits) and the offset in it (18 bits).
+constexpr unsigned kTextOffsetBits = 18;
+constexpr std::size_t kTextBlockBytes = std::size_t{1} << kTextOffsetBits;
+constexpr std::size_t kTextBlocks = std::size_t{1} << (31 - kTextOffsetBits);
 
 }  // namespace
 
@@ -33,7 +39,7 @@ struct TNodeStore::Block {
 // ---- Store -------------------------------------------------------------------------------------
 
 TNodeStore::TNodeStore() {
-  pool_.assign(sizeof(std::uint32_t), '\0');  // text 0: the empty text
+  NewText("");  // text 0, the empty text, before any other
   root_ = NewNode(nullptr);
   nodesMade_ = 0;
 }
@@ -51,8 +57,9 @@ void TNodeStore::ClearNodes() {
   root_->first_ = root_->last_ = nullptr;
   root_->flags_ = 0;
   nodesMade_ = 0;
-  std::string().swap(pool_);
-  pool_.assign(sizeof(std::uint32_t), '\0');
+  textBlocks_.clear();
+  textUsed_ = textSpace_ = textBytes_ = 0;
+  NewText("");
   statics_.clear();
   staticIndex_.clear();
   enums_.clear();
@@ -60,7 +67,7 @@ void TNodeStore::ClearNodes() {
 }
 
 std::size_t TNodeStore::BytesHeld() const {
-  return blocks_.size() * kBlockBytes + pool_.capacity() +
+  return blocks_.size() * kBlockBytes + textBytes_ +
          data_.size() * (sizeof(TNodeData) + 4 * sizeof(void*));
 }
 
@@ -93,20 +100,36 @@ TClassNode* TNodeStore::NewNode(TClassNode* parent) {
 
 std::string_view TNodeStore::Text(std::uint32_t text) const {
   if (text & kStaticText) return statics_[text & ~kStaticText];
+  const char* at = textBlocks_[text >> kTextOffsetBits].get() + (text & (kTextBlockBytes - 1));
   std::uint32_t size;
-  std::memcpy(&size, pool_.data() + text, sizeof size);
-  return {pool_.data() + text + sizeof size, size};
+  std::memcpy(&size, at, sizeof size);
+  return {at + sizeof size, size};
 }
 
 std::uint32_t TNodeStore::NewText(std::string_view text) {
-  if (text.empty()) return 0;
-  const std::size_t at = pool_.size();
-  if (at + sizeof(std::uint32_t) + text.size() >= kStaticText)
-    throw std::length_error("the texts of the class tree take more than 2 GiB");
+  if (text.empty() && !textBlocks_.empty()) return 0;
+  const std::size_t need = sizeof(std::uint32_t) + text.size();
+  if (need > UINT32_MAX) throw std::length_error("a text of the class tree is larger than 4 GiB");
+  if (textBlocks_.empty() || need > textSpace_ - textUsed_) {
+    if (textBlocks_.size() >= kTextBlocks)
+      throw std::length_error("the texts of the class tree take more than 2 GiB");
+    // A text larger than a block gets a block of its own.
+    const std::size_t space = std::max(kTextBlockBytes, need);
+    textBlocks_.push_back(std::make_unique_for_overwrite<char[]>(space));
+    textUsed_ = 0;
+    textSpace_ = space;
+    textBytes_ += space;
+  }
+  char* at = textBlocks_.back().get() + textUsed_;
   const auto size = static_cast<std::uint32_t>(text.size());
-  pool_.append(reinterpret_cast<const char*>(&size), sizeof size);
-  pool_.append(text);
-  return static_cast<std::uint32_t>(at);
+  std::memcpy(at, &size, sizeof size);
+  if (!text.empty()) std::memcpy(at + sizeof size, text.data(), text.size());
+  const auto number =
+      static_cast<std::uint32_t>((textBlocks_.size() - 1) << kTextOffsetBits | textUsed_);
+  // Text numbers hold offsets below the block size: what follows a large text starts a new block.
+  textUsed_ = std::min(textUsed_ + need, textSpace_);
+  if (textUsed_ >= kTextBlockBytes) textUsed_ = textSpace_;
+  return number;
 }
 
 std::uint32_t TNodeStore::StaticText(const char* text) {
@@ -148,6 +171,20 @@ TClassNode* TNodeStore::AddContainer(TClassNode* parent, std::string_view captio
   node->form_ = TClassNode::kContainer;
   node->container_ = container;
   return node;
+}
+
+TClassNode* TNodeStore::AddNamedContainer(TClassNode* parent, const char* prefix,
+                                          std::string_view name, int image,
+                                          TContainer* container) {
+  TClassNode* node = AddContainer(parent, {}, image, container);
+  SetNamedCaption(*node, prefix, name);
+  return node;
+}
+
+void TNodeStore::SetNamedCaption(TClassNode& node, const char* prefix, std::string_view name) {
+  node.text_ = NewText(name);
+  node.offset_ = StaticText(prefix);
+  node.flags_ |= TClassNode::kNamed;
 }
 
 TClassNode* TNodeStore::AddValue(TClassNode* parent, const char* staticLabel,
@@ -207,13 +244,17 @@ TClassNode* TNodeStore::AddBoxed(TClassNode* parent, std::string_view caption, i
   return node;
 }
 
-TClassNode* TNodeStore::AddContainerText(TClassNode* parent, std::uint32_t text, int image,
-                                         TContainer* container) {
+TClassNode* TNodeStore::AddContainerCaptioned(TClassNode* parent, const TCaptionForm& caption,
+                                              int image, TContainer* container) {
   TClassNode* node = NewNode(parent);
-  node->text_ = text;
+  node->text_ = caption.Text;
   node->ImageIndex = image;
   node->form_ = TClassNode::kContainer;
   node->container_ = container;
+  if (caption.Named) {
+    node->offset_ = caption.Prefix;
+    node->flags_ |= TClassNode::kNamed;
+  }
   return node;
 }
 
@@ -245,6 +286,8 @@ TClassNode* TNodeStore::CopySubtree(const TClassNode& from, TClassNode* parent,
     c->text_ = (n.text_ & kStaticText) ? StaticText(source.statics_[n.text_ & ~kStaticText])
                                        : NewText(source.Text(n.text_));
     c->offset_ = n.offset_;
+    if ((n.flags_ & TClassNode::kNamed) && (n.offset_ & kStaticText))
+      c->offset_ = StaticText(source.statics_[n.offset_ & ~kStaticText]);
     c->version_ = n.version_;
     c->form_ = n.form_;
     c->kind_ = n.kind_;
@@ -366,6 +409,11 @@ TNodeStore& TClassNode::Store() const {
 
 std::string TClassNode::Caption() const {
   const TNodeStore& store = Store();
+  if (flags_ & kNamed) {
+    std::string text(store.Text(offset_));
+    if (container_) text += ContainerCaption(*container_, store.Text(text_));
+    return text;
+  }
   std::string text(store.Text(text_));
   switch (form_) {
     case kValue: {
@@ -395,6 +443,10 @@ void TClassNode::SetCaption(std::string_view caption) {
     store.DataOf(*this);  // the handle goes on with the node
     form_ = kBoxed;
   }
+  if (flags_ & kNamed) {
+    flags_ &= static_cast<std::uint8_t>(~kNamed);
+    offset_ = 0;
+  }
   text_ = store.NewText(caption);
 }
 
@@ -415,9 +467,11 @@ TNodeData TClassNode::Data() const {
 
 void TClassNode::SetData(TNodeData data) {
   TNodeStore& store = Store();
-  if (form_ == kValue || form_ == kArray || form_ == kList) {
+  if (form_ == kValue || form_ == kArray || form_ == kList || (flags_ & kNamed)) {
     // The caption stays what it shows now; the node stands for the new data from here on.
     text_ = store.NewText(Caption());
+    flags_ &= static_cast<std::uint8_t>(~kNamed);
+    offset_ = 0;
   }
   form_ = kBoxed;
   container_ = nullptr;

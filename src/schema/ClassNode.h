@@ -167,6 +167,8 @@ class TClassNode {
   enum Flag : std::uint8_t {
     kDeferred = 1,  // children not built yet
     kHasData = 2,   // the store keeps data for the node (a handle made, or data set)
+    kNamed = 4,     // a container node captioned "<prefix><type> [<Id>]" and its name, if any:
+                    // the prefix is the text at `offset_`, the name the text
   };
 
   TClassNode() = default;
@@ -246,6 +248,12 @@ class TNodeStore {
   TClassNode* AddStaticText(TClassNode* parent, const char* caption, int image = 0);
   TClassNode* AddContainer(TClassNode* parent, std::string_view caption, int image,
                            TContainer* container);
+  // A container node captioned as ContainerCaption shows it with `name`, after a prefix that
+  // lives as long as the program (a script's literal; none when null).
+  TClassNode* AddNamedContainer(TClassNode* parent, const char* prefix, std::string_view name,
+                                int image, TContainer* container);
+  // Gives a container node the caption AddNamedContainer gives.
+  void SetNamedCaption(TClassNode& node, const char* prefix, std::string_view name);
   TClassNode* AddValue(TClassNode* parent, const char* staticLabel, std::string_view label,
                        TValueKind kind, TContainer* container, std::size_t offset,
                        std::uint32_t version, NameTable names, std::int32_t namesMax, int image);
@@ -254,11 +262,17 @@ class TNodeStore {
   TClassNode* AddList(TClassNode* parent, const char* staticLabel, int image,
                       TContainer* container, std::size_t offset);
   TClassNode* AddBoxed(TClassNode* parent, std::string_view caption, int image, TNodeData data);
-  // A container node with a text of this store as its caption.
-  TClassNode* AddContainerText(TClassNode* parent, std::uint32_t text, int image,
-                               TContainer* container);
-  // The text of a node's caption (for a value, its label).
-  std::uint32_t TextOf(const TClassNode& node) const { return node.text_; }
+  // How a container node's caption is made, to make another node with the same caption.
+  struct TCaptionForm {
+    std::uint32_t Text = 0, Prefix = 0;
+    bool Named = false;
+  };
+  TCaptionForm CaptionFormOf(const TClassNode& node) const {
+    const bool named = (node.flags_ & TClassNode::kNamed) != 0;
+    return {node.text_, named ? node.offset_ : 0, named};
+  }
+  TClassNode* AddContainerCaptioned(TClassNode* parent, const TCaptionForm& caption, int image,
+                                    TContainer* container);
   // Marks a container node whose children are built on request (BuildDeferred).
   void SetDeferred(TClassNode& node);
   // Makes a value node's handle now, and replaces its caption by the text given (the caption is
@@ -300,7 +314,12 @@ class TNodeStore {
   char* end_ = nullptr;
   TClassNode* root_ = nullptr;
   std::size_t nodesMade_ = 0;
-  std::string pool_;                         // texts, each ended by a zero
+  // Texts, each its 4-byte length and its bytes, in blocks that never move: a text's number is
+  // its block and its offset there.
+  std::vector<std::unique_ptr<char[]>> textBlocks_;
+  std::size_t textUsed_ = 0;   // of the last block
+  std::size_t textSpace_ = 0;  // of the last block
+  std::size_t textBytes_ = 0;  // of all blocks
   std::vector<const char*> statics_;         // static texts, by number
   std::unordered_map<const char*, std::uint32_t> staticIndex_;
   std::vector<std::pair<NameTable, std::int32_t>> enums_;

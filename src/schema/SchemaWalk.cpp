@@ -284,14 +284,13 @@ void TClassTree::SetShownWhole(const TContainer* c, const TShownWhole& shown) {
 
 namespace {
 // The type name, the Id and the name, as ContainerCaption shows them, appended to `out`.
-void AppendContainerCaption(std::string& out, const TContainer& c) {
+void AppendContainerCaption(std::string& out, const TContainer& c, std::string_view name) {
   out += XTypeName(c.Type);
   out += " [";
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, c.Id).ptr;
   out.append(digits, end);
   out += ']';
-  const std::string& name = c.Name;
   if (!name.empty()) {
     out += " \"";
     out += name;
@@ -300,9 +299,11 @@ void AppendContainerCaption(std::string& out, const TContainer& c) {
 }
 }  // namespace
 
-std::string ContainerCaption(const TContainer& c) {
+std::string ContainerCaption(const TContainer& c) { return ContainerCaption(c, c.Name.str()); }
+
+std::string ContainerCaption(const TContainer& c, std::string_view name) {
   std::string caption;
-  AppendContainerCaption(caption, c);
+  AppendContainerCaption(caption, c, name);
   return caption;
 }
 
@@ -471,18 +472,22 @@ void RunSteps(TWalkState& st, const Steps& steps);
 TClassNode* AddContainerNodeIfMissing(TWalkState& st) {
   if (st.ContainerNode) return st.ContainerNode;
   const NodeForm& f = *st.Form;
-  std::string caption;
+  TNodeStore& store = st.ParentNode->Store();
+  const int image = XTypeImage(st.Container->Type);
   switch (f.caption) {
-    case CaptionForm::Default: AppendContainerCaption(caption, *st.Container); break;
+    case CaptionForm::Default:
     case CaptionForm::Prefix:
-      caption = f.literal;
-      AppendContainerCaption(caption, *st.Container);
+      st.ContainerNode = store.AddNamedContainer(
+          st.ParentNode, f.caption == CaptionForm::Prefix ? f.literal : nullptr,
+          st.Container->Name.str(), image, st.Container);
       break;
-    case CaptionForm::Text: caption = f.literal; break;
-    case CaptionForm::None: break;
+    case CaptionForm::Text:
+    case CaptionForm::None:
+      st.ContainerNode = store.AddContainerCaptioned(
+          st.ParentNode, {f.caption == CaptionForm::Text ? store.StaticText(f.literal) : 0, 0, false},
+          image, st.Container);
+      break;
   }
-  st.ContainerNode = st.ParentNode->Store().AddContainer(
-      st.ParentNode, caption, XTypeImage(st.Container->Type), st.Container);
   st.ParentNode = st.ContainerNode;
   return st.ContainerNode;
 }
@@ -609,7 +614,7 @@ bool TWalkSession::PathIsAncestry(const TClassNode* parent) const {
 
 TClassNode* TWalkSession::AddDeferred(TContainer* c, TClassNode* parent,
                                       const TClassTree::TShownWhole& shown) {
-  TClassNode* node = Tree.AddContainerText(parent, shown.Caption, shown.Image, c);
+  TClassNode* node = Tree.AddContainerCaptioned(parent, shown.Caption, shown.Image, c);
   Tree.SetDeferred(*node);
   Tree.deferOptions_ = Options;
   Tree.deferOptions_.links = nullptr;
@@ -712,9 +717,9 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
   path_.pop_back();
   if (doc.RemapMode) {
     c->Processed = true;
-  } else if (!existing && st.ContainerNode) {
+  } else if (Options.deferRepeats && !existing && st.ContainerNode) {
     TClassTree::TShownWhole shown;
-    shown.Caption = Tree.TextOf(*st.ContainerNode);
+    shown.Caption = Tree.CaptionFormOf(*st.ContainerNode);
     shown.Image = st.ContainerNode->ImageIndex;
     shown.Replayable = !frame.Impure && frame.Errors == Tree.Errors.size() &&
                        frame.Cuts == cuts_ && script && !script->explicitNode &&
@@ -839,7 +844,7 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
     // Met again from here on, the container shows what its bytes say now.
     if (const TClassTree::TShownWhole* shown = scratch.ShownWhole(container)) {
       TClassTree::TShownWhole now = *shown;
-      now.Caption = tree.TextOf(*copy);
+      now.Caption = tree.CaptionFormOf(*copy);
       tree.SetShownWhole(container, now);
     }
     tree.deferOptions_ = options;
@@ -878,11 +883,17 @@ void RenameContainer(TWalkState& st, const std::string& name, bool withLiteral,
                      const std::string& suffix) {
   st.Container->Name = name;
   if (!st.ContainerNode) return;
-  std::string caption;
-  if (withLiteral && st.Form &&
-      (st.Form->caption == CaptionForm::Prefix || st.Form->caption == CaptionForm::Text))
-    caption = st.Form->literal;
-  AppendContainerCaption(caption, *st.Container);
+  const char* prefix = withLiteral && st.Form &&
+                               (st.Form->caption == CaptionForm::Prefix ||
+                                st.Form->caption == CaptionForm::Text)
+                           ? st.Form->literal
+                           : nullptr;
+  if (suffix.empty()) {
+    st.ContainerNode->Store().SetNamedCaption(*st.ContainerNode, prefix, name);
+    return;
+  }
+  std::string caption = prefix ? prefix : "";
+  AppendContainerCaption(caption, *st.Container, name);
   caption += suffix;
   st.ContainerNode->SetCaption(caption);
 }

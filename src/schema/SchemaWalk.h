@@ -241,7 +241,7 @@ class TClassTree : public TNodeStore {
   // What the first whole walk of a container in this tree showed, by Id: enough to show the
   // container's node again without walking it.
   struct TShownWhole {
-    std::uint32_t Caption = 0;
+    TNodeStore::TCaptionForm Caption;
     int Image = 0;
     bool Replayable = false;
   };
@@ -284,6 +284,8 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
 
 // "%s [%d] \"%s\"" of the type name, Id and display name; "%s [%d]" without a name.
 std::string ContainerCaption(const TContainer& c);
+// The same with the name given.
+std::string ContainerCaption(const TContainer& c, std::string_view name);
 
 // The tree as text: one node a line, two spaces of indent a level, the caption as shown; a line
 // "error: <message>" where the walk met an error. Deferred nodes are built on the way; the text
