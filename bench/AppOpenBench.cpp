@@ -16,8 +16,8 @@
 #include <string>
 
 #include "BenchFiles.h"
-#include "app/FormDialogs.h"
 #include "app/FormZyp.h"
+#include "app/dialogs/FormDialogs.h"
 #include "schema/SchemaWalk.h"
 
 using namespace dravik;
@@ -51,13 +51,13 @@ double Ms(QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6
 // From the open command to the first paint of the class tree.
 double OpenInWindow(TFormZyp& form, const std::string& path) {
   PaintWatch watch;
-  form.ClassTree->viewport()->installEventFilter(&watch);
+  form.ClassTreeView()->viewport()->installEventFilter(&watch);
   QElapsedTimer t;
   t.start();
   form.OpenDocument(QString::fromStdString(path));
   while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 50);
   const double ms = Ms(t);
-  form.ClassTree->viewport()->removeEventFilter(&watch);
+  form.ClassTreeView()->viewport()->removeEventFilter(&watch);
   return ms;
 }
 

@@ -121,3 +121,25 @@ status=0; "$zypdump" --export 6 "$d/none.zyp" "$d/fx.zyp" 2>/dev/null || status=
 [ ! -e "$d/none.zyp" ]
 status=0; "$zypdump" --q3d "$d/fx.zyp" 2>/dev/null || status=$?
 [ "$status" = 2 ]
+
+# An Id that is empty or no number is refused, never taken for no Id at all; nothing is written.
+for id in '' 'x1' '-1' '2 '; do
+  status=0; "$zypdump" --export "$id" "$d/none.zyp" "$d/fx.zyp" >/dev/null 2>&1 || status=$?
+  [ "$status" = 2 ]
+  [ ! -e "$d/none.zyp" ]
+  status=0
+  "$zypdump" --delete "$id" --resave "$d/none.zyp" "$d/fx.zyp" >/dev/null 2>&1 || status=$?
+  [ "$status" = 2 ]
+  [ ! -e "$d/none.zyp" ]
+done
+status=0; "$zypdump" --resave '' "$d/fx.zyp" >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ]
+
+# A folder as the output name is refused: nothing hidden goes into it, nothing is made beside it.
+mkdir "$d/out"
+for out in "$d/out/" "$d/out"; do
+  status=0; "$zypdump" --resave "$out" "$d/fx.zyp" >/dev/null 2>&1 || status=$?
+  [ "$status" = 1 ]
+  [ -z "$(ls -A "$d/out")" ]
+  [ ! -e "$d/out.zyp" ]
+done

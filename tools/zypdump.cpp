@@ -7,6 +7,10 @@
 //   zypdump [--edition ...] --export ID OUT [--q3d] FILE
 //   zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE
 //   zypdump [--edition ...] --mesh ID FILE
+//   zypdump [--edition ...] --export-zyp3d ID OUT FILE
+//   zypdump [--edition ...] --export-3ds ID OUT FILE
+//   zypdump [--edition ...] --import-zyp3d ID IN [--resave OUT] FILE
+//   zypdump [--edition ...] --import-3ds ID IN [--resave OUT] FILE
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
 // a level, with a line "error: <message>" where the walk met an error; the walk's messages, each
@@ -23,11 +27,22 @@
 // line indented two spaces a level ("KIND \"Name\" #Id v=VERTICES f=FACES tex=TEXTURE box=..."),
 // then the flags, the clip names, the current image and the textures queued for upload; it ends
 // with 1 when the build stopped at an error (printed as "error: ...").
+// With --export-zyp3d and --export-3ds it builds the scene of container ID as --mesh does and
+// writes its root node as "Export Zyp3D" and "Export 3DS" do, textures beside OUT. With
+// --import-zyp3d it reads model file IN and, when its tree equals the structure tree of container
+// ID, writes it back as "Import Zyp3D" does after the comparison; with --import-3ds it writes the
+// first object of IN into the root node's container as "Import 3DS" does (a texture of another
+// size replaces the old one). Both then print the document and write it with --resave. Messages go
+// to standard error; a refused exchange ends with 1, an ID naming no container with 2.
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
+// Every ID must be a container Id, a number; anything else (an empty one too) is a bad argument,
+// and so is an empty OUT of --resave.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
-// reason on a second line, goes to standard error; what was loaded is still printed), 2 for bad
-// arguments or an unreadable file.
+// reason on a second line, goes to standard error; what was loaded is still printed) or kept bytes
+// after the last container (the message says how many and where; --resave writes them back), 2 for
+// bad arguments or an unreadable file.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -41,6 +56,7 @@
 #include "exchange/TgaFile.h"
 #include "scene/BuildMesh.h"
 #include "scene/MeshDump.h"
+#include "models/ModelCommands.h"
 #include "schema/ExportMerge.h"
 #include "schema/SchemaWalk.h"
 #include "sound/fsblib.h"
@@ -64,8 +80,25 @@ int Usage() {
                "       zypdump [--edition ...] --image ID OUT FILE\n"
                "       zypdump [--edition ...] --export ID OUT [--q3d] FILE\n"
                "       zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE\n"
-               "       zypdump [--edition ...] --mesh ID FILE\n";
+               "       zypdump [--edition ...] --mesh ID FILE\n"
+               "       zypdump [--edition ...] --export-zyp3d|--export-3ds ID OUT FILE\n"
+               "       zypdump [--edition ...] --import-zyp3d|--import-3ds ID IN [--resave OUT] "
+               "FILE\n";
   return 2;
+}
+
+// An Id argument is a container Id: decimal digits. An empty one must not read as "not given".
+bool TakeId(const std::string& option, const std::string& id, std::string& into) {
+  const bool digits = !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+    return std::isdigit(c) != 0;
+  });
+  if (!digits) {
+    std::cerr << "zypdump: " << option << " needs a container Id (a number), not \"" << id
+              << "\"\n";
+    return false;
+  }
+  into = id;
+  return true;
 }
 
 int DumpBank(const std::string& file, TUiLinks& ui) {
@@ -85,7 +118,7 @@ int DumpBank(const std::string& file, TUiLinks& ui) {
     std::cerr << e.what() << "\n";
     return 2;
   }
-  std::cout << DumpClassTree(tree);
+  DumpClassTree(tree, std::cout);
   return complete ? 0 : 1;
 }
 
@@ -214,6 +247,45 @@ int DumpMesh(TZyp& doc, const std::string& id) {
   return 0;
 }
 
+// The model exchange on the scene of container ID. Exit status as for the other commands.
+int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
+                  const std::string& path, TUiLinks& links) {
+  TContainer* container = ContainerById(doc, id);
+  if (!container) {
+    std::cerr << "no container " << id << "\n";
+    return 2;
+  }
+  TClassTree classTree;
+  BuildClassTree(doc, doc.Root, classTree);
+  if (option == "--import-zyp3d") {
+    auto import = PrepareZyp3DImport(*container, &doc.Containers, path, links);
+    if (!import) return 1;
+    if (!import->Comparison.Equal) {
+      std::cerr << "the model's tree differs from the container's\n";
+      return 1;
+    }
+    return WriteBackZyp3D(doc, import->Model.Labels, import->OutTree, import->Folder, {}, links)
+                   .Done()
+               ? 0
+               : 1;
+  }
+  TSceneRoot root(&doc.Containers);
+  TTextureUploads textures;
+  DumpHost host(container);
+  const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
+  if (!build.Error.empty() || !root.Mesh()) {
+    std::cerr << (build.Error.empty() ? "container " + id + " builds no scene" : build.Error)
+              << "\n";
+    return 1;
+  }
+  if (option == "--export-zyp3d")
+    return SaveZyp3D(*root.Mesh(), doc, path, links).Saved ? 0 : 1;
+  if (option == "--export-3ds")
+    return Export3ds(*root.Mesh(), doc, path, links) ? 0 : 1;
+  const TAskYesNo yes = [](const std::string&, const std::string&) { return true; };
+  return Import3ds(doc, *root.Mesh(), path, yes, links).Done() ? 0 : 1;
+}
+
 void Print(const TZyp& doc) {
   std::cout << Format("header types=%d containers=%d root=%d strings=%d\n",
                       {doc.Header.TypeCount(), doc.Header.ContainerCount(), doc.Header.RootIndex(),
@@ -241,6 +313,7 @@ void Print(const TZyp& doc) {
 int main(int argc, char** argv) {
   Edition edition = Edition::Q3D;
   std::string resave, file, bank, imageId, imageOut, exportId, exportOut, deleteId, meshId;
+  std::string modelOption, modelId, modelPath;
   bool tree = false, forQ3D = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -248,22 +321,32 @@ int main(int argc, char** argv) {
       if (!ParseEdition(argv[++i], edition)) return Usage();
     } else if (arg == "--resave" && i + 1 < argc) {
       resave = argv[++i];
+      if (resave.empty()) {
+        std::cerr << "zypdump: --resave needs a file name\n";
+        return 2;
+      }
     } else if (arg == "--tree") {
       tree = true;
     } else if (arg == "--bank" && i + 1 < argc) {
       bank = argv[++i];
     } else if (arg == "--image" && i + 2 < argc) {
-      imageId = argv[++i];
+      if (!TakeId(arg, argv[++i], imageId)) return 2;
       imageOut = argv[++i];
     } else if (arg == "--export" && i + 2 < argc) {
-      exportId = argv[++i];
+      if (!TakeId(arg, argv[++i], exportId)) return 2;
       exportOut = argv[++i];
     } else if (arg == "--mesh" && i + 1 < argc) {
-      meshId = argv[++i];
+      if (!TakeId(arg, argv[++i], meshId)) return 2;
+    } else if ((arg == "--export-zyp3d" || arg == "--export-3ds" || arg == "--import-zyp3d" ||
+                arg == "--import-3ds") &&
+               i + 2 < argc && modelOption.empty()) {
+      modelOption = arg;
+      if (!TakeId(arg, argv[++i], modelId)) return 2;
+      modelPath = argv[++i];
     } else if (arg == "--q3d") {
       forQ3D = true;
     } else if (arg == "--delete" && i + 1 < argc) {
-      deleteId = argv[++i];
+      if (!TakeId(arg, argv[++i], deleteId)) return 2;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
@@ -281,6 +364,11 @@ int main(int argc, char** argv) {
   if (!meshId.empty() && (tree || !resave.empty() || !bank.empty() || !imageId.empty() || editing))
     return Usage();
 
+  if (!modelOption.empty() &&
+      (tree || !bank.empty() || !imageId.empty() || editing || !meshId.empty() ||
+       (!resave.empty() && modelOption.rfind("--import", 0) != 0)))
+    return Usage();
+
   StderrLinks links;
   if (!bank.empty()) return DumpBank(bank, links);
   if (file.empty()) return Usage();
@@ -288,13 +376,18 @@ int main(int argc, char** argv) {
   std::string caption;
   bool clean;
   try {
-    clean = doc.LoadZypFileName(file, edition, caption, false, links);
+    clean =
+        doc.LoadZypFileName(file, edition, caption, false, links) && doc.TrailingBytes().empty();
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 2;
   }
   if (!imageId.empty()) return ExportImage(doc, imageId, imageOut);
   if (!exportId.empty()) return ExportTo(doc, exportId, exportOut, forQ3D);
+  if (!modelOption.empty()) {
+    const int status = ExchangeModel(doc, modelOption, modelId, modelPath, links);
+    if (status != 0 || modelOption.rfind("--export", 0) == 0) return status;
+  }
   if (!meshId.empty()) {
     const int status = DumpMesh(doc, meshId);
     return status == 0 && !clean ? 1 : status;
@@ -314,7 +407,7 @@ int main(int argc, char** argv) {
   if (tree) {
     TClassTree classTree;
     BuildClassTree(doc, doc.Root, classTree);
-    std::cout << DumpClassTree(classTree);
+    DumpClassTree(classTree, std::cout);
     ShowWalkErrors(classTree, links);
   } else {
     Print(doc);

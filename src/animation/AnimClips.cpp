@@ -48,6 +48,7 @@ void TAnimClips::Clear() {
   }
   Clips.clear();
   Names.clear();
+  ++generation_;
   doc_ = nullptr;
   container_.Reset();
 }

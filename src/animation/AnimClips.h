@@ -55,7 +55,12 @@ class TAnimClips {
   // The bound container while it is still in its document, else null.
   TContainer* Container() const;
 
+  // Changes whenever Clear frees the clips (also through LoadFromContainer), so that whoever holds
+  // pointers into them can tell they are gone even when new clips take the same addresses.
+  std::uint64_t Generation() const { return generation_; }
+
  private:
+  std::uint64_t generation_ = 0;
   TZyp* doc_ = nullptr;
   TContainerRef container_;
 };

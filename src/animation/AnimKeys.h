@@ -13,6 +13,7 @@ namespace dravik {
 
 class TMesh;
 struct TKeyEditContext;
+struct TNavigationState;
 
 // One key: a Bezier control point. Files and the clipboard hold these six fields in this order.
 struct TAnimKey {
@@ -94,8 +95,8 @@ class TAnimClip {
 
   // Stable sort of Tracks in channel order.
   void SortTracks();
-  // Stable sort of a track's keys by Time. When `follow` points at a key of the track it is moved
-  // along with that key, so a selection survives the re-sort.
+  // Stable sort of a track's keys by Time, in their storage. When `follow` points at a key of the
+  // track it is moved along with that key, so a selection survives the re-sort.
   static void SortKeys(TKeyData& track, TAnimKey** follow = nullptr);
   // The first track of a channel, or null.
   TKeyData* FindTrack(std::string_view nodeName, std::uint32_t keyType);
@@ -119,6 +120,11 @@ class TAnimClip {
   // nothing without a selected node, for a track of another clip, or for a NaN time or value.
   void SetKey(TKeyData* track, std::uint32_t keyType, float time, float startValue, float value,
               TKeyEditContext& ctx);
+  // Records the manipulator drag that has just ended (LiveDrag.cpp): for a move, rotate or scale
+  // drag of the tool that is armed, the drag's flag is cleared and each axis the restriction moves
+  // gets the dragged value at the slider's time on the last track of its channel (a new track
+  // starts from the node's value); then the tracks are sorted.
+  void RecordEdit(TNavigationState& drag, TKeyEditContext& ctx);
 };
 
 // ---- The .zac clip file: name and NUL, duration, u16 track count; per track node name and NUL,

@@ -74,6 +74,7 @@ TGraphLayout GraphLayout(int clientWidth, int clientHeight, int textHeight,
                          const TSingleRectPers& area) {
   TGraphLayout l;
   l.GraphRight = clientWidth;
+  l.ClientHeight = clientHeight;
   l.GraphBottom = clientHeight - textHeight - 2;
   l.Time = TimeDivisions(clientWidth);
   l.Value = ValueDivisions(l.GraphBottom);
@@ -95,7 +96,7 @@ float PanelTimeAt(const TGraphLayout& layout, int x) {
 }
 
 float PanelValueAt(const TGraphLayout& layout, const TSingleRectPers& area, int y) {
-  if (layout.YScale == 0) return area.MaxHeight();
+  if (layout.YScale == 0) return 0;
   return area.MaxHeight() - static_cast<float>(y - kGraphTop) / layout.YScale;
 }
 
@@ -145,19 +146,19 @@ bool IsTrackShown(const TKeyData& track, const TGraphFilter& filter) {
 }
 
 TValueRange GraphValueRange(TAnimClip& clip, const TGraphFilter& filter, TAnimKey** follow) {
-  constexpr float kNoHi = -10000.0f, kNoLo = 10000.0f;
-  float hi = kNoHi, lo = kNoLo;
+  // A flag rather than starting values of -+10000, so that keys beyond those still set the range.
+  bool found = false;
+  float hi = 1, lo = -1;
   for (TKeyData& track : clip.Tracks) {
     if (!IsTrackShown(track, filter)) continue;
     TAnimClip::SortKeys(track, follow);
     for (const TAnimKey& key : track.Keys) {
       if (!std::isfinite(key.Value)) continue;
-      hi = std::max(hi, key.Value);
-      lo = std::min(lo, key.Value);
+      hi = found ? std::max(hi, key.Value) : key.Value;
+      lo = found ? std::min(lo, key.Value) : key.Value;
+      found = true;
     }
   }
-  if (hi == kNoHi) hi = 1;
-  if (lo == kNoLo) lo = -1;
   if (lo == hi) lo = lo - 1;
   return {lo, hi};
 }
@@ -270,11 +271,13 @@ std::vector<TAnimKey> ParseClipboardKeys(std::string_view text) {
       if (tab == std::string_view::npos || !TextToFloat(rest.substr(0, tab), f[i])) return keys;
       rest.remove_prefix(tab + 1);
     }
-    const std::size_t eol = rest.find_first_of("\r\n");
-    if (eol == std::string_view::npos || !TextToFloat(rest.substr(0, eol), f[5])) return keys;
-    rest.remove_prefix(eol);
-    rest.remove_prefix(rest.substr(0, 2) == "\r\n" ? 2 : 1);
+    // The last line may go without its line end.
+    const std::size_t eol = std::min(rest.find_first_of("\r\n"), rest.size());
+    if (!TextToFloat(rest.substr(0, eol), f[5])) return keys;
     keys.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
+    rest.remove_prefix(eol);
+    if (rest.empty()) return keys;
+    rest.remove_prefix(rest.substr(0, 2) == "\r\n" ? 2 : 1);
     text = rest;
   }
 }

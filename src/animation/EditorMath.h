@@ -66,11 +66,13 @@ TDivisions ValueDivisions(int graphBottom);
 struct TGraphLayout {
   int GraphLeft = kGraphLeft, GraphTop = kGraphTop, GraphRight = 0;
   int GraphBottom = 0;  // GB: the top of the time-label strip
+  int ClientHeight = 0;  // the panel's; GraphRight is its width
   TDivisions Time, Value;
   float TimeStep = 0;   // seconds per time division
   float ValueStep = 0;  // value units per row
   float XScale = 0;     // pixels per second; 0 for an empty range
   float YScale = 0;     // pixels per value unit; 0 for an empty range
+  friend bool operator==(const TGraphLayout&, const TGraphLayout&) = default;
 };
 // The layout of a client area of the given size, with the labels' text height.
 TGraphLayout GraphLayout(int clientWidth, int clientHeight, int textHeight,
@@ -80,7 +82,8 @@ TGraphLayout GraphLayout(int clientWidth, int clientHeight, int textHeight,
 // still gives a drawable pixel.
 int NearestPixel(double v);
 
-// The time at a panel x and the value at a panel y (the panel's GetFloatX and GetFloatY).
+// The time at a panel x and the value at a panel y (the panel's GetFloatX and GetFloatY); 0 while
+// the scale they divide by is 0 (a panel too small for its grid, or an empty range).
 float PanelTimeAt(const TGraphLayout& layout, int x);
 float PanelValueAt(const TGraphLayout& layout, const TSingleRectPers& area, int y);
 // The slider's time while it is dragged to x: held inside MinWidth..MaxWidth.
@@ -130,7 +133,7 @@ bool IsTrackShown(const TKeyData& track, const TGraphFilter& filter);
 
 // The value range of the shown tracks, sorting each one's keys by time on the way (`follow` is
 // kept on its key through the sort). Values that are not finite do not count. No keys give -1..1;
-// a single value v gives v-1..v.
+// a single value v gives v-1..v, however large v is.
 struct TValueRange {
   float Lo = 0, Hi = 0;
   friend bool operator==(const TValueRange&, const TValueRange&) = default;
@@ -168,7 +171,7 @@ std::string KeysToClipboardText(std::span<const TAnimKey> keys);
 // A number in the user's decimal separator, blanks around it allowed; false for anything else.
 bool TextToFloat(std::string_view text, float& value);
 // The keys of a clipboard text, as far as they read: a line of five TAB-ended fields and one
-// ended by CR LF or LF. The first key that does not read ends the list.
+// ended by CR LF, LF or the end of the text. The first line that is not six numbers ends the list.
 std::vector<TAnimKey> ParseClipboardKeys(std::string_view text);
 // Whether the text before the first TAB is a number (Paste is offered).
 bool CanPasteKeys(std::string_view text);

@@ -61,7 +61,8 @@ void TAnimClip::SortKeys(TKeyData& track, TAnimKey** follow) {
   std::vector<TAnimKey> sorted;
   sorted.reserve(order.size());
   for (std::size_t i : order) sorted.push_back(track.Keys[i]);
-  track.Keys = std::move(sorted);
+  // Into the same storage: pointers to the track's keys keep naming its slots.
+  std::copy(sorted.begin(), sorted.end(), track.Keys.begin());
   const auto at = std::find(order.begin(), order.end(), static_cast<std::size_t>(followed));
   *follow = &track.Keys[static_cast<std::size_t>(at - order.begin())];
 }

@@ -1,12 +1,12 @@
 #include "app/AppForms.h"
 
 #include "app/AudioPageServices.h"
-#include "app/ChgValForm.h"
-#include "app/CompareTree.h"
-#include "app/FormAsk.h"
-#include "app/FormName.h"
 #include "app/FormZyp.h"
 #include "app/View3DServices.h"
+#include "app/dialogs/ChgValForm.h"
+#include "app/dialogs/CompareTree.h"
+#include "app/dialogs/FormAsk.h"
+#include "app/dialogs/FormName.h"
 
 namespace dravik {
 

@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
-#include "app/WaveBox.h"
+#include "app/pages/AudioViewPage.h"
+#include "app/widgets/WaveBox.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/UiLinks.h"
@@ -30,7 +30,7 @@ TAudioPageServices::~TAudioPageServices() { page_.reset(); }
 
 void TAudioPageServices::ConnectControls() {
   QObject* r = receiver_.get();
-  TFormZyp& f = form_;
+  TAudioViewPage& f = form_.AudioViewPage();
   QObject::connect(f.OggPlay, &QPushButton::clicked, r, [this] { page_->OggPlayClick(); });
   QObject::connect(f.OggStop, &QPushButton::clicked, r, [this] { page_->OggStopClick(); });
   QObject::connect(f.OggPause, &QToolButton::toggled, r,
@@ -52,12 +52,14 @@ void TAudioPageServices::ConnectControls() {
 // ---- Page services -------------------------------------------------------------------------------
 
 bool TAudioPageServices::InitAudio() {
-  return page_->InitAudio(form_.PB->width(), form_.PB->height());
+  const TAudioViewPage& f = form_.AudioViewPage();
+  return page_->InitAudio(f.PB->width(), f.PB->height());
 }
 
 void TAudioPageServices::Timer1Tick() {
-  const bool shown = form_.PageControl1->currentIndex() == kPageAudio;
-  if (auto picture = page_->TimerPicture(shown)) form_.PB->SetPicture(std::move(*picture));
+  const bool shown = form_.CurrentPage() == kPageAudio;
+  if (auto picture = page_->TimerPicture(shown))
+    form_.AudioViewPage().PB->SetPicture(std::move(*picture));
 }
 
 void TAudioPageServices::StopSound() { page_->OggStopClick(); }
@@ -65,7 +67,7 @@ void TAudioPageServices::StopSound() { page_->OggStopClick(); }
 bool TAudioPageServices::PlayNodePayload(const TClassNode& node) {
   const std::optional<TNodeSound> sound = TAudioPage::NodeSound(node);
   if (!sound) return false;
-  TFormZyp& f = form_;
+  TAudioViewPage& f = form_.AudioViewPage();
   f.SoundIsMp3 = sound->IsMp3;
   f.AudName->setText(ToQString(sound->Name));
   (sound->IsMp3 ? f.Mp3SaveName : f.WavSaveName) = ToQString(sound->SaveName);
@@ -83,10 +85,11 @@ void TAudioPageServices::PlaySoundFile(const std::string& path) {
 }
 
 void TAudioPageServices::PlaySoundBlock(std::span<const std::uint8_t> block) {
-  // The dispatch sets the sound's parameters on the window before it hands the block over.
-  page_->SoundRate = form_.SoundRate;
-  page_->SoundChannels = form_.SoundChannels;
-  page_->SoundIsMp3 = form_.SoundIsMp3;
+  // The dispatch sets the sound's parameters on the page before it hands the block over.
+  const TAudioViewPage& f = form_.AudioViewPage();
+  page_->SoundRate = f.SoundRate;
+  page_->SoundChannels = f.SoundChannels;
+  page_->SoundIsMp3 = f.SoundIsMp3;
   page_->LoadAndPlaySound({}, block);
 }
 
@@ -105,7 +108,7 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
   form_.setWindowTitle(ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(path)})));
 
   // The tree is hidden while it changes, so the selection the rebuild makes plays nothing.
-  QTreeView* view = form_.ClassTree;
+  QTreeView* view = form_.ClassTreeView();
   TClassTreeModel* model = form_.ClassModel();
   view->hide();
   model->BeginRebuild();
@@ -151,30 +154,31 @@ void TAudioPageServices::SaveSound(const QString& presetName, const QString& cap
 }
 
 void TAudioPageServices::OggSaveClick() {
-  SaveSound(form_.WavSaveName, QStringLiteral("WAV file"), QStringLiteral("*.wav"));
+  SaveSound(form_.AudioViewPage().WavSaveName, QStringLiteral("WAV file"), QStringLiteral("*.wav"));
 }
 
 void TAudioPageServices::Mp3saveClick() {
-  SaveSound(form_.Mp3SaveName, QStringLiteral("MP3 file"), QStringLiteral("*.mp3"));
+  SaveSound(form_.AudioViewPage().Mp3SaveName, QStringLiteral("MP3 file"), QStringLiteral("*.mp3"));
 }
 
 // ---- The page's view -----------------------------------------------------------------------------
 
 void TAudioPageServices::SetLabel(TAudioLabel label, const std::string& text) {
+  const TAudioViewPage& f = form_.AudioViewPage();
   QLabel* target = nullptr;
   switch (label) {
-    case TAudioLabel::OggStatus: target = form_.OggStatus; break;
-    case TAudioLabel::OggFileSize: target = form_.OggFileSize; break;
-    case TAudioLabel::OggTime: target = form_.OggTime; break;
-    case TAudioLabel::oggrate: target = form_.oggrate; break;
-    case TAudioLabel::oggchan: target = form_.oggchan; break;
-    case TAudioLabel::oggbitrate: target = form_.oggbitrate; break;
+    case TAudioLabel::OggStatus: target = f.OggStatus; break;
+    case TAudioLabel::OggFileSize: target = f.OggFileSize; break;
+    case TAudioLabel::OggTime: target = f.OggTime; break;
+    case TAudioLabel::oggrate: target = f.oggrate; break;
+    case TAudioLabel::oggchan: target = f.oggchan; break;
+    case TAudioLabel::oggbitrate: target = f.oggbitrate; break;
   }
   if (target) target->setText(ToQString(text));
 }
 
-void TAudioPageServices::EnableWavSave() { form_.OggSave->setEnabled(true); }
-void TAudioPageServices::EnableMp3Save() { form_.Mp3save->setEnabled(true); }
+void TAudioPageServices::EnableWavSave() { form_.AudioViewPage().OggSave->setEnabled(true); }
+void TAudioPageServices::EnableMp3Save() { form_.AudioViewPage().Mp3save->setEnabled(true); }
 
 void TAudioPageServices::ShowMessage(const std::string& text) {
   form_.Dialogs().Message(&form_, ToQString(text), QString(), TMessageIcon::None);

@@ -1,27 +1,21 @@
 #include "app/FormZyp.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMenu>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -32,6 +26,13 @@
 #include "app/StringsTableModel.h"
 #include "app/TextConvert.h"
 #include "app/TypeTreeModel.h"
+#include "app/pages/HexViewPage.h"
+#include "app/pages/ImageViewPage.h"
+#include "app/pages/LanguageViewPage.h"
+#include "app/pages/StringTablePage.h"
+#include "app/pages/StructureCommands.h"
+#include "app/pages/View3DPage.h"
+#include "app/widgets/PanelX.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 
@@ -127,15 +128,8 @@ void TFormZyp::ConnectHandlers() {
           [this](const QModelIndex& current) { ClassTreeChange(classModel_->Node(current)); });
   connect(ClassTree, &QTreeView::doubleClicked, this, [this] { ClassTreeDblClick(); });
   connect(ClassTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenu1->popup(ClassTree->viewport()->mapToGlobal(at));
+    structureCommands_->ShowMenu(ClassTree->viewport()->mapToGlobal(at));
   });
-  connect(StringsTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    StringsMenu->popup(StringsTable->viewport()->mapToGlobal(at));
-  });
-  connect(HexEdit, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { HexMenu->popup(HexEdit->mapToGlobal(at)); });
-  connect(Expand1, &QAction::triggered, this, [this] { Expand1Click(); });
-  connect(Collupse1, &QAction::triggered, this, [this] { Collupse1Click(); });
   connect(FindText, &QPushButton::clicked, this, [this] { FindTextClick(); });
   // Enter in the search edit searches; the edit keeps no line break.
   connect(Search, &QLineEdit::returnPressed, this, [this] { FindTextClick(); });
@@ -143,8 +137,6 @@ void TFormZyp::ConnectHandlers() {
     if (page == kPageHex) TabSheet3Show();
   });
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-  ConnectValueEditing();
-  ConnectStructureCommands();
 
   // The usual desktop keys for the commands a user reaches for most.
   auto* open = new QShortcut(QKeySequence::Open, this);
@@ -177,7 +169,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   DelElementEvent = [this](QObject* sender) { pages_->DelElement(sender); };
   TypeTree->setMinimumWidth(200);
   // 6.
-  HexEdit->clear();
+  hexViewPage_->ClearText();
   try {
     // 7. The marker icons.
     const char* icons[] = {"DUMMY", "STAR", "BUILD", "LIGHT", "PYRAMID"};
@@ -198,16 +190,12 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   // 10.
   pages_->SetFontListBase(2000);
   // 11. The select tool.
-  SelBut->setChecked(true);
-  CurrentToolButton = SelBut;
-  SelectedId = 0;
-  SavedCursor = 0;
-  OpenGLBox->setCursor(CursorFor(SavedCursor));
+  view3DPage_->PressSelectTool();
   // 12. The desktop's far edges, for drags that wrap the pointer around.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect desktop = screen->virtualGeometry();
-    DesktopRight = desktop.right();
-    DesktopBottom = desktop.bottom();
+    view3DPage_->DesktopRight = desktop.right();
+    view3DPage_->DesktopBottom = desktop.bottom();
   }
   // 13 to 15. OpenGL. Without it the window still browses files; the clock is made regardless,
   // since the handlers that use it cannot tell.
@@ -258,11 +246,20 @@ void TFormZyp::SetProgressValue(int value) {
   TreeProgress->setValue(std::clamp(value, 0, std::max(max, 0)));
 }
 
+int TFormZyp::CurrentPage() const { return PageControl1->currentIndex(); }
+void TFormZyp::SetCurrentPage(int page) { PageControl1->setCurrentIndex(page); }
+
+void TFormZyp::SetXLabelText(const QString& text) { XLabel->setText(text); }
+
 void TFormZyp::SetProgressPosition(int position) { SetProgressValue(position); }
 void TFormZyp::SetTreeProgress(int position) { SetProgressValue(position); }
 
 void TFormZyp::SetStatusText(int panel, const std::string& text) {
   (panel == 0 ? FStatusPanel0 : FStatusPanel1)->setText(ToQString(text));
+}
+
+QString TFormZyp::StatusText(int panel) const {
+  return (panel == 0 ? FStatusPanel0 : FStatusPanel1)->text();
 }
 
 void TFormZyp::Timer1Timer() { pages_->Timer1Tick(); }
@@ -313,17 +310,18 @@ void TFormZyp::OpenDocument(const QString& path) {
     caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(EncodeFileName(path))});
   }
   ClassTree->setEnabled(true);
-  hexShown_ = nullptr;  // the hex view's bytes belong to the document that was replaced
+  hexViewPage_->ForgetContainer();
   DocumentPath = path;
   DocumentComplete = complete;
   setWindowTitle(ToQString(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
-  SetCurrentImage(nullptr);
+  imageViewPage_->SetCurrentImage(nullptr);
+  pages_->DocumentOpened();
   doc_->QBBuilds = TQBBuilds{};
-  UVData = TUVData{};
+  imageViewPage_->UVData = TUVData{};
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
-  ShowBuild->setEnabled(doc_->IsQB());
+  view3DPage_->EnableShowBuild(doc_->IsQB());
   ButSaveZyp->setEnabled(false);
 }
 
@@ -337,12 +335,6 @@ void TFormZyp::Button1Click() {
   OpenDocument(file);
 }
 
-void TFormZyp::ApplyPendingStrings() {
-  if (!StringsDirty) return;
-  doc_->ApplyStrings(stringsModel_->Rows());
-  StringsDirty = false;
-}
-
 void TFormZyp::ButSaveZypClick() {
   if (!DocumentComplete) {
     Message(QStringLiteral("The document was read only in part, so saving it would write a "
@@ -350,7 +342,7 @@ void TFormZyp::ButSaveZypClick() {
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
-  ApplyPendingStrings();
+  stringTablePage_->ApplyPendingStrings();
   static const std::vector<TFileFilter> kZypFilter = {{"Zyp file", "*.zyp"}};
   const QString file = dialogs_->SaveFile(this, kZypFilter, OpenDialogFileName);
   if (file.isEmpty()) return;
@@ -396,13 +388,7 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
       typeModel_->Reset(std::move(rebuilt));
     }
     TreeRebuilding = false;
-    std::size_t at = 0;
-    StripSetConv->setEnabled(doc_->FindType(XTypes::XIndexedTriangleStripSet, at));
-    std::size_t weights = 0;
-    XWeightSet1->menuAction()->setEnabled(!doc_->FindType(XTypes::XPaletteWeightSet, at) &&
-                                          doc_->FindType(XTypes::XWeightSet, weights) &&
-                                          weights > 0);
-    TriStripConv->setEnabled(doc_->FindType(XTypes::XIndexedTriangleSet, at));
+    structureCommands_->OfferConversions(*doc_);
     TypeTree->setVisible(ShowXTypes->isChecked());
     ButSaveZyp->setEnabled(true);
   }
@@ -425,7 +411,7 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
   typeModel_->Relabel();
   FRefreshing = false;
 
-  if (refillStrings) stringsModel_->SetRows(doc_->ShowStrings());
+  if (refillStrings) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
 }
 
 void TFormZyp::TypeTreeChange(const QModelIndex& index) {
@@ -615,5 +601,41 @@ void TFormZyp::TabSheet3Show() {
   if (TClassNode* node = SelectedNode())
     if (TContainer* c = node->AsContainer()) ShowHexDump(*c);
 }
+
+// ---- The pages' handlers ---------------------------------------------------------------------------
+
+void TFormZyp::ExportImageClick() { imageViewPage_->ExportImageClick(); }
+void TFormZyp::ImportImageClick() { imageViewPage_->ImportImageClick(); }
+void TFormZyp::ScrollBox1Resize() { imageViewPage_->ScrollBox1Resize(); }
+void TFormZyp::ShowUVClick(bool ticked) { imageViewPage_->ShowUVClick(ticked); }
+void TFormZyp::ShowHexDump(const TContainer& container) { hexViewPage_->ShowHexDump(container); }
+void TFormZyp::HexEditKeyDown(QKeyEvent* event) { hexViewPage_->HexEditKeyDown(event); }
+bool TFormZyp::HexEditKeyPress(QKeyEvent* event) { return hexViewPage_->HexEditKeyPress(event); }
+void TFormZyp::HexEditContextPopup() { hexViewPage_->HexEditContextPopup(); }
+void TFormZyp::WriteHex1Click() { hexViewPage_->WriteHex1Click(); }
+void TFormZyp::SaveAsBinClick() { hexViewPage_->SaveAsBinClick(); }
+void TFormZyp::StringsMenuPopup() { stringTablePage_->StringsMenuPopup(); }
+void TFormZyp::StringSTClick() { stringTablePage_->StringSTClick(); }
+void TFormZyp::EditSTClick() { stringTablePage_->EditSTClick(); }
+void TFormZyp::AddNewSTClick() { stringTablePage_->AddNewSTClick(); }
+void TFormZyp::StringsTableSetEditText() { stringTablePage_->StringsTableSetEditText(); }
+void TFormZyp::StringsTableSelectCell() { stringTablePage_->StringsTableSelectCell(); }
+void TFormZyp::OpenLangClick() { languageViewPage_->OpenLangClick(); }
+void TFormZyp::LangStringsSelectCell(int column, int row) {
+  languageViewPage_->LangStringsSelectCell(column, row);
+}
+void TFormZyp::PopupMenu1Popup() { structureCommands_->PopupMenu1Popup(); }
+void TFormZyp::Changevalue1Click() { structureCommands_->Changevalue1Click(); }
+void TFormZyp::ExportZypClick() { structureCommands_->ExportZypClick(); }
+void TFormZyp::Q3D1Click() { structureCommands_->Q3D1Click(); }
+void TFormZyp::ImportZypClick() { structureCommands_->ImportZypClick(); }
+void TFormZyp::InsertCntrClick() { structureCommands_->InsertCntrClick(); }
+void TFormZyp::DeleteCntrClick() { structureCommands_->DeleteCntrClick(); }
+void TFormZyp::InsertinXGraphClick() { structureCommands_->InsertinXGraphClick(); }
+void TFormZyp::DeletefromXGraphClick() { structureCommands_->DeletefromXGraphClick(); }
+void TFormZyp::AddXValue1Click() { structureCommands_->AddXValue1Click(); }
+void TFormZyp::DeleteXValue1Click() { structureCommands_->DeleteXValue1Click(); }
+void TFormZyp::XResourcesClick(int kind) { structureCommands_->XResourcesClick(kind); }
+void TFormZyp::FixXString1Click() { structureCommands_->FixXString1Click(); }
 
 }  // namespace dravik

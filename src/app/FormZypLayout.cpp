@@ -1,114 +1,57 @@
-// The layout of the main window: every control, with the captions, hints and starting states the
-// program gives them.
-#include <QAction>
+// The layout of the main window: its own controls, with the captions, hints and starting states the
+// program gives them, and the places of the pages (each page lays out its own controls).
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
-#include <QTableWidget>
-#include <QTextEdit>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/ClassTreeDelegate.h"
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
-#include "app/ImageScrollBox.h"
-#include "app/StringsTableModel.h"
+#include "app/NamedControls.h"
 #include "app/TypeTreeModel.h"
-#include "app/WaveBox.h"
-#include "app/widgets/OpenGLBox.h"
+#include "app/pages/AudioViewPage.h"
+#include "app/pages/HexViewPage.h"
+#include "app/pages/ImageViewPage.h"
+#include "app/pages/LanguageViewPage.h"
+#include "app/pages/StringTablePage.h"
+#include "app/pages/StructureCommands.h"
+#include "app/pages/View3DPage.h"
+#include "app/widgets/ClassTreeDelegate.h"
 
 namespace dravik {
 
-namespace {
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
-QToolButton* SpeedButton(const char* name, const QString& caption, bool checkable,
-                         const QString& hint = {}) {
-  auto* b = Named(new QToolButton, name);
-  b->setText(caption);
-  b->setCheckable(checkable);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  b->setToolTip(hint.isEmpty() ? caption : hint);
-  return b;
-}
-
-QPushButton* Button(const char* name, const QString& caption, bool enabled = true) {
-  auto* b = Named(new QPushButton(caption), name);
-  b->setEnabled(enabled);
-  return b;
-}
-
-QLabel* Label(const char* name, const QString& text = {}) {
-  return Named(new QLabel(text), name);
-}
-
-QAction* Item(QMenu* menu, const char* name, const QString& caption, bool enabled = true) {
-  QAction* a = menu->addAction(caption);
-  a->setObjectName(QString::fromLatin1(name));
-  a->setEnabled(enabled);
-  return a;
-}
-
-QMenu* SubMenu(QMenu* menu, const char* name, const QString& caption, bool enabled = true) {
-  QMenu* sub = Named(menu->addMenu(caption), name);
-  sub->menuAction()->setObjectName(QString::fromLatin1(name));
-  sub->menuAction()->setEnabled(enabled);
-  return sub;
-}
-
-// A dark stand-in for a view that later draws itself.
-QWidget* Surface(const char* name, QColor colour) {
-  auto* w = Named(new QFrame, name);
-  w->setAutoFillBackground(true);
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, colour);
-  w->setPalette(p);
-  w->setFrameShape(QFrame::StyledPanel);
-  return w;
-}
-
-}  // namespace
+using namespace controls;
 
 void TFormZyp::BuildForm() {
+  // Made first: the left column holds the 3D view's building-site panel.
+  view3DPage_ = new T3DViewPage(*this);
   Splitter4 = Named(new QSplitter(Qt::Horizontal), "Splitter4");
   Splitter4->setChildrenCollapsible(false);
   Splitter4->addWidget(BuildLeftColumn());
 
   PageControl1 = Named(new QTabWidget, "PageControl1");
   PageControl1->setMinimumWidth(445);
-  PageControl1->addTab(Build3DPage(), QStringLiteral("3D View"));
-  PageControl1->addTab(BuildImagePage(), QStringLiteral("Image View"));
+  PageControl1->addTab(view3DPage_, QStringLiteral("3D View"));
+  imageViewPage_ = new TImageViewPage(*this);
+  PageControl1->addTab(imageViewPage_, QStringLiteral("Image View"));
   PageControl1->addTab(BuildHexPage(), QStringLiteral("Hex View"));
-  PageControl1->addTab(BuildAudioPage(), QStringLiteral("Audio View"));
-  PageControl1->addTab(BuildLanguagePage(), QStringLiteral("Language View"));
+  audioViewPage_ = new TAudioViewPage(*this);
+  PageControl1->addTab(audioViewPage_, QStringLiteral("Audio View"));
+  languageViewPage_ = new TLanguageViewPage(*this);
+  PageControl1->addTab(languageViewPage_, QStringLiteral("Language View"));
   PageControl1->setTabVisible(kPageLanguage, false);
   Splitter4->addWidget(PageControl1);
   Splitter4->setStretchFactor(0, 0);
@@ -127,7 +70,7 @@ void TFormZyp::BuildForm() {
   Timer1 = Named(new QTimer(this), "Timer1");
   Timer1->setInterval(30);
 
-  BuildMenus();
+  structureCommands_ = new TStructureCommands(*this);
 }
 
 QWidget* TFormZyp::BuildLeftColumn() {
@@ -177,7 +120,7 @@ QWidget* TFormZyp::BuildLeftColumn() {
   Panel14->setStretchFactor(1, 1);
   column->addWidget(Panel14, 1);
 
-  column->addWidget(BuildSitePanel(), 1);
+  column->addWidget(view3DPage_->SitePanel(), 1);
   return Panel2;
 }
 
@@ -249,382 +192,14 @@ QWidget* TFormZyp::BuildTopPanel() {
   return Panel12;
 }
 
-QWidget* TFormZyp::BuildSitePanel() {
-  BuildPanel = Named(new QWidget, "BuildPanel");
-  auto* form = new QFormLayout(BuildPanel);
-  BuildName = Named(new QLineEdit, "BuildName");
-  form->addRow(QStringLiteral("Name"), BuildName);
-  HaveStar = Named(new QCheckBox(QStringLiteral("Have Star")), "HaveStar");
-  form->addRow(HaveStar);
-  TypeBox = Named(new QComboBox, "TypeBox");
-  TypeBox->addItems({"0 - Tower", "1 - Keep", "2 - Castle", "3 - Citadel", "4 - Wall",
-                     "5  - Hospital", "6  - Refinery", "7  - ScienceLab", "8  - Wonder",
-                     "9  - Error", "10 - Error", "11 - Error", "12 - Error", "13 - Error",
-                     "14 - Stronghold", "15 - Light", "-1 - Free"});
-  form->addRow(QStringLiteral("Building type"), TypeBox);
-  PlayerIdEdit = Named(new QSpinBox, "PlayerIdEdit");
-  PlayerIdEdit->setRange(0, 4);
-  form->addRow(QStringLiteral("PlayerId"), PlayerIdEdit);
-  ConnectionsGroup = Named(new QGroupBox(QStringLiteral("Connections")), "ConnectionsGroup");
-  auto* links = new QGridLayout(ConnectionsGroup);
-  const char* names[] = {"ChLink00", "ChLink01", "ChLink02", "ChLink03",
-                         "ChLink04", "Chlink05", "ChLink06", "ChLink07"};
-  for (int i = 0; i < 8; ++i) {
-    ChLinks[static_cast<std::size_t>(i)] = Named(new QCheckBox(QString::number(i)), names[i]);
-    links->addWidget(ChLinks[static_cast<std::size_t>(i)], i / 4, i % 4);
-  }
-  PaintLines = Surface("PaintLines", QColor(255, 255, 255));
-  PaintLines->setMinimumSize(64, 64);
-  links->addWidget(PaintLines, 0, 4, 2, 1);
-  form->addRow(ConnectionsGroup);
-  auto* buttons = new QHBoxLayout;
-  UpdateBuild = Button("UpdateBuild", QStringLiteral("Update"));
-  BuildDelete = Button("BuildDelete", QStringLiteral("Delete"));
-  buttons->addWidget(UpdateBuild);
-  buttons->addWidget(BuildDelete);
-  form->addRow(buttons);
-  for (QWidget* w : std::initializer_list<QWidget*>{BuildName, HaveStar, TypeBox, PlayerIdEdit,
-                                                    ConnectionsGroup, UpdateBuild, BuildDelete})
-    w->setEnabled(false);
-  BuildPanel->hide();
-  return BuildPanel;
-}
-
-QWidget* TFormZyp::Build3DPage() {
-  auto* page = Named(new QWidget, "TabSheet1");
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(2, 2, 2, 2);
-
-  ToolBar1 = Named(new QToolBar, "ToolBar1");
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  // The tools, in the order whose position gives each its cursor number.
-  struct Tool {
-    QToolButton** field;
-    const char* name;
-    const char* caption;
-  };
-  const Tool tools[] = {
-      {&ZoomBut, "ZoomBut", "Zoom"},          {&PanBut, "PanBut", "Pan"},
-      {&RotBut, "RotBut", "Rotate"},          {&PerspBut, "PerspBut", "Perspective"},
-      {&DollyBut, "DollyBut", "Dolly"},       {&CentrBut, "CentrBut", "Zoom Selected"},
-      {&SelBut, "SelBut", "Select"},          {&MoveBut, "MoveBut", "Move"},
-      {&RotatBut, "RotatBut", "Rotate"},      {&ScaleBut, "ScaleBut", "Scale"},
-  };
-  auto* toolGroup = new QButtonGroup(page);
-  for (const Tool& t : tools) {
-    *t.field = SpeedButton(t.name, QString::fromLatin1(t.caption), true);
-    if (*t.field != CentrBut) toolGroup->addButton(*t.field);
-    ToolBar1->addWidget(*t.field);
-  }
-  CentrBut->setCheckable(false);
-  MoveBut->setEnabled(false);
-  RotatBut->setEnabled(false);
-  ScaleBut->setEnabled(false);
-  layout->addWidget(ToolBar1);
-
-  auto* toggles = new QToolBar;
-  toggles->setObjectName(QStringLiteral("ToolBar2"));
-  toggles->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  const char* axisNames[] = {"ToolButton13", "ToolButton14", "ToolButton15",
-                             "ToolButton16", "ToolButton17", "ToolButton18"};
-  const char* axisCaptions[] = {"X", "Y", "Z", "XY", "YZ", "ZX"};
-  const char* axisHints[] = {"Restrict to X",  "Restrict to Y",  "Restrict to Z",
-                             "Restrict to XY", "Restrict to YZ", "Restrict to ZX"};
-  auto* axisGroup = new QButtonGroup(page);
-  for (int i = 0; i < 6; ++i) {
-    auto* b = SpeedButton(axisNames[i], QString::fromLatin1(axisCaptions[i]), true,
-                          QString::fromLatin1(axisHints[i]));
-    AxisButtons[static_cast<std::size_t>(i)] = b;
-    axisGroup->addButton(b);
-    toggles->addWidget(b);
-  }
-  toggles->addSeparator();
-  DrawBoxes = SpeedButton("DrawBoxes", QStringLiteral("Bound Box"), true);
-  DrawBones = SpeedButton("DrawBones", QStringLiteral("Show Bones"), true);
-  RotateBut = SpeedButton("RotateBut", QStringLiteral("Auto Rotate"), true);
-  ShowDummy = SpeedButton("ShowDummy", QStringLiteral("Dummy"), true);
-  ShowBuild = SpeedButton("ShowBuild", QStringLiteral("QB Build"), true);
-  ShowBuild->setEnabled(false);
-  for (QToolButton* b : {DrawBoxes, DrawBones, RotateBut, ShowDummy, ShowBuild})
-    toggles->addWidget(b);
-  layout->addWidget(toggles);
-
-  TrackSplitter = Named(new QSplitter(Qt::Vertical), "TrackSplitter");
-  Splitter1 = Named(new QSplitter(Qt::Horizontal), "Splitter1");
-  TreeView2 = Named(new QTreeView, "TreeView2");
-  TreeView2->setHeaderHidden(true);
-  TreeView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TreeView2->hide();
-  Splitter1->addWidget(TreeView2);
-  OpenGLBox = Named(CreateOpenGLBox(), "OpenGLBox");
-  OpenGLBox->setFocusPolicy(Qt::StrongFocus);
-  OpenGLBox->setMinimumSize(200, 150);
-  Splitter1->addWidget(OpenGLBox);
-  Splitter1->setStretchFactor(1, 1);
-  TrackSplitter->addWidget(Splitter1);
-  TrackPanel1 = Surface("TrackPanel1", QColor(235, 235, 235));
-  TrackPanel1->setMinimumHeight(80);
-  TrackPanel1->hide();
-  TrackSplitter->addWidget(TrackPanel1);
-  TrackSplitter->setStretchFactor(0, 1);
-  layout->addWidget(TrackSplitter, 1);
-
-  auto* clips = new QHBoxLayout;
-  AnimButton = SpeedButton("AnimButton", QStringLiteral("Animation"), true);
-  EditAnim = SpeedButton("EditAnim", QStringLiteral("AnimEditor"), true);
-  AnimBox = Named(new QComboBox, "AnimBox");
-  AnimBox->setMinimumWidth(140);
-  LabelTime = Label("LabelTime", QStringLiteral("0.00 sec"));
-  ImportAnim = Button("ImportAnim", QStringLiteral("Import Anim"), false);
-  ExportAnim = Button("ExportAnim", QStringLiteral("Export Anim"), false);
-  EditAnim->setEnabled(false);
-  clips->addWidget(AnimButton);
-  clips->addWidget(AnimBox);
-  clips->addWidget(LabelTime);
-  clips->addWidget(EditAnim);
-  clips->addWidget(ImportAnim);
-  clips->addWidget(ExportAnim);
-  clips->addStretch(1);
-  layout->addLayout(clips);
-
-  auto* exchange = new QHBoxLayout;
-  ExportZyp3D = Button("ExportZyp3D", QStringLiteral("Export Zyp3D"), false);
-  ImportZyp3D = Button("ImportZyp3D", QStringLiteral("Import Zyp3D"), false);
-  Export3DS = Button("Export3DS", QStringLiteral("Export 3DS"), false);
-  Import3DS = Button("Import3DS", QStringLiteral("Import 3DS"), false);
-  for (QPushButton* b : {ExportZyp3D, ImportZyp3D, Export3DS, Import3DS}) exchange->addWidget(b);
-  exchange->addStretch(1);
-  layout->addLayout(exchange);
-  return page;
-}
-
-QWidget* TFormZyp::BuildImagePage() {
-  auto* page = Named(new QWidget, "TabSheet2");
-  auto* layout = new QHBoxLayout(page);
-  ScrollBox1 = Named(new TImageScrollBox, "ScrollBox1");
-  ScrollBox1->setAlignment(Qt::AlignCenter);
-  ScrollBox1->setBackgroundRole(QPalette::Dark);
-  ImageT32 = Label("ImageT32");
-  ImageT32->resize(0, 0);
-  ScrollBox1->setWidget(ImageT32);
-  layout->addWidget(ScrollBox1, 1);
-
-  auto* side = new QVBoxLayout;
-  ExportImage = Button("ExportImage", QStringLiteral("Export Image"), false);
-  ImportImage = Button("ImportImage", QStringLiteral("Import Image"), false);
-  ShowUV = Named(new QCheckBox(QStringLiteral("Show UV")), "ShowUV");
-  side->addWidget(ExportImage);
-  side->addWidget(ImportImage);
-  side->addWidget(ShowUV);
-  auto* info = new QFormLayout;
-  struct Row {
-    QLabel** field;
-    const char* name;
-    const char* caption;
-  };
-  const Row rows[] = {
-      {&LabImgName, "LabImgName", "Name:"},          {&LabImgWidth, "LabImgWidth", "Width:"},
-      {&LabImgHeight, "LabImgHeight", "Height:"},    {&LabImgMipLevels, "LabImgMipLevels", "Mips:"},
-      {&LabImgFlags, "LabImgFlags", "Flags:"},       {&LabImgFormat, "LabImgFormat", "Format:"},
-      {&LabImgCompr, "LabImgCompr", "Compression:"}, {&LabImgSize, "LabImgSize", "Size:"},
-      {&LabImgPalette, "LabImgPalette", "Palette:"},
-  };
-  for (const Row& r : rows) {
-    *r.field = Label(r.name);
-    (*r.field)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    info->addRow(QString::fromLatin1(r.caption), *r.field);
-  }
-  side->addLayout(info);
-  side->addStretch(1);
-  layout->addLayout(side);
-  ConnectImagePage();
-  return page;
-}
-
 QWidget* TFormZyp::BuildHexPage() {
   auto* page = Named(new QSplitter(Qt::Horizontal), "TabSheet3");
-  StringsTable = Named(new QTableView, "StringsTable");
-  stringsModel_ = new TStringsTableModel(this);
-  StringsTable->setModel(stringsModel_);
-  StringsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringsTable->setSelectionMode(QAbstractItemView::SingleSelection);
-  StringsTable->verticalHeader()->hide();
-  StringsTable->verticalHeader()->setDefaultSectionSize(StringsTable->fontMetrics().height() + 4);
-  StringsTable->horizontalHeader()->resizeSection(0, 60);
-  StringsTable->horizontalHeader()->setStretchLastSection(true);
-  StringsTable->setContextMenuPolicy(Qt::CustomContextMenu);
-  page->addWidget(StringsTable);
-
-  HexGroup = Named(new QGroupBox(QStringLiteral("Hex Editor")), "HexGroup");
-  auto* hexLayout = new QVBoxLayout(HexGroup);
-  HexEdit = Named(new QPlainTextEdit, "HexEdit");
-  HexEdit->setReadOnly(true);
-  HexEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  HexEdit->setFont(QFont(QStringLiteral("Monospace")));
-  HexEdit->document()->setDefaultFont([] {
-    QFont f(QStringLiteral("Monospace"));
-    f.setStyleHint(QFont::TypeWriter);
-    return f;
-  }());
-  HexEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-  hexLayout->addWidget(HexEdit);
-  page->addWidget(HexGroup);
+  stringTablePage_ = new TStringTablePage(*this);
+  page->addWidget(stringTablePage_);
+  hexViewPage_ = new THexViewPage(*this);
+  page->addWidget(hexViewPage_);
   page->setSizes({340, 400});
   return page;
-}
-
-QWidget* TFormZyp::BuildAudioPage() {
-  auto* page = Named(new QWidget, "TabSheet4");
-  auto* layout = new QVBoxLayout(page);
-  auto* controls = new QHBoxLayout;
-  OggPlay = Button("OggPlay", QStringLiteral("Play"));
-  OggStop = Button("OggStop", QStringLiteral("Stop"));
-  OggPause = SpeedButton("OggPause", QStringLiteral("Pause"), true);
-  OggLoop = Named(new QCheckBox(QStringLiteral("Loop")), "OggLoop");
-  controls->addWidget(OggPlay);
-  controls->addWidget(OggStop);
-  controls->addWidget(OggPause);
-  controls->addWidget(OggLoop);
-  controls->addStretch(1);
-  layout->addLayout(controls);
-
-  auto* facts = new QFormLayout;
-  struct Row {
-    QLabel** field;
-    const char* name;
-    const char* caption;
-    const char* text;
-  };
-  const Row rows[] = {
-      {&AudName, "AudName", "Name:", ""},
-      {&OggFileName, "OggFileName", "File:", ""},
-      {&OggStatus, "OggStatus", "Status:", "not loaded"},
-      {&OggFileSize, "OggFileSize", "Size:", ""},
-      {&OggTime, "OggTime", "Time:", ""},
-      {&oggformat, "oggformat", "Format:", ""},
-      {&oggrate, "oggrate", "Rate:", ""},
-      {&oggchan, "oggchan", "Channels:", ""},
-      {&oggbitrate, "oggbitrate", "Bit rate:", ""},
-  };
-  for (const Row& r : rows) {
-    *r.field = Label(r.name, QString::fromLatin1(r.text));
-    (*r.field)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    facts->addRow(QString::fromLatin1(r.caption), *r.field);
-  }
-  layout->addLayout(facts);
-
-  Panel18 = Named(new QWidget, "Panel18");
-  auto* waveLayout = new QVBoxLayout(Panel18);
-  waveLayout->setContentsMargins(0, 0, 0, 0);
-  PB = Named(new TWaveBox, "PB");
-  PB->setMinimumHeight(120);
-  waveLayout->addWidget(PB);
-  layout->addWidget(Panel18, 1);
-
-  auto* files = new QHBoxLayout;
-  FSBOpen = Button("FSBOpen", QStringLiteral("Open *.fsb"));
-  SobOpen = Button("SobOpen", QStringLiteral("Open *.sob"));
-  OggSave = Button("OggSave", QStringLiteral("Save as *.wav"), false);
-  Mp3save = Button("Mp3save", QStringLiteral("Save as *.mp3"), false);
-  for (QPushButton* b : {FSBOpen, SobOpen, OggSave, Mp3save}) files->addWidget(b);
-  files->addStretch(1);
-  layout->addLayout(files);
-  return page;
-}
-
-QWidget* TFormZyp::BuildLanguagePage() {
-  auto* page = Named(new QWidget, "TabSheet5");
-  auto* layout = new QVBoxLayout(page);
-  auto* buttons = new QHBoxLayout;
-  OpenLang = Button("OpenLang", QStringLiteral("Open lang file"));
-  SaveLang = Button("SaveLang", QStringLiteral("Save lang file"), false);
-  buttons->addWidget(OpenLang);
-  buttons->addWidget(SaveLang);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-  LangStrings = Named(new QTableWidget(0, 3), "LangStrings");
-  LangStrings->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  layout->addWidget(LangStrings, 1);
-  LangString = Named(new QTextEdit, "LangString");
-  LangString->setReadOnly(true);
-  LangString->setMaximumHeight(100);
-  layout->addWidget(LangString);
-  return page;
-}
-
-void TFormZyp::BuildMenus() {
-  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-  Expand1 = Item(PopupMenu1, "Expand1", QStringLiteral("Expand"));
-  Collupse1 = Item(PopupMenu1, "Collupse1", QStringLiteral("Collupse"));
-  PopupMenu1->addSeparator();
-  Changevalue1 = Item(PopupMenu1, "Changevalue1", QStringLiteral("Change value"));
-  PopupMenu1->addSeparator();
-  XInde1 = SubMenu(PopupMenu1, "XInde1", QStringLiteral("XTriangle"));
-  StripSetConv = Item(XInde1, "StripSetConv", QStringLiteral("XStrip -> XTri"), false);
-  TriStripConv = Item(XInde1, "TriStripConv", QStringLiteral("XTri -> XStrip"), false);
-  XWeightSet1 = SubMenu(PopupMenu1, "XWeightSet1", QStringLiteral("XWeightSet"), false);
-  toXPallette = Item(XWeightSet1, "toXPallette", QStringLiteral("-> XPaletteWeightSet"));
-  XColor4ubSet1 = SubMenu(PopupMenu1, "XColor4ubSet1", QStringLiteral("XColor4ubSet"), false);
-  FilltoWhite1 = Item(XColor4ubSet1, "FilltoWhite1", QStringLiteral("Fill to White"));
-  FillToBlack1 = Item(XColor4ubSet1, "FillToBlack1", QStringLiteral("Fill To Black"));
-  ImportVertexColor1 =
-      Item(PopupMenu1, "ImportVertexColor1", QStringLiteral("Import Vertex Color..."), false);
-  AddXResource1 = SubMenu(PopupMenu1, "AddXResource1", QStringLiteral("Add XResource"), false);
-  const char* resourceNames[] = {"IntResources1",    "UintResources1",   "StringResources1",
-                                 "FloatResources1",  "VectorResources1", "ContainerResources1",
-                                 "ColorResources1"};
-  const char* resourceCaptions[] = {"IntResources",    "UintResources",   "StringResources",
-                                    "FloatResources",  "VectorResources", "ContainerResources",
-                                    "ColorResources"};
-  const int resourceKinds[] = {0, 1, 2, 3, 4, 5, 7};
-  for (std::size_t i = 0; i < ResourceItems.size(); ++i) {
-    ResourceItems[i] =
-        Item(AddXResource1, resourceNames[i], QString::fromLatin1(resourceCaptions[i]));
-    ResourceItems[i]->setData(resourceKinds[i]);
-  }
-  ResourceItems[5]->setVisible(false);
-  FixXString1 = Item(PopupMenu1, "FixXString1", QStringLiteral("Fix XString"));
-  PopupMenu1->addSeparator();
-  ExportZyp = Item(PopupMenu1, "ExportZyp", QStringLiteral("Export .zyp..."));
-  Exportzypas1 = SubMenu(PopupMenu1, "Exportzypas1", QStringLiteral("Export Cntr as..."));
-  Q3D1 = Item(Exportzypas1, "Q3D1", QStringLiteral("Q3D"));
-  ImportZyp = Item(PopupMenu1, "ImportZyp", QStringLiteral("Import .zyp..."));
-  PopupMenu1->addSeparator();
-  AddXValue1 = Item(PopupMenu1, "AddXValue1", QStringLiteral("Add XValue"), false);
-  DeleteXValue1 = Item(PopupMenu1, "DeleteXValue1", QStringLiteral("Delete XValue"), false);
-  PopupMenu1->addSeparator();
-  InsertCntr = Item(PopupMenu1, "InsertCntr", QStringLiteral("Insert Cntr"), false);
-  DeleteCntr = Item(PopupMenu1, "DeleteCntr", QStringLiteral("Delete Cntr"));
-  PopupMenu1->addSeparator();
-  InsertinXGraph = Item(PopupMenu1, "InsertinXGraph", QStringLiteral("Insert in XGraph..."));
-  DeletefromXGraph = Item(PopupMenu1, "DeletefromXGraph", QStringLiteral("Delete from XGraph"));
-
-  StringsMenu = Named(new QMenu(this), "StringsMenu");
-  StringST = Item(StringsMenu, "StringST", QStringLiteral("String"));
-  StringsMenu->addSeparator();
-  EditST = Item(StringsMenu, "EditST", QStringLiteral("Edit"));
-  AddNewST = Item(StringsMenu, "AddNewST", QStringLiteral("Add New"));
-
-  HexMenu = Named(new QMenu(this), "HexMenu");
-  HexIndex = Item(HexMenu, "HexIndex", QStringLiteral("[hex] = index"));
-  HexStr = Item(HexMenu, "HexStr", QStringLiteral("[hex] = \"\""));
-  HexFloat = Item(HexMenu, "HexFloat", QStringLiteral("[hex] = float"));
-  HexMenu->addSeparator();
-  WriteHex1 = Item(HexMenu, "WriteHex1", QStringLiteral("Rewrite Hex"), false);
-  SaveAsBin = Item(HexMenu, "SaveAsBin", QStringLiteral("Save as .bin"), false);
-
-  AnimMenu = Named(new QMenu(this), "AnimMenu");
-  Copy1 = Item(AnimMenu, "Copy1", QStringLiteral("Copy"));
-  Paste1 = Item(AnimMenu, "Paste1", QStringLiteral("Paste"), false);
-
-  AnimTreeMenu = Named(new QMenu(this), "AnimTreeMenu");
-  Add1 = Item(AnimTreeMenu, "Add1", QStringLiteral("Add"));
-  Delete1 = Item(AnimTreeMenu, "Delete1", QStringLiteral("Delete"));
-
-  DummyMenu = Named(new QMenu(this), "DummyMenu");
-  DummySelect = SubMenu(DummyMenu, "DummySelect", QStringLiteral("Select XMesh "));
-  DeleteXMesh1 = Item(DummyMenu, "DeleteXMesh1", QStringLiteral("Delete XMesh"));
 }
 
 }  // namespace dravik

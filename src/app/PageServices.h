@@ -67,6 +67,8 @@ class IPageServices {
 
   // ---- Opening ----
   virtual void StopSound() {}
+  // Another document is open: the scene and the textures of the last one go.
+  virtual void DocumentOpened() {}
 
   // ---- Node-selection dispatch ----
   // The "Dummy" button was released: hide the dummy tree.
@@ -93,6 +95,11 @@ class IPageServices {
   // Starts the clip chosen in the clip box.
   virtual void AnimBoxChange() {}
   virtual void ResetModelView() {}
+  // Fits the view's camera to a scene of these bounds and keeps the framing as the home camera.
+  virtual void FrameScene(const TBounds& bounds, bool editionQB) {
+    (void)bounds;
+    (void)editionQB;
+  }
 
   // ---- Menu items the animation and dummy code build at run time ----
   virtual void AddElement(QObject* sender) { (void)sender; }

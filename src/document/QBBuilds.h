@@ -13,6 +13,10 @@ namespace dravik {
 class TContainer;
 class TClassNode;
 
+// Building types a site's look tells apart, and the type of a free site.
+inline constexpr std::uint8_t kBuildingStronghold = 14, kBuildingLight = 15;
+inline constexpr std::uint8_t kFreeBuildingType = 255;
+
 // One site, with the values of the nine lists of the site block.
 struct TBuildData {
   std::string Name;                   // normally "buildHere" and digits
@@ -38,6 +42,10 @@ struct TQBBuilds {
   // not addresses: the body may be replaced by a new owned copy between the walk and the write.
   std::size_t BlockStart = 0;
   std::size_t BlockEnd = 0;
+  // The container and the version of its body the offsets belong to: a write-back checks that
+  // they still hold (TContainer::Serial, TContainer::Version).
+  std::uint64_t ContainerSerial = 0;
+  std::uint32_t BodyVersion = 0;
   std::vector<TBuildData> Sites;
 };
 

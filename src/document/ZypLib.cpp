@@ -73,6 +73,13 @@ std::string FileNameOnly(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+std::string SanitizeFileName(std::string name) {
+  // Byte by byte: the three are ASCII, and no byte of a multi-byte UTF-8 character is ASCII.
+  for (char& c : name)
+    if (c == '/' || c == ':' || c == '\\') c = '_';
+  return name;
+}
+
 // ---- Life --------------------------------------------------------------------------------------------
 
 TZyp::TZyp() = default;
@@ -128,6 +135,7 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progre
   InitHeader();
   Header = header;
   LoadedCount = 0;
+  trailingAt_ = trailingSize_ = 0;
   Containers.Reset(static_cast<std::size_t>(Header.ContainerCount()) + 1);
 
   TLoadPlace place;
@@ -143,7 +151,31 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progre
                    kCaptionError);
     return false;
   }
+  KeepTrailingBytes(ui);
   return true;
+}
+
+// The loader stops after the containers the type table counts; whatever follows would be lost by
+// the next save unless the document keeps it.
+void TZyp::KeepTrailingBytes(TUiLinks& ui) {
+  // The placeholder in slot 0 stands at the start of the containers when none was loaded.
+  const TContainer* last = Containers[LoadedCount];
+  const std::size_t end = static_cast<std::size_t>(last->Data() - FileBuffer.data()) +
+                          static_cast<std::size_t>(last->Size());
+  const std::size_t fileSize = FileBuffer.size() - 1;
+  if (end >= fileSize) return;
+  trailingAt_ = end;
+  trailingSize_ = fileSize - end;
+  ui.ShowMessage(Format("%d bytes after the last container at offset %d were kept as they are; "
+                        "the file may belong to another edition",
+                        {trailingSize_, trailingAt_}),
+                 kCaptionWarning);
+}
+
+std::span<const std::uint8_t> TZyp::TrailingBytes() const {
+  if (trailingSize_ == 0) return {};
+  return std::span<const std::uint8_t>(FileBuffer.data(), FileBuffer.size())
+      .subspan(trailingAt_, trailingSize_);
 }
 
 void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place) {
@@ -321,6 +353,8 @@ void TZyp::SaveInto(std::vector<std::uint8_t>& out) const {
   for (const auto& s : strings) total += s.size() + 1;
   for (std::int32_t i = 1; i <= containers; ++i)
     total += static_cast<std::size_t>(Containers[i]->Size()) + 4;
+  const std::span<const std::uint8_t> trailing = TrailingBytes();
+  total += trailing.size();
   out.reserve(total);
 
   WriteHeader(out, static_cast<std::uint32_t>(strings.size()), 0);
@@ -328,9 +362,12 @@ void TZyp::SaveInto(std::vector<std::uint8_t>& out) const {
   const std::uint32_t dataSize = WriteStrings(out);
   ByteWriter(out).PatchU32(dataSizeField, dataSize);
   for (std::int32_t i = 1; i <= containers; ++i) Containers[i]->SaveToStream(out);
+  out.insert(out.end(), trailing.begin(), trailing.end());
 }
 
 std::string TZyp::SaveToFile(const std::string& fileName) const {
+  // Before the extension: "dir/" must not become the hidden "dir/.zyp".
+  CheckFileNameToWrite(fileName);
   std::filesystem::path target(fileName);
   if (!target.has_extension()) target += ".zyp";
   SaveInto(saveBuffer_);

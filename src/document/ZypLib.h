@@ -135,20 +135,33 @@ class TZyp : private TFirstNameSource {
   // ("Error \"%s\" in LoadZypFileName() on [%d] ", and on a second line what was being read and
   // why it failed) and ends the load keeping what was created; the result is then false. True for
   // a clean load. With `progress` the string count and the containers read go to `ui` as well.
+  // Bytes after the last container the type table counts are kept (TrailingBytes) and shown
+  // through `ui` as a warning; the load is still clean, since the document saves them back.
   bool LoadZypFileName(const std::string& fileName, const TEdition& edition, std::string& caption,
                        bool progress, TUiLinks& ui);
   // The same from bytes already in memory.
   bool LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress,
                      TUiLinks& ui);
 
+  // The bytes a load found after the last container the type table counts, and the offset in the
+  // file where they started; empty for a document that did not come from a load or had none. The
+  // writer puts them back after the last container unchanged, so a file read with the wrong
+  // edition (whose records then measure differently) or holding data its tables do not count
+  // still saves byte for byte. They belong to this document: operations that change its list
+  // (merge, append, delete, resources) keep them after its last container whatever that is now,
+  // the other document's are not taken over, and an export, which writes a new document, has none.
+  std::span<const std::uint8_t> TrailingBytes() const;
+  std::size_t TrailingOffset() const { return trailingAt_; }
+
   // The whole file as the writer lays it out. Throws ERangeError, writing nothing, for a document
   // that cannot be written consistently (empty slots, counts that disagree with the list).
   std::vector<std::uint8_t> SaveToBytes() const;
   // The same into `out`, replacing what it held (its memory is reused).
   void SaveInto(std::vector<std::uint8_t>& out) const;
-  // Writes the document to a file: ".zyp" is appended to a name without extension; the bytes go to
-  // a temporary file beside the target that then replaces it, so a failed save leaves the old file
-  // as it was. Returns the name written. Throws EFileError or ERangeError.
+  // Writes the document to a file: ".zyp" is appended to a name without extension; the file is
+  // replaced as ReplaceFileBytes does (a failed or killed save leaves the old file as it was, a
+  // link is followed to the file it names, a folder name is refused). Returns the name written.
+  // Throws EFileError or ERangeError.
   std::string SaveToFile(const std::string& fileName) const;
   void WriteHeader(std::vector<std::uint8_t>& out, std::uint32_t stringCount,
                    std::uint32_t dataSize) const;
@@ -223,6 +236,7 @@ class TZyp : private TFirstNameSource {
   };
   bool LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progress, TUiLinks& ui);
   void LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place);
+  void KeepTrailingBytes(TUiLinks& ui);
 
   TEdition edition_;
   // The bytes of the last save, kept so that the next save writes into memory already there.
@@ -230,6 +244,9 @@ class TZyp : private TFirstNameSource {
   // What the first names are made from: the layouts and the string count of the last load.
   TEdition namesEdition_;
   std::size_t namesStrings_ = 0;
+  // TrailingBytes: a range of FileBuffer, which only a load replaces.
+  std::size_t trailingAt_ = 0;
+  std::size_t trailingSize_ = 0;
 };
 
 // Order of the string data: plain byte order, case-sensitive; -1, 0 or 1.
@@ -237,6 +254,9 @@ int CompareStrings(const std::string& a, const std::string& b);
 
 // The file name without its folder.
 std::string FileNameOnly(const std::string& path);
+// A name made usable as a file name: "/", ":" and a backslash become "_", so that a name read
+// from a file cannot choose a folder or a drive.
+std::string SanitizeFileName(std::string name);
 
 
 }  // namespace dravik

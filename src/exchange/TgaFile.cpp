@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "document/ByteReader.h"
@@ -89,13 +88,11 @@ TImageExport SaveImageTGA(const TContainer& image, const TEdition& edition,
                       kCaptionError};
     return result;
   }
-  const std::vector<std::uint8_t> bytes = EncodeTGA(picture);
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    result.Message = {Format("Can not write %s!!!", {fileName}), kCaptionError};
+  try {
+    ReplaceFileBytes(fileName, EncodeTGA(picture));
+  } catch (const EFileError& e) {
+    result.Message = {WithReason(Format("Can not write %s!!!", {fileName}), e.what()),
+                      kCaptionError};
     return result;
   }
   result.Saved = true;

@@ -47,8 +47,9 @@ struct TImageExport {
   TImageMessage Message;  // why nothing was written
 };
 
-// Writes the picture of an image container as a TGA file, replacing any file of that name. An
-// image whose body does not hold its picture is refused with a message; no file is written.
+// Writes the picture of an image container as a TGA file, replacing any file of that name as
+// ReplaceFileBytes does (a failed write leaves the old file). An image whose body does not hold
+// its picture is refused with a message; no file is written.
 TImageExport SaveImageTGA(const TContainer& image, const TEdition& edition,
                           const std::string& fileName);
 

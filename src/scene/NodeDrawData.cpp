@@ -64,42 +64,56 @@ TFaceSources ChooseFaceSources(const TMesh& node) {
   return s;
 }
 
-namespace {
-
-template <typename T>
-bool Holds(const std::vector<T>* array, std::size_t index) {
-  return !array || index < array->size();
+bool FacesFitSources(const TMesh& node, const TFaceSources& s) {
+  if (!s.Positions) return false;
+  // The shortest array in use bounds every index.
+  std::size_t length = s.Positions->size();
+  const auto shorten = [&](const auto* array) {
+    if (array && array->size() < length) length = array->size();
+  };
+  shorten(s.Normals);
+  shorten(s.ByteColors);
+  shorten(s.FloatColors);
+  shorten(s.TexCoords0);
+  shorten(s.TexCoords1);
+  for (const TFace& f : node.Faces)
+    if (f.a >= length || f.b >= length || f.c >= length) return false;
+  return true;
 }
 
-template <typename T>
-void Take(const std::vector<T>* array, std::size_t index, std::vector<T>& out) {
-  if (array) out.push_back((*array)[index]);
+std::vector<std::uint16_t> FlatFaceIndices(const AFace& faces) {
+  std::vector<std::uint16_t> indices;
+  indices.reserve(faces.size() * 3);
+  for (const TFace& f : faces) indices.insert(indices.end(), {f.a, f.b, f.c});
+  return indices;
 }
 
-}  // namespace
-
-std::optional<TCornerArrays> BuildCornerArrays(const TMesh& node, const TFaceSources& s) {
-  // Every index is checked against every array in use before any corner is taken.
-  for (const TFace& f : node.Faces)
-    for (const std::size_t i : {std::size_t{f.a}, std::size_t{f.b}, std::size_t{f.c}})
-      if (!s.Positions || !Holds(s.Positions, i) || !Holds(s.Normals, i) ||
-          !Holds(s.ByteColors, i) || !Holds(s.FloatColors, i) || !Holds(s.TexCoords0, i) ||
-          !Holds(s.TexCoords1, i))
-        return std::nullopt;
-
-  TCornerArrays out;
-  const std::size_t corners = node.Faces.size() * 3;
-  out.Positions.reserve(corners);
-  for (const TFace& f : node.Faces)
-    for (const std::size_t i : {std::size_t{f.a}, std::size_t{f.b}, std::size_t{f.c}}) {
-      Take(s.TexCoords0, i, out.TexCoords0);
-      Take(s.TexCoords1, i, out.TexCoords1);
-      Take(s.ByteColors, i, out.ByteColors);
-      Take(s.FloatColors, i, out.FloatColors);
-      Take(s.Normals, i, out.Normals);
-      Take(s.Positions, i, out.Positions);
+std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax) {
+  const std::array<float, 3> mn = {boxMin.x, boxMin.y, boxMin.z};
+  const std::array<float, 3> mx = {boxMax.x, boxMax.y, boxMax.z};
+  std::array<float, 3> length{}, lo{}, hi{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    length[a] = 0.3f * (mx[a] - mn[a]);
+    lo[a] = mn[a] - 0.1f * length[a];
+    hi[a] = mx[a] + 0.1f * length[a];
+  }
+  std::vector<TVec3> lines;
+  lines.reserve(48);
+  for (int corner = 0; corner < 8; ++corner) {
+    std::array<float, 3> at{}, inward{};
+    for (std::size_t a = 0; a < 3; ++a) {
+      const bool high = (corner >> a) & 1;
+      at[a] = high ? hi[a] : lo[a];
+      inward[a] = high ? -length[a] : length[a];
     }
-  return out;
+    for (std::size_t a = 0; a < 3; ++a) {
+      std::array<float, 3> end = at;
+      end[a] += inward[a];
+      lines.push_back({at[0], at[1], at[2]});
+      lines.push_back({end[0], end[1], end[2]});
+    }
+  }
+  return lines;
 }
 
 void SkinVertices(TMesh& node) {

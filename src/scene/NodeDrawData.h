@@ -1,7 +1,8 @@
 // What drawing a scene node decides before it touches GL: the pass a node's geometry belongs to,
 // its blend and depth functions, where each corner takes its colour, texture coordinates, normal
-// and position from, the corners themselves as flat arrays, and the software skinning of skinned
-// shapes. The GL layer then only sets the state these give and submits the arrays.
+// and position from, whether the faces fit those arrays and their index list, the brackets of a
+// box, and the software skinning of skinned shapes. The GL layer then only sets the state these
+// give and submits the arrays.
 //
 // GL enumerants appear here as their plain numbers (the values every GL header gives them), so
 // that the core needs no GL header; the view passes them to GL unchanged.
@@ -96,21 +97,21 @@ struct TFaceSources {
 // or TexCoords1 again when they have no second set.
 TFaceSources ChooseFaceSources(const TMesh& node);
 
-// One element per corner, three corners a face in the face's order (a, b, c); only the arrays
-// the sources use are filled, the others stay empty.
-struct TCornerArrays {
-  std::vector<TVec3> Positions;
-  std::vector<TVec3> Normals;
-  std::vector<TUColor> ByteColors;
-  std::vector<TFColor> FloatColors;
-  std::vector<TTCoord> TexCoords0;
-  std::vector<TTCoord> TexCoords1;
-};
+// Whether every index of every face is below the length of every array in use (and there are
+// positions). When one is not, the drawing of the node fails before anything is sent.
+bool FacesFitSources(const TMesh& node, const TFaceSources& sources);
 
-// The corners of every face, read from the sources by the face's indices. None when an index of
-// any face is not below the length of an array in use: the drawing of the node fails before
-// anything is sent.
-std::optional<TCornerArrays> BuildCornerArrays(const TMesh& node, const TFaceSources& sources);
+// The faces' indices in one list, three a face in the face's order (a, b, c): the sources drawn
+// as indexed arrays with it give every corner its texture coordinates, colour, normal and
+// position at the face's index for that corner.
+std::vector<std::uint16_t> FlatFaceIndices(const AFace& faces);
+
+// ---- Bounding-box display ----------------------------------------------------------------------
+
+// The corner brackets of a node's box, as line segments (pairs of points): at each of the eight
+// corners three segments along the axes, pointing into the box, each 0.3 of the box's extent on
+// its axis long; the brackets stand outside the box by a tenth of their length.
+std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax);
 
 // ---- Skinning -----------------------------------------------------------------------------------
 

@@ -14,9 +14,6 @@ namespace {
 
 void SetNodeImage(TClassNode* node, TNodeImage image) { node->SetImage(image); }
 
-// Building types a site's image tells apart (the positions in BuildingTypeNames).
-constexpr std::uint8_t kBuildingStronghold = 14, kBuildingLight = 15;
-
 // ---- Clip library -------------------------------------------------------------------------------
 
 // The channel table and the clips, each clip without its tracks. The node keeps the caption it was
@@ -187,6 +184,8 @@ void BroltBuildingSites(TWalkState& st) {
 
   if (fill) {
     builds.BlockEnd = st.Cursor.Pos();
+    builds.ContainerSerial = st.Container->Serial();
+    builds.BodyVersion = st.Container->Version();
     // The flags belong to the editing session, not to what was read.
     builds.Changed = doc.QBBuilds.Changed;
     builds.NamesAdded = doc.QBBuilds.NamesAdded;

@@ -1,15 +1,13 @@
 #include "sound/AudioPage.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <limits>
 
 #include "document/ByteReader.h"
 #include "document/ByteWriter.h"
 #include "document/Errors.h"
+#include "document/FileBytes.h"
 #include "document/Format.h"
 #include "schema/ClassNode.h"
 
@@ -285,14 +283,7 @@ void TAudioPage::Panel18Resize(int width, int height) {
 
 void TAudioPage::SaveSound(const std::string& fileName) const {
   if (!FSoundOk) return;
-  const auto& bytes = *soundStream_;
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (out)
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out)
-    throw EFileError("Cannot write file \"" + fileName + "\": " + std::strerror(errno));
+  ReplaceFileBytes(fileName, *soundStream_);
 }
 
 TWavePicture TAudioPage::DrawWaveform() const {

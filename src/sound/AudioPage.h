@@ -154,8 +154,8 @@ class TAudioPage {
   // x is the clicked column of the paint box.
   void PBMouseDown(int x);
   void Panel18Resize(int width, int height);
-  // "Save as *.wav" and "Save as *.mp3": the bytes played last, unchanged. Throws EFileError
-  // when the file cannot be written.
+  // "Save as *.wav" and "Save as *.mp3": the bytes played last, unchanged, replacing the file as
+  // ReplaceFileBytes does. Throws EFileError when the file cannot be written.
   void SaveSound(const std::string& fileName) const;
   void ShowAudioError(const std::string& message);
 

@@ -69,7 +69,7 @@ TEST(EditorMath, LayoutAndPixelMapping) {
   flat.SetMinHeight(100);
   const TGraphLayout f = GraphLayout(607, 230, 19, flat);
   EXPECT_EQ(f.YScale, 0);
-  EXPECT_EQ(PanelValueAt(f, flat, 50), 100);
+  EXPECT_EQ(PanelValueAt(f, flat, 50), 0);
 
   // Keys: G.Left + nearest(xDiv t), G.Top + nearest(yDiv max - yDiv v), halves to even.
   EXPECT_EQ(KeyPixel(40, 10, 100, 2, 5, K(0.5f, 1)), (TPixel{90, 18}));
@@ -145,6 +145,11 @@ TEST(EditorMath, ShownTracksAndTheirValueRange) {
 
   TAnimClip same = Clip("c", 1, {Track("n", kPosX, {K(0, 5), K(1, 5)})});
   EXPECT_EQ(GraphValueRange(same, {}), (TValueRange{4, 5}));
+  // Keys far out still make the range: nothing stands in for "no key yet".
+  TAnimClip far = Clip("c", 1, {Track("n", kPosX, {K(0, -20000), K(1, -30000)})});
+  EXPECT_EQ(GraphValueRange(far, {}), (TValueRange{-30000, -20000}));
+  TAnimClip high = Clip("c", 1, {Track("n", kPosX, {K(0, 20000)})});
+  EXPECT_EQ(GraphValueRange(high, {}), (TValueRange{19999, 20000}));
 }
 
 TEST(EditorMath, PenColoursFollowThePlatformsHLSScale) {
@@ -235,7 +240,10 @@ TEST(EditorMath, ClipboardTextOfAChannel) {
       {"LF line ends", "1\t2\t3\t4\t5\t6\n7\t8\t9\t10\t11\t12\n", 2},
       {"second line short", "1\t2\t3\t4\t5\t6\r\n1\t2\t3\t4\t5\r\n", 1},
       {"a field that is no number", "1\t2\tx\t4\t5\t6\r\n", 0},
-      {"no line end", "1\t2\t3\t4\t5\t6", 0},
+      {"no line end", "1\t2\t3\t4\t5\t6", 1},
+      {"last line without its end", "1\t2\t3\t4\t5\t6\r\n7\t8\t9\t10\t11\t12", 2},
+      {"seven fields", "1\t2\t3\t4\t5\t6\t7\r\n", 0},
+      {"a blank line ends it", "1\t2\t3\t4\t5\t6\n\n7\t8\t9\t10\t11\t12\n", 1},
       {"empty", "", 0},
   };
   for (const auto& c : cases)

@@ -239,9 +239,11 @@ TEST(KeyEditing, SortKeysIsStableAndFollowsTheSelectedKey) {
   constexpr float nan = std::numeric_limits<float>::quiet_NaN();
   TKeyData t = Track("n", kPosX, {K(2, 0), K(nan, 1), K(1, 2), K(1, 3), K(0, 4)});
   TAnimKey* follow = &t.Keys[0];
+  const TAnimKey* storage = t.Keys.data();
   TAnimClip::SortKeys(t, &follow);
   EXPECT_EQ(Values(t), (std::vector<float>{4, 2, 3, 0, 1}));  // NaN times last
   EXPECT_EQ(follow, &t.Keys[3]);
+  EXPECT_EQ(t.Keys.data(), storage);  // other pointers into the track still name its keys
 
   // A key dragged past its neighbour stays the one followed.
   t = Track("n", kPosX, {K(0, 0), K(1, 1), K(2, 2)});

@@ -7,16 +7,24 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ClassTreeModel.h"
-#include "app/FormDialogs.h"
+#include "app/dialogs/FormDialogs.h"
 #include "app/FormZyp.h"
 #include "app/PageServices.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
+#include "app/View3DServices.h"
+#include "app/pages/AudioViewPage.h"
+#include "app/pages/HexViewPage.h"
+#include "app/pages/ImageViewPage.h"
+#include "app/pages/LanguageViewPage.h"
+#include "app/pages/StringTablePage.h"
+#include "app/pages/View3DPage.h"
 #include "schema/SchemaWalk.h"
 #include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
@@ -74,6 +82,8 @@ class RecordingPages : public IPageServices {
   std::vector<std::string> playedFiles;
   std::vector<std::vector<std::uint8_t>> playedBlocks;
   std::vector<const TClassNode*> payloads;
+  std::vector<TBounds> framed;
+  TFormZyp* form = nullptr;  // the window the pages serve
 
   void SetFontListBase(int base) override { calls.push_back("SetFontListBase " + std::to_string(base)); }
   void InitGL() override {
@@ -95,13 +105,20 @@ class RecordingPages : public IPageServices {
   }
   void FreeScene() override { calls.push_back("FreeScene"); }
   bool DrawFailed() const override { return drawFailed; }
-  // Records the container; an image is the image the build shows, as the scene builder makes it.
+  // Records the container; an image is the image the build shows, and is previewed, as the
+  // scene builder makes it.
   TSceneBuild BuildMesh(TContainer& c) override {
     built.push_back(&c);
     TSceneBuild result = scene;
-    if (c.Type == XTypes::XImage) result.Image = &c;
+    if (c.Type == XTypes::XImage) {
+      result.Image = &c;
+      result.ImageShown = true;
+      if (form) form->ImageViewPage().PreviewImage(c);
+    }
     return result;
   }
+  void FrameScene(const TBounds& bounds, bool) override { framed.push_back(bounds); }
+  void DocumentOpened() override { calls.push_back("DocumentOpened"); }
   void PlaySoundFile(const std::string& path) override { playedFiles.push_back(path); }
   void PlaySoundBlock(std::span<const std::uint8_t> block) override {
     playedBlocks.emplace_back(block.begin(), block.end());
@@ -202,25 +219,49 @@ inline QString WriteFile(const TempDir& dir, const std::string& name, const Byte
   return QString::fromStdString(dir.File(name));
 }
 
-// A started main window with fakes in place of its dialogs and pages.
+// A control of the window, or of one of its pages, by the name the form gives it (its object
+// name); the test run stops when there is none.
+template <typename T>
+T* Control(const QObject* window, const char* name) {
+  T* found = window->findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("The window has no %s named \"%s\"", T::staticMetaObject.className(), name);
+  return found;
+}
+
+// A started main window with fakes in place of its dialogs and pages. With `sceneServices` the
+// 3D view's services stand over the recording pages and build real scenes, and the window walks
+// with the program's own scripts.
 struct Window {
   std::unique_ptr<TFormZyp> form;
   FakeDialogs* dialogs = nullptr;
   RecordingPages* pages = nullptr;
+  T3DViewServices* scene = nullptr;
 
-  explicit Window(QStringList arguments = {QStringLiteral("dravik")}, bool failGL = false) {
+  explicit Window(QStringList arguments = {QStringLiteral("dravik")}, bool failGL = false,
+                  bool sceneServices = false) {
     form = std::make_unique<TFormZyp>();
     auto d = std::make_unique<FakeDialogs>();
     auto p = std::make_unique<RecordingPages>();
     dialogs = d.get();
     pages = p.get();
     pages->failGL = failGL;
+    pages->form = form.get();
     form->SetDialogs(std::move(d));
-    form->SetPageServices(std::move(p));
-    form->SetWalkOptions(TestWalk());
+    if (sceneServices) {
+      auto s = std::make_unique<T3DViewServices>(*form, std::move(p));
+      scene = s.get();
+      form->SetPageServices(std::move(s));
+    } else {
+      form->SetPageServices(std::move(p));
+      form->SetWalkOptions(TestWalk());
+    }
     form->FormCreate(arguments);
   }
   TFormZyp* operator->() const { return form.get(); }
+  template <typename T>
+  T* Control(const char* name) const {
+    return test::Control<T>(form.get(), name);
+  }
 
   // The class tree as text: two spaces a level, the caption as shown.
   QStringList Tree() const {
@@ -244,11 +285,36 @@ struct Window {
   // as a double-click does.
   void Select(TClassNode* node) const {
     const QModelIndex index = form->ClassModel()->IndexOf(node);
-    if (form->ClassTree->currentIndex() == index)
+    if (form->ClassTreeView()->currentIndex() == index)
       form->ClassTreeDblClick();
     else
-      form->ClassTree->setCurrentIndex(index);
+      form->ClassTreeView()->setCurrentIndex(index);
   }
 };
+
+#ifdef DRAVIK_MAKE_SAMPLE
+// The sample file make-sample writes, open in a window with the real scene services.
+struct Sample {
+  TempDir dir;
+  Window w{{QStringLiteral("dravik")}, false, true};
+  bool made = false;
+
+  Sample() {
+    const std::string file = dir.File("demo.zyp");
+    made = std::system(("\"" DRAVIK_MAKE_SAMPLE "\" \"" + file + "\" >/dev/null").c_str()) == 0;
+    w->SelectEdition(Edition::Q3D);
+    w->OpenDocument(QString::fromStdString(file));
+    w.dialogs->messages.clear();
+  }
+  // Selects the first node whose caption starts with a text.
+  void Show(const QString& caption) {
+    TClassNode* node = w.Node(caption);
+    QVERIFY2(node, qPrintable(caption));
+    w.Select(node);
+  }
+  // The root node of the scene shown; null while there is none.
+  TMesh* Root() const { return w.scene->Scene() ? w.scene->Scene()->Mesh() : nullptr; }
+};
+#endif
 
 }  // namespace dravik::test

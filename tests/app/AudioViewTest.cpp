@@ -16,7 +16,7 @@
 #include <iterator>
 
 #include "app/AudioPageServices.h"
-#include "app/WaveBox.h"
+#include "app/widgets/WaveBox.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -134,6 +134,10 @@ struct AudioWindow {
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   }
   TAudioPage& Page() const { return audio->Page(); }
+  template <typename T>
+  T* Control(const char* name) const {
+    return test::Control<T>(form.get(), name);
+  }
   TClassNode* Node(const QString& caption) const {
     auto* model = form->ClassModel();
     for (TClassNode* n = model->First(); n; n = model->Next(n))
@@ -145,10 +149,10 @@ struct AudioWindow {
     QVERIFY2(node, qPrintable(caption));
     // The node the tree's rebuild selected is shown again as a double-click shows it.
     const QModelIndex index = form->ClassModel()->IndexOf(node);
-    if (form->ClassTree->currentIndex() == index)
+    if (form->ClassTreeView()->currentIndex() == index)
       form->ClassTreeDblClick();
     else
-      form->ClassTree->setCurrentIndex(index);
+      form->ClassTreeView()->setCurrentIndex(index);
   }
   bool Playing() const {
     return Page().PlayChannel != 0 &&
@@ -174,34 +178,34 @@ class AudioViewTest : public QObject {
     QVERIFY(w.dialogs->messages.empty());
     const Bytes mp3 = SilentMp3(40);
     w.dialogs->openAnswer = WriteFile(w.dir, "bank.fsb", Fsb4Bank("boom/1", mp3));
-    w.form->FSBOpen->click();
+    w.Control<QPushButton>("FSBOpen")->click();
     QCOMPARE(w.dialogs->openCalls, 1);
     QCOMPARE(w.dialogs->openFilters.size(), std::size_t(1));
     QCOMPARE(w.dialogs->openFilters[0].Caption, QStringLiteral("QUT Sound Bank (*.fsb)"));
     QCOMPARE(w.dialogs->openFilters[0].Patterns, QStringLiteral("*.fsb"));
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [bank.fsb]"));
-    QVERIFY(w.form->ClassTree->isVisible());
+    QVERIFY(w.form->ClassTreeView()->isVisible());
     QCOMPARE(w.form->ClassModel()->rowCount(), 1);
     QVERIFY(w.Node(QStringLiteral("deffreq = 44100")));
 
     w.Select(QStringLiteral("boom/1"));
-    QCOMPARE(w.form->PageControl1->currentIndex(), int(kPageAudio));
-    QCOMPARE(w.form->AudName->text(), QStringLiteral("boom/1"));
-    QCOMPARE(w.form->oggformat->text(), QStringLiteral("MP3"));
-    QCOMPARE(w.form->OggFileName->text(), QStringLiteral("SampleData"));
-    QCOMPARE(w.form->oggrate->text(), QStringLiteral("44100 Hz"));
-    QCOMPARE(w.form->oggchan->text(), QStringLiteral("Stereo"));
-    QVERIFY(w.form->OggLoop->isChecked());
+    QCOMPARE(w.form->CurrentPage(), int(kPageAudio));
+    QCOMPARE(w.Control<QLabel>("AudName")->text(), QStringLiteral("boom/1"));
+    QCOMPARE(w.Control<QLabel>("oggformat")->text(), QStringLiteral("MP3"));
+    QCOMPARE(w.Control<QLabel>("OggFileName")->text(), QStringLiteral("SampleData"));
+    QCOMPARE(w.Control<QLabel>("oggrate")->text(), QStringLiteral("44100 Hz"));
+    QCOMPARE(w.Control<QLabel>("oggchan")->text(), QStringLiteral("Stereo"));
+    QVERIFY(w.Control<QCheckBox>("OggLoop")->isChecked());
     QVERIFY(w.Page().Loop.load());
     QVERIFY2(w.dialogs->messages.empty(), qPrintable(w.dialogs->Texts().join(u'|')));
-    QCOMPARE(w.form->OggStatus->text(), QStringLiteral("Loaded"));
-    QCOMPARE(w.form->OggFileSize->text(), QStringLiteral("16 680 byte"));  // 40 frames
+    QCOMPARE(w.Control<QLabel>("OggStatus")->text(), QStringLiteral("Loaded"));
+    QCOMPARE(w.Control<QLabel>("OggFileSize")->text(), QStringLiteral("16 680 byte"));  // 40 frames
     QVERIFY(w.Playing());
-    QVERIFY(w.form->Mp3save->isEnabled());
-    QVERIFY(!w.form->OggSave->isEnabled());
+    QVERIFY(w.Control<QPushButton>("Mp3save")->isEnabled());
+    QVERIFY(!w.Control<QPushButton>("OggSave")->isEnabled());
 
     w.dialogs->saveAnswer = QString::fromStdString(w.dir.File("out.mp3"));
-    w.form->Mp3save->click();
+    w.Control<QPushButton>("Mp3save")->click();
     QCOMPARE(w.dialogs->savePresetSeen, QStringLiteral("boom_1.mp3"));
     QCOMPARE(FileBytes(w.dialogs->saveAnswer), mp3);
   }
@@ -212,24 +216,24 @@ class AudioViewTest : public QObject {
     const Bytes pcm = OneSecondPcm();
     WriteFile(w.dir, "Level1.sab", SabBank(pcm, 22050));
     w.dialogs->openAnswer = WriteFile(w.dir, "Level1.SOB", SobCollection("bang"));
-    w.form->SobOpen->click();
+    w.Control<QPushButton>("SobOpen")->click();
     QCOMPARE(w.dialogs->openFilters[0].Caption, QStringLiteral("Q4 Sound Bank (*.sob)"));
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [Level1.SOB]"));
     QVERIFY(w.Node(QStringLiteral("soundCollection \"Level1\"")));
     TClassNode* object = w.Node(QStringLiteral("soundItem [0] \"bang\""));
     QVERIFY(object);
-    QVERIFY(w.form->ClassTree->isExpanded(w.form->ClassModel()->IndexOf(object)));
+    QVERIFY(w.form->ClassTreeView()->isExpanded(w.form->ClassModel()->IndexOf(object)));
 
     w.Select(QStringLiteral("entryItem"));
-    QCOMPARE(w.form->AudName->text(), QStringLiteral(""));
-    QCOMPARE(w.form->oggformat->text(), QStringLiteral("WAV"));
-    QCOMPARE(w.form->oggchan->text(), QStringLiteral("Mono"));
-    QCOMPARE(w.form->OggFileSize->text(), QStringLiteral("44 100 byte"));
-    QCOMPARE(w.form->OggTime->text(), QStringLiteral("1 sec"));
+    QCOMPARE(w.Control<QLabel>("AudName")->text(), QStringLiteral(""));
+    QCOMPARE(w.Control<QLabel>("oggformat")->text(), QStringLiteral("WAV"));
+    QCOMPARE(w.Control<QLabel>("oggchan")->text(), QStringLiteral("Mono"));
+    QCOMPARE(w.Control<QLabel>("OggFileSize")->text(), QStringLiteral("44 100 byte"));
+    QCOMPARE(w.Control<QLabel>("OggTime")->text(), QStringLiteral("1 sec"));
     QVERIFY(w.Playing());
-    QVERIFY(w.form->OggSave->isEnabled());
+    QVERIFY(w.Control<QPushButton>("OggSave")->isEnabled());
     w.dialogs->saveAnswer = QString::fromStdString(w.dir.File("out.wav"));
-    w.form->OggSave->click();
+    w.Control<QPushButton>("OggSave")->click();
     const Bytes saved = FileBytes(w.dialogs->saveAnswer);
     QCOMPARE(saved.size(), pcm.size() + 44);
     QVERIFY(std::equal(pcm.begin(), pcm.end(), saved.begin() + 44));
@@ -240,19 +244,19 @@ class AudioViewTest : public QObject {
   void bankOpenFailuresAndCancel() {
     AudioWindow w;
     w.dialogs->openAnswer = QString::fromStdString(w.dir.File("missing.fsb"));
-    w.form->FSBOpen->click();
+    w.Control<QPushButton>("FSBOpen")->click();
     QCOMPARE(w.dialogs->messages.size(), std::size_t(1));
     QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
     QCOMPARE(w.form->ClassModel()->rowCount(), 0);
-    QVERIFY(w.form->ClassTree->isVisible());
+    QVERIFY(w.form->ClassTreeView()->isVisible());
 
     w.dialogs->openAnswer = WriteFile(w.dir, "bank.fsb", Fsb4Bank("a", SilentMp3(40)));
-    w.form->FSBOpen->click();
+    w.Control<QPushButton>("FSBOpen")->click();
     w.Select(QStringLiteral("a"));
     QVERIFY(w.Playing());
     const QString title = w.form->windowTitle();
     w.dialogs->openAnswer.clear();
-    w.form->FSBOpen->click();
+    w.Control<QPushButton>("FSBOpen")->click();
     QCOMPARE(w.Page().PlayChannel, TAudioHandle(0));
     QCOMPARE(w.form->windowTitle(), title);
     QVERIFY(w.Node(QStringLiteral("a")));
@@ -281,38 +285,39 @@ class AudioViewTest : public QObject {
     w.form->OpenDocument(WriteFile(w.dir, "doc.zyp", f.Build()));
     w.Select(QStringLiteral("XSampleData"));
     QVERIFY(w.Playing());
-    QCOMPARE(w.form->oggrate->text(), QStringLiteral("22050 Hz"));
-    QCOMPARE(w.form->oggchan->text(), QStringLiteral("Mono"));
-    QCOMPARE(w.form->OggFileSize->text(), QStringLiteral("44 100 byte"));
-    QCOMPARE(w.form->OggTime->text(), QStringLiteral("1 sec"));
-    QCOMPARE(w.form->oggbitrate->text(), QStringLiteral("353.3 kbit/s"));
+    QCOMPARE(w.Control<QLabel>("oggrate")->text(), QStringLiteral("22050 Hz"));
+    QCOMPARE(w.Control<QLabel>("oggchan")->text(), QStringLiteral("Mono"));
+    QCOMPARE(w.Control<QLabel>("OggFileSize")->text(), QStringLiteral("44 100 byte"));
+    QCOMPARE(w.Control<QLabel>("OggTime")->text(), QStringLiteral("1 sec"));
+    QCOMPARE(w.Control<QLabel>("oggbitrate")->text(), QStringLiteral("353.3 kbit/s"));
     QVERIFY(!w.Page().Loop.load());
 
     // The page's waveform follows the paint box.
-    QCOMPARE(w.Page().WaveWidth, w.form->PB->width());
+    TWaveBox* wave = w.Control<TWaveBox>("PB");
+    QCOMPARE(w.Page().WaveWidth, wave->width());
     QVERIFY(w.Page().BytesPerColumn > 0);
 
-    w.form->OggPause->click();
-    QTest::mouseClick(w.form->PB, Qt::LeftButton, {}, QPoint(10, 5));
+    w.Control<QToolButton>("OggPause")->click();
+    QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(10, 5));
     const TAudioHandle channel = w.Page().PlayChannel;
     QCOMPARE(w.Page().Engine.ChannelGetPosition(channel), (10 * w.Page().BytesPerColumn) & ~1ull);
 
-    w.form->PageControl1->setCurrentIndex(kPage3D);
+    w.form->SetCurrentPage(kPage3D);
     w.audio->Timer1Tick();
-    QCOMPARE(w.form->PB->Picture().Width, 0);
-    w.form->PageControl1->setCurrentIndex(kPageAudio);
+    QCOMPARE(wave->Picture().Width, 0);
+    w.form->SetCurrentPage(kPageAudio);
     w.audio->Timer1Tick();
-    const TWavePicture& picture = w.form->PB->Picture();
-    QCOMPARE(picture.Width, w.form->PB->width());
+    const TWavePicture& picture = wave->Picture();
+    QCOMPARE(picture.Width, wave->width());
     QCOMPARE(picture.Texts.size(), std::size_t(1));
     QCOMPARE(picture.Lines.back().X1, 10);
     QCOMPARE(picture.Lines.back().Color, kWaveWhite);
-    w.form->OggPause->click();
+    w.Control<QToolButton>("OggPause")->click();
 
-    w.form->OggStop->click();
+    w.Control<QPushButton>("OggStop")->click();
     QCOMPARE(w.Page().Engine.ChannelGetPosition(channel), std::uint64_t(0));
     QVERIFY(!w.Playing());
-    w.form->OggPlay->click();
+    w.Control<QPushButton>("OggPlay")->click();
     QVERIFY(w.Playing());
   }
 

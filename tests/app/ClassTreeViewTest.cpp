@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "app/ClassTreeDelegate.h"
+#include "app/widgets/ClassTreeDelegate.h"
 
 using namespace dravik;
 using namespace dravik::test;

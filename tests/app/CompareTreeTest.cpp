@@ -5,8 +5,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "app/CompareTree.h"
-#include "app/FormName.h"
+#include "app/dialogs/CompareTree.h"
+#include "app/dialogs/FormName.h"
 
 using namespace dravik;
 

@@ -95,24 +95,24 @@ class DispatchTest : public QObject {
     Opened o(Mixed(ImageBody(0)));
     TClassNode* shape = o.w.Node("XShape");
     shape->ImageIndex = image;
-    o.w->PageControl1->setCurrentIndex(start);
+    o.w->SetCurrentPage(start);
     o.w.Select(shape);
-    QTEST(o.w->PageControl1->currentIndex(), "page");
+    QTEST(o.w->CurrentPage(), "page");
   }
 
   // With the hex view in front an image shows its bytes there and fills no image labels.
   void hexViewShowsTheBytes() {
     Opened o(Mixed(ImageBody(0)));
-    o.w->PageControl1->setCurrentIndex(kPageHex);
+    o.w->SetCurrentPage(kPageHex);
     o.Show("XImage");
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageHex));
-    const QString hex = o.w->HexEdit->toPlainText();
+    QCOMPARE(o.w->CurrentPage(), int(kPageHex));
+    const QString hex = o.w.Control<QPlainTextEdit>("HexEdit")->toPlainText();
     QVERIFY(hex.startsWith("00 00 00 01 40 00 20 00 07 01 02 00 01 20 00 00 00 "));
     QCOMPARE(hex, hex.left(hex.size() - 1) + "\n");
     QCOMPARE(hex.size(), static_cast<qsizetype>(o.w->Doc().Containers[2]->Size() * 3 + 1));
-    QVERIFY(o.w->LabImgWidth->text().isEmpty());
-    QVERIFY(!o.w->HexEdit->isReadOnly());
-    QVERIFY(o.w->SaveAsBin->isEnabled());
+    QVERIFY(o.w.Control<QLabel>("LabImgWidth")->text().isEmpty());
+    QVERIFY(!o.w.Control<QPlainTextEdit>("HexEdit")->isReadOnly());
+    QVERIFY(o.w.Control<QAction>("SaveAsBin")->isEnabled());
   }
 
   void fillsTheImageLabels_data() {
@@ -134,12 +134,12 @@ class DispatchTest : public QObject {
     QFETCH(Bytes, body);
     Opened o(Mixed(body));
     o.Show("XImage");
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageImage));
+    QCOMPARE(o.w->CurrentPage(), int(kPageImage));
     QStringList labels;
-    for (QLabel* l : {o.w->LabImgName, o.w->LabImgWidth, o.w->LabImgHeight, o.w->LabImgMipLevels,
-                      o.w->LabImgFlags, o.w->LabImgFormat, o.w->LabImgCompr, o.w->LabImgSize,
-                      o.w->LabImgPalette})
-      labels << l->text();
+    for (const char* name :
+         {"LabImgName", "LabImgWidth", "LabImgHeight", "LabImgMipLevels", "LabImgFlags",
+          "LabImgFormat", "LabImgCompr", "LabImgSize", "LabImgPalette"})
+      labels << o.w.Control<QLabel>(name)->text();
     QTEST(labels, "labels");
   }
 
@@ -151,41 +151,45 @@ class DispatchTest : public QObject {
     o.w.pages->scene.SceneChildren = 2;
     o.Show("XShape");
     QCOMPARE(o.w.pages->built.back()->Id, 3);
-    QCOMPARE(o.w->FStatusPanel1->text(), QStringLiteral("3"));
-    QCOMPARE(o.w->FStatusPanel0->text(), QStringLiteral("XShape [3]"));
-    QCOMPARE(o.w->LabelTime->text(), QStringLiteral("0.00 sec"));
-    QVERIFY(o.w->Export3DS->isEnabled() && o.w->Import3DS->isEnabled());
-    QVERIFY(o.w->ExportZyp3D->isEnabled() && o.w->ImportZyp3D->isEnabled());
-    QVERIFY(!o.w->ExportImage->isEnabled());
-    QVERIFY(o.w->ImportAnim->isEnabled() && o.w->EditAnim->isEnabled());
-    QVERIFY(!o.w->TrackPanel1->isHidden());
-    QVERIFY(o.w->ImportVertexColor1->isEnabled());
+    QCOMPARE(o.w->StatusText(1), QStringLiteral("3"));
+    QCOMPARE(o.w->StatusText(0), QStringLiteral("XShape [3]"));
+    QCOMPARE(o.w.Control<QLabel>("LabelTime")->text(), QStringLiteral("0.00 sec"));
+    QVERIFY(o.w.Control<QPushButton>("Export3DS")->isEnabled() &&
+            o.w.Control<QPushButton>("Import3DS")->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ExportZyp3D")->isEnabled() &&
+            o.w.Control<QPushButton>("ImportZyp3D")->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ExportImage")->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ImportAnim")->isEnabled() &&
+            o.w.Control<QToolButton>("EditAnim")->isEnabled());
+    QVERIFY(!o.w.Control<QWidget>("TrackPanel1")->isHidden());
+    QVERIFY(o.w.Control<QAction>("ImportVertexColor1")->isEnabled());
     QCOMPARE(std::count(o.w.pages->calls.begin(), o.w.pages->calls.end(), "AnimBoxChange"), 1);
 
     o.w.pages->scene = {};
     o.Show("XGroup");
-    QVERIFY(!o.w->Export3DS->isEnabled() && !o.w->Import3DS->isEnabled());
-    QVERIFY(o.w->TrackPanel1->isHidden());
-    QVERIFY(!o.w->ImportVertexColor1->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("Export3DS")->isEnabled() &&
+            !o.w.Control<QPushButton>("Import3DS")->isEnabled());
+    QVERIFY(o.w.Control<QWidget>("TrackPanel1")->isHidden());
+    QVERIFY(!o.w.Control<QAction>("ImportVertexColor1")->isEnabled());
   }
 
   // A value node resets the pages' state and changes only the page and the status text.
   void valueNodeHasNoContainer() {
     Opened o(Mixed(ImageBody(0)));
     o.Show("XShape");
-    QVERIFY(o.w->SaveAsBin->isEnabled());
+    QVERIFY(o.w.Control<QAction>("SaveAsBin")->isEnabled());
     const std::size_t builds = o.w.pages->built.size();
-    o.w->PageControl1->setCurrentIndex(kPageImage);
+    o.w->SetCurrentPage(kPageImage);
     o.Show("Size");
     QCOMPARE(o.w.pages->built.size(), builds);
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageImage));
-    QCOMPARE(o.w->FStatusPanel0->text(), QStringLiteral("Size = 3"));
-    QVERIFY(!o.w->SaveAsBin->isEnabled());
-    QVERIFY(o.w->HexEdit->isReadOnly());
+    QCOMPARE(o.w->CurrentPage(), int(kPageImage));
+    QCOMPARE(o.w->StatusText(0), QStringLiteral("Size = 3"));
+    QVERIFY(!o.w.Control<QAction>("SaveAsBin")->isEnabled());
+    QVERIFY(o.w.Control<QPlainTextEdit>("HexEdit")->isReadOnly());
     // A colour value's swatch picks no page either.
-    o.w->PageControl1->setCurrentIndex(kPageAudio);
+    o.w->SetCurrentPage(kPageAudio);
     o.Show("Tint");
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageAudio));
+    QCOMPARE(o.w->CurrentPage(), int(kPageAudio));
   }
 
   // A node without data shows its first child when that is a descriptor, or in edition QP.
@@ -209,7 +213,7 @@ class DispatchTest : public QObject {
     Opened o(f, edition);
     o.w.pages->built.clear();
     o.Show("<entry>");
-    QTEST(o.w->FStatusPanel0->text(), "shown");
+    QTEST(o.w->StatusText(0), "shown");
     if (shown == "<entry>") {
       QVERIFY(o.w.pages->built.empty());
       QCOMPARE(o.w.pages->payloads.back(), o.w.Node("<entry>"));
@@ -228,15 +232,15 @@ class DispatchTest : public QObject {
     Opened o(f);
     o.Show("XAnimClipLibrary");
     QCOMPARE(o.w.pages->built.back()->Id, 1);
-    QCOMPARE(o.w->FStatusPanel1->text(), QStringLiteral("2"));
+    QCOMPARE(o.w->StatusText(1), QStringLiteral("2"));
   }
 
   void ignoresAHiddenTree() {
     Opened o(Mixed(ImageBody(0)));
-    o.w->ClassTree->hide();
+    o.w->ClassTreeView()->hide();
     o.w->ClassTreeChange(o.w.Node("XShape"));
     QVERIFY(o.w.pages->built.empty());
-    QVERIFY(o.w->FStatusPanel0->text().isEmpty());
+    QVERIFY(o.w->StatusText(0).isEmpty());
   }
 
   void reportsAnEarlierDrawingFailure() {
@@ -277,7 +281,8 @@ class DispatchTest : public QObject {
     QCOMPARE(c.Yaw, 123.0f);
   }
 
-  // The window frames the model the pages built and keeps the framing as the home camera.
+  // The window has the view frame the model the pages built, from bounds that start empty at
+  // every selection; without a scene nothing is framed.
   void framesWhatWasBuilt() {
     Opened o(Mixed(ImageBody(0)));
     o.w.pages->scene.HasScene = true;
@@ -285,14 +290,15 @@ class DispatchTest : public QObject {
     o.w.pages->scene.WorldBounds.Min[1] = 0, o.w.pages->scene.WorldBounds.Max[1] = 1;
     o.w.pages->scene.WorldBounds.Min[2] = 0, o.w.pages->scene.WorldBounds.Max[2] = 1;
     o.Show("XShape");
-    QCOMPARE(o.w->ViewCamera.Distance, 12.0f);
-    QCOMPARE(o.w->ViewCamera.PanY, -0.5f);
-    QCOMPARE(o.w->HomeCamera.Distance, 12.0f);
-    // A scene without bounds leaves the camera where it was.
-    o.w.pages->scene.WorldBounds = TBounds{};
-    o.w->ViewCamera.Distance = 99;
+    o.w.pages->scene.WorldBounds.Max[0] = 1;
     o.Show("XGroup");
-    QCOMPARE(o.w->ViewCamera.Distance, 99.0f);
+    QCOMPARE(o.w.pages->framed.size(), std::size_t{2});
+    QCOMPARE(o.w.pages->framed[0].Min[0], -2.0f);
+    QCOMPARE(o.w.pages->framed[0].Max[0], 2.0f);
+    QCOMPARE(o.w.pages->framed[1].Max[0], 1.0f);
+    o.w.pages->scene = {};
+    o.Show("XShape");
+    QCOMPARE(o.w.pages->framed.size(), std::size_t{2});
   }
 
   // A sample container names a sample container, whose bytes are played.
@@ -323,14 +329,14 @@ class DispatchTest : public QObject {
     f.Add("XSampleData", sample).Add("XInternalSampleData", block);
     Opened o(f, edition);
     o.Show("XSampleData");
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageAudio));
-    QCOMPARE(o.w->AudName->text(), QStringLiteral("boom"));
-    QCOMPARE(o.w->WavSaveName, QStringLiteral("boom.wav"));
-    QCOMPARE(o.w->oggformat->text(), QStringLiteral("WAV"));
-    QCOMPARE(o.w->OggFileName->text(), QStringLiteral("SampleData"));
-    QVERIFY(o.w->OggLoop->isChecked());
-    QCOMPARE(o.w->SoundRate, 22050);
-    QCOMPARE(o.w->SoundChannels, 1);
+    QCOMPARE(o.w->CurrentPage(), int(kPageAudio));
+    QCOMPARE(o.w.Control<QLabel>("AudName")->text(), QStringLiteral("boom"));
+    QCOMPARE(o.w->AudioViewPage().WavSaveName, QStringLiteral("boom.wav"));
+    QCOMPARE(o.w.Control<QLabel>("oggformat")->text(), QStringLiteral("WAV"));
+    QCOMPARE(o.w.Control<QLabel>("OggFileName")->text(), QStringLiteral("SampleData"));
+    QVERIFY(o.w.Control<QCheckBox>("OggLoop")->isChecked());
+    QCOMPARE(o.w->AudioViewPage().SoundRate, 22050);
+    QCOMPARE(o.w->AudioViewPage().SoundChannels, 1);
     QCOMPARE(o.w.pages->playedBlocks.size(), std::size_t(played ? 1 : 0));
     if (played) QCOMPARE(o.w.pages->playedBlocks[0], block);
   }
@@ -353,13 +359,13 @@ class DispatchTest : public QObject {
     f.Add("XStreamData", stream);
     Opened o(f);
     o.Show("XStreamData");
-    QCOMPARE(o.w->AudName->text(), QStringLiteral("music"));
-    QCOMPARE(o.w->SoundRate, 44100);
-    QCOMPARE(o.w->SoundChannels, 2);
-    QVERIFY(o.w->OggLoop->isChecked());
-    QCOMPARE(o.w->oggformat->text(), QStringLiteral("OGG"));
+    QCOMPARE(o.w.Control<QLabel>("AudName")->text(), QStringLiteral("music"));
+    QCOMPARE(o.w->AudioViewPage().SoundRate, 44100);
+    QCOMPARE(o.w->AudioViewPage().SoundChannels, 2);
+    QVERIFY(o.w.Control<QCheckBox>("OggLoop")->isChecked());
+    QCOMPARE(o.w.Control<QLabel>("oggformat")->text(), QStringLiteral("OGG"));
     QVERIFY(o.w.pages->playedFiles.empty());
-    QCOMPARE(o.w->OggStatus->text(), QStringLiteral("not loaded"));
+    QCOMPARE(o.w.Control<QLabel>("OggStatus")->text(), QStringLiteral("not loaded"));
 
     std::filesystem::create_directories(o.dir.Path() / "Sounds");
     WriteFileBytes(o.dir.File("Sounds/theme.ogg"), Bytes{1});

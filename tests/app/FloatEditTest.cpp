@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/PanelX.h"
+#include "app/widgets/PanelX.h"
 #include "document/Format.h"
 
 using namespace dravik;

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "app/HexView.h"
+#include "app/widgets/HexView.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -38,25 +38,27 @@ struct Opened {
   }
   TContainer* Shape() const { return w->Doc().Containers[2]; }
   TContainer* Root() const { return w->Doc().Containers[1]; }
+  QPlainTextEdit* HexEdit() const { return w.Control<QPlainTextEdit>("HexEdit"); }
   Bytes Of(const TContainer* c) const { return Bytes(c->Bytes().begin(), c->Bytes().end()); }
   // The shape shown in the hex view, the way a user gets it there.
   void ShowShape() {
     w.Select(w.Node("XShape [2]"));
-    w->PageControl1->setCurrentIndex(kPageHex);
+    w->SetCurrentPage(kPageHex);
   }
   void SelectHex(int start, int length) {
-    QTextCursor c = w->HexEdit->textCursor();
+    QTextCursor c = HexEdit()->textCursor();
     c.setPosition(start);
     c.setPosition(start + length, QTextCursor::KeepAnchor);
-    w->HexEdit->setTextCursor(c);
+    HexEdit()->setTextCursor(c);
   }
-  int Caret() const { return w->HexEdit->textCursor().position(); }
+  int Caret() const { return HexEdit()->textCursor().position(); }
   void EditString(int row, const QString& text) {
-    auto* model = w->StringsModel();
+    auto* model = w->StringTablePage().Model();
     model->setData(model->index(row, 1), text);
   }
   void MoveToCell(int row) {
-    w->StringsTable->setCurrentIndex(w->StringsModel()->index(row, 1));
+    w.Control<QTableView>("StringsTable")
+        ->setCurrentIndex(w->StringTablePage().Model()->index(row, 1));
   }
 };
 
@@ -175,11 +177,11 @@ class HexViewTest : public QObject {
   void rewriteWithoutChangesGivesTheSameBytes() {
     Opened o;
     o.ShowShape();
-    QCOMPARE(o.w->HexEdit->toPlainText(), QStringLiteral("00 00 00 01 02 03 04 05 06 ab \n"));
+    QCOMPARE(o.HexEdit()->toPlainText(), QStringLiteral("00 00 00 01 02 03 04 05 06 ab \n"));
     const Bytes before = o.Of(o.Shape());
     QVERIFY(!o.Shape()->OwnsData());
     o.w->HexEditContextPopup();
-    QVERIFY(o.w->WriteHex1->isEnabled());
+    QVERIFY(o.w.Control<QAction>("WriteHex1")->isEnabled());
     o.w->WriteHex1Click();
     QVERIFY(o.Of(o.Shape()) == before);
     QVERIFY(o.Shape()->OwnsData());
@@ -196,21 +198,21 @@ class HexViewTest : public QObject {
     o.MoveToCell(1);
     QCOMPARE(o.w->Doc().Strings[1], std::string("uno"));
     o.EditString(1, QStringLiteral("dos"));  // waiting when the rewrite comes
-    o.w->HexEdit->setPlainText(QStringLiteral("00 00 00 09 \n"));
+    o.HexEdit()->setPlainText(QStringLiteral("00 00 00 09 \n"));
     o.w->WriteHex1Click();
     QVERIFY(o.Of(o.Shape()) == (Bytes{0, 0, 0, 9}));
     QVERIFY(o.Of(o.Root()) == root);
     QVERIFY(!o.Root()->OwnsData());
     QCOMPARE(o.w->Doc().Strings[2], std::string("dos"));
-    QCOMPARE(o.w->StringsModel()->Rows()[1].second, std::string("dos"));
-    QVERIFY(!o.w->StringsDirty);
+    QCOMPARE(o.w->StringTablePage().Model()->Rows()[1].second, std::string("dos"));
+    QVERIFY(!o.w->StringTablePage().StringsDirty);
   }
 
   void aBrokenDumpIsRefused() {
     Opened o;
     o.ShowShape();
     const Bytes before = o.Of(o.Shape());
-    o.w->HexEdit->setPlainText(QStringLiteral("00 00 0 \n"));
+    o.HexEdit()->setPlainText(QStringLiteral("00 00 0 \n"));
     o.w->WriteHex1Click();
     QVERIFY(o.Of(o.Shape()) == before);
     QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
@@ -222,7 +224,7 @@ class HexViewTest : public QObject {
     Opened o;
     o.ShowShape();
     o.w->OpenDocument(QString::fromStdString(o.dir.File("hex.zyp")));
-    o.w->HexEdit->setPlainText(QStringLiteral("00 00 00 09 \n"));
+    o.HexEdit()->setPlainText(QStringLiteral("00 00 00 09 \n"));
     o.w->WriteHex1Click();
     o.w->SaveAsBinClick();
     QVERIFY(!o.Shape()->OwnsData());
@@ -232,40 +234,43 @@ class HexViewTest : public QObject {
   void keysFollowThePairs() {
     Opened o;
     o.ShowShape();
-    QTextCursor c = o.w->HexEdit->textCursor();
+    QTextCursor c = o.HexEdit()->textCursor();
     c.setPosition(0);
-    o.w->HexEdit->setTextCursor(c);
-    const QString before = o.w->HexEdit->toPlainText();
-    QTest::keyClick(o.w->HexEdit, Qt::Key_G);
-    QCOMPARE(o.w->HexEdit->toPlainText(), before);
+    o.HexEdit()->setTextCursor(c);
+    const QString before = o.HexEdit()->toPlainText();
+    QTest::keyClick(o.HexEdit(), Qt::Key_G);
+    QCOMPARE(o.HexEdit()->toPlainText(), before);
     // The caret before the blank after the first pair: the next pair's first digit changes.
     o.SelectHex(2, 0);
-    QTest::keyClick(o.w->HexEdit, Qt::Key_F);
-    QCOMPARE(o.w->HexEdit->toPlainText().left(9), QStringLiteral("00 f0 00 "));
-    QCOMPARE(o.w->HexEdit->toPlainText().size(), before.size());
+    QTest::keyClick(o.HexEdit(), Qt::Key_F);
+    QCOMPARE(o.HexEdit()->toPlainText().left(9), QStringLiteral("00 f0 00 "));
+    QCOMPARE(o.HexEdit()->toPlainText().size(), before.size());
     // Delete inside a pair takes the whole pair and its blank.
     o.SelectHex(4, 0);
-    QTest::keyClick(o.w->HexEdit, Qt::Key_Delete);
-    QCOMPARE(o.w->HexEdit->toPlainText().left(9), QStringLiteral("00 00 01 "));
+    QTest::keyClick(o.HexEdit(), Qt::Key_Delete);
+    QCOMPARE(o.HexEdit()->toPlainText().left(9), QStringLiteral("00 00 01 "));
   }
 
   void theMenuReadsTheSelection() {
     Opened o;
+    QAction* hexIndex = o.w.Control<QAction>("HexIndex");
+    QAction* hexStr = o.w.Control<QAction>("HexStr");
+    QAction* hexFloat = o.w.Control<QAction>("HexFloat");
     o.ShowShape();
-    o.w->HexEdit->setPlainText(QStringLiteral("01 00 00 00 \n"));
+    o.HexEdit()->setPlainText(QStringLiteral("01 00 00 00 \n"));
     o.SelectHex(0, 1);
     o.w->HexEditContextPopup();
-    QCOMPARE(o.w->HexIndex->text(), QStringLiteral("[hex] = index"));
+    QCOMPARE(hexIndex->text(), QStringLiteral("[hex] = index"));
     o.SelectHex(0, 8);
     o.w->HexEditContextPopup();
-    QCOMPARE(o.w->HexIndex->text(), QStringLiteral("Index = 1"));
-    QCOMPARE(o.w->HexStr->text(), QStringLiteral("Str = \"one\""));
-    QCOMPARE(o.w->HexFloat->text(), QStringLiteral("Float = \"0.00\""));
-    o.w->HexEdit->setPlainText(QStringLiteral("00 00 80 3f \n"));
+    QCOMPARE(hexIndex->text(), QStringLiteral("Index = 1"));
+    QCOMPARE(hexStr->text(), QStringLiteral("Str = \"one\""));
+    QCOMPARE(hexFloat->text(), QStringLiteral("Float = \"0.00\""));
+    o.HexEdit()->setPlainText(QStringLiteral("00 00 80 3f \n"));
     o.SelectHex(0, 11);
     o.w->HexEditContextPopup();
-    QCOMPARE(o.w->HexFloat->text(), QStringLiteral("Float = \"1.00\""));
-    QCOMPARE(o.w->HexStr->text(), QStringLiteral("Str = \"\""));  // index 0
+    QCOMPARE(hexFloat->text(), QStringLiteral("Float = \"1.00\""));
+    QCOMPARE(hexStr->text(), QStringLiteral("Str = \"\""));  // index 0
   }
 
   void saveAsBinWritesTheShownBytes() {
@@ -291,39 +296,41 @@ class HexViewTest : public QObject {
     std::vector<std::string> strings;
     for (int i = 1; i <= 129; ++i) strings.push_back("s" + std::to_string(i));
     Opened o(HexFile(strings));
-    auto* model = o.w->StringsModel();
+    auto* model = o.w->StringTablePage().Model();
     QCOMPARE(model->rowCount(), 129);
     QCOMPARE(model->Rows().back().first, std::string("181"));
     o.MoveToCell(0);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());  // no change, nothing applied
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());  // no change, nothing applied
     o.w->AddNewSTClick();
     QCOMPARE(model->rowCount(), 130);
     QVERIFY(model->Rows().back() == (StringRow{"182", "NewString"}));
-    QVERIFY(o.w->StringsDirty);
-    QCOMPARE(o.w->StringsTable->currentIndex().row(), 129);
+    QVERIFY(o.w->StringTablePage().StringsDirty);
+    QCOMPARE(o.w.Control<QTableView>("StringsTable")->currentIndex().row(), 129);
     QCOMPARE(o.w->Doc().Strings.size(), std::size_t{130});
     o.MoveToCell(3);
     QCOMPARE(o.w->Doc().Strings.size(), std::size_t{131});
     QCOMPARE(o.w->Doc().Strings[130], std::string("NewString"));
-    QVERIFY(!o.w->StringsDirty);
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w->StringTablePage().StringsDirty);
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   void theStringMenuFollowsTheSelectedRow() {
     Opened o;
+    QAction* stringST = o.w.Control<QAction>("StringST");
+    QAction* editST = o.w.Control<QAction>("EditST");
+    QAction* addNewST = o.w.Control<QAction>("AddNewST");
     o.MoveToCell(0);
     o.w->StringsMenuPopup();
-    QCOMPARE(o.w->StringST->text(), QStringLiteral("one"));
-    QVERIFY(o.w->StringST->isEnabled() && o.w->EditST->isEnabled() && o.w->AddNewST->isEnabled());
+    QCOMPARE(stringST->text(), QStringLiteral("one"));
+    QVERIFY(stringST->isEnabled() && editST->isEnabled() && addNewST->isEnabled());
     o.w->StringSTClick();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one"));
     o.MoveToCell(2);  // the empty string
     o.w->StringsMenuPopup();
-    QVERIFY(!o.w->StringST->isEnabled() && !o.w->EditST->isEnabled() &&
-            !o.w->AddNewST->isEnabled());
+    QVERIFY(!stringST->isEnabled() && !editST->isEnabled() && !addNewST->isEnabled());
     o.MoveToCell(1);
     o.w->EditSTClick();
-    QVERIFY(o.w->StringsTable->findChild<QLineEdit*>());
+    QVERIFY(o.w.Control<QTableView>("StringsTable")->findChild<QLineEdit*>());
   }
 };
 

@@ -74,7 +74,7 @@ struct Opened {
   void Show(int id) {
     w.Select(w->ClassModel()->Node(w->FindContainerNode(Image(id))));
   }
-  QImage Shown() const { return w->ImageT32->pixmap().toImage(); }
+  QImage Shown() const { return w.Control<QLabel>("ImageT32")->pixmap().toImage(); }
   Bytes Body(int id) {
     const auto bytes = Image(id)->Bytes();
     return Bytes(bytes.begin(), bytes.end());
@@ -105,23 +105,23 @@ class ImageViewTest : public QObject {
     QFETCH(int, id);
     Opened o;
     o.Show(id);
-    QCOMPARE(o.w->PageControl1->currentIndex(), int(kPageImage));
-    QCOMPARE(o.w->CurrentImage(), o.Image(id));
-    QCOMPARE(o.w->ImageT32->size(), QSize(2, 2));
+    QCOMPARE(o.w->CurrentPage(), int(kPageImage));
+    QCOMPARE(o.w->ImageViewPage().CurrentImage(), o.Image(id));
+    QCOMPARE(o.w.Control<QLabel>("ImageT32")->size(), QSize(2, 2));
     const QImage shown = o.Shown();
     QCOMPARE(shown.pixel(0, 1), qRgb(10, 20, 30));  // stored first: the bottom row
     QCOMPARE(shown.pixel(1, 1), qRgb(40, 50, 60));
     QCOMPARE(shown.pixel(1, 0), qRgb(100, 110, 120));
-    QVERIFY(o.w->ExportImage->isEnabled());
-    QVERIFY(o.w->ImportImage->isEnabled());
-    QCOMPARE(o.w->LabImgWidth->text(), QString("2 pixels"));
+    QVERIFY(o.w.Control<QPushButton>("ExportImage")->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ImportImage")->isEnabled());
+    QCOMPARE(o.w.Control<QLabel>("LabImgWidth")->text(), QString("2 pixels"));
   }
 
   // A DXT image shows exactly the picture its decoder makes over the checkerboard.
   void previewsADxtImage() {
     Opened o;
     o.Show(2);
-    QCOMPARE(o.w->ImageT32->size(), QSize(64, 64));
+    QCOMPARE(o.w.Control<QLabel>("ImageT32")->size(), QSize(64, 64));
     const TPixelBuffer picture = ShowImage(*o.Image(2), o.w->Doc().GetEdition(), true).Picture;
     const QImage shown = o.Shown();
     for (QPoint at : {QPoint(0, 0), QPoint(5, 60), QPoint(63, 63), QPoint(40, 9)})
@@ -145,24 +145,24 @@ class ImageViewTest : public QObject {
     o.Show(id);
     const QString file = QString::fromStdString(o.dir.File("face out.tga"));
     o.dialogs->saveAnswer = file;
-    o.w->ExportImage->click();
+    o.w.Control<QPushButton>("ExportImage")->click();
     QCOMPARE(o.dialogs->savePresetSeen, QString("pics_face.tga"));
     const Bytes tga = ReadFileBytes(file.toStdString());
     QCOMPARE(tga.size(), std::size_t(18 + 4 * depth / 8));
     QCOMPARE(int(tga[16]), depth);
-    QCOMPARE(o.w->XLabel->text(),
-             QString("XImage [%1] - 2x2x%2bit\r\nMaps:1 Size:%3").arg(id).arg(depth).arg(
-                 4 * depth / 8));
+    QCOMPARE(
+        o.w.Control<QLabel>("XLabel")->text(),
+        QString("XImage [%1] - 2x2x%2bit\r\nMaps:1 Size:%3").arg(id).arg(depth).arg(4 * depth / 8));
 
     o.dialogs->openAnswer = file;
-    o.w->ImportImage->click();
+    o.w.Control<QPushButton>("ImportImage")->click();
     QCOMPARE(o.dialogs->openFilters.size(), std::size_t(1));
     QCOMPARE(o.dialogs->openFilters[0].Caption, QString("TGA image"));
     QCOMPARE(o.dialogs->openFilters[0].Patterns, QString("*.tga"));
     QCOMPARE(o.dialogs->questions, QStringList());
     QCOMPARE(o.dialogs->Texts(), QStringList());
     QCOMPARE(o.Body(id), before);
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   // A file of another size asks first; No changes nothing, Yes replaces the body, and a size
@@ -187,19 +187,19 @@ class ImageViewTest : public QObject {
     WriteFileBytes(file, EncodeTGA(TPixelBuffer(width, 4, 32)));
     o.dialogs->answer = answer;
     o.dialogs->openAnswer = QString::fromStdString(file);
-    o.w->ImportImage->click();
+    o.w.Control<QPushButton>("ImportImage")->click();
     QCOMPARE(o.dialogs->questions,
              QStringList{QString("Warning!!!: You sure replace Image 2x2x24 to %1x4x32?")
                              .arg(width)});
     QTEST(o.dialogs->Texts(), "messages");
     for (const auto& m : o.dialogs->messages) QCOMPARE(m.caption, QString("Error"));
     QCOMPARE(o.Body(3) != before, replaced);
-    QCOMPARE(o.w->ButSaveZyp->isEnabled(), replaced);
+    QCOMPARE(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled(), replaced);
     if (replaced) {
       // The nodes and the labels read the new body.
       o.Show(3);
-      QCOMPARE(o.w->LabImgWidth->text(), QString("4 pixels"));
-      QCOMPARE(o.w->ImageT32->size(), QSize(4, 4));
+      QCOMPARE(o.w.Control<QLabel>("LabImgWidth")->text(), QString("4 pixels"));
+      QCOMPARE(o.w.Control<QLabel>("ImageT32")->size(), QSize(4, 4));
     }
   }
 
@@ -208,13 +208,13 @@ class ImageViewTest : public QObject {
     Opened o;
     const Bytes before = o.Body(3);
     o.Show(3);
-    o.w->ExportImage->click();
-    o.w->ImportImage->click();
+    o.w.Control<QPushButton>("ExportImage")->click();
+    o.w.Control<QPushButton>("ImportImage")->click();
     QCOMPARE(o.dialogs->saveCalls, 1);
     QCOMPARE(o.dialogs->openCalls, 1);
     QCOMPARE(o.Body(3), before);
     QVERIFY(o.dialogs->messages.empty());
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   // An image the document drops, by a delete or by opening a file, is no longer the one the page
@@ -222,19 +222,19 @@ class ImageViewTest : public QObject {
   void droppedImageIsNoLongerCurrent() {
     Opened o;
     o.Show(3);
-    QCOMPARE(o.w->CurrentImage(), o.Image(3));
+    QCOMPARE(o.w->ImageViewPage().CurrentImage(), o.Image(3));
     o.w->DeleteCntrClick();
     QVERIFY2(o.dialogs->messages.empty(), qPrintable(o.dialogs->Texts().join(u'\n')));
     QCOMPARE(o.w->Doc().Containers.Count(), 4);
-    QVERIFY(o.w->CurrentImage() == nullptr);
+    QVERIFY(o.w->ImageViewPage().CurrentImage() == nullptr);
     o.dialogs->openAnswer = WriteFile(o.dir, "in.tga", Bytes(18, 0));
     o.w->ImportImageClick();
     QVERIFY(o.dialogs->messages.empty());
 
     o.Show(3);
-    QCOMPARE(o.w->CurrentImage(), o.Image(3));
+    QCOMPARE(o.w->ImageViewPage().CurrentImage(), o.Image(3));
     o.w->OpenDocument(QString::fromStdString(o.dir.File("doc.zyp")));
-    QVERIFY(o.w->CurrentImage() == nullptr);
+    QVERIFY(o.w->ImageViewPage().CurrentImage() == nullptr);
   }
 
   // "Show UV" frames the font's cells in yellow (v counted from the bottom); clearing it shows
@@ -243,11 +243,11 @@ class ImageViewTest : public QObject {
     Opened o;
     o.Show(2);
     const QImage plain = o.Shown();
-    o.w->UVData.SetCount(1);
-    o.w->UVData.Origins[0] = {0.5f, 0.0f};
-    o.w->UVData.Sizes[0] = {0.25f, 0.25f};
-    o.w->ShowUV->setChecked(true);
-    QVERIFY(o.w->ShowUVFlag);
+    o.w->ImageViewPage().UVData.SetCount(1);
+    o.w->ImageViewPage().UVData.Origins[0] = {0.5f, 0.0f};
+    o.w->ImageViewPage().UVData.Sizes[0] = {0.25f, 0.25f};
+    o.w.Control<QCheckBox>("ShowUV")->setChecked(true);
+    QVERIFY(o.w->ImageViewPage().ShowUVFlag);
     QImage framed = o.Shown();
     // Pixels 32..47 by 48..63: the frame's bottom edge is the picture's last row. Its number
     // sits in its top-left corner, on the frame's colour.
@@ -257,10 +257,11 @@ class ImageViewTest : public QObject {
     for (QPoint at : {QPoint(40, 56), QPoint(48, 56), QPoint(31, 40), QPoint(10, 10)})
       QCOMPARE(framed.pixel(at), plain.pixel(at));
 
-    o.w->ShowUV->setChecked(false);
-    QVERIFY(!o.w->ShowUVFlag);
+    o.w.Control<QCheckBox>("ShowUV")->setChecked(false);
+    QVERIFY(!o.w->ImageViewPage().ShowUVFlag);
     QCOMPARE(o.Shown(), plain);
-    QCOMPARE(o.w->XLabel->text(), QString("XImage [2] - 64x64x32bit\r\nMaps:1 Size:2048"));
+    QCOMPARE(o.w.Control<QLabel>("XLabel")->text(),
+             QString("XImage [2] - 64x64x32bit\r\nMaps:1 Size:2048"));
   }
 
   // The image sits in the middle of the scroll box, also after the box changes size.
@@ -269,14 +270,14 @@ class ImageViewTest : public QObject {
     o.w->show();
     o.Show(2);
     auto centred = [&] {
-      const QWidget* box = o.w->ScrollBox1->viewport();
+      const QWidget* box = o.w.Control<QScrollArea>("ScrollBox1")->viewport();
       return QPoint(std::max(0, box->width() / 2 - 32), std::max(0, box->height() / 2 - 32));
     };
-    QCOMPARE(o.w->ImageT32->pos(), centred());
+    QCOMPARE(o.w.Control<QLabel>("ImageT32")->pos(), centred());
     o.w->resize(o.w->width() + 101, o.w->height() + 51);
     QApplication::processEvents();
-    QCOMPARE(o.w->ImageT32->pos(), centred());
-    QVERIFY(o.w->ImageT32->pos().x() > 0);
+    QCOMPARE(o.w.Control<QLabel>("ImageT32")->pos(), centred());
+    QVERIFY(o.w.Control<QLabel>("ImageT32")->pos().x() > 0);
   }
 };
 

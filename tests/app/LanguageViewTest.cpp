@@ -45,7 +45,7 @@ class LanguageViewTest : public QObject {
     Window w;
     w.dialogs->openAnswer = WriteFile(dir, "english.bin", LanguageFile());
     w->OpenLangClick();
-    QTableWidget* grid = w->LangStrings;
+    QTableWidget* grid = w.Control<QTableWidget>("LangStrings");
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("\u2116"));
     QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Value"));
@@ -58,9 +58,9 @@ class LanguageViewTest : public QObject {
     QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [english.bin]"));
 
     grid->setCurrentCell(1, 2);
-    QCOMPARE(w->LangString->toPlainText(), wide);
+    QCOMPARE(w.Control<QTextEdit>("LangString")->toPlainText(), wide);
     grid->setCurrentCell(0, 1);  // not a text cell: the text below stays
-    QCOMPARE(w->LangString->toPlainText(), wide);
+    QCOMPARE(w.Control<QTextEdit>("LangString")->toPlainText(), wide);
     QVERIFY(w.dialogs->messages.empty());
   }
 
@@ -70,7 +70,7 @@ class LanguageViewTest : public QObject {
     const QString title = w->windowTitle();
     w.dialogs->openAnswer = WriteFile(dir, "broken.bin", LanguageFile(true));
     w->OpenLangClick();
-    QCOMPARE(w->LangStrings->rowCount(), 0);
+    QCOMPARE(w.Control<QTableWidget>("LangStrings")->rowCount(), 0);
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
     QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));

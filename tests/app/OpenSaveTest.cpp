@@ -66,8 +66,9 @@ class OpenSaveTest : public QObject {
     QCOMPARE(Flags(w->Doc()), flags);
     // One button of the group at a time.
     int checked = 0;
-    for (auto* b : {w->rbQUT, w->rbQB, w->rbQ4, w->rbQ3D, w->rbQP, w->rbQC, w->rbQS, w->rbGC})
-      checked += b->isChecked();
+    for (Edition e : {Edition::QUT, Edition::QB, Edition::Q4, Edition::Q3D, Edition::QP,
+                      Edition::QC, Edition::QS, Edition::QGC})
+      checked += w->EditionButton(e)->isChecked();
     QCOMPARE(checked, 1);
   }
 
@@ -99,7 +100,9 @@ class OpenSaveTest : public QObject {
     QTEST(w.dialogs->openFilters[static_cast<std::size_t>(filter - 1)].Caption, "caption");
     QCOMPARE(w->SelectedEdition(), edition);
     QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [a.zyp]"));
-    QCOMPARE(w.pages->calls.back(), std::string("StopSound"));
+    // The sound stops before the open; the scene and textures of the last document go after.
+    const std::vector<std::string> last(w.pages->calls.end() - 2, w.pages->calls.end());
+    QCOMPARE(last, (std::vector<std::string>{"StopSound", "DocumentOpened"}));
   }
 
   // Qt takes a filter's patterns from its last parentheses, blank-separated.
@@ -116,7 +119,7 @@ class OpenSaveTest : public QObject {
     w->Button1Click();
     QCOMPARE(w.dialogs->openCalls, 1);
     QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark"));
-    QVERIFY(!w->ClassTree->isEnabled());
+    QVERIFY(!w->ClassTreeView()->isEnabled());
   }
 
   // Only the first dropped file counts, and only when its whole path holds ".zyp" in any case.
@@ -165,14 +168,14 @@ class OpenSaveTest : public QObject {
     Window w;
     w->OpenDocument(WriteFile(dir, "small.zyp", SmallFile()));
     QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [small.zyp]"));
-    QVERIFY(w->ClassTree->isEnabled());
+    QVERIFY(w->ClassTreeView()->isEnabled());
     // The refresh enabled Save; the open turns it off until the first edit.
-    QVERIFY(!w->ButSaveZyp->isEnabled());
+    QVERIFY(!w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QVERIFY(w->AllLinked);
     QVERIFY(w->DocumentComplete);
     QCOMPARE(w.Tree(), (QStringList{"XGroup [1]", "  childs [1]", "    XShape [2]"}));
-    QCOMPARE(w->FStatusPanel1->text(), QStringLiteral("Strings: (2)"));
-    QCOMPARE(w->StringsModel()->Rows().size(), std::size_t{1});
+    QCOMPARE(w->StatusText(1), QStringLiteral("Strings: (2)"));
+    QCOMPARE(w->StringTablePage().Model()->Rows().size(), std::size_t{1});
     QVERIFY(w.dialogs->messages.empty());
   }
 
@@ -181,18 +184,24 @@ class OpenSaveTest : public QObject {
     TempDir dir;
     Window w;
     w->OpenDocument(WriteFile(dir, "good.zyp", SmallFile()));
-    w->ButSaveZyp->setEnabled(true);  // as after an edit
+    w.Control<QPushButton>("ButSaveZyp")->setEnabled(true);  // as after an edit
     w->SelectEdition(Edition::QUT);
     const QStringList tree = w.Tree();
+    const auto opened = [&] {
+      return std::count(w.pages->calls.begin(), w.pages->calls.end(), "DocumentOpened");
+    };
+    const auto openedBefore = opened();
     for (const QString& bad : {QString::fromStdString(dir.File("missing.zyp")),
                                WriteFile(dir, "short.zyp", Bytes(10, 0))}) {
       w.dialogs->messages.clear();
       w->OpenDocument(bad);
+      // The scene and the textures stay with the document.
+      QCOMPARE(opened(), openedBefore);
       QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
       QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
       QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [good.zyp]"));
       QCOMPARE(w.Tree(), tree);
-      QVERIFY(w->ButSaveZyp->isEnabled());
+      QVERIFY(w.Control<QPushButton>("ButSaveZyp")->isEnabled());
       QVERIFY(w->Doc().IsQ3D() && !w->Doc().IsQUT());  // the edition the document was read as
     }
   }
@@ -227,12 +236,12 @@ class OpenSaveTest : public QObject {
     w.dialogs->openAnswer = WriteFile(dir, "in.zyp", SmallFile());
     w->Button1Click();
     w.dialogs->saveAnswer = QString::fromStdString(dir.File("copy"));
-    w->ButSaveZyp->setEnabled(true);
+    w.Control<QPushButton>("ButSaveZyp")->setEnabled(true);
     w->ButSaveZypClick();
     QCOMPARE(w.dialogs->savePresetSeen, w.dialogs->openAnswer);
     QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [copy.zyp]"));
     QCOMPARE(ReadFileBytes(dir.File("copy.zyp")), ReadFileBytes(dir.File("in.zyp")));
-    QVERIFY(w->ButSaveZyp->isEnabled());
+    QVERIFY(w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   void cancelledOrFailedSaveKeepsTheCaption() {
@@ -255,13 +264,13 @@ class OpenSaveTest : public QObject {
     TempDir dir;
     Window w;
     w->OpenDocument(WriteFile(dir, "in.zyp", SmallFile()));
-    std::vector<StringRow> rows = w->StringsModel()->Rows();
+    std::vector<StringRow> rows = w->StringTablePage().Model()->Rows();
     rows.push_back({"02", "added"});
-    w->StringsModel()->SetRows(rows);
-    w->StringsDirty = true;
+    w->StringTablePage().Model()->SetRows(rows);
+    w->StringTablePage().StringsDirty = true;
     w.dialogs->saveAnswer = QString::fromStdString(dir.File("out.zyp"));
     w->ButSaveZypClick();
-    QVERIFY(!w->StringsDirty);
+    QVERIFY(!w->StringTablePage().StringsDirty);
     TZyp check;
     std::string caption;
     QVERIFY(check.LoadZypFileName(dir.File("out.zyp"), Edition::Q3D, caption, false,

@@ -12,11 +12,11 @@
 #include <QTreeView>
 
 #include "app/AppForms.h"
-#include "app/ChgValForm.h"
-#include "app/CompareTree.h"
-#include "app/FormAsk.h"
-#include "app/FormName.h"
 #include "app/Resources.h"
+#include "app/dialogs/ChgValForm.h"
+#include "app/dialogs/CompareTree.h"
+#include "app/dialogs/FormAsk.h"
+#include "app/dialogs/FormName.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -28,18 +28,19 @@ class StartupTest : public QObject {
   void startsWithNothingOpen() {
     Window w;
     QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark"));
-    QVERIFY(w->rbQ3D->isChecked());
+    QVERIFY(w->EditionButton(Edition::Q3D)->isChecked());
     QCOMPARE(w->SelectedEdition(), Edition::Q3D);
-    QVERIFY(!w->ButSaveZyp->isEnabled());
-    QVERIFY(!w->ClassTree->isEnabled());
-    QVERIFY(w->TypeTree->isHidden());
-    QVERIFY(!w->ShowXTypes->isChecked());
-    QVERIFY(w->SelBut->isChecked());
-    QCOMPARE(w->CurrentToolButton, w->SelBut);
-    QCOMPARE(w->TreeLabel->text(), QStringLiteral("0 %"));
-    QCOMPARE(w->FStatusPanel1->text(), QStringLiteral("Info"));
-    QVERIFY(w->PageControl1->isTabVisible(kPageLanguage) == false);
-    QCOMPARE(w->PageControl1->tabText(kPageHex), QStringLiteral("Hex View"));
+    QVERIFY(!w.Control<QPushButton>("ButSaveZyp")->isEnabled());
+    QVERIFY(!w->ClassTreeView()->isEnabled());
+    QVERIFY(w.Control<QTreeView>("TypeTree")->isHidden());
+    QVERIFY(!w.Control<QToolButton>("ShowXTypes")->isChecked());
+    auto* select = w.Control<QToolButton>("SelBut");
+    QVERIFY(select->isChecked());
+    QCOMPARE(w->View3DPage().CurrentToolButton, select);
+    QCOMPARE(w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("0 %"));
+    QCOMPARE(w->StatusText(1), QStringLiteral("Info"));
+    QVERIFY(w.Control<QTabWidget>("PageControl1")->isTabVisible(kPageLanguage) == false);
+    QCOMPARE(w.Control<QTabWidget>("PageControl1")->tabText(kPageHex), QStringLiteral("Hex View"));
     QCOMPARE(w->size(), QSize(1000, 728));
     QVERIFY(w.dialogs->messages.empty());
     QCOMPARE(w->Doc().Containers.Count(), 0);  // the document of the run, empty

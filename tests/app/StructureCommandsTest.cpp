@@ -10,7 +10,7 @@
 #include <QRadioButton>
 
 #include "app/AppForms.h"
-#include "app/FormName.h"
+#include "app/dialogs/FormName.h"
 #include "schema/ExportMerge.h"
 #include "support/ContainerBodies.h"
 
@@ -190,7 +190,7 @@ class StructureCommandsTest : public QObject {
     // The open document, its trees and the Save button are left as they were.
     QVERIFY(o.Doc().SaveToBytes() == before);
     QCOMPARE(o.w.Tree(), tree);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QVERIFY(o.w.dialogs->messages.empty());
   }
 
@@ -207,14 +207,14 @@ class StructureCommandsTest : public QObject {
     Opened q3d(f, Edition::Q3D);
     q3d.Select("XGroup [1]");
     q3d.w->PopupMenu1Popup();
-    QVERIFY(!q3d.w->Q3D1->isEnabled());
+    QVERIFY(!q3d.w.Control<QAction>("Q3D1")->isEnabled());
     q3d.w->Q3D1Click();
     QCOMPARE(q3d.w.dialogs->saveCalls, 0);
 
     Opened o(f, Edition::QUT);
     o.Select("XGroup [1]");
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->Q3D1->isEnabled());
+    QVERIFY(o.w.Control<QAction>("Q3D1")->isEnabled());
     o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("cut.zyp"));
     o.w->Q3D1Click();
     QCOMPARE(o.w.dialogs->savePresetSeen, QStringLiteral("root_1.zyp"));
@@ -266,7 +266,7 @@ class StructureCommandsTest : public QObject {
     // A cancelled dialog does nothing.
     insert ? o.w->InsertCntrClick() : o.w->ImportZypClick();
     QCOMPARE(o.w.dialogs->openCalls, 1);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
 
     o.Answer("other.zyp", OtherDocument());
     insert ? o.w->InsertCntrClick() : o.w->ImportZypClick();
@@ -276,7 +276,7 @@ class StructureCommandsTest : public QObject {
     QTEST(Outline(o.w), "outline");
     QCOMPARE(o.Selected(), insert ? QStringLiteral("XGroup [6] \"gamma\"")
                                   : QStringLiteral("XGroup [4] \"gamma\""));
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QVERIFY(Called(*o.w.pages, "FreeScene"));
     ExpectSavesAndLoadsBack(o.Doc());
   }
@@ -290,9 +290,9 @@ class StructureCommandsTest : public QObject {
     Opened o(f);
     o.Select("<second>");
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->InsertinXGraph->isEnabled());
-    QVERIFY(o.w->DeletefromXGraph->isEnabled());
-    QVERIFY(!o.w->DeleteCntr->isEnabled());
+    QVERIFY(o.w.Control<QAction>("InsertinXGraph")->isEnabled());
+    QVERIFY(o.w.Control<QAction>("DeletefromXGraph")->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("DeleteCntr")->isEnabled());
 
     o.Answer("other.zyp", OtherDocument());
     o.w->InsertinXGraphClick();
@@ -328,7 +328,7 @@ class StructureCommandsTest : public QObject {
                                         "      XGroup [4] \"delta\"",
                                         "      XGroup [5] \"lonely\"",
                                         "    XGroup [4] \"delta\""}));
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     ExpectSavesAndLoadsBack(o.Doc());
 
     o.Select("XGroup [5]");
@@ -379,7 +379,7 @@ class StructureCommandsTest : public QObject {
 
     QVERIFY(o.Doc().SaveToBytes() == before);
     QCOMPARE(o.w.Tree(), tree);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QCOMPARE(o.w.pages->calls.size(), calls);  // the scene shown stays
   }
 
@@ -400,7 +400,7 @@ class StructureCommandsTest : public QObject {
     QVERIFY2(o.w.dialogs->messages.empty(), qPrintable(o.w.dialogs->Texts().join(u'\n')));
     QVERIFY(o.Doc().IsQUT());
     QVERIFY(!o.Doc().IsQB());
-    QVERIFY(o.w->rbQUT->isChecked());
+    QVERIFY(o.w->EditionButton(Edition::QUT)->isChecked());
     ExpectSavesAndLoadsBack(o.Doc());
   }
 
@@ -417,19 +417,19 @@ class StructureCommandsTest : public QObject {
     const TContainer* names = o.Doc().Containers[4];
     o.Select("MeshNames [2]");
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->AddXValue1->isEnabled());
-    QVERIFY(!o.w->DeleteXValue1->isEnabled());
+    QVERIFY(o.w.Control<QAction>("AddXValue1")->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("DeleteXValue1")->isEnabled());
     o.w->AddXValue1Click();
     QVERIFY(Bytes(names->Bytes().begin(), names->Bytes().end()) == MeshNames({4, 4, 5}));
     QVERIFY(o.Node("MeshNames [3]", 1));
     QVERIFY(!o.Node("MeshNames [2]"));
     QCOMPARE(o.Selected(), QStringLiteral("MeshNames [3]"));
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
 
     // The last element, in the second node of the container.
     o.w.Select(o.Node("MeshNames [3]", 1)->Children()[2].get());
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->DeleteXValue1->isEnabled());
+    QVERIFY(o.w.Control<QAction>("DeleteXValue1")->isEnabled());
     o.w->DeleteXValue1Click();
     QVERIFY(Bytes(names->Bytes().begin(), names->Bytes().end()) == MeshNames({4, 4}));
     QVERIFY(o.Node("MeshNames [2]", 1));
@@ -468,9 +468,9 @@ class StructureCommandsTest : public QObject {
     o.Select("XDataBank [1]");
     prompt.typed.clear();
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->ResourceItems[6]->isEnabled());
-    QVERIFY(!o.w->FixXString1->isEnabled());
-    o.w->ResourceItems[6]->trigger();
+    QVERIFY(o.w.Control<QAction>("ColorResources1")->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("FixXString1")->isEnabled());
+    o.w.Control<QAction>("ColorResources1")->trigger();
     QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
     QCOMPARE(o.w.dialogs->messages[0].text, QStringLiteral("It's official, you suck!!!"));
     QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
@@ -490,18 +490,18 @@ class StructureCommandsTest : public QObject {
     Opened o(f);
     o.Select("XDataBank [1]");
     o.w->PopupMenu1Popup();
-    QVERIFY(o.w->AddXResource1->menuAction()->isEnabled());
-    QVERIFY(o.w->FixXString1->isEnabled());
-    QVERIFY(!o.w->ResourceItems[0]->isEnabled());
+    QVERIFY(o.w.Control<QAction>("AddXResource1")->isEnabled());
+    QVERIFY(o.w.Control<QAction>("FixXString1")->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("IntResources1")->isEnabled());
 
     o.w->FixXString1Click();
     QVERIFY(o.Node("StringResources [2]"));
     QVERIFY(!o.Node("ColorResources"));
     QCOMPARE(o.Selected(), QString::fromStdString(o.w->ClassModel()->First()->Caption()));
     o.w->PopupMenu1Popup();
-    QVERIFY(!o.w->FixXString1->isEnabled());
-    QVERIFY(o.w->ResourceItems[0]->isEnabled());
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QAction>("FixXString1")->isEnabled());
+    QVERIFY(o.w.Control<QAction>("IntResources1")->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     ExpectSavesAndLoadsBack(o.Doc());
   }
 };

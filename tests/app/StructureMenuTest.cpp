@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/FormZypCommands.h"
+#include "app/pages/StructureCommands.h"
 #include "schema/EditHandles.h"
 
 using namespace dravik;
@@ -209,6 +209,7 @@ class StructureMenuTest : public QObject {
   void openingTheMenuSetsTheItems() {
     TempDir dir;
     Window w;
+    const auto offered = [&](const char* item) { return w.Control<QAction>(item)->isEnabled(); };
     FileSpec f;
     f.strings = {"Tint"};
     Bytes transform{0, 0, 0, 1, 2, 3, 4};
@@ -216,32 +217,32 @@ class StructureMenuTest : public QObject {
     f.Add("XGroup", GroupBody({2, 3})).Add("XTransform", transform).Add("XIndexedTriangleSet",
                                                                       Empty());
     w->OpenDocument(WriteFile(dir, "doc.zyp", f.Build()));
-    QVERIFY(w->TriStripConv->isEnabled());
+    QVERIFY(offered("TriStripConv"));
 
     w.Select(w.Node("XGroup"));
     w->PopupMenu1Popup();
-    QVERIFY(w->ExportZyp->isEnabled());
-    QVERIFY(w->Exportzypas1->menuAction()->isEnabled());
-    QVERIFY(!w->DeleteCntr->isEnabled());
-    QVERIFY(!w->ImportZyp->isEnabled());
-    QVERIFY(!w->InsertCntr->isEnabled());
-    QVERIFY(!w->Changevalue1->isEnabled());
-    QVERIFY(!w->AddXResource1->menuAction()->isEnabled());
-    QVERIFY(!w->TriStripConv->isEnabled());
-    QVERIFY(!w->FilltoWhite1->isEnabled());
+    QVERIFY(offered("ExportZyp"));
+    QVERIFY(offered("Exportzypas1"));
+    QVERIFY(!offered("DeleteCntr"));
+    QVERIFY(!offered("ImportZyp"));
+    QVERIFY(!offered("InsertCntr"));
+    QVERIFY(!offered("Changevalue1"));
+    QVERIFY(!offered("AddXResource1"));
+    QVERIFY(!offered("TriStripConv"));
+    QVERIFY(!offered("FilltoWhite1"));
 
     w.Select(w.Node("XTransform"));
     w->PopupMenu1Popup();
-    QVERIFY(w->DeleteCntr->isEnabled());
-    QVERIFY(w->ImportZyp->isEnabled());
-    QVERIFY(w->InsertCntr->isEnabled());
+    QVERIFY(offered("DeleteCntr"));
+    QVERIFY(offered("ImportZyp"));
+    QVERIFY(offered("InsertCntr"));
 
     w.Select(w.Node("Size"));
     w->PopupMenu1Popup();
-    QVERIFY(w->Changevalue1->isEnabled());
-    QCOMPARE(w->Changevalue1->text(), QStringLiteral("Change [Size]"));
-    QVERIFY(!w->ExportZyp->isEnabled());
-    QVERIFY(!w->DeleteCntr->isEnabled());
+    QVERIFY(offered("Changevalue1"));
+    QCOMPARE(w.Control<QAction>("Changevalue1")->text(), QStringLiteral("Change [Size]"));
+    QVERIFY(!offered("ExportZyp"));
+    QVERIFY(!offered("DeleteCntr"));
   }
 };
 

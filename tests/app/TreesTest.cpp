@@ -65,13 +65,13 @@ class TreesTest : public QObject {
     QCOMPARE(TypeRows(o.w.form.get()),
              (QStringList{"XGroup(2)", "  1. Data", "  2. Data", "XShape(1)", "  3. Data",
                           "XSkin(1)", "  4. \"hello\"", "XTransform(1)", "  5. Data"}));
-    QCOMPARE(o.w->TypeTree->currentIndex(), o.w->TypeModel()->RootNode());
+    QCOMPARE(o.w.Control<QTreeView>("TypeTree")->currentIndex(), o.w->TypeModel()->RootNode());
     // The root's node is selected and opened one level, while the pages are left alone.
     QCOMPARE(o.w->SelectedNode(), o.w.Node("XGroup [1]"));
-    QVERIFY(o.w->ClassTree->isExpanded(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]"))));
-    QVERIFY(!o.w->ClassTree->isExpanded(o.w->ClassModel()->IndexOf(o.w.Node("childs"))));
+    QVERIFY(o.w->ClassTreeView()->isExpanded(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]"))));
+    QVERIFY(!o.w->ClassTreeView()->isExpanded(o.w->ClassModel()->IndexOf(o.w.Node("childs"))));
     QVERIFY(o.w.pages->built.empty());
-    QVERIFY(!o.w->ClassTree->isHidden());
+    QVERIFY(!o.w->ClassTreeView()->isHidden());
     // A double-click shows it.
     o.w->ClassTreeDblClick();
     QCOMPARE(o.w.pages->built.size(), std::size_t{1});
@@ -83,9 +83,9 @@ class TreesTest : public QObject {
     QCOMPARE(o.w.dialogs->Texts(), QStringList{"Not have link 1 containers: XGroup [2], "});
     QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
     QCOMPARE(o.w.dialogs->messages[0].icon, TMessageIcon::Exclamation);
-    QCOMPARE(o.w->TreeLabel->text(), QStringLiteral("80.0 %"));
-    QCOMPARE(o.w->TreeProgress->value(), 4);
-    QCOMPARE(o.w->TreeProgress->maximum(), 5);
+    QCOMPARE(o.w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("80.0 %"));
+    QCOMPARE(o.w.Control<QProgressBar>("TreeProgress")->value(), 4);
+    QCOMPARE(o.w.Control<QProgressBar>("TreeProgress")->maximum(), 5);
     QVERIFY(!o.w->TreeComplete);
   }
 
@@ -101,7 +101,7 @@ class TreesTest : public QObject {
     QVERIFY(text.startsWith("Not have link 150 containers: XShape [2], XShape [3], "));
     QCOMPARE(text.count(", "), 100);
     QVERIFY(text.endsWith("XShape [101], "));
-    QCOMPARE(w->TreeLabel->text(), QStringLiteral("0.7 %"));
+    QCOMPARE(w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("0.7 %"));
   }
 
   void quietWhenEverythingIsReached() {
@@ -110,7 +110,7 @@ class TreesTest : public QObject {
     w->OpenDocument(WriteFile(dir, "all.zyp",
                               FileSpec().Add("XGroup", GroupBody({2})).Add("XShape", Empty()).Build()));
     QVERIFY(w.dialogs->messages.empty());
-    QCOMPARE(w->TreeLabel->text(), QStringLiteral("100.0 %"));
+    QCOMPARE(w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("100.0 %"));
     QVERIFY(w->TreeComplete);
   }
 
@@ -122,7 +122,7 @@ class TreesTest : public QObject {
     f.Add("XShape", Empty());
     o.w->OpenDocument(WriteFile(o.dir, "rootless.zyp", f.Build()));
     QVERIFY(o.w.Tree().isEmpty());
-    QCOMPARE(o.w->TreeLabel->text(), QStringLiteral("0.0 %"));
+    QCOMPARE(o.w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("0.0 %"));
     QVERIFY(!o.w->TreeComplete);
     QVERIFY(o.w->SelectedNode() == nullptr);
   }
@@ -131,59 +131,64 @@ class TreesTest : public QObject {
   // tree does not show gives the root container in both trees.
   void typeTreeSelects() {
     Opened o;
+    QTreeView* typeTree = o.w.Control<QTreeView>("TypeTree");
     auto* types = o.w->TypeModel();
     const QModelIndex skin = types->FindContainer(o.w->Doc().Containers[4]);
-    o.w->TypeTree->setCurrentIndex(skin);
+    typeTree->setCurrentIndex(skin);
     QCOMPARE(o.w->SelectedNode(), o.w.Node("XSkin [4]"));
     QCOMPARE(o.w.pages->built.back()->Id, 4);
 
-    o.w->ClassTree->setCurrentIndex(o.w->ClassModel()->IndexOf(o.w.Node("childs")));
+    o.w->ClassTreeView()->setCurrentIndex(o.w->ClassModel()->IndexOf(o.w.Node("childs")));
     const QModelIndex unreached = types->FindContainer(o.w->Doc().Containers[2]);
-    o.w->TypeTree->setCurrentIndex(unreached);
-    QCOMPARE(o.w->TypeTree->currentIndex(), types->RootNode());
+    typeTree->setCurrentIndex(unreached);
+    QCOMPARE(typeTree->currentIndex(), types->RootNode());
     QCOMPARE(o.w->SelectedNode(), o.w.Node("XGroup [1]"));
 
     // A type row changes nothing.
     const QStringList before = o.w.Tree();
-    o.w->TypeTree->setCurrentIndex(types->index(1, 0));
+    typeTree->setCurrentIndex(types->index(1, 0));
     QCOMPARE(o.w->SelectedNode(), o.w.Node("XGroup [1]"));
     QCOMPARE(o.w.Tree(), before);
   }
 
   void forceRebuildsFromTheChosenContainer() {
     Opened o;
+    QCheckBox* forceOn = o.w.Control<QCheckBox>("ForceOn");
+    QTreeView* typeTree = o.w.Control<QTreeView>("TypeTree");
     o.w.dialogs->messages.clear();
-    o.w->ForceOn->click();
-    o.w->TypeTree->setCurrentIndex(o.w->TypeModel()->FindContainer(o.w->Doc().Containers[2]));
+    forceOn->click();
+    typeTree->setCurrentIndex(o.w->TypeModel()->FindContainer(o.w->Doc().Containers[2]));
     QCOMPARE(o.w.Tree(), (QStringList{"XGroup [2]", "  childs [1]", "    XSkin [4] \"hello\""}));
-    QCOMPARE(o.w->TreeLabel->text(), QStringLiteral("40.0 %"));
+    QCOMPARE(o.w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("40.0 %"));
     QVERIFY(!o.w->TreeComplete);
     QCOMPARE(o.w.dialogs->Texts(),
              QStringList{"Not have link 3 containers: XGroup [1], XShape [3], XTransform [5], "});
     // Unticking goes back to the root.
-    o.w->ForceOn->click();
+    forceOn->click();
     QCOMPARE(o.w.Tree().first(), QStringLiteral("XGroup [1]"));
   }
 
   void showXTypesShowsTheTypeTree() {
     Opened o;
+    QToolButton* showXTypes = o.w.Control<QToolButton>("ShowXTypes");
+    QTreeView* typeTree = o.w.Control<QTreeView>("TypeTree");
     o.w->resize(1000, 728);
     o.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(o.w.form.get()));
-    QVERIFY(!o.w->TypeTree->isVisible());
-    o.w->ShowXTypes->click();
-    QVERIFY(o.w->TypeTree->isVisible());
-    QVERIFY(o.w->TypeTree->width() >= 200);
-    o.w->ShowXTypes->click();
-    QVERIFY(!o.w->TypeTree->isVisible());
+    QVERIFY(!typeTree->isVisible());
+    showXTypes->click();
+    QVERIFY(typeTree->isVisible());
+    QVERIFY(typeTree->width() >= 200);
+    showXTypes->click();
+    QVERIFY(!typeTree->isVisible());
     // A refresh keeps the choice.
     o.w->OpenDocument(WriteFile(o.dir, "tree2.zyp", TreeFile()));
-    QVERIFY(!o.w->TypeTree->isVisible());
+    QVERIFY(!typeTree->isVisible());
   }
 
   void expandAndCollapseEverythingBelow() {
     Opened o;
-    QTreeView* view = o.w->ClassTree;
+    QTreeView* view = o.w->ClassTreeView();
     auto* model = o.w->ClassModel();
     auto expanded = [&] {
       int n = 0;
@@ -214,16 +219,17 @@ class TreesTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, found);
     Opened o;
+    auto* search = o.w.Control<QLineEdit>("Search");
     o.w->show();
     QVERIFY(QTest::qWaitForWindowActive(o.w.form.get()));
     o.w.dialogs->messages.clear();
     if (from.isEmpty())
-      o.w->ClassTree->selectionModel()->clear();
+      o.w->ClassTreeView()->selectionModel()->clear();
     else
       o.w.Select(o.w.Node(from));
-    o.w->Search->setFocus();
-    o.w->Search->setText(text);
-    QTest::keyClick(o.w->Search, Qt::Key_Return);
+    search->setFocus();
+    search->setText(text);
+    QTest::keyClick(search, Qt::Key_Return);
     if (found.isEmpty()) {
       QCOMPARE(o.w.dialogs->Texts(), QStringList{"Search string \"" + text + "\" not found"});
       QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Information"));
@@ -231,7 +237,7 @@ class TreesTest : public QObject {
     } else {
       QVERIFY(o.w.dialogs->messages.empty());
       QCOMPARE(o.w->SelectedNode(), o.w.Node(found));
-      QVERIFY(o.w->ClassTree->hasFocus());
+      QVERIFY(o.w->ClassTreeView()->hasFocus());
     }
   }
 };

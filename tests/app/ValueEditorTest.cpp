@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,7 +16,8 @@
 #include <functional>
 #include <numbers>
 
-#include "app/ChgValForm.h"
+#include "app/dialogs/ChgValForm.h"
+#include "app/widgets/PanelX.h"
 #include "schema/EditHandles.h"
 
 using namespace dravik;
@@ -376,7 +378,7 @@ class ValueEditorTest : public QObject {
     Opened o;
     const std::vector<TClassNode*> links = o.Nodes("Link = #127");
     QCOMPARE(links.size(), std::size_t{2});
-    o.w->ClassTree->expand(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]")));
+    o.w->ClassTreeView()->expand(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]")));
     QVERIFY(o.ChangeValue(links[1], [](TChgValForm& f) {
       Type(f.ValXInt, "128");
       f.Apply->click();
@@ -390,11 +392,11 @@ class ValueEditorTest : public QObject {
     QCOMPARE(o.Nodes("Flags = 0x10").size(), std::size_t{2});
     QVERIFY(AllHandlesCurrent(o.w));
     // The rest of the tree as it was; the edited value selected again.
-    QVERIFY(o.w->ClassTree->isExpanded(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]"))));
+    QVERIFY(o.w->ClassTreeView()->isExpanded(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]"))));
     QVERIFY(o.w->SelectedNode());
     QCOMPARE(QString::fromStdString(o.w->SelectedNode()->Caption()), QStringLiteral("Link = #128"));
     QCOMPARE(o.w->SelectedNode()->Parent->Parent->Parent->Caption(), std::string("XGroup [3]"));
-    QVERIFY(o.w->ButSaveZyp->isEnabled());
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QVERIFY(o.w.dialogs->messages.empty());
   }
 
@@ -405,22 +407,22 @@ class ValueEditorTest : public QObject {
       f.Apply->click();
     }));
     QCOMPARE(o.w->Doc().Strings.back(), std::string("gamma"));
-    QCOMPARE(o.w->StringsModel()->Rows().back().second, std::string("gamma"));
+    QCOMPARE(o.w->StringTablePage().Model()->Rows().back().second, std::string("gamma"));
     QCOMPARE(o.Nodes("Label = gamma").size(), std::size_t{2});
   }
 
   // Edits waiting in the string table go in before the value's text is added after them.
   void pendingStringEditsAreAppliedFirst() {
     Opened o;
-    auto* model = o.w->StringsModel();
+    auto* model = o.w->StringTablePage().Model();
     model->setData(model->index(0, 1), QStringLiteral("renamed"));
-    QVERIFY(o.w->StringsDirty);
+    QVERIFY(o.w->StringTablePage().StringsDirty);
     QVERIFY(o.ChangeValue(o.w.Node("Label = alpha"), [](TChgValForm& f) {
       f.ValXString->setEditText("gamma");
       f.Apply->click();
     }));
     QCOMPARE(o.w->Doc().Strings, (std::vector<std::string>{"", "renamed", "gamma"}));
-    QVERIFY(!o.w->StringsDirty);
+    QVERIFY(!o.w->StringTablePage().StringsDirty);
     QCOMPARE(model->rowCount(), 2);
   }
 
@@ -429,7 +431,7 @@ class ValueEditorTest : public QObject {
     const Bytes before = o.Body();
     QVERIFY(o.ChangeValue(o.w.Node("Size = 9"), nullptr));
     QVERIFY(o.Body() == before);
-    QVERIFY(!o.w->ButSaveZyp->isEnabled());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   void valuesWithoutAPageOpenNothing() {
@@ -451,13 +453,15 @@ class ValueEditorTest : public QObject {
   void theHexViewShowsTheEditedBytes() {
     Opened o;
     o.w.Select(o.w.Node("XTransform [4]"));
-    o.w->PageControl1->setCurrentIndex(kPageHex);
-    QCOMPARE(o.w->HexEdit->toPlainText().left(15), QStringLiteral("00 00 00 7f 01 "));
+    o.w->SetCurrentPage(kPageHex);
+    QCOMPARE(o.w.Control<QPlainTextEdit>("HexEdit")->toPlainText().left(15),
+             QStringLiteral("00 00 00 7f 01 "));
     QVERIFY(o.ChangeValue(o.w.Node("Link = #127"), [](TChgValForm& f) {
       Type(f.ValXInt, "5");
       f.Apply->click();
     }));
-    QCOMPARE(o.w->HexEdit->toPlainText().left(15), QStringLiteral("00 00 00 05 01 "));
+    QCOMPARE(o.w.Control<QPlainTextEdit>("HexEdit")->toPlainText().left(15),
+             QStringLiteral("00 00 00 05 01 "));
   }
 };
 

@@ -1,9 +1,11 @@
 // Damaged container files: every truncation, and patched counts, offsets and bytes across the whole
 // file. Each load must end in one of three ways (clean, an error shown through UiLinks, or an
 // EFileError) and must leave a document that either saves to a file that loads again or is
-// refused by the writer. Run under the sanitizers, this also shows any read outside the buffers.
+// refused by the writer. A clean load may warn of bytes after the last container, which the save
+// must then carry. Run under the sanitizers, this also shows any read outside the buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -60,8 +62,15 @@ ZypFileBuilder MeasuredFile() {
 }
 
 struct Tally {
-  int clean = 0, reported = 0, refused = 0, saved = 0, saveRefused = 0;
+  int clean = 0, reported = 0, refused = 0, saved = 0, saveRefused = 0, trailing = 0;
 };
+
+// The warning of a clean load that kept bytes after the last container.
+std::string TrailingWarning(const TZyp& doc) {
+  return std::to_string(doc.TrailingBytes().size()) + " bytes after the last container at offset " +
+         std::to_string(doc.TrailingOffset()) +
+         " were kept as they are; the file may belong to another edition";
+}
 
 std::uint32_t U32At(const Bytes& file, std::size_t at) {
   std::uint32_t v;
@@ -88,8 +97,18 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
 
   if (clean) {
     ++tally.clean;
-    EXPECT_TRUE(ui.messages.empty());
+    if (doc.TrailingBytes().empty()) {
+      EXPECT_TRUE(ui.messages.empty());
+    } else {
+      ++tally.trailing;
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].text, TrailingWarning(doc));
+      EXPECT_EQ(ui.messages[0].caption, "Warning!!!");
+      EXPECT_TRUE(std::equal(doc.TrailingBytes().begin(), doc.TrailingBytes().end(),
+                             file.end() - static_cast<std::ptrdiff_t>(doc.TrailingBytes().size())));
+    }
   } else {
+    EXPECT_TRUE(doc.TrailingBytes().empty());
     ++tally.reported;
     ASSERT_EQ(ui.messages.size(), 1u);
     // The first line names the class and the containers loaded; the second says why.
@@ -149,7 +168,14 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
     ADD_FAILURE() << "the saved file did not load: " << ErrorClassName(e) << ": " << e.what();
     return;
   }
-  EXPECT_TRUE(ui.messages.empty());
+  // The kept bytes come back after the last container, where the next load finds them again.
+  if (again.TrailingBytes().empty()) {
+    EXPECT_TRUE(ui.messages.empty());
+  } else {
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, TrailingWarning(again));
+  }
+  EXPECT_TRUE(std::ranges::equal(again.TrailingBytes(), doc.TrailingBytes()));
   EXPECT_EQ(again.LoadedCount, static_cast<std::int64_t>(again.Header.ContainerCount()));
   EXPECT_EQ(again.Strings, doc.Strings);
   EXPECT_EQ(again.SaveToBytes(), saved);
@@ -241,10 +267,12 @@ TEST(Corruption, DamagedFilesLoadCleanlyOrFailCleanly) {
     EXPECT_GT(tally.refused, 0);
     EXPECT_GT(tally.saved, 0);
     EXPECT_GT(tally.saveRefused, 0);
+    EXPECT_GT(tally.trailing, 0);
     RecordProperty("fixture" + std::to_string(f),
-                   std::to_string(tally.clean) + " clean, " + std::to_string(tally.reported) +
-                       " reported, " + std::to_string(tally.refused) + " refused, " +
-                       std::to_string(tally.saved) + " saved");
+                   std::to_string(tally.clean) + " clean (" + std::to_string(tally.trailing) +
+                       " with kept bytes), " + std::to_string(tally.reported) + " reported, " +
+                       std::to_string(tally.refused) + " refused, " + std::to_string(tally.saved) +
+                       " saved");
   }
 }
 

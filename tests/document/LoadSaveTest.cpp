@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "document/Format.h"
 #include "document/ZypLib.h"
 #include "support/FakeUiLinks.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
 
@@ -22,6 +21,7 @@ namespace {
 using test::Body;
 using test::Bytes;
 using test::FakeUiLinks;
+using test::FileSizeLimit;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
@@ -216,6 +216,54 @@ TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
   EXPECT_TRUE(dir.Listing().empty());
 }
 
+// Bytes after the last container the type table counts are kept and written back, so an unedited
+// document saves byte for byte; the load says how many and where, and is still clean.
+TEST(LoadSave, BytesAfterTheLastContainerAreKeptAndSavedBack) {
+  ZypFileBuilder measuredLast;
+  measuredLast.strings = {"one"};
+  measuredLast.AddType("XGroup").records.push_back({true, Body({0, 0})});
+  measuredLast.AddType("XIndexSet").records.push_back({true, Body({2, 1, 0, 2, 0})});
+  ZypFileBuilder noContainers;
+  noContainers.strings = {"one"};
+  noContainers.AddType("XGroup");
+  struct Case {
+    const char* what;
+    Bytes file;
+    Bytes after;
+  };
+  const Case cases[] = {
+      // The scan of the last container stops at the tag; what follows is no container.
+      {"a container tag after the last container",
+       Sample().Build(),
+       {'C', 'T', 'N', 'R', 0, 0, 0, 7, 'C', 'T', 'N', 'R', 1}},
+      {"bytes after a measured last container", measuredLast.Build(), {0xEE, 0xEE, 0xEE}},
+      {"bytes after the string table of a file without containers", noContainers.Build(), {9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = test::Concat({c.file, c.after});
+    FakeUiLinks ui;
+    TZyp doc;
+    ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, ui));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              Format("%d bytes after the last container at offset %d were kept as they are; the "
+                     "file may belong to another edition",
+                     {c.after.size(), c.file.size()}));
+    EXPECT_EQ(ui.messages[0].caption, "Warning!!!");
+    EXPECT_EQ(doc.TrailingOffset(), c.file.size());
+    EXPECT_EQ(Bytes(doc.TrailingBytes().begin(), doc.TrailingBytes().end()), c.after);
+    EXPECT_EQ(doc.SaveToBytes(), file);
+
+    // Without them the load is quiet and keeps nothing.
+    FakeUiLinks quiet;
+    ASSERT_TRUE(doc.LoadZypBuffer(c.file, Edition::Q3D, false, quiet));
+    EXPECT_TRUE(quiet.messages.empty());
+    EXPECT_TRUE(doc.TrailingBytes().empty());
+    EXPECT_EQ(doc.SaveToBytes(), c.file);
+  }
+}
+
 // A file cut inside a record whose end is measured: the message keeps its first line, and says on a
 // second which container was being read, what ran past the end and at which offset of the file.
 TEST(LoadSave, TruncatedFileNamesWhatRanPastTheEndAndWhere) {
@@ -365,26 +413,6 @@ TEST(LoadSaveFiles, SaveAppendsZypAndLoadGivesTheCaption) {
   }
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"plain.zyp", "anim.xan", "two.dots.zyp"}));
 }
-
-// Lowers the largest file this process may write, so that a write fails midway.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = old_;
-    lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_;
-};
 
 TEST(LoadSaveFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
   const Bytes oldBytes = {'o', 'l', 'd'};

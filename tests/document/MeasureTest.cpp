@@ -210,8 +210,21 @@ TEST(MeasureTest, MeasuredEndsAndNames) {
     b.AddType(c.type).records.push_back({c.tagged, body});
     test::FakeUiLinks links;
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), c.edition, false, links));
-    EXPECT_TRUE(links.messages.empty());
+    const Bytes file = b.Build();
+    ASSERT_TRUE(doc.LoadZypBuffer(file, c.edition, false, links));
+    // What a measured record leaves after it is kept, and the load says so.
+    if (c.size) {
+      const std::size_t left = body.size() - *c.size;
+      ASSERT_EQ(links.messages.size(), 1u);
+      EXPECT_EQ(links.messages[0].text,
+                std::to_string(left) + " bytes after the last container at offset " +
+                    std::to_string(file.size() - left) +
+                    " were kept as they are; the file may belong to another edition");
+      EXPECT_EQ(doc.TrailingBytes().size(), left);
+    } else {
+      EXPECT_TRUE(links.messages.empty());
+      EXPECT_TRUE(doc.TrailingBytes().empty());
+    }
     ASSERT_EQ(doc.LoadedCount, 1);
     const TContainer* cntr = doc.Containers[1];
     EXPECT_EQ(static_cast<std::size_t>(cntr->Size()), c.size.value_or(body.size()));

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "ImageFixture.h"
 #include "document/Errors.h"
 #include "exchange/TgaFile.h"
 #include "schema/XImageBody.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace dravik {
@@ -76,8 +78,21 @@ TEST(SaveImageTGA, RefusesWhatItCannotWrite) {
   const std::string nowhere = dir.File("no-such-folder/x.tga");
   e = SaveImageTGA(*good, d.doc.GetEdition(), nowhere);
   EXPECT_FALSE(e.Saved);
-  EXPECT_EQ(e.Message.Text, "Can not write " + nowhere + "!!!");
+  const std::string first = "Can not write " + nowhere + "!!!\n";
+  EXPECT_EQ(e.Message.Text.substr(0, first.size()), first) << "and the reason on a second line";
+  EXPECT_GT(e.Message.Text.size(), first.size());
   EXPECT_EQ(e.Message.Caption, "Error");
+
+  // A write that fails part-way leaves the old file as it was.
+  const std::string old = dir.File("old.tga");
+  WriteFileBytes(old, Bytes(5, 0xEE));
+  {
+    const test::FileSizeLimit limit(10);
+    e = SaveImageTGA(*good, d.doc.GetEdition(), old);
+  }
+  EXPECT_FALSE(e.Saved);
+  EXPECT_EQ(ReadFileBytes(old), Bytes(5, 0xEE));
+  EXPECT_EQ(dir.Listing(), std::set<std::string>{"old.tga"});
 }
 
 // An image container to import into, the file to import, and the questions asked.

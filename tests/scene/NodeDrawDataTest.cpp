@@ -111,7 +111,9 @@ TEST(NodeDrawData, FaceSourcesFollowTextureAndSkinning) {
   EXPECT_FALSE(UsesSkinning(m)) << "the first bone must be there";
 }
 
-TEST(NodeDrawData, CornerArraysInFaceOrderOrNoneForABadIndex) {
+// Every index of every face must lie inside every array the node's corners read; arrays not in
+// use do not count.
+TEST(NodeDrawData, FacesFitTheirSourcesOrTheNodeIsNotDrawn) {
   TMesh m(nullptr);
   m.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
   m.Normals = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}};
@@ -119,25 +121,45 @@ TEST(NodeDrawData, CornerArraysInFaceOrderOrNoneForABadIndex) {
   m.TexCoords1 = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   m.Attr.Texture = 7;
   m.Faces = {{0, 1, 2, 0}, {2, 1, 3, 0}};
-  auto corners = BuildCornerArrays(m, ChooseFaceSources(m));
-  ASSERT_TRUE(corners);
-  EXPECT_EQ(corners->Positions, (std::vector<TVec3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0},
-                                                    {0, 1, 0}, {1, 0, 0}, {1, 1, 0}}));
-  ASSERT_EQ(corners->Normals.size(), 6u);
-  EXPECT_EQ(corners->Normals[5], (TVec3{0, 0, 4}));
-  ASSERT_EQ(corners->ByteColors.size(), 6u);
-  EXPECT_EQ(corners->ByteColors[3].R, 3);
-  ASSERT_EQ(corners->TexCoords0.size(), 6u);
-  EXPECT_EQ(corners->TexCoords0[5], (TTCoord{1, 1}));
-  EXPECT_TRUE(corners->FloatColors.empty());
-  EXPECT_TRUE(corners->TexCoords1.empty());
+  EXPECT_TRUE(FacesFitSources(m, ChooseFaceSources(m)));
+  EXPECT_EQ(FlatFaceIndices(m.Faces), (std::vector<std::uint16_t>{0, 1, 2, 2, 1, 3}));
 
-  m.TexCoords1.pop_back();  // the last face's corner 3 has no coordinate
-  EXPECT_FALSE(BuildCornerArrays(m, ChooseFaceSources(m)));
-  m.Attr.Texture = 0;  // coordinates not in use: the face is fine again
-  EXPECT_TRUE(BuildCornerArrays(m, ChooseFaceSources(m)));
-  m.Faces.push_back({0, 4, 1, 0});
-  EXPECT_FALSE(BuildCornerArrays(m, ChooseFaceSources(m)));
+  struct Case {
+    const char* what;
+    void (*change)(TMesh&);
+    bool fits;
+  };
+  const Case cases[] = {
+      {"a coordinate short", [](TMesh& n) { n.TexCoords1.pop_back(); }, false},
+      {"a coordinate short, untextured",
+       [](TMesh& n) {
+         n.TexCoords1.pop_back();
+         n.Attr.Texture = 0;
+       },
+       true},
+      {"a normal short", [](TMesh& n) { n.Normals.pop_back(); }, false},
+      {"a colour short", [](TMesh& n) { n.Colors.pop_back(); }, false},
+      {"colours not drawn", [](TMesh& n) { n.Colors = {{0, 0, 0, 255}}; }, true},
+      {"a second set short",
+       [](TMesh& n) {
+         n.Attr.MultiTexture = true;
+         n.TexCoords2 = {{0, 0}};
+       },
+       false},
+      {"a face past the vertices", [](TMesh& n) { n.Faces.push_back({0, 4, 1, 0}); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMesh n(nullptr);
+    n.Vertices = m.Vertices;
+    n.Normals = m.Normals;
+    n.Colors = m.Colors;
+    n.TexCoords1 = m.TexCoords1;
+    n.Attr = m.Attr;
+    n.Faces = m.Faces;
+    c.change(n);
+    EXPECT_EQ(FacesFitSources(n, ChooseFaceSources(n)), c.fits);
+  }
 }
 
 TMatrix Translation(float x, float y, float z) {
@@ -185,6 +207,34 @@ TEST(NodeDrawData, SkinningWeighsTheBonesMatrices) {
       EXPECT_NEAR(m.SkinnedVertices[i].z, c.want[i].z, 1e-6) << i;
     }
   }
+}
+
+// Three brackets at each corner, just outside the box, each pointing inward along one axis.
+TEST(NodeDrawData, BoxCornerBrackets) {
+  const std::vector<TVec3> lines = BoxCornerLines({0, 0, 0}, {10, 20, 30});
+  ASSERT_EQ(lines.size(), 48u);
+  const TVec3 lo{-0.3f, -0.6f, -0.9f}, hi{10.3f, 20.6f, 30.9f};
+  const TVec3 length{3, 6, 9};
+  int perCorner[8] = {};
+  for (std::size_t i = 0; i < lines.size(); i += 2) {
+    const TVec3 a = lines[i], b = lines[i + 1];
+    const float start[3] = {a.x, a.y, a.z}, end[3] = {b.x, b.y, b.z};
+    const float l[3] = {length.x, length.y, length.z};
+    const float low[3] = {lo.x, lo.y, lo.z}, high[3] = {hi.x, hi.y, hi.z};
+    int corner = 0, moved = 0;
+    for (int k = 0; k < 3; ++k) {
+      const bool atHigh = std::fabs(start[k] - high[k]) < 1e-4f;
+      ASSERT_TRUE(atHigh || std::fabs(start[k] - low[k]) < 1e-4f) << i << " axis " << k;
+      corner |= atHigh ? 1 << k : 0;
+      const float step = end[k] - start[k];
+      if (std::fabs(step) < 1e-6f) continue;
+      ++moved;
+      EXPECT_NEAR(step, atHigh ? -l[k] : l[k], 1e-4f) << i << " axis " << k;
+    }
+    EXPECT_EQ(moved, 1) << i;
+    ++perCorner[corner];
+  }
+  for (int n : perCorner) EXPECT_EQ(n, 3);
 }
 
 }  // namespace

@@ -609,6 +609,59 @@ TEST(AllOrNothing, WhatCannotBeTrustedIsRefusedBeforeAnyChange) {
   EXPECT_EQ(graph->SaveToBytes(), graphBefore);
 }
 
+// ---- Bytes after the last container ---------------------------------------------------------------
+
+// What a load kept after the last container belongs to its document: it stays after that
+// document's last container whatever an operation does to the list, and goes into no other.
+TEST(TrailingBytes, StayWithTheirDocument) {
+  const Bytes own = {'C', 'T', 'N', 'R', 0xEE, 1};
+  const Bytes others = {'C', 'T', 'N', 'R', 0xEE, 2};
+  auto withBytes = [](Bytes file, const Bytes& after) {
+    file.insert(file.end(), after.begin(), after.end());
+    return file;
+  };
+  auto trailingOf = [](const TZyp& doc) {
+    return Bytes(doc.TrailingBytes().begin(), doc.TrailingBytes().end());
+  };
+  struct Case {
+    const char* what;
+    std::function<TEditResult(TZyp& doc, const TZyp& other)> edit;
+  };
+  const Case cases[] = {
+      {"delete", [](TZyp& doc, const TZyp&) { return DeleteContainer(doc, doc.Containers[5]); }},
+      {"append", [](TZyp& doc, const TZyp& other) { return AppendDocument(doc, other); }},
+      {"merge in place of a container",
+       [](TZyp& doc, const TZyp& other) {
+         return MergeDocument(doc, other, doc.Containers[2], nullptr, false);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto doc = Load(withBytes(OwnDocument(), own));
+    auto other = Load(withBytes(OtherDocument(), others));
+    ShowTree(*doc);
+    const TEditResult r = k.edit(*doc, *other);
+    ASSERT_TRUE(r.Done()) << r.Error;
+    const Bytes saved = doc->SaveToBytes();
+    ASSERT_GT(saved.size(), own.size());
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), saved.end() - std::ssize(own)));
+    TZyp again;
+    ASSERT_TRUE(again.LoadZypBuffer(saved, Edition::Q3D, false, test::QuietLinks()));
+    EXPECT_EQ(trailingOf(again), own) << "after the last container, where a load finds them";
+    EXPECT_EQ(again.SaveToBytes(), saved);
+  }
+
+  auto doc = Load(withBytes(OwnDocument(), own));
+  TExportResult exported = ExportContainer(*doc, doc->Containers[2], false);
+  ASSERT_TRUE(exported.Done()) << exported.Error;
+  EXPECT_TRUE(exported.Document->TrailingBytes().empty()) << "an export is a new document";
+  TZyp again;
+  test::FakeUiLinks ui;
+  ASSERT_TRUE(again.LoadZypBuffer(exported.Document->SaveToBytes(), Edition::Q3D, false, ui));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(trailingOf(*doc), own) << "the source keeps its own";
+}
+
 // ---- Unknown types ------------------------------------------------------------------------------
 
 TEST(UnknownTypes, KeepTheirOwnRecordsThroughEveryOperation) {

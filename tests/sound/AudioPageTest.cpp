@@ -14,6 +14,7 @@
 #include "document/Format.h"
 #include "schema/ClassNode.h"
 #include "sound/AudioPage.h"
+#include "support/FileSizeLimit.h"
 
 namespace dravik {
 namespace {
@@ -304,6 +305,13 @@ TEST_F(AudioPageTest, SavesTheBytesPlayedLast) {
   EXPECT_EQ(ReadFileBytes(dir.File("out.wav")), WavFile(pcm, 8000, 1));
 
   EXPECT_THROW(page.SaveSound(dir.File("no/such/folder.wav")), EFileError);
+
+  // A write that fails part-way leaves the old file as it was.
+  {
+    const test::FileSizeLimit limit(100);
+    EXPECT_THROW(page.SaveSound(dir.File("out.mp3")), EFileError);
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("out.mp3")), mp3);
 }
 
 TEST_F(AudioPageTest, PlaysEncodedFiles) {

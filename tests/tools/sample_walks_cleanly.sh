@@ -1,8 +1,10 @@
 #!/bin/sh
 # usage: sample_walks_cleanly.sh MAKE-SAMPLE ZYPDUMP
 # Writes the sample, then for every edition that reads its layouts alike: dumps its class tree
-# (which must load cleanly and show no "error:" line and must reach the model, the clips and the
-# sound) and resaves it (which must give the same bytes).
+# (which must load cleanly, every byte in a container, and show no "error:" line and must reach the
+# model, the clips and the sound) and resaves it (which must give the same bytes). Read as edition
+# QP, whose layouts measure one of its records shorter, it leaves bytes after the last container:
+# the load says so, and the resave still gives the same bytes.
 set -eu
 make_sample=$1
 zypdump=$2
@@ -12,7 +14,8 @@ trap 'rm -rf "$dir"' EXIT
 "$make_sample" "$dir/demo.zyp" >/dev/null
 for edition in Q3D QB Q4; do
   if ! "$zypdump" --edition "$edition" --tree --resave "$dir/again.zyp" "$dir/demo.zyp" \
-      >"$dir/tree.txt"; then
+      >"$dir/tree.txt" 2>"$dir/messages.txt" || [ -s "$dir/messages.txt" ]; then
+    cat "$dir/messages.txt" >&2
     echo "$edition: the sample does not load cleanly" >&2
     exit 1
   fi
@@ -28,3 +31,16 @@ for edition in Q3D QB Q4; do
   done
   cmp "$dir/demo.zyp" "$dir/again.zyp"
 done
+
+rm -f "$dir/again.zyp"
+status=0
+"$zypdump" --edition QP --resave "$dir/again.zyp" "$dir/demo.zyp" >/dev/null \
+  2>"$dir/messages.txt" || status=$?
+kept='[1-9][0-9]* bytes after the last container at offset [0-9]+ were kept as they are; '
+kept="${kept}the file may belong to another edition"
+if [ "$status" != 1 ] || ! grep -Eqx "$kept" "$dir/messages.txt"; then
+  cat "$dir/messages.txt" >&2
+  echo "QP: status $status, and no message of the bytes kept after the last container" >&2
+  exit 1
+fi
+cmp "$dir/demo.zyp" "$dir/again.zyp"

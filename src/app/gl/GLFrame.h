@@ -51,6 +51,9 @@ struct TFrameInputs {
   bool AnimEditDown = false;   // "AnimEditor": pick frames pick nodes; markers are drawn
   bool ShowBuildDown = false;  // "QB Build": building sites are drawn and picked
   bool DrawBonesDown = false;  // "Show Bones"
+  bool AnimPlayDown = false;   // "Animation": nodes follow the current clip
+  bool DrawBoxesDown = false;  // "Bound Box": shapes show the corners of their boxes
+  bool ShowDummyDown = false;  // "Dummy": groups and markers show their names
   bool MoveToolDown = false, RotateToolDown = false, ScaleToolDown = false;
   bool OrbitToolDown = false;  // the orbit tool ("Rotate" of the navigation tools)
   std::optional<TManipMode> PreviousTool;  // the tool before, when it was a transform tool

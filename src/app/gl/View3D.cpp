@@ -11,7 +11,9 @@
 
 namespace dravik {
 
-T3DView::T3DView(TOpenGLBox& box) : box_(box), receiver_(std::make_unique<QObject>()) {
+T3DView::T3DView(TOpenGLBox& box)
+    : box_(box), meshes_(std::make_unique<TMeshDraw>(*this)), receiver_(std::make_unique<QObject>()) {
+  scene_ = meshes_.get();
   box_.OnContextReady = [this] { ContextReady(); };
   box_.OnContextLost = [this] { ContextLost(); };
   box_.OnPaint = [this] { Paint(); };
@@ -35,7 +37,9 @@ T3DView::~T3DView() {
 
 bool T3DView::Ready() const { return box_.GL() != nullptr && box_.GLReady(); }
 
-void T3DView::SetScenePasses(IScenePasses* passes) { scene_ = passes ? passes : &noScene_; }
+void T3DView::SetScenePasses(IScenePasses* passes) {
+  scene_ = passes ? passes : meshes_.get();
+}
 
 TFrameInputs T3DView::Inputs() const { return FrameInputs ? FrameInputs() : TFrameInputs{}; }
 
@@ -94,11 +98,20 @@ void T3DView::ContextLost() {
 
 void T3DView::Paint() {
   if (!Ready()) return;
+  // Textures queued while there was no context.
+  if (!queue_.Pending().empty()) textures_.UploadAll(*box_.GL(), box_.Extensions(), queue_);
   state_.PickMode = false;
   RenderScene(*box_.GL(), box_.Font(), state_, Inputs(), *scene_);
 }
 
 void T3DView::Repaint() { box_.update(); }
+
+void T3DView::ResetModelView() {
+  if (!Ready()) return;
+  box_.makeCurrent();
+  box_.GL()->glMatrixMode(GL_MODELVIEW);
+  box_.GL()->glLoadIdentity();
+}
 
 std::uint32_t T3DView::PickAt(int x, int y) {
   if (!Ready()) return kPickNothing;
@@ -143,6 +156,7 @@ void T3DView::UploadTextures(TTextureUploads& queue) {
 }
 
 void T3DView::ClearTextures() {
+  queue_.Take();
   if (Ready()) {
     box_.makeCurrent();
     textures_.Clear(*box_.GL());

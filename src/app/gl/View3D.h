@@ -11,6 +11,7 @@
 
 #include "app/gl/GLFrame.h"
 #include "app/gl/GLTextures.h"
+#include "app/gl/MeshDraw.h"
 
 class QObject;
 class QOpenGLFramebufferObject;
@@ -40,8 +41,13 @@ class T3DView {
   std::function<void(const std::string&)> ShowError;
   // The window's buttons, read at every frame; none reads as all buttons up.
   std::function<TFrameInputs()> FrameInputs;
-  // The scene's drawing; null draws no scene.
+  // The scene's drawing; null draws the view's own node drawing (Meshes()).
   void SetScenePasses(IScenePasses* passes);
+  // The buttons as FrameInputs reads them now.
+  TFrameInputs Inputs() const;
+
+  // The drawing of the shown scene's nodes, with what it keeps across frames.
+  TMeshDraw& Meshes() { return *meshes_; }
 
   TViewState& State() { return state_; }
   TOpenGLBox& Box() { return box_; }
@@ -52,6 +58,9 @@ class T3DView {
   TGLTextureCache& Textures() { return textures_; }
   // Uploads what scene building queued; the queue waits while there is no context.
   void UploadTextures(TTextureUploads& queue);
+  // The view's own queue, uploaded now when the view can, else before its next frame.
+  TTextureUploads& TextureQueue() { return queue_; }
+  void UploadQueuedTextures() { UploadTextures(queue_); }
   // A new document: every texture goes.
   void ClearTextures();
 
@@ -61,18 +70,20 @@ class T3DView {
   std::uint32_t PickAt(int x, int y);
   // Schedules a frame.
   void Repaint();
+  // The modelview matrix of the view's context back to the identity.
+  void ResetModelView();
 
  private:
   void ContextReady();
   void ContextLost();
   void Paint();
-  TFrameInputs Inputs() const;
 
   TOpenGLBox& box_;
   TViewState state_;
   TGLTextureCache textures_;
-  IScenePasses noScene_;
-  IScenePasses* scene_ = &noScene_;
+  TTextureUploads queue_;
+  std::unique_ptr<TMeshDraw> meshes_;
+  IScenePasses* scene_ = nullptr;
   std::unique_ptr<QOpenGLFramebufferObject> pickBuffer_;
   bool initWanted_ = false, stateWanted_ = false, listsWanted_ = false;
   std::unique_ptr<QObject> receiver_;  // posts the extension message after start-up

@@ -1,6 +1,7 @@
 // The 3D view on a real GL context (Mesa's software renderer on a virtual X display): start-up,
 // the frame's picture at points the view maths place, picking through its own framebuffer,
-// textures, and a context made again when the view moves to another window. One case runs on the
+// textures, the drawing of scene nodes, and a context made again when the view moves to another
+// window. One case runs on the
 // offscreen platform, which has no GL: the view must say it is off.
 #include <QtTest>
 
@@ -17,7 +18,11 @@
 
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
+#include "animation/AnimClips.h"
+#include "animation/AnimKeys.h"
+#include "scene/ViewNavigation.h"
 #include "app/widgets/OpenGLBox.h"
+#include "scene/SceneRoot.h"
 
 using namespace dravik;
 
@@ -143,6 +148,41 @@ TTextureUpload RedDxt1Block(std::int32_t name) {
   upload.Format = TTexelFormat::Dxt1;
   upload.Levels = {{4, 4, {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0}}};
   return upload;
+}
+
+// A DXT1 image of one colour (565), every block colour 0 with all indices 0.
+TTextureUpload SolidDxt1(std::int32_t name, int size, std::uint16_t rgb565) {
+  TTextureUpload upload;
+  upload.Name = name;
+  upload.Format = TTexelFormat::Dxt1;
+  const auto lo = static_cast<std::uint8_t>(rgb565 & 0xFF);
+  const auto hi = static_cast<std::uint8_t>(rgb565 >> 8);
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < (size / 4) * (size / 4); ++i)
+    bytes.insert(bytes.end(), {lo, hi, 0, 0, 0, 0, 0, 0});
+  upload.Levels = {{size, size, std::move(bytes)}};
+  return upload;
+}
+
+// A square of half-size h in the plane z = 0 facing a camera on the -z side, two triangles, with
+// texture coordinates over the whole texture. Unlit: it has no normals.
+std::unique_ptr<TMesh> Square(float h) {
+  auto node = std::make_unique<TMesh>(nullptr);
+  node->Kind = "SH";
+  node->Index = 2;
+  node->Vertices = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+  node->TexCoords1 = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  node->Faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+  node->Attr.CullFace = false;
+  return node;
+}
+
+// The camera straight down the z axis onto the origin from `distance`.
+void LookAlongZ(TViewState& state, float distance) {
+  state.ViewCamera = TViewCamera{};
+  state.ViewCamera.Pitch = 0;
+  state.ViewCamera.Yaw = 0;
+  state.ViewCamera.Distance = distance;
 }
 
 bool OnOffscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
@@ -389,6 +429,248 @@ class GLViewTest : public QObject {
     w.view->ClearTextures();
     QVERIFY(!w.GL().glIsTexture(name));
     QCOMPARE(w.view->Textures().Name(7), 0u);
+  }
+
+  // A textured node shows its texture's colour, near and far: drawn small it reads the smaller
+  // levels, which GL makes from the one the image stores (a missing level would leave the
+  // texture unusable and the node white).
+  void drawsATexturedNode_data() {
+    QTest::addColumn<bool>("s3tc");
+    QTest::addColumn<float>("halfSize");
+    QTest::newRow("compressed, large") << true << 2.0f;
+    QTest::newRow("compressed, small") << true << 0.04f;
+    QTest::newRow("decoded, large") << false << 2.0f;
+    QTest::newRow("decoded, small") << false << 0.04f;
+  }
+  void drawsATexturedNode() {
+    QFETCH(bool, s3tc);
+    QFETCH(float, halfSize);
+    ViewWindow w(s3tc ? std::nullopt : std::optional<std::string>(kNoS3TC));
+    QVERIFY(w.WaitReady());
+    // 565 (31, 32, 8) widens to (255, 130, 66).
+    w.view->TextureQueue().Queue(SolidDxt1(7, 64, 0xFC08));
+    TSceneRoot root(nullptr);
+    root.Slot() = Square(halfSize);
+    root.Mesh()->Attr.Texture = 7;
+    w.view->Meshes().SetRoot(&root);
+    LookAlongZ(w.State(), 10);
+    DrainErrors(w.GL());
+    const QImage picture = w.box->grabFramebuffer();
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    QVERIFY(w.view->TextureQueue().Pending().empty());
+    // Half way up the square, off the grid's line through the middle of the view.
+    const TVec3D at = w.Project({0, halfSize / 2, 0});
+    const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
+    QVERIFY2(Near(pixel, QColor(255, 130, 66), 8),
+             qPrintable(QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    w.view->Meshes().SetRoot(nullptr);
+  }
+
+  // Two textures mixed by the vertex colour's alpha: alpha 1 shows the second unit's texture,
+  // alpha 0 the first unit's. Without a second unit the first texture is drawn alone.
+  void mixesTwoTexturesByVertexAlpha_data() {
+    QTest::addColumn<bool>("multitexture");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("alpha 1") << true << 255 << QColor(Qt::blue);
+    QTest::newRow("alpha 0") << true << 0 << QColor(Qt::red);
+    QTest::newRow("one unit") << false << 255 << QColor(Qt::red);
+  }
+  void mixesTwoTexturesByVertexAlpha() {
+    QFETCH(bool, multitexture);
+    QFETCH(int, alpha);
+    QFETCH(QColor, shown);
+    ViewWindow w(multitexture ? std::nullopt
+                              : std::optional<std::string>("GL_ARB_texture_compression "
+                                                           "GL_EXT_texture_compression_s3tc"));
+    QVERIFY(w.WaitReady());
+    QCOMPARE(w.box->Extensions().Multitexture, multitexture);
+    for (const auto& [name, colour] : {std::pair{8, Qt::red}, std::pair{9, Qt::blue}}) {
+      const QColor c(colour);
+      TTextureUpload upload;
+      upload.Name = name;
+      upload.Format = TTexelFormat::Rgb8;
+      upload.Levels = {{2, 2, {}}};
+      for (int i = 0; i < 4; ++i)
+        upload.Levels[0].Bytes.insert(upload.Levels[0].Bytes.end(),
+                                      {std::uint8_t(c.red()), std::uint8_t(c.green()),
+                                       std::uint8_t(c.blue())});
+      w.view->TextureQueue().Queue(std::move(upload));
+    }
+    TSceneRoot root(nullptr);
+    root.Slot() = Square(2);
+    TMesh& node = *root.Mesh();
+    node.Attr.MultiTexture = true;
+    node.Attr.Texture = node.Attr.Texture2 = 9;
+    node.Attr.Texture1 = 8;
+    node.Colors.assign(4, TUColor{255, 255, 255, static_cast<std::uint8_t>(alpha)});
+    w.view->Meshes().SetRoot(&root);
+    LookAlongZ(w.State(), 10);
+    DrainErrors(w.GL());
+    const QImage picture = w.box->grabFramebuffer();
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const TVec3D at = w.Project({0, 1, 0});
+    const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
+    QVERIFY2(Near(pixel, shown, 8),
+             qPrintable(QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    w.view->Meshes().SetRoot(nullptr);
+  }
+
+  // While "Animation" or "AnimEditor" is down the nodes follow the current clip: a child
+  // selector shows the child its track chooses, and nodes drawn in a row with one texture add
+  // their texture offsets up.
+  void followsTheCurrentClip_data() {
+    QTest::addColumn<bool>("play");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QColor>("shown");
+    QTest::addColumn<float>("texOffset");
+    QTest::newRow("still") << false << false << QColor(Qt::red) << 0.0f;
+    QTest::newRow("playing") << true << false << QColor(Qt::blue) << 0.5f;
+    QTest::newRow("editing") << false << true << QColor(Qt::blue) << 0.5f;
+  }
+  void followsTheCurrentClip() {
+    QFETCH(bool, play);
+    QFETCH(bool, edit);
+    QFETCH(QColor, shown);
+    QFETCH(float, texOffset);
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    TSceneRoot root(nullptr);
+    auto group = std::make_unique<TMesh>(nullptr);
+    group->Kind = "GR";
+    auto chooser = std::make_unique<TMesh>(nullptr);
+    chooser->Kind = "CS";
+    chooser->Name = "Switch";
+    for (const TUColor colour : {TUColor{255, 0, 0, 255}, TUColor{0, 0, 255, 255}}) {
+      chooser->Children.push_back(Square(2));
+      chooser->Children.back()->Colors.assign(4, colour);
+    }
+    group->Children.push_back(std::move(chooser));
+    for (const char* name : {"A", "B"}) {
+      group->Children.push_back(Square(0.01f));
+      group->Children.back()->Name = name;
+      group->Children.back()->Attr.Texture = 7;
+    }
+    root.Slot() = std::move(group);
+
+    TAnimClip clip;
+    clip.Duration = 1;
+    clip.Tracks.push_back({{"Switch", false, MakeKeyType(kkChilds, 0)}, {NewKey(0, 1)}});
+    for (const char* name : {"A", "B"})
+      clip.Tracks.push_back({{name, false, MakeKeyType(kkTexPos, 0)}, {NewKey(0, 0.25f)}});
+    CurrentClip = &clip;
+    w.view->Meshes().AnimPresent = true;
+    w.view->Meshes().SetRoot(&root);
+    w.inputs.AnimPlayDown = play;
+    w.inputs.AnimEditDown = edit;
+    LookAlongZ(w.State(), 10);
+
+    const QImage picture = w.box->grabFramebuffer();
+    const TVec3D at = w.Project({0, 1, 0});
+    QVERIFY(Near(picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y)),
+                 shown, 8));
+    TGL& gl = w.GL();
+    GLfloat m[16] = {};
+    gl.glGetFloatv(GL_TEXTURE_MATRIX, m);
+    QVERIFY(std::fabs(m[12] - texOffset) < 1e-6f);
+    QCOMPARE(gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    CurrentClip = nullptr;
+    w.view->Meshes().SetRoot(nullptr);
+  }
+
+  // With the navigation driving the view, the selected node follows a move drag: the first frame
+  // takes the drag's start, a later one draws the node where the mouse has taken it, with the
+  // manipulator there.
+  void theSelectedNodeFollowsADrag() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    TSceneRoot root(nullptr);
+    root.Slot() = Square(1);
+    TMesh& box = *root.Mesh();
+    box.Name = "Box";
+    box.Index = 5;
+    box.TransformKind = 2;
+    box.Colors.assign(4, TUColor{255, 0, 0, 255});
+    TAnimClip clip;
+    clip.Duration = 1;
+    clip.Tracks.push_back({{"Box", false, MakeKeyType(kkPos, 1)}, {NewKey(0, 0)}});
+    CurrentClip = &clip;
+    TNavigationState nav;
+    nav.SelectedId = 5;
+    nav.Moving = nav.MoveStarted = true;
+    nav.RestrictAxis = AxisX;
+    w.view->Meshes().AnimPresent = true;
+    w.view->Meshes().Navigation = &nav;
+    w.view->Meshes().SetRoot(&root);
+    w.inputs.AnimEditDown = true;
+    w.inputs.MoveToolDown = true;
+    LookAlongZ(w.State(), 10);
+    const auto dragTo = [&](double x) {
+      const TVec3D p = w.Project({x, 0, 0});
+      nav.DragPoint = {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+    };
+    const TVec3D probe = w.Project({1.5, 0.5, 0});
+    const auto redAtProbe = [&](const QImage& picture) {
+      return Near(picture.pixel(static_cast<int>(probe.x), kHeight - 1 - static_cast<int>(probe.y)),
+                  Qt::red, 8);
+    };
+
+    dragTo(0);
+    QVERIFY(!redAtProbe(w.box->grabFramebuffer()));
+    QVERIFY(!nav.MoveStarted);
+    QVERIFY(std::fabs(nav.DragValue.x) < 0.05f);
+
+    dragTo(1);
+    QVERIFY(redAtProbe(w.box->grabFramebuffer()));
+    QVERIFY(std::fabs(nav.DragValue.x - 1) < 0.05f);
+    QVERIFY(std::fabs(w.State().GizmoMatrix[12] - nav.DragValue.x) < 1e-4f);
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    CurrentClip = nullptr;
+    w.view->Meshes().Navigation = nullptr;
+    w.view->Meshes().SetRoot(nullptr);
+  }
+
+  // A face naming a corner its node does not have: nothing reaches GL for it, the modelview and
+  // the attribute stack are as the frame left them, and from then on no node is drawn while the
+  // grid still is.
+  void stopsDrawingNodesAfterABadFace() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    TSceneRoot root(nullptr);
+    auto group = std::make_unique<TMesh>(nullptr);
+    group->Kind = "GR";
+    group->TransformKind = 1;
+    group->LocalMatrix[13] = 0.5f;  // a transform, to be undone after the failure
+    group->Children.push_back(Square(3));
+    group->Children[0]->Colors.assign(4, TUColor{255, 0, 0, 255});
+    auto bad = Square(1);
+    bad->Faces.push_back({0, 2, 4, 0});
+    group->Children.push_back(std::move(bad));
+    root.Slot() = std::move(group);
+    w.view->Meshes().SetRoot(&root);
+    LookAlongZ(w.State(), 20);
+    w.State().ViewCamera.Pitch = -30;  // the grid seen from above
+    const TVec3D centre = w.Project({0, 1, 0});
+    const auto red = [&](const QImage& picture) {
+      return Near(picture.pixel(static_cast<int>(centre.x), kHeight - 1 - static_cast<int>(centre.y)),
+                  Qt::red, 8);
+    };
+
+    DrainErrors(w.GL());
+    // The first frame draws the good square before the bad one fails.
+    QVERIFY(red(w.box->grabFramebuffer()));
+    QVERIFY(w.view->Meshes().State().DrawFailed);
+    TGL& gl = w.GL();
+    QCOMPARE(gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint depth = -1;
+    gl.glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    QCOMPARE(depth, 0);
+
+    const QImage next = w.box->grabFramebuffer();
+    QVERIFY(!red(next));
+    QVERIFY(ShowsNear(next, w.Project({10, 0, 10}), QColor(128, 128, 128)));
+    QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    w.view->Meshes().SetRoot(nullptr);
   }
 
   // A missing extension is reported once; the view goes on without it, also when Qt makes its

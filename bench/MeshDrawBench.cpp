@@ -1,0 +1,366 @@
+// Drawing a large model in the 3D view: a generated document of textured, lit, vertex-coloured
+// shapes is walked and built into scene nodes, then drawn frame after frame by the view's node
+// drawing, beside a reference that draws the same triangles in the same state from plain vertex
+// arrays with index lists made once. The ratio of the two frame rates is what the node drawing's
+// own work every frame (checking every face against its arrays, its index list, its state) costs.
+//
+// Needs a display with OpenGL: run under `xvfb-run -a` (Mesa's software renderer there).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gl/GLPrimitives.h"
+#include "app/gl/View3D.h"
+#include "app/widgets/OpenGLBox.h"
+#include "document/ByteWriter.h"
+#include "document/ZypLib.h"
+#include "exchange/ImageBodies.h"
+#include "exchange/UVData.h"
+#include "scene/BuildMesh.h"
+#include "scene/NodeDrawData.h"
+#include "schema/SchemaWalk.h"
+
+using namespace dravik;
+
+namespace {
+
+constexpr int kShapes = 16;  // in a 4 x 4 layout
+constexpr int kGrid = 120;   // squares along each side of a shape: 2 x 120 x 120 triangles
+constexpr int kFrames = 10;  // timed frames of each kind in a round
+constexpr int kRounds = 3;
+constexpr double kTarget = 0.75;  // the nodes' frame rate at least this share of the reference's
+
+// A document built container by container, Ids in the order added.
+class ModelWriter {
+ public:
+  ModelWriter() {
+    doc_.InitHeader();
+    doc_.Strings = {"", "model", "shape", "shader", "wood.tga"};
+    doc_.Containers.Add(std::make_unique<TContainer>(&doc_.Containers, 0));
+  }
+  // Reserves the next Id for a container of a type; the types must come grouped.
+  std::uint32_t Reserve(XTypes type) {
+    auto c = std::make_unique<TContainer>(&doc_.Containers, doc_.Containers.Count());
+    c->Type = type;
+    c->HasTag = true;
+    const auto id = static_cast<std::uint32_t>(doc_.Containers.Count());
+    doc_.Containers.Add(std::move(c));
+    if (types_.empty() || types_.back().first != type) types_.push_back({type, 0});
+    ++types_.back().second;
+    return id;
+  }
+  void Fill(std::uint32_t id, std::vector<std::uint8_t> body) {
+    doc_.Containers[static_cast<std::int32_t>(id)]->LoadFromStream(std::move(body));
+  }
+  TZyp& Finish(std::uint32_t root) {
+    for (const auto& [type, count] : types_) {
+      TZypTypeRecord rec;
+      std::memcpy(rec.Bytes.data(), "TYPE", 4);
+      rec.SetName(XTypeName(type));
+      rec.SetCount(count);
+      doc_.Types.push_back(rec);
+    }
+    doc_.Header.SetTypeCount(static_cast<std::uint32_t>(types_.size()));
+    doc_.Header.SetContainerCount(static_cast<std::uint32_t>(doc_.Containers.Count() - 1));
+    doc_.Header.SetRootIndex(root);
+    doc_.Root = doc_.Containers[static_cast<std::int32_t>(root)];
+    return doc_;
+  }
+
+ private:
+  TZyp doc_;
+  std::vector<std::pair<XTypes, std::uint32_t>> types_;
+};
+
+std::vector<std::uint8_t> Body() { return {0, 0, 0}; }
+
+void Bounds(ByteWriter& w, float radius, std::uint32_t name) {
+  w.F32(0).F32(0).F32(0).F32(radius).I32(0).VarInt(name);
+}
+
+// Shape k: a wavy square of kGrid x kGrid squares, 8 units wide, its corner at its place in the
+// layout; normals up, colours and texture coordinates across it.
+struct Streams {
+  std::vector<std::uint8_t> indices, coords, normals, colours, texCoords;
+};
+Streams ShapeStreams(int k) {
+  const int n = kGrid + 1;
+  const float x0 = 10.0f * static_cast<float>(k % 4 - 2),
+              z0 = 10.0f * static_cast<float>(k / 4 - 2);
+  Streams s;
+  s.indices = s.coords = s.normals = s.colours = s.texCoords = Body();
+  ByteWriter coords(s.coords), normals(s.normals), colours(s.colours), tex(s.texCoords);
+  const auto vertices = static_cast<std::uint32_t>(n * n);
+  coords.VarInt(vertices);
+  normals.VarInt(vertices);
+  colours.VarInt(vertices);
+  tex.VarInt(vertices);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const float u = static_cast<float>(i) / kGrid, v = static_cast<float>(j) / kGrid;
+      coords.F32(x0 + 8 * u).F32(0.5f * std::sin(6 * u) * std::cos(6 * v)).F32(z0 + 8 * v);
+      normals.F32(0).F32(1).F32(0);
+      colours.U8(static_cast<std::uint8_t>(155 + 100 * u))
+          .U8(200)
+          .U8(static_cast<std::uint8_t>(155 + 100 * v))
+          .U8(255);
+      tex.F32(4 * u).F32(4 * v);
+    }
+  ByteWriter indices(s.indices);
+  indices.VarInt(static_cast<std::uint32_t>(6 * kGrid * kGrid));
+  for (int j = 0; j < kGrid; ++j)
+    for (int i = 0; i < kGrid; ++i) {
+      const auto a = static_cast<std::uint16_t>(j * n + i);
+      const auto b = static_cast<std::uint16_t>(a + 1);
+      const auto c = static_cast<std::uint16_t>(a + n);
+      const auto d = static_cast<std::uint16_t>(c + 1);
+      for (std::uint16_t index : {a, c, b, b, c, d}) indices.U16(index);
+    }
+  return s;
+}
+
+TZyp& BuildDocument(ModelWriter& w) {
+  const std::uint32_t group = w.Reserve(XTypes::XGroup);
+  std::vector<std::uint32_t> shapes;
+  for (int k = 0; k < kShapes; ++k) shapes.push_back(w.Reserve(XTypes::XShape));
+  const std::uint32_t shader = w.Reserve(XTypes::XSimpleShader);
+  const std::uint32_t material = w.Reserve(XTypes::XMaterial);
+  const std::uint32_t textureMap = w.Reserve(XTypes::XOglTextureMap);
+  const std::uint32_t image = w.Reserve(XTypes::XImage);
+  std::vector<std::uint32_t> sets;
+  for (int k = 0; k < kShapes; ++k) sets.push_back(w.Reserve(XTypes::XIndexedTriangleSet));
+  std::vector<std::uint32_t> stream[5];
+  const XTypes streamTypes[5] = {XTypes::XIndexSet, XTypes::XCoord3fSet, XTypes::XNormal3fSet,
+                                 XTypes::XColor4ubSet, XTypes::XTexCoord2fSet};
+  for (int t = 0; t < 5; ++t)
+    for (int k = 0; k < kShapes; ++k) stream[t].push_back(w.Reserve(streamTypes[t]));
+
+  auto body = Body();
+  ByteWriter g(body);
+  g.VarInt(0).VarInt(kShapes);
+  for (auto s : shapes) g.VarInt(s);
+  Bounds(g, 60, 1);
+  w.Fill(group, std::move(body));
+
+  for (int k = 0; k < kShapes; ++k) {
+    body = Body();
+    ByteWriter b(body);
+    b.Zeros(4).VarInt(shader).VarInt(sets[static_cast<std::size_t>(k)]).Zeros(5);
+    Bounds(b, 6, 2);
+    w.Fill(shapes[static_cast<std::size_t>(k)], std::move(body));
+
+    const Streams s = ShapeStreams(k);
+    const std::vector<std::uint8_t>* bodies[5] = {&s.indices, &s.coords, &s.normals, &s.colours,
+                                                  &s.texCoords};
+    for (int t = 0; t < 5; ++t) w.Fill(stream[t][static_cast<std::size_t>(k)], *bodies[t]);
+
+    body = Body();
+    ByteWriter set(body);
+    set.VarInt(stream[0][static_cast<std::size_t>(k)]).I32(0).I32(2 * kGrid * kGrid);
+    for (int t = 1; t < 5; ++t) set.VarInt(stream[t][static_cast<std::size_t>(k)]);
+    set.VarInt(0);
+    for (float f : {-100.0f, -1.0f, -100.0f, 100.0f, 1.0f, 100.0f}) set.F32(f);
+    set.I32(0);
+    w.Fill(sets[static_cast<std::size_t>(k)], std::move(body));
+  }
+
+  body = Body();
+  ByteWriter sh(body);
+  sh.VarInt(1).VarInt(textureMap).VarInt(1).VarInt(material).Zeros(4).VarInt(3);
+  w.Fill(shader, std::move(body));
+
+  body = Body();
+  ByteWriter m(body);
+  for (float f : {1.0f, 1.0f, 1.0f, 1.0f, 0.6f, 0.6f, 0.6f, 1.0f, 0.2f, 0.2f, 0.2f, 1.0f, 0.0f,
+                  0.0f, 0.0f, 1.0f})
+    m.F32(f);
+  for (int i = 0; i < 4; ++i) m.I32(0);
+  m.F32(16);
+  w.Fill(material, std::move(body));
+
+  body = Body();
+  ByteWriter tm(body);
+  tm.I32(1).F32(1).F32(1).F32(1).F32(1).VarInt(image).F32(1).U8(1).U8(0);
+  tm.I32(1).I32(1).I32(2).I32(2).I32(2).VarInt(0);
+  w.Fill(textureMap, std::move(body));
+
+  // A 64 x 64 checker of two woods, uncompressed, one level.
+  TNewXImage picture;
+  picture.NameIndex = 4;
+  picture.Width = picture.Height = 64;
+  picture.Levels.resize(1);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool dark = ((x / 8) + (y / 8)) % 2 == 0;
+      for (std::uint8_t c : {std::uint8_t(dark ? 150 : 196), std::uint8_t(dark ? 102 : 146),
+                             std::uint8_t(dark ? 52 : 84)})
+        picture.Levels[0].push_back(c);
+    }
+  picture.Pitches = {64 * 3};
+  w.Fill(image, WriteXImageBody(picture));
+  return w.Finish(group);
+}
+
+// Scene building's view of a window that has none of the window's controls.
+struct QuietHost : IMeshHost {
+  TViewCamera camera;
+  bool HasClassTree() const override { return false; }
+  const TContainer* SelectedContainer() const override { return nullptr; }
+  void SetCurrentImage(TContainer&) override {}
+  void ShowImage(TContainer&) override {}
+  bool HasClipBox() const override { return false; }
+  void SetClipNames(const std::vector<std::string>&) override {}
+  void SetUVRects(const TUVData&) override {}
+  void DrawUVRects() override {}
+  TViewCamera& Camera() override { return camera; }
+  bool ShowUVTicked() const override { return false; }
+  bool RefillClipBox() const override { return false; }
+};
+
+// The same triangles in the same state, drawn straight from the nodes' arrays with index lists
+// made once: what drawing the model costs without the per-frame work of the node drawing.
+class ReferenceScene : public IScenePasses {
+ public:
+  ReferenceScene(TOpenGLBox& box, T3DView& view, TMesh& root) : box_(box), view_(view) {
+    for (const auto& child : root.Children)
+      shapes_.push_back({child.get(), FlatFaceIndices(child->Faces)});
+  }
+  bool HasRoot() const override { return true; }
+  void DrawPass(int pass) override {
+    if (pass != 0) return;
+    TGL& gl = *box_.GL();
+    gl.glEnable(GL_LIGHTING);
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnableClientState(GL_NORMAL_ARRAY);
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    for (const Shape& s : shapes_) {
+      const TMesh& n = *s.Node;
+      view_.Textures().Bind(gl, n.Attr.Texture);
+      gl.glVertexPointer(3, GL_FLOAT, 0, n.Vertices.data());
+      gl.glNormalPointer(GL_FLOAT, 0, n.Normals.data());
+      gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, n.Colors.data());
+      gl.glTexCoordPointer(2, GL_FLOAT, 0, n.TexCoords1.data());
+      gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.Indices.size()), GL_UNSIGNED_SHORT,
+                        s.Indices.data());
+    }
+    gl.glDisableClientState(GL_VERTEX_ARRAY);
+    gl.glDisableClientState(GL_NORMAL_ARRAY);
+    gl.glDisableClientState(GL_COLOR_ARRAY);
+    gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glDisable(GL_TEXTURE_2D);
+    gl.glDisable(GL_BLEND);
+  }
+
+ private:
+  struct Shape {
+    const TMesh* Node;
+    std::vector<std::uint16_t> Indices;
+  };
+  TOpenGLBox& box_;
+  T3DView& view_;
+  std::vector<Shape> shapes_;
+};
+
+double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+// Milliseconds a frame, over kFrames frames after two untimed ones.
+double TimeFrames(TOpenGLBox& box, T3DView& view, IScenePasses& scene) {
+  box.makeCurrent();
+  TGL& gl = *box.GL();
+  const auto frame = [&] {
+    RenderScene(gl, box.Font(), view.State(), TFrameInputs{}, scene);
+    gl.glFinish();
+  };
+  frame();
+  frame();
+  QElapsedTimer t;
+  t.start();
+  for (int i = 0; i < kFrames; ++i) frame();
+  return Ms(t) / kFrames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication app(argc, argv);
+  if (!OpenGLAvailable()) {
+    std::printf("mesh_draw_bench: no OpenGL on this display (run it under xvfb-run -a)\n");
+    return 1;
+  }
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* box = new TOpenGLBox;
+  box->FontListBase = 2000;
+  layout->addWidget(box);
+  window.resize(800, 600);
+  T3DView view(*box);
+  view.InitGL();
+  view.InitGLState();
+  view.BuildDisplayLists();
+  window.show();
+  QElapsedTimer wait;
+  wait.start();
+  while (!view.Ready() && wait.elapsed() < 10000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  if (!view.Ready()) {
+    std::printf("mesh_draw_bench: the view got no GL context\n");
+    return 1;
+  }
+
+  ModelWriter writer;
+  TZyp& doc = BuildDocument(writer);
+  QElapsedTimer t;
+  t.start();
+  TClassTree tree;
+  BuildClassTree(doc, doc.Root, tree);
+  const double walk = Ms(t);
+  TSceneRoot root(&doc.Containers);
+  QuietHost host;
+  t.start();
+  const TMeshBuild built = BuildMesh(doc, root, host, view.TextureQueue(), *doc.Root);
+  const double build = Ms(t);
+  if (!built.Error.empty() || !root.Mesh() || root.Mesh()->Children.size() != kShapes) {
+    std::printf("mesh_draw_bench: the model did not build (%s)\n", built.Error.c_str());
+    return 1;
+  }
+  view.UploadQueuedTextures();
+  view.Meshes().SetRoot(&root);
+  TViewCamera& camera = view.State().ViewCamera;
+  camera.Pitch = -35;
+  camera.Distance = 90;
+
+  std::size_t triangles = 0;
+  for (const auto& child : root.Mesh()->Children) triangles += child->Faces.size();
+  // The two in turns, the best of each kept: other work on the machine only slows a round down.
+  ReferenceScene reference(*box, view, *root.Mesh());
+  double nodes = 1e300, plain = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    nodes = std::min(nodes, TimeFrames(*box, view, view.Meshes()));
+    plain = std::min(plain, TimeFrames(*box, view, reference));
+  }
+  const double ratio = plain / nodes;
+  std::printf("mesh_draw_bench: %d textured shapes, %zu triangles, %dx%d view, %s\n", kShapes,
+              triangles, view.State().ViewWidth, view.State().ViewHeight,
+              reinterpret_cast<const char*>(box->GL()->glGetString(GL_RENDERER)));
+  std::printf("  walk %.1f ms, build %.1f ms\n", walk, build);
+  std::printf("  scene nodes:           %7.2f frames/s (%.1f ms a frame)\n", 1000 / nodes, nodes);
+  std::printf("  reference (arrays):    %7.2f frames/s (%.1f ms a frame)\n", 1000 / plain, plain);
+  std::printf("  ratio %.2f, target at least %.2f: %s\n", ratio, kTarget,
+              ratio >= kTarget ? "met" : "NOT MET");
+  view.Meshes().SetRoot(nullptr);
+  return 0;
+}

@@ -1,0 +1,45 @@
+// The main window as scene building sees it: the class tree's selection, the image page's
+// preview and the document's current image, the clip box, the texture-font rectangles of
+// "Show UV", and the view's camera.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scene/BuildMesh.h"
+
+namespace dravik {
+
+class TFormZyp;
+
+class TWindowMeshHost : public IMeshHost {
+ public:
+  // `camera` gives the camera a collision mesh frames (the view's, or one standing in for it
+  // while there is no view). The window outlives the host.
+  TWindowMeshHost(TFormZyp& form, std::function<TViewCamera&()> camera);
+
+  bool HasClassTree() const override;
+  const TContainer* SelectedContainer() const override;
+  void SetCurrentImage(TContainer& image) override;
+  void ShowImage(TContainer& image) override;
+  bool HasClipBox() const override;
+  void SetClipNames(const std::vector<std::string>& names) override;
+  void SetUVRects(const TUVData& rects) override;
+  void DrawUVRects() override;
+  TViewCamera& Camera() override;
+  bool ShowUVTicked() const override;
+  bool RefillClipBox() const override;
+
+  // The image the last build made the current image; null when it met none. The window takes it
+  // as its current image once the build is done.
+  TContainer* Image() const { return image_; }
+  void Forget() { image_ = nullptr; }
+
+ private:
+  TFormZyp& form_;
+  std::function<TViewCamera&()> camera_;
+  TContainer* image_ = nullptr;
+};
+
+}  // namespace dravik

@@ -1,0 +1,389 @@
+#include "app/gl/MeshDraw.h"
+
+#include <array>
+#include <string>
+
+#include "animation/AnimClips.h"
+#include "animation/Interpolation.h"
+#include "animation/LiveDrag.h"
+#include "app/gl/GLPrimitives.h"
+#include "app/gl/View3D.h"
+#include "app/widgets/OpenGLBox.h"
+#include "scene/NodeDrawData.h"
+#include "scene/SceneRoot.h"
+
+namespace dravik {
+
+// The node's arrays go to GL as they lie in memory.
+static_assert(sizeof(TVec3) == 3 * sizeof(GLfloat));
+static_assert(sizeof(TTCoord) == 2 * sizeof(GLfloat));
+static_assert(sizeof(TUColor) == 4);
+static_assert(sizeof(TFColor) == 4 * sizeof(GLfloat));
+
+// Current, point, line, polygon stipple, lighting, depth buffer, accumulation buffer, viewport.
+constexpr GLbitfield kNodeAttribs = GL_CURRENT_BIT | GL_POINT_BIT | GL_LINE_BIT |
+                                    GL_POLYGON_STIPPLE_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT |
+                                    GL_ACCUM_BUFFER_BIT | GL_VIEWPORT_BIT;
+static_assert(kNodeAttribs == 0x0B57);
+
+// What one pass reads, gathered once.
+struct TMeshDraw::TFrame {
+  TGL& gl;
+  const TGLFont& font;
+  const TGLTextureCache& textures;
+  TFrameInputs inputs;
+  int selectedId = 0;
+  bool multitexture = false;
+  bool animate = false;  // nodes follow the current clip
+  std::optional<float> slider;
+};
+
+namespace {
+
+void BindOrNone(TGL& gl, const TGLTextureCache& textures, std::int32_t id) {
+  // A texture that never reached GL draws untextured rather than with another node's texture.
+  if (!textures.Bind(gl, id)) gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Every face as one separate triangle, each corner's texture coordinates, colour, normal and
+// position taken from the sources at the face's index for it.
+void SubmitFaces(TGL& gl, const TFaceSources& s, const std::vector<std::uint16_t>& indices) {
+  if (indices.empty()) return;
+  if (s.TexCoords0) {
+    gl.glClientActiveTexture(GL_TEXTURE0);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glTexCoordPointer(2, GL_FLOAT, 0, s.TexCoords0->data());
+  }
+  if (s.TexCoords1) {
+    gl.glClientActiveTexture(GL_TEXTURE1);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glTexCoordPointer(2, GL_FLOAT, 0, s.TexCoords1->data());
+  }
+  if (s.ByteColors) {
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, s.ByteColors->data());
+  } else if (s.FloatColors) {
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    gl.glColorPointer(4, GL_FLOAT, 0, s.FloatColors->data());
+  }
+  if (s.Normals) {
+    gl.glEnableClientState(GL_NORMAL_ARRAY);
+    gl.glNormalPointer(GL_FLOAT, 0, s.Normals->data());
+  }
+  gl.glEnableClientState(GL_VERTEX_ARRAY);
+  gl.glVertexPointer(3, GL_FLOAT, 0, s.Positions->data());
+  gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT,
+                    indices.data());
+
+  gl.glDisableClientState(GL_VERTEX_ARRAY);
+  gl.glDisableClientState(GL_NORMAL_ARRAY);
+  gl.glDisableClientState(GL_COLOR_ARRAY);
+  if (s.TexCoords1) {
+    gl.glClientActiveTexture(GL_TEXTURE1);
+    gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  gl.glClientActiveTexture(GL_TEXTURE0);
+  gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+// Puts the modelview back as a node found it, however its drawing ends.
+class TModelviewGuard {
+ public:
+  explicit TModelviewGuard(TGL& gl) : gl_(gl), saved_(CurrentModelview(gl)) {}
+  ~TModelviewGuard() {
+    gl_.glMatrixMode(GL_MODELVIEW);
+    gl_.glLoadMatrixf(saved_.data());
+  }
+  TModelviewGuard(const TModelviewGuard&) = delete;
+  TModelviewGuard& operator=(const TModelviewGuard&) = delete;
+
+ private:
+  TGL& gl_;
+  TMatrix saved_;
+};
+
+TVec3 Origin(const TMatrix& modelview) { return TransformPoint(modelview, 0, 0, 0); }
+
+std::array<GLfloat, 4> Rgba(const TFColor& c) { return {c.R, c.G, c.B, c.A}; }
+
+}  // namespace
+
+// ---- Two-texture combiner -----------------------------------------------------------------------
+
+void SetupCombiner(TGL& gl) {
+  gl.glPushAttrib(GL_TEXTURE_BIT | GL_EVAL_BIT);
+  // Unit 0: texture 1 and texture 0 mixed by the vertex colour's alpha (alpha 1 shows texture 1).
+  gl.glActiveTexture(GL_TEXTURE0);
+  gl.glEnable(GL_TEXTURE_2D);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE1);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_PRIMARY_COLOR);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
+  // Unit 1: the mix times the vertex colour.
+  gl.glActiveTexture(GL_TEXTURE1);
+  gl.glEnable(GL_TEXTURE_2D);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+  gl.glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+}
+
+void RestoreCombiner(TGL& gl) {
+  gl.glPopAttrib();
+  // Whatever the saved group held of the second unit, it is off again and unit 0 is active.
+  gl.glActiveTexture(GL_TEXTURE1);
+  gl.glDisable(GL_TEXTURE_2D);
+  gl.glActiveTexture(GL_TEXTURE0);
+}
+
+// ---- Box corners --------------------------------------------------------------------------------
+
+void DrawBoxCorners(TGL& gl, const TMesh& node) {
+  gl.glPushAttrib(kNodeAttribs);
+  gl.glDisable(GL_LIGHTING);
+  gl.glColor3f(1, 1, 1);
+  gl.glBegin(GL_LINES);
+  for (const TVec3& p : BoxCornerLines(node.BoundsMin, node.BoundsMax))
+    gl.glVertex3f(p.x, p.y, p.z);
+  gl.glEnd();
+  gl.glEnable(GL_LIGHTING);
+  gl.glPopAttrib();
+}
+
+// ---- Nodes --------------------------------------------------------------------------------------
+
+TMeshDraw::TMeshDraw(T3DView& view) : view_(view) {}
+
+bool TMeshDraw::HasRoot() const { return root_ && root_->Mesh(); }
+
+void TMeshDraw::DrawPass(int pass) {
+  if (!HasRoot()) return;
+  TOpenGLBox& box = view_.Box();
+  TGL* gl = box.GL();
+  if (!gl) return;
+  // Pass 0 starts the scene of a frame: no node's texture is bound yet.
+  if (pass == kPassOpaque) state_.LastBoundTexture = 0;
+  const TFrameInputs inputs = view_.Inputs();
+  const bool animate =
+      AnimPresent && (inputs.AnimPlayDown || inputs.AnimEditDown) && CurrentClip != nullptr;
+  const TFrame frame{*gl,
+                     box.Font(),
+                     view_.Textures(),
+                     inputs,
+                     Navigation ? Navigation->SelectedId : view_.State().SelectedId,
+                     box.Extensions().Multitexture,
+                     animate,
+                     animate && SliderTime ? SliderTime() : std::nullopt};
+  gl->glMatrixMode(GL_MODELVIEW);
+  Draw(*root_->Mesh(), pass, frame);
+  // The last node's alpha test would cut into what the frame draws next.
+  gl->glDisable(GL_ALPHA_TEST);
+}
+
+// False when the drawing failed: nothing more is drawn, in this frame or later.
+bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f) {
+  if (state_.DrawFailed) return false;
+  TGL& gl = f.gl;
+  const TModelviewGuard restore(gl);
+
+  TNodeAnimation anim;
+  anim.LocalMatrix = n.LocalMatrix;
+  if (f.animate) {
+    TNodeTransform transform = TNodeTransform::Of(n);
+    if (Navigation && n.Index != 0 && n.Index == f.selectedId)
+      EvaluateDragged(n, transform, anim, pass, f);
+    else EvaluateNode(CurrentClip, n.Name, transform, anim, n.Kind == "BG", f.slider);
+  }
+
+  TVec3 jointStart;
+  if (pass == kPassBones) {
+    if (n.Kind == "BO") gl.glCallList(kAxesList);
+    if (n.Kind == "BG") jointStart = Origin(CurrentModelview(gl));
+  }
+  if (n.TransformKind != 0) gl.glMultMatrixf(anim.LocalMatrix.data());
+  if (n.Kind == "BO") n.BoneMatrix = CurrentModelview(gl);
+
+  if (pass == kPassBones && n.Kind == "BG") {
+    // A point at the joint and a line back to where its parent's transform left off.
+    const TVec3 jointEnd = Origin(CurrentModelview(gl));
+    gl.glDisable(GL_LIGHTING);
+    gl.glColor3f(1, 1, 1);
+    gl.glPointSize(6);
+    gl.glBegin(GL_POINTS);
+    gl.glVertex3f(0, 0, 0);
+    gl.glEnd();
+    gl.glPushMatrix();
+    gl.glLoadIdentity();
+    gl.glBegin(GL_LINES);
+    gl.glVertex3f(jointStart.x, jointStart.y, jointStart.z);
+    gl.glVertex3f(jointEnd.x, jointEnd.y, jointEnd.z);
+    gl.glEnd();
+    gl.glPopMatrix();
+  }
+
+  if (n.Index == f.selectedId && n.Index != 0) state_.SelectedMesh = &n;
+
+  if (pass == kPassMarkers && n.TransformKind != 0) {
+    gl.glDisable(GL_LIGHTING);
+    if (state_.SelectedMesh == &n) gl.glColor3f(1, 0, 0);
+    else gl.glColor3f(0, 1, 0);
+    gl.glPointSize(8);
+    gl.glBegin(GL_POINTS);
+    gl.glVertex3f(0, 0, 0);
+    gl.glEnd();
+    if (f.inputs.ShowDummyDown) {
+      gl.glColor3f(1, 1, 0);
+      gl.glRasterPos3f(0, 0, 0);
+      DrawLatin1(gl, f.font, ToLatin1("   " + n.Name));
+    }
+  }
+  if (pass == kPassPick && n.TransformKind != 0) {
+    gl.glDisable(GL_LIGHTING);
+    SetPickColor(gl, static_cast<std::uint32_t>(n.Index));
+    DrawNodeLabel(gl, f.font, nullptr, std::string(), TVec3D{}, true);
+  }
+
+  if (DrawsGeometryInPass(n.Attr, pass)) {
+    const TAttribute& a = n.Attr;
+    gl.glDisable(GL_TEXTURE_2D);
+    gl.glDisable(GL_LIGHTING);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthMask(GL_TRUE);
+    if (f.inputs.DrawBoxesDown && (n.Kind == "SH" || n.Kind == "SS")) DrawBoxCorners(gl, n);
+
+    gl.glEnable(GL_LIGHTING);
+    if (const auto depth = NodeDepthFunc(a)) gl.glDepthFunc(*depth);
+    gl.glDepthMask(a.DepthWrite ? GL_TRUE : GL_FALSE);
+    if (a.CullFace) gl.glEnable(GL_CULL_FACE);
+    else gl.glDisable(GL_CULL_FACE);
+    gl.glEnable(GL_BLEND);
+    if (a.AlphaTest) {
+      gl.glEnable(GL_ALPHA_TEST);
+      gl.glDisable(GL_BLEND);
+      gl.glAlphaFunc(GL_GEQUAL, a.AlphaRef);
+    } else {
+      gl.glDisable(GL_ALPHA_TEST);
+    }
+    const TBlendPair blend = NodeBlendFunc(a);
+    gl.glBlendFunc(blend.Src, blend.Dst);
+    gl.glColor3f(1, 1, 1);
+
+    gl.glPushAttrib(kNodeAttribs);
+    if (a.Material.HasMaterial) {
+      const TMaterial& m = a.Material;
+      gl.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, Rgba(m.Ambient).data());
+      gl.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, Rgba(m.Diffuse).data());
+      gl.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, Rgba(m.Specular).data());
+    }
+    if (pass == kPassOpaque && f.inputs.ShowDummyDown && !f.inputs.AnimEditDown && n.Kind == "GR")
+      DrawNodeLabel(gl, f.font, DummyIcon, n.Name, TVec3D{}, false);
+    const bool drawn = n.Faces.empty() || n.Vertices.empty() || DrawFaces(n, anim.TexOffset, f);
+    gl.glPopAttrib();
+    if (!drawn) return false;
+  }
+
+  if (n.Kind == "CS") {
+    const std::int32_t i = anim.ChildIndex;
+    if (i < 0 || static_cast<std::size_t>(i) >= n.Children.size()) return true;
+    TMesh* shown = n.Children[static_cast<std::size_t>(i)].get();
+    return !shown || Draw(*shown, pass, f);
+  }
+  for (const auto& child : n.Children)
+    if (child && !Draw(*child, pass, f)) return false;
+  return true;
+}
+
+// The selected node under a manipulator drag, at the modelview of its parent.
+void TMeshDraw::EvaluateDragged(TMesh& n, TNodeTransform& transform, TNodeAnimation& anim, int pass,
+                                const TFrame& f) {
+  TGL& gl = f.gl;
+  const TViewTransform at = CurrentViewTransform(gl);
+  TLiveDragView drag;
+  drag.Projection = at.Projection;
+  drag.Viewport = at.Viewport;
+  drag.MoveToolDown = f.inputs.MoveToolDown;
+  drag.RotateToolDown = f.inputs.RotateToolDown;
+  drag.ScaleToolDown = f.inputs.ScaleToolDown;
+  const TLiveDragResult result =
+      EvaluateSelectedNode(CurrentClip, n.Name, transform, anim, n.Kind == "BG", f.slider,
+                           at.Modelview, drag, *Navigation);
+  if (result.GizmoMatrix) view_.State().GizmoMatrix = *result.GizmoMatrix;
+  // Yellow lines would pick as an id of their own.
+  if (result.RotateLines && pass != kPassPick) {
+    gl.glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    gl.glDisable(GL_LIGHTING);
+    gl.glDisable(GL_TEXTURE_2D);
+    SubmitPrimitive(gl, *result.RotateLines, f.font);
+    gl.glPopAttrib();
+  }
+}
+
+bool TMeshDraw::DrawFaces(TMesh& n, const float texOffset[3], const TFrame& f) {
+  TGL& gl = f.gl;
+  const TAttribute& a = n.Attr;
+  if (UsesSkinning(n)) SkinVertices(n);
+  TFaceSources sources = ChooseFaceSources(n);
+  // Without a second texture unit only the first texture is drawn.
+  const bool multi = a.Texture != 0 && a.MultiTexture && f.multitexture;
+  if (!multi) sources.TexCoords1 = nullptr;
+  // Every corner is checked before anything is sent: a face naming a corner the arrays do not
+  // hold ends all node drawing.
+  if (!FacesFitSources(n, sources)) {
+    state_.DrawFailed = true;
+    return false;
+  }
+  const std::vector<std::uint16_t> indices = FlatFaceIndices(n.Faces);
+
+  if (!sources.Normals) gl.glDisable(GL_LIGHTING);
+  if (a.Texture != 0) {
+    gl.glEnable(GL_TEXTURE_2D);
+    if (multi) {
+      SetupCombiner(gl);
+      gl.glActiveTexture(GL_TEXTURE0);
+      BindOrNone(gl, f.textures, a.Texture1);
+      gl.glActiveTexture(GL_TEXTURE1);
+      BindOrNone(gl, f.textures, a.Texture2);
+      gl.glDisable(GL_BLEND);
+      gl.glActiveTexture(GL_TEXTURE0);
+    } else {
+      BindOrNone(gl, f.textures, a.MultiTexture ? a.Texture1 : a.Texture);
+    }
+    // Nodes drawn in a row with the same texture add their offsets up.
+    gl.glMatrixMode(GL_TEXTURE);
+    if (a.Texture != state_.LastBoundTexture) gl.glLoadIdentity();
+    state_.LastBoundTexture = a.Texture;
+    gl.glTranslatef(texOffset[0], texOffset[1], 0);
+    gl.glMatrixMode(GL_MODELVIEW);
+  }
+
+  const bool collision = n.Kind == "CG";
+  if (collision) gl.glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  SubmitFaces(gl, sources, indices);
+  if (collision) {
+    // The wireframe under a faint white veil: each pixel keeps 80% of what lay under it.
+    gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl.glPushAttrib(GL_ENABLE_BIT);
+    gl.glEnable(GL_POLYGON_OFFSET_FILL);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    gl.glColor4f(1, 1, 1, 0.8f);
+    SubmitFaces(gl, sources, indices);
+    gl.glPopAttrib();
+  }
+
+  gl.glEnable(GL_LIGHTING);
+  gl.glDisable(GL_BLEND);
+  if (multi) RestoreCombiner(gl);
+  gl.glDisable(GL_TEXTURE_2D);
+  gl.glDepthFunc(GL_LESS);
+  return true;
+}
+
+}  // namespace dravik

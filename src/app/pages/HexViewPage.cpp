@@ -1,0 +1,219 @@
+#include "app/pages/HexViewPage.h"
+
+#include <cstring>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "app/FormZyp.h"
+#include "app/NamedControls.h"
+#include "app/TextConvert.h"
+#include "app/pages/StringTablePage.h"
+#include "app/widgets/HexView.h"
+#include "document/Format.h"
+#include "document/ZypCntrLib.h"
+
+namespace dravik {
+
+namespace {
+
+THexSelection SelectionOf(const QPlainTextEdit* edit) {
+  const QTextCursor c = edit->textCursor();
+  return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+}
+
+void Select(QPlainTextEdit* edit, THexSelection s) {
+  QTextCursor c = edit->textCursor();
+  c.setPosition(s.Start);
+  c.setPosition(s.Start + s.Length, QTextCursor::KeepAnchor);
+  edit->setTextCursor(c);
+}
+
+// The character a key types, as the editor's rules see it: Ctrl with a letter types a control
+// character, Ctrl+Backspace the character 127; keys that type nothing give a null character.
+QChar TypedCharacter(const QKeyEvent* e) {
+  if (e->matches(QKeySequence::Copy)) return QChar(3);
+  if (e->matches(QKeySequence::Paste)) return QChar(22);
+  const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+  if (ctrl && e->key() == Qt::Key_Backspace) return QChar(127);
+  if (ctrl && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
+    return QChar(static_cast<char16_t>(e->key() - Qt::Key_A + 1));
+  const QString text = e->text();
+  return text.isEmpty() ? QChar() : text.at(0);
+}
+
+// Routes the hex editor's keys through the page's rules before the editor handles them.
+class THexKeys : public QObject {
+ public:
+  explicit THexKeys(THexViewPage* page) : QObject(page), page_(page) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    page_->HexEditKeyDown(key);
+    return !page_->HexEditKeyPress(key);
+  }
+
+ private:
+  THexViewPage* page_;
+};
+
+}  // namespace
+
+using namespace controls;
+
+THexViewPage::THexViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), form_(form) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  HexGroup = Named(new QGroupBox(QStringLiteral("Hex Editor")), "HexGroup");
+  auto* hexLayout = new QVBoxLayout(HexGroup);
+  HexEdit = Named(new QPlainTextEdit, "HexEdit");
+  HexEdit->setReadOnly(true);
+  HexEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  HexEdit->setFont(QFont(QStringLiteral("Monospace")));
+  HexEdit->document()->setDefaultFont([] {
+    QFont f(QStringLiteral("Monospace"));
+    f.setStyleHint(QFont::TypeWriter);
+    return f;
+  }());
+  HexEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+  hexLayout->addWidget(HexEdit);
+  layout->addWidget(HexGroup);
+  // The splitter of the "Hex View" tab sizes the page as it would the group box.
+  setSizePolicy(HexGroup->sizePolicy());
+
+  HexMenu = Named(new QMenu(this), "HexMenu");
+  HexIndex = Item(HexMenu, "HexIndex", QStringLiteral("[hex] = index"));
+  HexStr = Item(HexMenu, "HexStr", QStringLiteral("[hex] = \"\""));
+  HexFloat = Item(HexMenu, "HexFloat", QStringLiteral("[hex] = float"));
+  HexMenu->addSeparator();
+  WriteHex1 = Item(HexMenu, "WriteHex1", QStringLiteral("Rewrite Hex"), false);
+  SaveAsBin = Item(HexMenu, "SaveAsBin", QStringLiteral("Save as .bin"), false);
+
+  HexEdit->installEventFilter(new THexKeys(this));
+  connect(HexEdit, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { HexMenu->popup(HexEdit->mapToGlobal(at)); });
+  connect(HexMenu, &QMenu::aboutToShow, this, [this] { HexEditContextPopup(); });
+  connect(WriteHex1, &QAction::triggered, this, [this] { WriteHex1Click(); });
+  connect(SaveAsBin, &QAction::triggered, this, [this] { SaveAsBinClick(); });
+}
+
+void THexViewPage::ClearText() { HexEdit->clear(); }
+
+void THexViewPage::SetEditable(bool editable) {
+  SaveAsBin->setEnabled(editable);
+  HexEdit->setReadOnly(!editable);
+}
+
+void THexViewPage::ShowHexDump(const TContainer& container) {
+  hexShown_ = &container;
+  hexShownType_ = container.Type;
+  HexEdit->hide();
+  HexEdit->clear();
+  HexEdit->setPlainText(HexDumpText(container.Bytes()));
+  HexEdit->show();
+}
+
+TContainer* THexViewPage::HexContainer() const {
+  // The pointer is only trusted while the document still holds a container of that type there.
+  if (!hexShown_) return nullptr;
+  for (const auto& c : form_.Doc().Containers)
+    if (c.get() == hexShown_ && c->Type == hexShownType_) return c.get();
+  return nullptr;
+}
+
+void THexViewPage::HexEditKeyDown(QKeyEvent* event) {
+  const THexKey key = event->key() == Qt::Key_Delete       ? THexKey::Delete
+                      : event->matches(QKeySequence::Paste) ? THexKey::Paste
+                                                            : THexKey::Other;
+  const THexSelection before = SelectionOf(HexEdit);
+  const THexSelection after = AlignHexSelection(HexEdit->toPlainText(), before, key);
+  if (after.Start != before.Start || after.Length != before.Length) Select(HexEdit, after);
+}
+
+bool THexViewPage::HexEditKeyPress(QKeyEvent* event) {
+  const QChar typed = TypedCharacter(event);
+  if (typed.isNull()) return true;  // moves the caret, deletes, ...: the editor's own business
+  THexSelection s = SelectionOf(HexEdit);
+  switch (HexTyped(HexEdit->toPlainText(), s, typed)) {
+    case THexTyping::Drop: return false;
+    case THexTyping::Pass: return true;
+    case THexTyping::Overwrite: break;
+  }
+  if (HexEdit->isReadOnly()) return false;
+  Select(HexEdit, s);
+  if (typed.unicode() == 127) {
+    // The editor would delete a word for this key; the rules make it a character like any other.
+    QTextCursor c = HexEdit->textCursor();
+    c.insertText(QString(typed));
+    HexEdit->setTextCursor(c);
+    return false;
+  }
+  return true;
+}
+
+void THexViewPage::HexEditContextPopup() {
+  WriteHex1->setEnabled(SaveAsBin->isEnabled());
+  const QString selected = HexEdit->textCursor().selectedText();
+  if (selected.size() <= 1) return;
+  const std::array<std::uint8_t, 4> buffer = HexSelectionBytes(selected);
+  ByteReader r(buffer);
+  const std::int32_t index = ReadVarInt(r);
+  float f = 0;
+  std::memcpy(&f, buffer.data(), sizeof f);
+  HexIndex->setText(Caption(ToQString(Format("Index = %d", {index}))));
+  HexStr->setText(Caption(ToQString(Format("Str = \"%s\"", {form_.Doc().StringAt(index)}))));
+  HexFloat->setText(Caption(ToQString(Format("Float = \"%.2f\"", {f}))));
+}
+
+void THexViewPage::WriteHex1Click() {
+  TContainer* container = HexContainer();
+  if (!container) {
+    if (hexShown_)
+      form_.Message(QStringLiteral("The container the hex view shows is no longer in the document; "
+                                   "nothing was written."),
+                    QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    return;
+  }
+  const THexParse parse = ParseHexDump(HexEdit->toPlainText());
+  if (!parse.Ok) {
+    form_.Message(
+        ToQString(Format("The hex text is not whole pairs of hexadecimal digits each followed "
+                         "by a blank (character %d); the container was not rewritten.",
+                         {parse.ErrorAt})),
+        QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    return;
+  }
+  container->LoadFromStream(parse.Bytes);
+  // The refill below must not drop string edits still waiting in the editor.
+  form_.StringTablePage().ApplyPendingStrings();
+  form_.RefreshTrees(true, true);
+  ShowHexDump(*container);
+}
+
+void THexViewPage::SaveAsBinClick() {
+  const TContainer* container = HexContainer();
+  if (!container) return;
+  static const std::vector<TFileFilter> kBinFilter = {{"Data file", "*.bin"}};
+  const QString file =
+      form_.Dialogs().SaveFile(&form_, kBinFilter, ToQString(Format("(%d).bin", {container->Id})));
+  if (file.isEmpty()) return;
+  QSaveFile out(file);
+  const auto bytes = container->Bytes();
+  if (!out.open(QIODevice::WriteOnly) ||
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+      !out.commit()) {
+    form_.Message(QStringLiteral("Cannot write \"%1\": %2").arg(file, out.errorString()),
+                  QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+  }
+}
+
+}  // namespace dravik

@@ -1,0 +1,55 @@
+// The hex editor of the page "Hex View": the selected container's bytes as hexadecimal pairs, which
+// the user may edit and write back into the container, or save as a file of their own. The
+// string-table editor sits beside it on the same page (StringTablePage.h).
+#pragma once
+
+#include <QWidget>
+
+#include "document/ZypCntrLib.h"
+
+class QAction;
+class QGroupBox;
+class QKeyEvent;
+class QMenu;
+class QPlainTextEdit;
+
+namespace dravik {
+
+class TFormZyp;
+
+class THexViewPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit THexViewPage(TFormZyp& form, QWidget* parent = nullptr);
+
+  void ShowHexDump(const TContainer& container);
+  // The container whose bytes the hex view shows, while it is still in the document.
+  TContainer* HexContainer() const;
+  void HexEditKeyDown(QKeyEvent* event);
+  bool HexEditKeyPress(QKeyEvent* event);  // true when the key is not taken
+  void HexEditContextPopup();
+  void WriteHex1Click();
+  void SaveAsBinClick();
+
+  // Empties the editor.
+  void ClearText();
+  // The bytes shown belong to a document that was replaced: nothing is written back to them.
+  void ForgetContainer() { hexShown_ = nullptr; }
+  // The selected node carries a container: its bytes may be edited, written back and saved.
+  // Otherwise the editor is read-only and "Save as .bin" is off.
+  void SetEditable(bool editable);
+
+ private:
+  TFormZyp& form_;
+  const TContainer* hexShown_ = nullptr;  // the container the hex view shows
+  XTypes hexShownType_ = XTypes::XNone;
+  // The controls, under the names the form gives them.
+  QGroupBox* HexGroup = nullptr;
+  QPlainTextEdit* HexEdit = nullptr;
+  QMenu* HexMenu = nullptr;
+  QAction *HexIndex = nullptr, *HexStr = nullptr, *HexFloat = nullptr;
+  QAction *WriteHex1 = nullptr, *SaveAsBin = nullptr;
+};
+
+}  // namespace dravik

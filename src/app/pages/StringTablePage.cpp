@@ -1,0 +1,112 @@
+#include "app/pages/StringTablePage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/FormZyp.h"
+#include "app/NamedControls.h"
+#include "app/StringsTableModel.h"
+#include "app/TextConvert.h"
+#include "document/Format.h"
+#include "document/ZypCntrLib.h"
+
+namespace dravik {
+
+using namespace controls;
+
+TStringTablePage::TStringTablePage(TFormZyp& form, QWidget* parent) : QWidget(parent), form_(form) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  StringsTable = Named(new QTableView, "StringsTable");
+  stringsModel_ = new TStringsTableModel(this);
+  StringsTable->setModel(stringsModel_);
+  StringsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+  StringsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+  StringsTable->verticalHeader()->hide();
+  StringsTable->verticalHeader()->setDefaultSectionSize(StringsTable->fontMetrics().height() + 4);
+  StringsTable->horizontalHeader()->resizeSection(0, 60);
+  StringsTable->horizontalHeader()->setStretchLastSection(true);
+  StringsTable->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(StringsTable);
+  // The splitter of the "Hex View" tab sizes the page as it would the table.
+  setSizePolicy(StringsTable->sizePolicy());
+
+  StringsMenu = Named(new QMenu(this), "StringsMenu");
+  StringST = Item(StringsMenu, "StringST", QStringLiteral("String"));
+  StringsMenu->addSeparator();
+  EditST = Item(StringsMenu, "EditST", QStringLiteral("Edit"));
+  AddNewST = Item(StringsMenu, "AddNewST", QStringLiteral("Add New"));
+
+  connect(StringsTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    StringsMenu->popup(StringsTable->viewport()->mapToGlobal(at));
+  });
+  connect(StringsMenu, &QMenu::aboutToShow, this, [this] { StringsMenuPopup(); });
+  connect(StringST, &QAction::triggered, this, [this] { StringSTClick(); });
+  connect(EditST, &QAction::triggered, this, [this] { EditSTClick(); });
+  connect(AddNewST, &QAction::triggered, this, [this] { AddNewSTClick(); });
+  connect(stringsModel_, &QAbstractItemModel::dataChanged, this,
+          [this] { StringsTableSetEditText(); });
+  // After the view's own handler, which hands a cell being edited to the model first.
+  connect(StringsTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { StringsTableSelectCell(); });
+}
+
+namespace {
+QString SelectedValue(const QTableView* table, const TStringsTableModel* model) {
+  const int row = table->currentIndex().row();
+  if (row < 0 || row >= model->rowCount()) return {};
+  return ToQString(model->Rows()[static_cast<std::size_t>(row)].second);
+}
+}  // namespace
+
+void TStringTablePage::StringsMenuPopup() {
+  const QString value = SelectedValue(StringsTable, stringsModel_);
+  StringST->setText(Caption(value));
+  for (QAction* a : {StringST, EditST, AddNewST}) a->setEnabled(!value.isEmpty());
+}
+
+void TStringTablePage::StringSTClick() {
+  QGuiApplication::clipboard()->setText(SelectedValue(StringsTable, stringsModel_));
+}
+
+void TStringTablePage::EditSTClick() {
+  const QModelIndex current = StringsTable->currentIndex();
+  if (!current.isValid()) return;
+  StringsTable->edit(stringsModel_->index(current.row(), 1));
+}
+
+void TStringTablePage::AddNewSTClick() {
+  // The index the row becomes when the editor is applied: one after the rows above it (the empty
+  // string has no row).
+  const auto index = static_cast<std::uint32_t>(stringsModel_->rowCount() + 1);
+  stringsModel_->AppendRow({Format("%.2x", {VarIntDisplayCode(index)}), "NewString"});
+  const QModelIndex added = stringsModel_->index(stringsModel_->rowCount() - 1, 1);
+  StringsTable->setCurrentIndex(added);
+  StringsTable->edit(added);
+  StringsDirty = true;
+}
+
+void TStringTablePage::StringsTableSetEditText() { StringsDirty = true; }
+
+void TStringTablePage::StringsTableSelectCell() {
+  if (StringsDirty) {
+    ApplyPendingStrings();
+    form_.RefreshTrees(true, false);
+  }
+  StringsDirty = false;
+}
+
+void TStringTablePage::ApplyPendingStrings() {
+  if (!StringsDirty) return;
+  form_.Doc().ApplyStrings(stringsModel_->Rows());
+  StringsDirty = false;
+}
+
+}  // namespace dravik

@@ -1,0 +1,117 @@
+// The page "3D View": the OpenGL view, its tool bar (the navigation and manipulation tools, the
+// axis restriction, the display toggles), the animation tree and the track panel, the clip box,
+// the model exchange buttons, the menus of the animation editor and of the dummies, and the
+// building-site panel that the window shows in place of its trees. The view's drawing is the 3D
+// view services' (View3DServices.h); the page holds the state of its tools and its camera.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "app/PageServices.h"
+#include "document/XTypes.h"
+#include "scene/ViewCamera.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace dravik {
+
+class TFormZyp;
+
+class T3DViewPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit T3DViewPage(TFormZyp& form, QWidget* parent = nullptr);
+
+  // The building-site panel, which the window lays out in its left column.
+  QWidget* SitePanel() const { return BuildPanel; }
+
+  // Start-up: the select tool pressed, nothing selected, the view's cursor remembered.
+  void PressSelectTool();
+  // "QB Build" is offered for the documents of edition QB.
+  void EnableShowBuild(bool enabled);
+
+  // ---- What the node-selection dispatch shows here ----
+  // Another node is selected: the dummies are hidden again.
+  void ResetForSelection();
+  // Empties the clip box and its time.
+  void ClearClipBox();
+  // The model commands and the animation controls for what the scene build of a container found.
+  void ShowSceneCommands(XTypes type, const TSceneBuild& scene, bool allLinked);
+  // Fills the clip box with the clip names of the shown model, the first one chosen.
+  void SetClipNames(const std::vector<std::string>& names);
+
+  // ---- The view's state ----
+  int SavedCursor = 0;  // the view's cursor restored after a temporary tool
+  // The desktop's far edges, for drags that wrap the pointer around.
+  int DesktopRight = 0, DesktopBottom = 0;
+  QToolButton* CurrentToolButton = nullptr;  // the pressed tool
+  QToolButton* PreviousToolButton = nullptr;
+  int SelectedId = 0;
+  TBounds SceneBounds;
+  bool ClipComboRefill = true;  // the clip box fills anew (for the animation editor to come)
+
+ private:
+  // The 3D view's services draw the view and read the tool bar's buttons for every frame.
+  friend class T3DViewServices;
+
+  void BuildSitePanel();
+
+  TFormZyp& form_;
+  // The controls, under the names the form gives them.
+  QToolBar* ToolBar1 = nullptr;
+  QToolButton *ZoomBut = nullptr, *PanBut = nullptr, *RotBut = nullptr, *PerspBut = nullptr;
+  QToolButton *DollyBut = nullptr, *CentrBut = nullptr, *SelBut = nullptr, *MoveBut = nullptr;
+  QToolButton *RotatBut = nullptr, *ScaleBut = nullptr;
+  std::array<QToolButton*, 6> AxisButtons{};  // ToolButton13 to ToolButton18
+  QToolButton *DrawBoxes = nullptr, *DrawBones = nullptr, *AnimButton = nullptr;
+  QToolButton *EditAnim = nullptr, *RotateBut = nullptr, *ShowDummy = nullptr;
+  QToolButton* ShowBuild = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QTreeView* TreeView2 = nullptr;
+  QWidget* OpenGLBox = nullptr;
+  QComboBox* AnimBox = nullptr;
+  QLabel* LabelTime = nullptr;
+  QPushButton *ImportAnim = nullptr, *ExportAnim = nullptr;
+  QPushButton *ExportZyp3D = nullptr, *ImportZyp3D = nullptr;
+  QPushButton *Export3DS = nullptr, *Import3DS = nullptr;
+  QSplitter* TrackSplitter = nullptr;
+  QWidget* TrackPanel1 = nullptr;
+  // The building-site panel, shown in place of the trees while "QB Build" is down.
+  QWidget* BuildPanel = nullptr;
+  QLineEdit* BuildName = nullptr;
+  QCheckBox* HaveStar = nullptr;
+  QComboBox* TypeBox = nullptr;
+  QSpinBox* PlayerIdEdit = nullptr;
+  QGroupBox* ConnectionsGroup = nullptr;
+  std::array<QCheckBox*, 8> ChLinks{};  // ChLink00 to ChLink07
+  QWidget* PaintLines = nullptr;
+  QPushButton* UpdateBuild = nullptr;
+  QPushButton* BuildDelete = nullptr;
+  // The menus of the animation editor and of the dummies.
+  QMenu* AnimMenu = nullptr;
+  QAction *Copy1 = nullptr, *Paste1 = nullptr;
+  QMenu* AnimTreeMenu = nullptr;
+  QAction *Add1 = nullptr, *Delete1 = nullptr;
+  QMenu* DummyMenu = nullptr;
+  QMenu* DummySelect = nullptr;
+  QAction* DeleteXMesh1 = nullptr;
+};
+
+}  // namespace dravik

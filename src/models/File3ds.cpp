@@ -1,0 +1,389 @@
+#include "models/File3ds.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "document/ByteReader.h"
+#include "document/ByteWriter.h"
+#include "document/FileBytes.h"
+#include "document/Format.h"
+#include "document/UiLinks.h"
+#include "document/ZypLib.h"
+
+namespace dravik {
+
+namespace {
+
+constexpr std::size_t kMaxCount = 65535;
+constexpr std::size_t kChunkHeader = 6;
+constexpr std::uint16_t kFaceFlags = 7;
+
+// Chunk ids.
+constexpr std::uint16_t kMain = 0x4D4D, kVersion = 0x0002, kEditor = 0x3D3D, kMeshVersion = 0x3D3E;
+constexpr std::uint16_t kMaterialBlock = 0xAFFF, kMaterialName = 0xA000, kAmbient = 0xA010,
+                        kDiffuse = 0xA020, kSpecular = 0xA030, kTransparency = 0xA050,
+                        kTextureMap = 0xA200, kMapName = 0xA300;
+constexpr std::uint16_t kColor24 = 0x0011, kPercent = 0x0030;
+constexpr std::uint16_t kObject = 0x4000, kTriangles = 0x4100, kVertexList = 0x4110,
+                        kTexCoords = 0x4140, kFaceList = 0x4120, kFaceMaterial = 0x4130;
+
+std::uint8_t ColorByte(float c) {
+  const double v = std::round(static_cast<double>(c) * 255.0);
+  if (!(v > 0)) return 0;
+  return v >= 255 ? 255 : static_cast<std::uint8_t>(v);
+}
+
+void Header(ByteWriter& w, std::uint16_t id, std::uint32_t length) { w.U16(id).U32(length); }
+
+void Color24(ByteWriter& w, std::uint16_t id, std::uint32_t packed) {
+  Header(w, id, 15);
+  Header(w, kColor24, 9);
+  w.U8(static_cast<std::uint8_t>(packed)).U8(static_cast<std::uint8_t>(packed >> 8));
+  w.U8(static_cast<std::uint8_t>(packed >> 16));
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+[[noreturn]] void Bad() { throw ERefused(kBad3ds); }
+
+struct TChunk {
+  std::uint16_t Id = 0;
+  std::span<const std::uint8_t> Data;  // after the header, within the chunk
+};
+
+// The chunks of a span, one after the other; each must lie inside the span.
+class TChunks {
+ public:
+  explicit TChunks(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  bool Next(TChunk& chunk) {
+    if (bytes_.size() - pos_ < kChunkHeader) return false;
+    ByteReader r(bytes_, pos_);
+    chunk.Id = r.U16();
+    const std::uint32_t length = r.U32();
+    if (length < kChunkHeader || length > bytes_.size() - pos_) Bad();
+    chunk.Data = bytes_.subspan(pos_ + kChunkHeader, length - kChunkHeader);
+    pos_ += length;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+bool FindChunk(std::span<const std::uint8_t> bytes, std::uint16_t id, TChunk& found) {
+  TChunks chunks(bytes);
+  TChunk c;
+  while (chunks.Next(c))
+    if (c.Id == id) {
+      found = c;
+      return true;
+    }
+  return false;
+}
+
+TFColor Color(std::span<const std::uint8_t> chunkData, const TFColor& old) {
+  TChunk rgb;
+  if (!FindChunk(chunkData, kColor24, rgb) || rgb.Data.size() < 3) return old;
+  return {rgb.Data[0] / 255.0f, rgb.Data[1] / 255.0f, rgb.Data[2] / 255.0f, 1.0f};
+}
+
+void ReadMaterial(TMesh& scratch, std::span<const std::uint8_t> block) {
+  TMaterial& m = scratch.Attr.Material;
+  m.HasMaterial = true;
+  TChunks chunks(block);
+  TChunk c;
+  while (chunks.Next(c)) {
+    switch (c.Id) {
+      case kMaterialName: {
+        ByteReader r(c.Data);
+        m.Name = r.CString();
+        break;
+      }
+      case kAmbient: m.Ambient = Color(c.Data, m.Ambient); break;
+      case kDiffuse: m.Diffuse = Color(c.Data, m.Diffuse); break;
+      case kSpecular: m.Specular = Color(c.Data, m.Specular); break;
+      case kTextureMap: {
+        TChunk name;
+        if (FindChunk(c.Data, kMapName, name)) {
+          ByteReader r(name.Data);
+          scratch.Attr.TextureFile = r.CString();
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+// The mesh of an object; false when the object holds none (a camera, a light).
+bool ReadObject(TMesh& scratch, std::span<const std::uint8_t> object) {
+  ByteReader r(object);
+  const std::string name = r.CString();
+  TChunk mesh;
+  if (!FindChunk(object.subspan(r.Pos()), kTriangles, mesh)) return false;
+  TChunk vertices, coords, faces;
+  if (!FindChunk(mesh.Data, kVertexList, vertices) || !FindChunk(mesh.Data, kFaceList, faces)) Bad();
+
+  ByteReader vr(vertices.Data);
+  const std::size_t v = vr.U16();
+  vr.Need(v * 12);
+  AVer points(v);
+  for (TVec3& p : points) {
+    p.x = vr.F32();
+    p.y = vr.F32();
+    p.z = vr.F32();
+  }
+  ATCoord uv;
+  if (FindChunk(mesh.Data, kTexCoords, coords)) {
+    ByteReader tr(coords.Data);
+    const std::size_t n = tr.U16();
+    tr.Need(n * 8);
+    uv.resize(v);  // as many as vertices: cut, or padded with (0, 0)
+    for (std::size_t i = 0; i < n; ++i) {
+      const float u = tr.F32();
+      const float t = tr.F32();
+      if (i < v) uv[i] = {u, t};
+    }
+  }
+  ByteReader fr(faces.Data);
+  const std::size_t f = fr.U16();
+  fr.Need(f * 8);
+  AFace list(f);
+  for (TFace& face : list) {
+    face.a = fr.U16();
+    face.b = fr.U16();
+    face.c = fr.U16();
+    face.flag = fr.U16();
+    if (face.a >= v || face.b >= v || face.c >= v) Bad();
+  }
+  scratch.Name = name;
+  scratch.Vertices = std::move(points);
+  scratch.TexCoords1 = std::move(uv);
+  scratch.Faces = std::move(list);
+  return true;
+}
+
+TVec3 Sub(const TVec3& a, const TVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+}  // namespace
+
+std::uint32_t Pack3dsColor(const TFColor& c) {
+  return std::uint32_t{ColorByte(c.R)} | std::uint32_t{ColorByte(c.G)} << 8 |
+         std::uint32_t{ColorByte(c.B)} << 16 | std::uint32_t{ColorByte(c.A)} << 24;
+}
+
+T3dsMaterial Make3dsMaterial(const TMaterial& material, const std::string& mapName) {
+  T3dsMaterial m;
+  m.Ambient = Pack3dsColor(material.Ambient);
+  m.Diffuse = Pack3dsColor(material.Diffuse);
+  m.Specular = Pack3dsColor(material.Specular);
+  if (!mapName.empty()) {
+    m.MapName = mapName;
+    m.MapNameSize = static_cast<std::uint32_t>(mapName.size() + 1);
+    m.TextureChunk = static_cast<std::uint32_t>(mapName.size() + 21);
+  }
+  return m;
+}
+
+std::string ObjectName3ds(const std::string& name) {
+  std::string cut = name.substr(0, 10);
+  for (char& c : cut)
+    if (c == ' ') c = '_';
+  return cut;
+}
+
+std::string TextureName3ds(std::int32_t imageIndex) { return Format("#%d.tga", {imageIndex}); }
+
+T3dsEncoding Encode3ds(const TMesh& node) {
+  const std::size_t v = node.Vertices.size();
+  const std::size_t f = node.Faces.size();
+  if (v > kMaxCount || f > kMaxCount)
+    throw ERefused(Format("%d vertices and %d faces do not fit a 3DS mesh (at most 65535 each)",
+                          {v, f}));
+  for (const TFace& face : node.Faces)
+    if (face.a >= v || face.b >= v || face.c >= v)
+      throw ERefused("a face names a vertex the mesh does not have");
+
+  T3dsEncoding e;
+  const TMaterial& material = node.Attr.Material;
+  const bool hasMaterial = material.HasMaterial;
+  const bool textured = hasMaterial && node.Attr.Texture > 0;
+  if (textured) e.Image = node.Attr.ImageIndex;
+  const T3dsMaterial mat = Make3dsMaterial(material, textured ? TextureName3ds(e.Image) : "");
+  const std::string name = ObjectName3ds(node.Name);
+
+  // Every length first.
+  const auto V = static_cast<std::uint32_t>(v), F = static_cast<std::uint32_t>(f);
+  const std::uint32_t M = hasMaterial ? mat.Size() : 0;
+  const std::uint32_t X = textured ? 8 * V + 8 : 0;
+  const std::uint32_t G = hasMaterial ? 2 * F + 12 : 0;
+  const std::uint32_t L = 8 * F + G + 8;
+  const std::uint32_t T = 14 + 12 * V + X + L;
+  const std::uint32_t O = static_cast<std::uint32_t>(name.size()) + 7 + T;
+
+  ByteWriter w(e.Bytes);
+  w.Reserve(32 + M + O);
+  Header(w, kMain, 32 + M + O);
+  Header(w, kVersion, 10);
+  w.U32(3);
+  Header(w, kEditor, 16 + M + O);
+  Header(w, kMeshVersion, 10);
+  w.U32(3);
+  if (hasMaterial) {
+    Header(w, kMaterialBlock, M);
+    Header(w, kMaterialName, 6 + mat.NameSize);
+    w.CString(mat.Name);
+    Color24(w, kAmbient, mat.Ambient);
+    Color24(w, kDiffuse, mat.Diffuse);
+    Color24(w, kSpecular, mat.Specular);
+    Header(w, kTransparency, 14);
+    Header(w, kPercent, 8);
+    w.U16(mat.Transparency);
+    if (textured) {
+      Header(w, kTextureMap, mat.TextureChunk);
+      Header(w, kPercent, 8);
+      w.U16(50);
+      Header(w, kMapName, 6 + mat.MapNameSize);
+      w.CString(mat.MapName);
+    }
+  }
+  Header(w, kObject, O);
+  w.CString(name);
+  Header(w, kTriangles, T);
+  Header(w, kVertexList, 12 * V + 8);
+  w.U16(static_cast<std::uint16_t>(V));
+  for (const TVec3& p : node.Vertices) w.F32(p.x).F32(p.y).F32(p.z);
+  if (textured) {
+    Header(w, kTexCoords, X);
+    w.U16(static_cast<std::uint16_t>(V));
+    for (std::size_t i = 0; i < v; ++i) {
+      const TTCoord t = i < node.TexCoords1.size() ? node.TexCoords1[i] : TTCoord{};
+      w.F32(t.u).F32(t.v);
+    }
+  }
+  Header(w, kFaceList, L);
+  w.U16(static_cast<std::uint16_t>(F));
+  for (const TFace& face : node.Faces) w.U16(face.a).U16(face.b).U16(face.c).U16(kFaceFlags);
+  if (hasMaterial) {
+    // One group named as the material, holding every face in order.
+    Header(w, kFaceMaterial, G);
+    w.CString(mat.Name);
+    w.U16(static_cast<std::uint16_t>(F));
+    for (std::uint32_t i = 0; i < F; ++i) w.U16(static_cast<std::uint16_t>(i));
+  }
+  return e;
+}
+
+bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, TUiLinks& ui) {
+  const TContainers& containers = doc.Containers;
+  T3dsEncoding e;
+  try {
+    e = Encode3ds(node);
+  } catch (const ERefused& refused) {
+    ui.ShowMessage(Format("Can not export %s: %s", {fileName, refused.what()}), kCaptionError);
+    return false;
+  }
+  if (e.Image != 0) {
+    const std::string path =
+        (std::filesystem::path(fileName).parent_path() / TextureName3ds(e.Image)).string();
+    const TContainer* image =
+        e.Image > 0 && e.Image < containers.Count() ? containers[e.Image] : nullptr;
+    if (!image || image->Type != XTypes::XImage) {
+      ui.ShowMessage(Format("Can not write %s: container %d is no image", {path, e.Image}),
+                     kCaptionError);
+    } else {
+      const TImageExport written = SaveImageTGA(*image, doc.GetEdition(), path);
+      if (!written.Saved && !written.Message.Empty())
+        ui.ShowMessage(written.Message.Text, written.Message.Caption);
+    }
+  }
+  try {
+    ReplaceFileBytes(fileName, e.Bytes);
+  } catch (const EFileError& error) {
+    ui.ShowMessage(error.what(), kCaptionError);
+    return false;
+  }
+  return true;
+}
+
+void Read3ds(TMesh& scratch, std::span<const std::uint8_t> file) {
+  try {
+    TChunks top(file);
+    TChunk main;
+    if (!top.Next(main)) Bad();
+    TChunk editor;
+    if (!FindChunk(main.Data, kEditor, editor)) Bad();
+    TChunks chunks(editor.Data);
+    TChunk c;
+    bool material = false, object = false;
+    while (chunks.Next(c)) {
+      if (c.Id == kMaterialBlock && !material) {
+        ReadMaterial(scratch, c.Data);
+        material = true;
+      } else if (c.Id == kObject && !object) {
+        object = ReadObject(scratch, c.Data);
+      }
+    }
+    if (!object) Bad();
+  } catch (const EReadError&) {
+    Bad();
+  }
+  ComputeVertexNormals(scratch);
+}
+
+void ComputeVertexNormals(TMesh& node) {
+  const std::size_t v = node.Vertices.size();
+  AVer sums(v);
+  std::vector<std::uint32_t> counts(v, 0);
+  for (const TFace& f : node.Faces) {
+    if (f.a >= v || f.b >= v || f.c >= v) continue;
+    const TVec3& p0 = node.Vertices[f.a];
+    const TVec3 e1 = Sub(node.Vertices[f.b], p0);
+    const TVec3 e2 = Sub(node.Vertices[f.c], p0);
+    const double x = double{e1.y} * e2.z - double{e1.z} * e2.y;
+    const double y = double{e1.z} * e2.x - double{e1.x} * e2.z;
+    const double z = double{e1.x} * e2.y - double{e1.y} * e2.x;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0) || !std::isfinite(length)) continue;
+    const TVec3 unit{static_cast<float>(x / length), static_cast<float>(y / length),
+                     static_cast<float>(z / length)};
+    for (std::uint16_t i : {f.a, f.b, f.c}) {
+      sums[i] = AddVec(sums[i], unit);
+      ++counts[i];
+    }
+  }
+  for (std::size_t i = 0; i < v; ++i)
+    if (counts[i] > 0) sums[i] = ScaleVec(sums[i], 1.0f / static_cast<float>(counts[i]));
+  node.Normals = std::move(sums);
+}
+
+TWriteBack Import3ds(TZyp& doc, const TMesh& shownRoot, const std::string& fileName,
+                     const TAskYesNo& ask, TUiLinks& ui) {
+  TWriteBack refused;
+  const auto fail = [&](const std::string& why) {
+    refused.Error = why;
+    ui.ShowMessage(why, kCaptionError);
+    return refused;
+  };
+  TContainer* target = shownRoot.Index > 0 && shownRoot.Index < doc.Containers.Count()
+                           ? doc.Containers[shownRoot.Index]
+                           : nullptr;
+  if (!target) return fail("The shown model has no container to import into");
+  std::vector<std::uint8_t> file;
+  try {
+    file = ReadFileBytes(fileName);
+  } catch (const EFileError&) {
+    return fail(Format("Can not open %s!!!", {fileName}));
+  }
+  TMesh scratch(&doc.Containers);
+  try {
+    Read3ds(scratch, file);
+  } catch (const ERefused& e) {
+    return fail(e.what());
+  }
+  const std::string folder = std::filesystem::path(fileName).parent_path().string();
+  return WriteBackMesh(doc, scratch, *target, folder, ask, ui);
+}
+
+}  // namespace dravik

@@ -1,0 +1,48 @@
+// The model commands of the window without their widgets: the window shows the file dialogs and
+// the comparison dialog, hands the chosen names here and refreshes its trees afterwards. Messages
+// go through the links the window gives; the document changes only when a command succeeded.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "exchange/TgaFile.h"
+#include "models/File3ds.h"
+#include "models/GeometryConversions.h"
+#include "models/GeometryWriteBack.h"
+#include "models/Zyp3DFile.h"
+
+namespace dravik {
+
+class TContainer;
+class TMesh;
+class TUiLinks;
+class TZyp;
+
+// The names the save dialogs propose, before the window makes them safe file names: the shown
+// root node's name for "(%s).zyp3d"; its name, or its kind when the name is empty, for "%s.3ds".
+std::string Zyp3DExportBaseName(const TMesh& root);
+std::string Export3dsBaseName(const TMesh& root);
+
+// "Import Zyp3D", up to the comparison dialog: the model file read into scratch nodes with its
+// labelled tree, the structure tree of the selected container and their comparison. None when the
+// file cannot be read or is refused (the message, "Bad format Zyp3D!!!" for a refused file, has
+// gone to `ui` under "Error"). On the dialog's OK the window runs WriteBackZyp3D with the two trees
+// and the file's folder, then enables saving.
+struct TZyp3DImport {
+  TZyp3DModel Model;
+  TLabelForest OutTree;
+  TTreeComparison Comparison;
+  std::string Folder;  // the model file's folder, where its textures are looked up
+};
+std::optional<TZyp3DImport> PrepareZyp3DImport(TContainer& selected, TContainers* containers,
+                                               const std::string& fileName, TUiLinks& ui);
+
+// "Import Vertex Color...": reads the .vc file and stores the colours of the faces of the shown
+// tree that lie on its faces into their colour sets. A file that cannot be read or is refused is
+// reported under "Error" and nothing changes. The number of colour sets written comes back in
+// `written`.
+TEditResult ImportVertexColors(TZyp& doc, const TMesh& shownRoot, const std::string& fileName,
+                               TUiLinks& ui, int* written = nullptr);
+
+}  // namespace dravik

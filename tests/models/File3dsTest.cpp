@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ModelFixture.h"
+#include "models/ModelCommands.h"
+#include "support/FakeUiLinks.h"
+#include "support/TempDir.h"
+
+namespace dravik {
+namespace {
+
+using namespace test;
+
+// The chunk tree of a file as text, one chunk a line: id and length, indented by depth. Chunks
+// that hold chunks are entered (an object after its name, a face list after its faces).
+void DumpChunks(const Bytes& b, std::size_t from, std::size_t to, int depth, std::string& out) {
+  while (from + 6 <= to) {
+    const std::uint16_t id = static_cast<std::uint16_t>(b[from] | b[from + 1] << 8);
+    const std::uint32_t length = static_cast<std::uint32_t>(b[from + 2] | b[from + 3] << 8 |
+                                                            b[from + 4] << 16 | b[from + 5] << 24);
+    out += std::string(2 * depth, ' ') + Format("%.4x %d\n", {id, length});
+    std::size_t inner = from + 6;
+    if (id == 0x4000)
+      while (b[inner++] != 0) {
+      }
+    if (id == 0x4120) inner += 2 + 8 * static_cast<std::size_t>(b[inner] | b[inner + 1] << 8);
+    if (id == 0x4D4D || id == 0x3D3D || id == 0xAFFF || id == 0xA010 || id == 0xA020 ||
+        id == 0xA030 || id == 0xA050 || id == 0xA200 || id == 0x4000 || id == 0x4100 ||
+        id == 0x4120)
+      DumpChunks(b, inner, from + length, depth + 1, out);
+    from += length;
+  }
+}
+std::string Chunks(const Bytes& b) {
+  std::string out;
+  DumpChunks(b, 0, b.size(), 0, out);
+  return out;
+}
+
+std::unique_ptr<TMesh> Triangle(bool material, bool texture) {
+  auto mesh = std::make_unique<TMesh>(nullptr);
+  TMesh& n = *mesh;
+  n.Name = "tri";
+  n.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  n.Faces = {{0, 1, 2, 0}};
+  n.TexCoords1 = {{0, 0}, {1, 0}, {0, 1}};
+  n.Attr.Material.HasMaterial = material;
+  n.Attr.Material.Ambient = {1, 0.5f, 0, 1};
+  n.Attr.Texture = texture ? 3 : 0;
+  n.Attr.ImageIndex = 12;
+  return mesh;
+}
+
+TEST(File3ds, ExportWritesTheChunkTable) {
+  const std::string head = "4D4D %d\n  0002 10\n  3D3D %d\n    3D3E 10\n";
+  const std::string material =
+      "    AFFF %d\n      A000 10\n      A010 15\n        0011 9\n      A020 15\n        0011 9\n"
+      "      A030 15\n        0011 9\n      A050 14\n        0030 8\n";
+  struct Case {
+    const char* what;
+    bool material, texture;
+    std::string chunks;
+  };
+  const Case cases[] = {
+      {"no material", false, false,
+       Format(head, {108, 92}) +
+           "    4000 76\n      4100 66\n        4110 44\n        4120 16\n"},
+      {"a material without a texture", true, false,
+       Format(head, {197, 181}) + Format(material, {75}) +
+           "    4000 90\n      4100 80\n        4110 44\n        4120 30\n          4130 14\n"},
+      {"a material with a texture", true, true,
+       Format(head, {257, 241}) + Format(material, {103}) +
+           "      A200 28\n        0030 8\n        A300 14\n"
+           "    4000 122\n      4100 112\n        4110 44\n        4140 32\n        4120 30\n"
+           "          4130 14\n"},
+      // A texture without a material is no texture for this format.
+      {"a texture without a material", false, true,
+       Format(head, {108, 92}) +
+           "    4000 76\n      4100 66\n        4110 44\n        4120 16\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const T3dsEncoding e = Encode3ds(*Triangle(c.material, c.texture));
+    EXPECT_EQ(Chunks(e.Bytes), c.chunks);
+    EXPECT_EQ(e.Image, c.material && c.texture ? 12 : 0);
+    const std::string text(e.Bytes.begin(), e.Bytes.end());
+    // The face's flag word, and the ambient colour packed as bytes.
+    EXPECT_NE(text.find(std::string("\0\0\1\0\2\0\7\0", 8)), std::string::npos);
+    if (c.material) {
+      EXPECT_NE(text.find(std::string("\x11\0\x09\0\0\0\xFF\x80\0", 9)), std::string::npos);
+      EXPECT_NE(text.find(std::string("mat\0\1\0\0\0", 8)), std::string::npos);  // the group
+    }
+    if (c.material && c.texture) {
+      EXPECT_NE(text.find(std::string("\x30\0\x08\0\0\0\x32\0\0\xA3\x0E\0\0\0#12.tga\0", 22)),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(File3ds, ObjectNamesAreCutToTenCharacters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Big Rock Model 01", "Big_Rock_M"}, {"box", "box"}, {" a b ", "_a_b_"}, {"", ""}};
+  for (const auto& [name, cut] : cases) EXPECT_EQ(ObjectName3ds(name), cut) << name;
+}
+
+TEST(File3ds, AnExportReadsBack) {
+  const auto mesh = Triangle(true, true);
+  TMesh& n = *mesh;
+  n.Name = "Big Rock Model 01";
+  n.Vertices.push_back({2, 3, 4});
+  n.TexCoords1 = {{0.25f, 0.5f}, {1, 0}, {0, 1}};  // one short: padded with (0, 0)
+  n.Faces.push_back({3, 2, 1, 0});
+  n.Attr.Material.Diffuse = {0.2f, 0.4f, 0.6f, 0.5f};
+  n.Attr.Material.Specular = {1, 1, 1, 1};
+  TMesh back(nullptr);
+  Read3ds(back, Encode3ds(n).Bytes);
+  EXPECT_EQ(back.Name, "Big_Rock_M");
+  EXPECT_EQ(back.Vertices, n.Vertices);
+  EXPECT_EQ(back.Faces, (AFace{{0, 1, 2, 7}, {3, 2, 1, 7}}));
+  EXPECT_EQ(back.TexCoords1, (ATCoord{{0.25f, 0.5f}, {1, 0}, {0, 1}, {0, 0}}));
+  const TMaterial& m = back.Attr.Material;
+  EXPECT_TRUE(m.HasMaterial);
+  EXPECT_EQ(m.Name, "mat");
+  EXPECT_EQ(m.Ambient, (TFColor{1, 128 / 255.0f, 0, 1}));
+  EXPECT_EQ(m.Diffuse, (TFColor{51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1}));
+  EXPECT_EQ(m.Specular, (TFColor{1, 1, 1, 1}));
+  EXPECT_EQ(back.Attr.TextureFile, "#12.tga");
+  ASSERT_EQ(back.Normals.size(), 4u);
+}
+
+TEST(File3ds, NormalsAverageTheUnitNormalsOfTheFacesAtAVertex) {
+  TMesh n(nullptr);
+  n.Vertices = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 3}, {9, 9, 9}, {1, 1, 1}};
+  n.Faces = {{0, 1, 2, 0}, {0, 3, 1, 0}, {4, 4, 5, 0}};  // the last has no area
+  ComputeVertexNormals(n);
+  EXPECT_EQ(n.Normals[0], (TVec3{0, 0.5f, 0.5f}));  // not made unit length again
+  EXPECT_EQ(n.Normals[2], (TVec3{0, 0, 1}));
+  EXPECT_EQ(n.Normals[3], (TVec3{0, 1, 0}));
+  EXPECT_EQ(n.Normals[4], (TVec3{0, 0, 0}));
+  EXPECT_EQ(n.Normals[5], (TVec3{0, 0, 0}));
+}
+
+// The sample file of make-sample, loaded with its class tree, and the scene of its crate shape.
+struct Sample {
+  TempDir dir;
+  TZyp doc;
+  TClassTree tree;
+  TContainer* crate = nullptr;
+  ModelScene view;  // its host and texture queue
+
+  Sample() {
+    const std::string file = dir.File("demo.zyp");
+    const std::string command =
+        std::string("\"") + DRAVIK_MAKE_SAMPLE + "\" \"" + file + "\" >/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("make-sample failed");
+    std::string caption;
+    if (!doc.LoadZypFileName(file, TEdition(Edition::Q4), caption, false, QuietLinks())) throw std::runtime_error("load failed");
+    BuildClassTree(doc, doc.Root, tree);
+    for (const auto& c : doc.Containers)
+      if (c && c->Type == XTypes::XShape && c->Name == "Crate") crate = c.get();
+    if (!crate) throw std::runtime_error("no crate");
+  }
+  TMeshBuild Build(TSceneRoot& root) {
+    return BuildMesh(doc, root, view.host, view.textures, *crate);
+  }
+};
+
+TEST(File3ds, FilesOfOtherProgramsImportTheirFirstObjectIntoTheSample) {
+  struct Case {
+    const char* file;
+    std::size_t vertices, faces;
+  };
+  const Case cases[] = {
+      {"cube_with_diffuse_texture.3DS", 32, 12}, {"cubes_with_alpha.3DS", 26, 12},
+      {"RotatingCube.3DS", 26, 12},              {"CameraRollAnimWithChildObject.3ds", 26, 12},
+      {"TargetCameraAnim.3ds", 26, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Sample s;
+    TSceneRoot root(&s.doc.Containers);
+    ASSERT_EQ(s.Build(root).Error, "");
+    FakeUiLinks ui;
+    const std::string path = std::string(DRAVIK_SHARED_DATA) + "/3ds/" + c.file;
+    const TWriteBack r = Import3ds(s.doc, *root.Mesh(), path, {}, ui);
+    ASSERT_TRUE(r.Done()) << r.Error;
+    EXPECT_TRUE(r.Changed);
+    for (const auto& m : ui.messages) EXPECT_EQ(m.text.rfind("Can not open ", 0), 0u) << m.text;
+    root.Clear();
+    ASSERT_EQ(s.Build(root).Error, "");
+    EXPECT_EQ(root.Mesh()->Vertices.size(), c.vertices);
+    EXPECT_EQ(root.Mesh()->Faces.size(), c.faces);
+    EXPECT_EQ(root.Mesh()->Normals.size(), c.vertices);
+    EXPECT_EQ(root.Mesh()->TexCoords1.size(), c.vertices);
+    // The document still saves and loads.
+    TZyp again;
+    EXPECT_TRUE(again.LoadZypBuffer(s.doc.SaveToBytes(), s.doc.GetEdition(), false, QuietLinks()));
+  }
+}
+
+// Chunks written by hand: id, length from what follows, the bytes.
+Bytes Chunk(std::uint16_t id, const Bytes& data, std::int64_t length = -1) {
+  Bytes b;
+  PutU16(b, id);
+  PutU32(b, length >= 0 ? static_cast<std::uint32_t>(length)
+                        : static_cast<std::uint32_t>(data.size() + 6));
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+Bytes Mesh(std::uint16_t faceIndex) {
+  Bytes v;
+  PutU16(v, 3);
+  for (int i = 0; i < 9; ++i) PutF32(v, static_cast<float>(i));
+  Bytes f;
+  PutU16(f, 1);
+  for (std::uint16_t i : {std::uint16_t{0}, std::uint16_t{1}, faceIndex, std::uint16_t{0}})
+    PutU16(f, i);
+  return Chunk(0x4100, Concat({Chunk(0x4110, v), Chunk(0x4120, f)}));
+}
+Bytes Object(const Bytes& inner) { return Chunk(0x4000, Concat({{'o', 0}, inner})); }
+Bytes Main(const Bytes& editor) { return Chunk(0x4D4D, Chunk(0x3D3D, editor)); }
+
+TEST(File3ds, MalformedFilesChangeNothing) {
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"a chunk length below 6", Main(Concat({Chunk(0x0100, {}, 4), Object(Mesh(2))}))},
+      {"a chunk beyond its parent", Main(Concat({Chunk(0x0100, {1, 2}, 60), Object(Mesh(2))}))},
+      {"no object", Main(Chunk(0x3D3E, {3, 0, 0, 0}))},
+      {"an object without a mesh", Main(Object(Chunk(0x4700, {1, 2, 3})))},
+      {"a face index at the vertex count", Main(Object(Mesh(3)))},
+      {"no editor", Chunk(0x4D4D, Chunk(0x0002, {3, 0, 0, 0}))},
+      {"truncated", Truncate(Main(Object(Mesh(2))), 30)},
+      {"empty", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelScene scene;
+    const ModelScene::Shape s = scene.AddShape(false);
+    TMesh* shown = scene.Build(s.shape);
+    const auto before = scene.Snapshot();
+    TempDir dir;
+    WriteFileBytes(dir.File("bad.3ds"), c.file);
+    FakeUiLinks ui;
+    EXPECT_FALSE(Import3ds(scene.d.doc, *shown, dir.File("bad.3ds"), {}, ui).Done());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Bad format 3DS!!!");
+    EXPECT_EQ(scene.Snapshot(), before);
+  }
+  // The same file with a good face imports.
+  ModelScene scene;
+  const ModelScene::Shape s = scene.AddShape(false);
+  TempDir dir;
+  WriteFileBytes(dir.File("good.3ds"), Main(Object(Mesh(2))));
+  FakeUiLinks ui;
+  EXPECT_TRUE(Import3ds(scene.d.doc, *scene.Build(s.shape), dir.File("good.3ds"), {}, ui).Done());
+}
+
+TEST(File3ds, ExportWritesTheTextureBeside) {
+  ModelScene scene;
+  const ModelScene::Shape s = scene.AddShape(false);
+  TMesh* shown = scene.Build(s.shape);
+  TempDir dir;
+  FakeUiLinks ui;
+  ASSERT_TRUE(Export3ds(*shown, scene.d.doc, dir.File("box.3ds"), ui));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"box.3ds", Format("#%d.tga", {s.image->Id})}));
+  EXPECT_EQ(Export3dsBaseName(*shown), "box");
+}
+
+}  // namespace
+}  // namespace dravik

@@ -1,0 +1,32 @@
+#!/bin/sh
+# zypdump's model exchange on the sample file: the crate shape goes out as a model file and as a
+# 3DS file and comes back into the document, which then saves and loads cleanly; the exports write
+# their textures beside them.
+set -e
+make_sample="$1"
+zypdump="$2"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+"$make_sample" "$d/demo.zyp" >/dev/null
+crate=$("$zypdump" "$d/demo.zyp" | sed -n 's/^container \([0-9]*\) XShape .*name="Crate \[.*/\1/p')
+test -n "$crate"
+texture=$("$zypdump" "$d/demo.zyp" | sed -n 's/^container \([0-9]*\) XImage .*name=""crate.tga".*/\1/p')
+
+"$zypdump" --export-zyp3d "$crate" "$d/crate.zyp3d" "$d/demo.zyp"
+test -s "$d/crate.zyp3d"
+test -s "$d/XTexture#$texture.tga"
+"$zypdump" --import-zyp3d "$crate" "$d/crate.zyp3d" --resave "$d/zyp3d.zyp" "$d/demo.zyp" >/dev/null
+"$zypdump" "$d/zyp3d.zyp" >/dev/null
+
+"$zypdump" --export-3ds "$crate" "$d/crate.3ds" "$d/demo.zyp"
+test -s "$d/#$texture.tga"
+"$zypdump" --import-3ds "$crate" "$d/crate.3ds" --resave "$d/3ds.zyp" "$d/demo.zyp" >/dev/null
+"$zypdump" "$d/3ds.zyp" >/dev/null
+
+# A file that is no model changes nothing and says so.
+printf 'nothing' > "$d/bad.zyp3d"
+if "$zypdump" --import-zyp3d "$crate" "$d/bad.zyp3d" --resave "$d/bad.zyp" "$d/demo.zyp" \
+    >/dev/null 2>"$d/err"; then exit 1; fi
+grep -q 'Bad format Zyp3D!!!' "$d/err"
+test ! -e "$d/bad.zyp"
+echo ok
