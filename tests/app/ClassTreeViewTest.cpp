@@ -2,9 +2,11 @@
 // wide and deep trees, colour swatches, and the green selection while the tree has no focus.
 #include "AppTestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QPainter>
 
 #include "app/widgets/ClassTreeDelegate.h"
+#include "support/WalkFixture.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -137,6 +139,64 @@ class ClassTreeViewTest : public QObject {
     }
     QCOMPARE(visited, std::size_t{1 + 200000 + 1 + 3000});
     QCOMPARE(last, deep);
+  }
+
+  // A group met again along another path comes as its node only; expanding it there, a search
+  // passing through it, or expanding all builds exactly what a whole walk shows.
+  void repeatsAreBuiltWhenTheViewAsks() {
+    auto groupBody = [](std::vector<std::uint32_t> childs, std::uint32_t name) {
+      Bytes b = Header();
+      PutVar(b, 0);
+      PutVar(b, static_cast<std::uint32_t>(childs.size()));
+      for (auto c : childs) PutVar(b, c);
+      for (float f : {0.f, 1.f, 0.f, 2.5f}) PutF32(b, f);
+      PutI32(b, 0);
+      PutVar(b, name);
+      return b;
+    };
+    WalkDoc d(Edition::Q3D);
+    d.Add(XTypes::XGroup, groupBody({2, 3, 2}, 1));
+    d.Add(XTypes::XGroup, groupBody({3, 3}, 2));
+    d.Add(XTypes::XGroup, groupBody({}, 3));
+    auto captions = [](TClassTreeModel& model) {
+      QStringList all;
+      for (TClassNode* n = model.First(); n; n = model.Next(n)) all << QString::fromStdString(n->Caption());
+      return all;
+    };
+    d.Walk(d.doc.Containers[1]);
+    TClassTreeModel wholeModel;
+    wholeModel.SetTree(&d.tree);
+    const QStringList whole = captions(wholeModel);
+
+    for (const char* how : {"expand", "search", "expand all"}) {
+      TWalkOptions options;
+      options.deferRepeats = true;
+      TClassTree tree;
+      BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+      TClassTreeModel model;
+      QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+      model.SetTree(&tree);
+      QTreeView view;
+      view.setModel(&model);
+      TClassNode* deferred = nullptr;
+      for (TClassNode* n = model.First(); n && !deferred; n = model.NextBuilt(n))
+        if (n->IsDeferred()) deferred = n;
+      QVERIFY2(deferred, how);
+      const QModelIndex at = model.IndexOf(deferred);
+      QVERIFY(model.hasChildren(at));
+      QVERIFY(model.canFetchMore(at));
+      QCOMPARE(model.rowCount(at), 0);
+      if (std::string(how) == "expand") {
+        view.expand(at);
+        QVERIFY(model.rowCount(at) > 0);
+        QVERIFY(!model.canFetchMore(at));
+      } else if (std::string(how) == "expand all") {
+        QVERIFY(model.FetchAll(model.index(0, 0)));
+        view.expandRecursively(model.index(0, 0));
+      }
+      QCOMPARE(captions(model), whole);
+      QCOMPARE(QString::fromStdString(DumpClassTree(tree)), QString::fromStdString(DumpClassTree(d.tree)));
+    }
   }
 
   void emptyAndMissingTrees() {
