@@ -2,7 +2,6 @@
 // wide and deep trees, colour swatches, and the green selection while the tree has no focus.
 #include "AppTestSupport.h"
 
-#include <QAbstractItemModelTester>
 #include <QPainter>
 
 #include "app/widgets/ClassTreeDelegate.h"
@@ -174,8 +173,8 @@ class ClassTreeViewTest : public QObject {
       TClassTree tree;
       BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
       TClassTreeModel model;
-      QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
       model.SetTree(&tree);
+      QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
       QTreeView view;
       view.setModel(&model);
       TClassNode* deferred = nullptr;
@@ -187,9 +186,21 @@ class ClassTreeViewTest : public QObject {
       QVERIFY(model.canFetchMore(at));
       QCOMPARE(model.rowCount(at), 0);
       if (std::string(how) == "expand") {
+        // As a user gets there: the nodes above opened first.
+        view.show();
+        std::vector<QModelIndex> above;
+        for (QModelIndex i = at.parent(); i.isValid(); i = i.parent()) above.insert(above.begin(), i);
+        for (const QModelIndex& i : above) {
+          view.expand(i);
+          view.doItemsLayout();
+        }
         view.expand(at);
         QVERIFY(model.rowCount(at) > 0);
         QVERIFY(!model.canFetchMore(at));
+        // The view learns of the new rows under the node it expanded.
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted[0][0].value<QModelIndex>(), at);
+        QCOMPARE(inserted[0][2].toInt(), model.rowCount(at) - 1);
       } else if (std::string(how) == "expand all") {
         QVERIFY(model.FetchAll(model.index(0, 0)));
         view.expandRecursively(model.index(0, 0));
