@@ -9,6 +9,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -43,6 +44,17 @@ void operator delete[](void* p) noexcept { operator delete(p); }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
+// The class tree takes its node blocks from posix_memalign: they count too. (The blocks are freed
+// by free(), which is not followed: only the growth during a walk is read.)
+extern "C" int posix_memalign(void** memory, std::size_t alignment, std::size_t size) {
+  void* p = std::aligned_alloc(alignment, size);
+  if (!p) return ENOMEM;
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  gLiveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  *memory = p;
+  return 0;
+}
+
 namespace {
 
 using namespace dravik;
@@ -71,7 +83,8 @@ struct TWalkFigures {
 };
 std::map<std::string, TWalkFigures> gFigures;
 
-void Walk(benchmark::State& state, const TBenchFile& f) {
+// `onDemand`: as the window walks, a container met again waits until it is opened.
+void Walk(benchmark::State& state, const TBenchFile& f, bool onDemand) {
   const auto doc = LoadDocument(f.Path);
   if (!doc) {
     state.SkipWithError("the file could not be loaded");
@@ -82,7 +95,9 @@ void Walk(benchmark::State& state, const TBenchFile& f) {
     TClassTree tree;
     const std::int64_t bytesBefore = gLiveBytes.load();
     const std::size_t allocationsBefore = gAllocations.load();
-    BuildClassTree(*doc, doc->Root, tree);
+    TWalkOptions options;
+    options.deferRepeats = onDemand;
+    BuildClassTree(*doc, doc->Root, tree, options);
     state.PauseTiming();
     figures.Nodes = tree.NodesMade();
     const double nodes = static_cast<double>(std::max<std::size_t>(figures.Nodes, 1));
@@ -94,7 +109,7 @@ void Walk(benchmark::State& state, const TBenchFile& f) {
     tree.Clear();
     state.ResumeTiming();
   }
-  gFigures[f.Label] = figures;
+  gFigures[(onDemand ? "OnDemand/" : "") + f.Label] = figures;
   state.counters["nodes"] = static_cast<double>(figures.Nodes);
   state.counters["us_per_node"] = benchmark::Counter(
       static_cast<double>(figures.Nodes) * 1e-6,
@@ -167,10 +182,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& f : files)
-    benchmark::RegisterBenchmark(("Walk/" + f.Label).c_str(), Walk, f)
+    benchmark::RegisterBenchmark(("Walk/" + f.Label).c_str(), Walk, f, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(f.Label == "shared" ? 0.5 : 2.0);
+  benchmark::RegisterBenchmark("WalkOnDemand/shared", Walk, files[2], true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(0.5);
 
   TSummaryReporter reporter(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
                                                     : benchmark::ConsoleReporter::OO_Tabular);
@@ -200,9 +219,16 @@ int main(int argc, char** argv) {
                   kSpeedupTarget, kEarlierMicrosPerNode, f.Label.c_str(),
                   MetOrMissed(us <= kEarlierMicrosPerNode / kSpeedupTarget), us);
     }
-    if (f.Label == "shared")
-      std::printf("Target the shared file walks in well under a second: %s (%.0f ms)\n",
-                  MetOrMissed(it->second < 0.5), it->second * 1e3);
+    if (f.Label == "shared") {
+      // Every path walked at once is the old way; the window builds a repeat when it is opened.
+      const auto onDemand = reporter.seconds.find("WalkOnDemand/shared");
+      const TWalkFigures& shown = gFigures["OnDemand/shared"];
+      if (onDemand != reporter.seconds.end())
+        std::printf("Target the shared file walks in well under a second, repeats built when "
+                    "opened: %s (%.1f ms, %zu nodes; every path at once %.0f ms)\n",
+                    MetOrMissed(onDemand->second < 0.5), onDemand->second * 1e3, shown.Nodes,
+                    it->second * 1e3);
+    }
   }
   if (perNode[0] && perNode[1])
     std::printf("Linear: time a node at 100 MB / at 25 MB = %.2f (%s within 1.3)\n",
