@@ -191,12 +191,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   pages_->SetFontListBase(2000);
   // 11. The select tool.
   view3DPage_->PressSelectTool();
-  // 12. The desktop's far edges, for drags that wrap the pointer around.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect desktop = screen->virtualGeometry();
-    view3DPage_->DesktopRight = desktop.right();
-    view3DPage_->DesktopBottom = desktop.bottom();
-  }
+  // 12. (The desktop the view's drags wrap the pointer in is the 3D view services' to find.)
   // 13 to 15. OpenGL. Without it the window still browses files; the clock is made regardless,
   // since the handlers that use it cannot tell.
   bool glOk = true;
@@ -343,6 +338,7 @@ void TFormZyp::ButSaveZypClick() {
     return;
   }
   stringTablePage_->ApplyPendingStrings();
+  StoreChangedSites();
   static const std::vector<TFileFilter> kZypFilter = {{"Zyp file", "*.zyp"}};
   const QString file = dialogs_->SaveFile(this, kZypFilter, OpenDialogFileName);
   if (file.isEmpty()) return;
@@ -445,6 +441,8 @@ void TFormZyp::ClearClassTree() {
 }
 
 void TFormZyp::RebuildClassTree(TContainer* container) {
+  // The walk reads the sites again from their container.
+  StoreChangedSites(false);
   ClassTree->hide();
   TZyp& doc = *doc_;
   std::string failure;

@@ -117,6 +117,11 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // Rebuilds every class-tree node of a container whose body changed, in place, so that no node
   // keeps a handle into the old body; the rest of the tree stays as it is (FormZypRebuild.cpp).
   void RebuildSubtreeInPlace(TContainer* container);
+  // Writes the building sites back into their container when they changed, before a save or a
+  // walk reads the container again; then refills the string table when names may have added
+  // strings, rebuilds the container's nodes in place (unless a full rebuild follows) and enables
+  // saving. A record that no longer fits its container is reported and nothing is written.
+  void StoreChangedSites(bool rebuildInPlace = true);
 
   // ---- Node-selection dispatch ----
   void ClassTreeChange(TClassNode* node);

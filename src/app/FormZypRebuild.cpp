@@ -1,5 +1,5 @@
 // The rebuild of an edited container's class-tree nodes in place, after "Change value", the array
-// commands and an image import.
+// commands, an image import and the write-back of the building sites.
 #include <algorithm>
 #include <unordered_set>
 
@@ -8,10 +8,23 @@
 
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
+#include "app/StringsTableModel.h"
+#include "app/pages/StringTablePage.h"
+#include "scene/BuildSites.h"
 
 namespace dravik {
 
+void TFormZyp::StoreChangedSites(bool rebuildInPlace) {
+  const TStoredSites stored = dravik::StoreChangedSites(*doc_, *this);
+  if (!stored.Stored) return;
+  if (stored.RefillStrings) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
+  if (rebuildInPlace) RebuildSubtreeInPlace(stored.Rebuild);
+  ButSaveZyp->setEnabled(true);
+}
+
 void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
+  // The walk below may read the sites again from their container.
+  StoreChangedSites();
   ButSaveZyp->setEnabled(true);
   if (!container) return;
   TClassNode& root = classTree_.Root;

@@ -16,6 +16,7 @@ namespace dravik {
 
 class TClassNode;
 class TContainer;
+class TMesh;
 
 // An axis-aligned box; empty while any minimum lies above its maximum.
 struct TBounds {
@@ -89,6 +90,8 @@ class IPageServices {
     (void)container;
     return {};
   }
+  // The root node of the scene the last build made; null while none is shown.
+  virtual const TMesh* ShownModel() const { return nullptr; }
   // Plays a sound file, or a sample block that starts with its 32-bit length.
   virtual void PlaySoundFile(const std::string& path) { (void)path; }
   virtual void PlaySoundBlock(std::span<const std::uint8_t> block) { (void)block; }

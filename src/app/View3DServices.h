@@ -1,25 +1,58 @@
-// The 3D view as the window's page services: the view's start-up steps, the repaint of the view
-// timer, and the scene of the selected container (built, textured, framed, freed), over the
-// services installed before (the audio page), which take every other call.
+// The 3D view as the window's page services: the view's start-up steps, the view timer, the scene
+// of the selected container (built, textured, framed, freed), the navigation of the view (its
+// mouse, wheel and keys, the tool bar, the cursor of the tool mode, the endless drag) and the
+// building-site view with its side panel, over the services installed before (the audio page),
+// which take every other call.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "app/PageServices.h"
 #include "app/WindowMeshHost.h"
 #include "app/gl/View3D.h"
+#include "scene/BuildSites.h"
 #include "scene/SceneRoot.h"
 #include "scene/TextureUpload.h"
+#include "scene/ViewNavigation.h"
+
+class QEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QObject;
+class QToolButton;
 
 namespace dravik {
 
 class TFormZyp;
 class TOpenGLBox;
 
-class T3DViewServices : public IPageServices {
+// The animation editor's part in the view's events. The editor's page installs one while it
+// exists; without one, a selection finds its node in the scene and a finished drag records
+// nothing.
+class IViewEditorLink {
+ public:
+  virtual ~IViewEditorLink() = default;
+  // A click on empty space: SelectedMesh and SelectedKey none, SelectedKeyType 0.
+  virtual void ClearEditorSelection() {}
+  // A click that selected nothing: SelectedMesh none.
+  virtual void ClearSelectedMesh() {}
+  // A new SelectedId (a container Id): its node becomes SelectedMesh; its TransformKind, or none
+  // when no node of the scene has the Id.
+  virtual std::optional<int> FindSelectedNode(int selectedId) = 0;
+  // The editor follows a new selection: BuildAnimClipTree, then UpdateGraph.
+  virtual void RefreshAnimEditor() {}
+  // A transform drag ended while the editor is open: with a CurrentClip, TAnimClip::RecordEdit
+  // with this state, then UpdateGraph and BuildAnimClipTree.
+  virtual void RecordDrag(TNavigationState& state) { (void)state; }
+};
+
+class T3DViewServices : public IPageServices, private INavigationHost {
  public:
   // The view of the window's OpenGLBox; the window outlives these services. Without a GL control
-  // (the platform makes no GL context) there is no view, and the view's steps do nothing.
+  // (the platform makes no GL context) there is no view: the view's steps do nothing, and the
+  // navigation works on a state standing in for the view's.
   T3DViewServices(TFormZyp& form, std::unique_ptr<IPageServices> next);
   ~T3DViewServices() override;
 
@@ -28,15 +61,33 @@ class T3DViewServices : public IPageServices {
 
   // The scene of the selected container; null until the first build.
   TSceneRoot* Scene() { return scene_.get(); }
-  // The view's camera, or while there is no view the one standing in for it.
-  TViewCamera& ViewCamera();
-  TViewCamera& HomeCamera();
+  // The view's state (cameras, selection, drag), or the one standing in for it.
+  TViewState& ViewState();
+  TViewCamera& ViewCamera() { return ViewState().ViewCamera; }
+  TViewCamera& HomeCamera() { return ViewState().HomeCamera; }
+
+  // ---- For the animation editor ----
+  // The selected object: the container Id of a scene node, or building-site index + 1; 0 none.
+  int SelectedId() { return ViewState().SelectedId; }
+  // A selection made elsewhere (the animation tree); the view shows it at its next frame.
+  void SetSelectedId(int id);
+  void SetEditorLink(IViewEditorLink* link) { editor_ = link; }
+  // The Move, Rotate and Scale tools enabled or not; `release` also lets them up (Select is then
+  // the tool).
+  void SetTransformToolsEnabled(bool enabled, bool release);
+  // The navigation and its tool bar; after changing its state directly, SyncToolBar shows it.
+  TViewNavigator& Navigator() { return *navigator_; }
+  void SyncToolBar();
+  // The view timer's part of the animation clock runs while a shown model has clips.
+  bool AnimPresent() const;
 
   // ---- The view's own ----
   void SetFontListBase(int base) override;
   void InitGL() override;
   void InitGLState() override;
   void BuildDisplayLists() override;
+  // Auto-rotation, the animation clock, the repaint while the window is active, then the services
+  // before (the audio page's waveform).
   void Timer1Tick() override;
 
   // ---- The scene ----
@@ -46,8 +97,24 @@ class T3DViewServices : public IPageServices {
   // Builds into the scene root; the textures it asks for go to the view, which uploads them once
   // it has its context. A reader's error ends the build and is reported; what was built stays.
   TSceneBuild BuildMesh(TContainer& container) override;
+  const TMesh* ShownModel() const override { return scene_ ? scene_->Mesh() : nullptr; }
   void ResetModelView() override;
   void FrameScene(const TBounds& bounds, bool editionQB) override;
+
+  // ---- The view's handlers (the window's names) ----
+  void OpenGLBoxMouseDown(QMouseEvent* event);
+  void OpenGLBoxMouseMove(QMouseEvent* event);
+  void OpenGLBoxMouseUp(QMouseEvent* event);
+  void OpenGLBoxKeyDown(QKeyEvent* event);
+  void OpenGLBoxMouseWheel(bool down, bool* handled);
+  void ToolButClick(TToolButton button);
+
+  // ---- The building-site view ----
+  // "QB Build" went down or up, by the user or by the program.
+  void ShowBuildClick(bool down);
+  void ShowBuildSite() override;
+  void UpdateBuildClick();
+  void BuildDeleteClick();
 
   // ---- Everything else, to the services before ----
   void CreateAnimClock() override { next_->CreateAnimClock(); }
@@ -67,15 +134,50 @@ class T3DViewServices : public IPageServices {
   void AttachMesh(QObject* sender) override { next_->AttachMesh(sender); }
 
  private:
+  class TEventFilter;
+
   TFrameInputs ReadButtons() const;
+  void ConnectControls();
+  TMouseInput MouseInput(const QMouseEvent* event);
+  void PaintConnections();
+  bool FilterEvent(QObject* watched, QEvent* event);
+
+  // ---- INavigationHost ----
+  bool ViewHasFocus() const override;
+  bool AnimEditorOn() const override;
+  bool BuildViewOn() const override;
+  bool AutoRotateOn() const override;
+  bool HasScene() const override;
+  TScreenPoint CursorPos() const override { return pointer_; }
+  void SetCursorPos(TScreenPoint pos) override;
+  std::uint32_t PickAt(int x, int y) override;
+  void Repaint() override;
+  void RepaintNow() override;
+  void ShowCaptionInStatus() override;
+  void ClearEditorSelection() override;
+  void ClearSelectedMesh() override;
+  std::optional<int> FindSelectedNode(int selectedId) override;
+  void RefreshAnimEditor() override;
+  void RecordDrag(TNavigationState& state) override;
+  TQBBuilds* BuildSites() override;
 
   TFormZyp& form_;
   std::unique_ptr<IPageServices> next_;
   TOpenGLBox* box_ = nullptr;
   std::unique_ptr<T3DView> view_;
-  TViewCamera camera_, homeCamera_;  // without a view
+  TViewState noView_;  // the state while there is no view
   std::unique_ptr<TSceneRoot> scene_;
   TWindowMeshHost host_;
+  std::unique_ptr<TViewNavigator> navigator_;
+  std::array<QToolButton*, kToolButtonCount> toolButtons_{};
+  IViewEditorLink* editor_ = nullptr;
+  // The pointer's screen position as the event being handled gives it, or as the wrap set it.
+  TScreenPoint pointer_;
+  int shownCursor_ = -1;
+  // The site panel as ShowBuildSite filled it: Update writes only what changed since.
+  TSiteControls shownSite_;
+  std::unique_ptr<QObject> receiver_;  // the controls' signals stop with these services
+  std::unique_ptr<TEventFilter> filter_;
 };
 
 }  // namespace dravik

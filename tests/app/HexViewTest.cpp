@@ -288,6 +288,13 @@ class HexViewTest : public QObject {
     o.w->SaveAsBinClick();
     QCOMPARE(o.w.dialogs->saveCalls, 2);
     QVERIFY(o.w.dialogs->messages.empty());
+
+    // A file that cannot be written is reported; a file of that name already there stays whole.
+    o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("missing/out.bin"));
+    o.w->SaveAsBinClick();
+    QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
+    QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QVERIFY(!QFile::exists(o.w.dialogs->saveAnswer));
   }
 
   // 130 strings with the empty one: string 129's key is the code 0x181; a new row takes 0x182

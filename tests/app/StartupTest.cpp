@@ -36,7 +36,6 @@ class StartupTest : public QObject {
     QVERIFY(!w.Control<QToolButton>("ShowXTypes")->isChecked());
     auto* select = w.Control<QToolButton>("SelBut");
     QVERIFY(select->isChecked());
-    QCOMPARE(w->View3DPage().CurrentToolButton, select);
     QCOMPARE(w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("0 %"));
     QCOMPARE(w->StatusText(1), QStringLiteral("Info"));
     QVERIFY(w.Control<QTabWidget>("PageControl1")->isTabVisible(kPageLanguage) == false);

@@ -204,8 +204,56 @@ class StructureMenuTest : public QObject {
     }
   }
 
-  // The opening sets every item by the rules, and leaves the conversions and fills off whatever
-  // the tree refresh made of them.
+  // The conversion rows follow the types of the document as the tree refresh finds them, and the
+  // menu's opening leaves them so.
+  void conversionRowsFollowTheTypesPresent() {
+    struct Case {
+      const char* what;
+      std::vector<std::string> types;  // one container each, the first one the root
+      bool stripToTriangles, trianglesToStrip, weightsToPalette;
+    };
+    const Case cases[] = {
+        {"no geometry", {"XGroup"}, false, false, false},
+        {"strip sets", {"XGroup", "XIndexedTriangleStripSet"}, true, false, false},
+        {"triangle sets", {"XGroup", "XIndexedTriangleSet"}, false, true, false},
+        {"both", {"XGroup", "XIndexedTriangleStripSet", "XIndexedTriangleSet"}, true, true, false},
+        {"weight sets", {"XGroup", "XWeightSet"}, false, false, true},
+        {"weight sets beside palette weight sets", {"XGroup", "XWeightSet", "XPaletteWeightSet"},
+         false, false, false},
+        {"weight sets as the table's first type", {"XWeightSet", "XGroup"}, false, false, false},
+    };
+    for (const Case& k : cases) {
+      TempDir dir;
+      Window w;
+      FileSpec f;
+      for (const std::string& type : k.types)
+        f.Add(type, type == "XGroup" ? GroupBody({}) : Empty());
+      f.root = k.types.front() == "XGroup" ? 1 : 2;
+      w->OpenDocument(WriteFile(dir, "doc.zyp", f.Build()));
+      const auto rows = [&] {
+        return QStringList{
+            w.Control<QAction>("StripSetConv")->isEnabled() ? "StripSetConv" : "",
+            w.Control<QAction>("TriStripConv")->isEnabled() ? "TriStripConv" : "",
+            w.Control<QMenu>("XWeightSet1")->menuAction()->isEnabled() ? "XWeightSet1" : "",
+        }.join(u' ');
+      };
+      const QString expected = QStringList{k.stripToTriangles ? "StripSetConv" : "",
+                                           k.trianglesToStrip ? "TriStripConv" : "",
+                                           k.weightsToPalette ? "XWeightSet1" : ""}
+                                   .join(u' ');
+      QVERIFY2(rows() == expected, k.what);
+      w.Select(w.Node("XGroup"));
+      w->PopupMenu1Popup();
+      QVERIFY2(rows() == expected, k.what);
+      // The rows of the submenus are the submenus' to offer.
+      QVERIFY(w.Control<QAction>("toXPallette")->isEnabled());
+      QVERIFY(w.Control<QAction>("FilltoWhite1")->isEnabled());
+      QVERIFY(w.Control<QAction>("FillToBlack1")->isEnabled());
+    }
+  }
+
+  // The opening sets every item by the rules, and leaves the conversions as the tree refresh set
+  // them.
   void openingTheMenuSetsTheItems() {
     TempDir dir;
     Window w;
@@ -228,8 +276,8 @@ class StructureMenuTest : public QObject {
     QVERIFY(!offered("InsertCntr"));
     QVERIFY(!offered("Changevalue1"));
     QVERIFY(!offered("AddXResource1"));
-    QVERIFY(!offered("TriStripConv"));
-    QVERIFY(!offered("FilltoWhite1"));
+    QVERIFY(offered("TriStripConv"));
+    QVERIFY(!offered("XColor4ubSet1"));
 
     w.Select(w.Node("XTransform"));
     w->PopupMenu1Popup();

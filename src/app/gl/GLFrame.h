@@ -12,18 +12,14 @@
 #include "app/gl/GLFunctions.h"
 #include "scene/ViewCamera.h"
 #include "scene/ViewMaths.h"
+#include "scene/ViewNavigation.h"
 
 namespace dravik {
 
-// The state of the 3D view: its cameras, its size, what the frame keeps between frames, and what
-// the navigation sets for the frame to read. The view owns one.
-struct TViewState {
-  // The view's camera, and the copy taken when a model is framed (Zoom Selected restores it).
-  TViewCamera ViewCamera;
-  TViewCamera HomeCamera;
-  int ViewWidth = 0, ViewHeight = 0;  // device pixels
-
-  // ---- Kept by the frame ----
+// The state of the 3D view: the navigation's (cameras, size, selection, the manipulator drag),
+// which the navigation, the frame and the animation evaluation share, and what the frame keeps
+// between frames. The view owns the one there is.
+struct TViewState : TNavigationState {
   bool PickMode = false;  // a pick frame is being drawn
   TPickPoint PickPoint;   // its window point, y from the top
   std::array<float, 4> LightPosition = {0, 0, 0, 1};  // light 0: the camera eye
@@ -32,18 +28,6 @@ struct TViewState {
   TMatrix GizmoMatrix = IdentityMatrix();
   std::array<double, 4> ManipClipPlane = kInitialManipClipPlane;
   TMatrix ManipMatrix = IdentityMatrix();  // the modelview of the rotate manipulator
-  // A building-site move drag: where it started, the point under the mouse, the displacement.
-  TVec3D DragStart, ManipHitPoint, DragOffset;
-
-  // ---- Set by the navigation ----
-  int SelectedId = 0;  // container Id of the selected node, or building-site index + 1; 0 none
-  int ActiveAxis = AxisX;    // the highlighted manipulator axis
-  int RestrictAxis = AxisX;  // the chosen axis restriction
-  TPickPoint DragPoint;      // window point of a manipulator drag, y from the bottom
-  bool MoveHover = false;    // the move tool is armed
-  bool Moving = false;       // a move drag is under way...
-  bool MoveStarted = false;  // ...and its first frame is still to come
-  bool CtrlHeld = false;     // Ctrl was held during the last drag move (a copy is made)
 };
 
 // The window's buttons as a frame reads them.

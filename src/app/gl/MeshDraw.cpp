@@ -9,6 +9,7 @@
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
 #include "app/widgets/OpenGLBox.h"
+#include "scene/BuildSites.h"
 #include "scene/NodeDrawData.h"
 #include "scene/SceneRoot.h"
 
@@ -176,7 +177,7 @@ void TMeshDraw::DrawPass(int pass) {
                      box.Font(),
                      view_.Textures(),
                      inputs,
-                     Navigation ? Navigation->SelectedId : view_.State().SelectedId,
+                     view_.State().SelectedId,
                      box.Extensions().Multitexture,
                      animate,
                      animate && SliderTime ? SliderTime() : std::nullopt};
@@ -196,7 +197,7 @@ bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f) {
   anim.LocalMatrix = n.LocalMatrix;
   if (f.animate) {
     TNodeTransform transform = TNodeTransform::Of(n);
-    if (Navigation && n.Index != 0 && n.Index == f.selectedId)
+    if (n.Index != 0 && n.Index == f.selectedId)
       EvaluateDragged(n, transform, anim, pass, f);
     else EvaluateNode(CurrentClip, n.Name, transform, anim, n.Kind == "BG", f.slider);
   }
@@ -299,6 +300,41 @@ bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f) {
   return true;
 }
 
+// ---- Building sites -----------------------------------------------------------------------------
+
+int TMeshDraw::SiteCount() const { return Sites ? static_cast<int>(Sites->Sites.size()) : 0; }
+
+TVec3D TMeshDraw::SitePosition(int index) const {
+  const auto& p = Sites->Sites[static_cast<std::size_t>(index)].Position;
+  return {p[0], p[1], p[2]};
+}
+
+void TMeshDraw::DrawSite(int index, bool pick) {
+  TGL* gl = view_.Box().GL();
+  if (!gl || !Sites || index < 0 || index >= SiteCount()) return;
+  const TGLFont& font = view_.Box().Font();
+  const TSiteMarker marker = DrawBuildSite(Sites->Sites[static_cast<std::size_t>(index)], pick);
+  if (pick) {
+    gl->glDisable(GL_LIGHTING);
+    SubmitPrimitives(*gl, marker.Body, font);
+    return;
+  }
+  // The frame's colour (white, or yellow for the selected site) is the lines' and the label's.
+  gl->glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_ENABLE_BIT);
+  SubmitPrimitives(*gl, marker.Body, font);
+  gl->glPopAttrib();
+  gl->glPushAttrib(GL_ENABLE_BIT);
+  gl->glDisable(GL_LIGHTING);
+  gl->glDisable(GL_DEPTH_TEST);
+  SubmitPrimitives(*gl, marker.Links, font);
+  if (!marker.Label.empty()) DrawTextLabel(*gl, font, marker.Label, TVec3D{});
+  gl->glPopAttrib();
+}
+
+void TMeshDraw::MarkSitesChanged() {
+  if (Sites) Sites->Changed = true;
+}
+
 // The selected node under a manipulator drag, at the modelview of its parent.
 void TMeshDraw::EvaluateDragged(TMesh& n, TNodeTransform& transform, TNodeAnimation& anim, int pass,
                                 const TFrame& f) {
@@ -312,7 +348,7 @@ void TMeshDraw::EvaluateDragged(TMesh& n, TNodeTransform& transform, TNodeAnimat
   drag.ScaleToolDown = f.inputs.ScaleToolDown;
   const TLiveDragResult result =
       EvaluateSelectedNode(CurrentClip, n.Name, transform, anim, n.Kind == "BG", f.slider,
-                           at.Modelview, drag, *Navigation);
+                           at.Modelview, drag, view_.State());
   if (result.GizmoMatrix) view_.State().GizmoMatrix = *result.GizmoMatrix;
   // Yellow lines would pick as an id of their own.
   if (result.RotateLines && pass != kPassPick) {

@@ -18,8 +18,8 @@ namespace dravik {
 class T3DView;
 class TMesh;
 class TSceneRoot;
-struct TNavigationState;
 struct TNodeAnimation;
+struct TQBBuilds;
 struct TNodeTransform;
 
 // What node drawing keeps across frames.
@@ -56,16 +56,19 @@ class TMeshDraw : public IScenePasses {
   // The marker icon of groups (16 x 16, blue, green, red, alpha, bottom row first); null draws
   // their names alone.
   const std::uint8_t* DummyIcon = nullptr;
-  // The navigation's state, once the navigation drives the view: its SelectedId is the selected
-  // node, which follows a manipulator drag while it lasts, and the manipulator stands where the
-  // node's edited transform puts it. Null: the view state's SelectedId, and no drag.
-  TNavigationState* Navigation = nullptr;
+  // The building sites drawn while "QB Build" is down: the document's; null draws none. The
+  // record must outlive its use here.
+  TQBBuilds* Sites = nullptr;
 
   TMeshDrawState& State() { return state_; }
   const TMeshDrawState& State() const { return state_; }
 
   bool HasRoot() const override;
   void DrawPass(int pass) override;
+  int SiteCount() const override;
+  TVec3D SitePosition(int index) const override;
+  void DrawSite(int index, bool pick) override;
+  void MarkSitesChanged() override;
 
  private:
   struct TFrame;

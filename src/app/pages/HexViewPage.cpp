@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "app/TextConvert.h"
 #include "app/pages/StringTablePage.h"
 #include "app/widgets/HexView.h"
+#include "document/FileBytes.h"
 #include "document/Format.h"
 #include "document/ZypCntrLib.h"
 
@@ -205,14 +205,11 @@ void THexViewPage::SaveAsBinClick() {
   const QString file =
       form_.Dialogs().SaveFile(&form_, kBinFilter, ToQString(Format("(%d).bin", {container->Id})));
   if (file.isEmpty()) return;
-  QSaveFile out(file);
-  const auto bytes = container->Bytes();
-  if (!out.open(QIODevice::WriteOnly) ||
-      out.write(reinterpret_cast<const char*>(bytes.data()),
-                static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-      !out.commit()) {
-    form_.Message(QStringLiteral("Cannot write \"%1\": %2").arg(file, out.errorString()),
-                  QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+  // Written as the document's saves are: a failed write leaves an old file of that name whole.
+  try {
+    ReplaceFileBytes(EncodeFileName(file), container->Bytes());
+  } catch (const EFileError& e) {
+    form_.Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
   }
 }
 

@@ -18,8 +18,10 @@
 #include "app/dialogs/ChgValForm.h"
 #include "app/dialogs/FormName.h"
 #include "app/pages/HexViewPage.h"
+#include "app/pages/ModelExchange.h"
 #include "app/pages/StringTablePage.h"
 #include "document/Format.h"
+#include "models/ModelCommands.h"
 #include "schema/EditHandles.h"
 #include "schema/ExportMerge.h"
 
@@ -211,6 +213,12 @@ void TStructureCommands::ConnectStructureCommands() {
   connect(AddXValue1, &QAction::triggered, this, [this] { AddXValue1Click(); });
   connect(DeleteXValue1, &QAction::triggered, this, [this] { DeleteXValue1Click(); });
   connect(FixXString1, &QAction::triggered, this, [this] { FixXString1Click(); });
+  connect(StripSetConv, &QAction::triggered, this, [this] { StripSetConvClick(); });
+  connect(TriStripConv, &QAction::triggered, this, [this] { TriStripConvClick(); });
+  connect(toXPallette, &QAction::triggered, this, [this] { toXPalletteClick(); });
+  connect(FilltoWhite1, &QAction::triggered, this, [this] { FilltoWhite1Click(); });
+  connect(FillToBlack1, &QAction::triggered, this, [this] { FillToBlack1Click(); });
+  connect(ImportVertexColor1, &QAction::triggered, this, [this] { ImportVertexColor1Click(); });
   for (QAction* item : ResourceItems)
     connect(item, &QAction::triggered, this,
             [this, item] { XResourcesClick(item->data().toInt()); });
@@ -219,12 +227,10 @@ void TStructureCommands::ConnectStructureCommands() {
 void TStructureCommands::ShowMenu(const QPoint& at) { PopupMenu1->popup(at); }
 
 void TStructureCommands::OfferConversions(const TZyp& doc) {
-  std::size_t at = 0;
-  StripSetConv->setEnabled(doc.FindType(XTypes::XIndexedTriangleStripSet, at));
-  std::size_t weights = 0;
-  XWeightSet1->menuAction()->setEnabled(!doc.FindType(XTypes::XPaletteWeightSet, at) &&
-                                        doc.FindType(XTypes::XWeightSet, weights) && weights > 0);
-  TriStripConv->setEnabled(doc.FindType(XTypes::XIndexedTriangleSet, at));
+  const TConversionMenu offered = ConversionMenuRules(doc, nullptr);
+  StripSetConv->setEnabled(offered.StripSetConv);
+  TriStripConv->setEnabled(offered.TriStripConv);
+  XWeightSet1->menuAction()->setEnabled(offered.XWeightSet);
 }
 
 void TStructureCommands::EnableVertexColorImport(bool enabled) {
@@ -250,10 +256,6 @@ void TStructureCommands::PopupMenu1Popup() {
   FixXString1->setEnabled(s.FixXString);
   AddXValue1->setEnabled(s.AddXValue);
   DeleteXValue1->setEnabled(s.DeleteXValue);
-  // The geometry conversions and the colour fills have no handlers yet: whatever the tree refresh
-  // set, they are not offered.
-  for (QAction* item : {StripSetConv, TriStripConv, toXPallette, FilltoWhite1, FillToBlack1})
-    item->setEnabled(false);
 }
 
 // ---- Change value -------------------------------------------------------------------------------
@@ -495,6 +497,55 @@ void TStructureCommands::FixXString1Click() {
     return;
   }
   RefreshAndSelectInserted();
+}
+
+// ---- Geometry conversions and colour fills ------------------------------------------------------
+
+void TStructureCommands::StripSetConvClick() { ConversionCommand(TConversion::StripToTriangles); }
+void TStructureCommands::TriStripConvClick() { ConversionCommand(TConversion::TrianglesToStrip); }
+void TStructureCommands::toXPalletteClick() { ConversionCommand(TConversion::WeightsToPalette); }
+
+void TStructureCommands::ConversionCommand(TConversion conversion) {
+  const TConversionMenu offered = ConversionMenuRules(form_.Doc(), nullptr);
+  const bool on = conversion == TConversion::StripToTriangles   ? offered.StripSetConv
+                  : conversion == TConversion::TrianglesToStrip ? offered.TriStripConv
+                                                                : offered.XWeightSet;
+  if (!on) return;
+  // The refresh below fills the string table anew from the document.
+  form_.StringTablePage().ApplyPendingStrings();
+  // A refusal has been reported with its reason, and the document is as it was.
+  if (!ConvertAll(form_.Doc(), conversion, form_).Done()) return;
+  form_.Pages().FreeScene();
+  form_.RefreshTrees(true, true);
+}
+
+void TStructureCommands::FilltoWhite1Click() { FillCommand(255); }
+void TStructureCommands::FillToBlack1Click() { FillCommand(0); }
+
+void TStructureCommands::FillCommand(std::uint8_t grey) {
+  TClassNode* node = form_.SelectedNode();
+  TContainer* colours = node ? node->AsContainer() : nullptr;
+  if (!ConversionMenuRules(form_.Doc(), colours).XColor4ubSet) return;
+  form_.StringTablePage().ApplyPendingStrings();
+  if (!FillColorSet(form_.Doc(), *colours, grey, form_).Done()) return;
+  form_.Pages().FreeScene();
+  form_.RefreshTrees(true, true);
+}
+
+// ---- Vertex colours -----------------------------------------------------------------------------
+
+void TStructureCommands::ImportVertexColor1Click() {
+  const TMesh* root = form_.Pages().ShownModel();
+  if (!root || root->Children.empty()) return;
+  static const std::vector<TFileFilter> kVertexColorFilter = {
+      {"Vertex Color file (*.vc)", "*.vc"}};
+  int filter = 1;
+  const QString file = form_.Dialogs().OpenFile(&form_, kVertexColorFilter, filter, QString());
+  if (file.isEmpty()) return;
+  if (!ImportVertexColors(form_.Doc(), *root, EncodeFileName(file), form_).Done()) return;
+  form_.RefreshTrees(true, true);
+  // The scene is built again from the new colours.
+  form_.ClassTreeChange(form_.SelectedNode());
 }
 
 }  // namespace dravik

@@ -1,7 +1,8 @@
 // The class tree's menu and its structure-editing commands: export and import of container
 // subtrees, insertion and deletion of containers and graph entries, array elements, resources of a
-// data bank, the data bank repair and "Change value". The rules below say which commands fit the
-// node the menu is opened on, and which file name an export proposes.
+// data bank, the data bank repair, "Change value", the geometry conversions, the colour fills and
+// the vertex-colour import. The rules below say which commands fit the node the menu is opened on,
+// and which file name an export proposes.
 #pragma once
 
 #include <array>
@@ -11,6 +12,8 @@
 
 #include <QObject>
 #include <QString>
+
+#include "models/GeometryConversions.h"
 
 class QAction;
 class QMenu;
@@ -82,14 +85,20 @@ class TStructureCommands : public QObject {
   void DeleteXValue1Click();
   void XResourcesClick(int kind);
   void FixXString1Click();
+  void StripSetConvClick();
+  void TriStripConvClick();
+  void toXPalletteClick();
+  void FilltoWhite1Click();
+  void FillToBlack1Click();
+  void ImportVertexColor1Click();
 
   // The value editor of the run (the one the main routine made, else the window's own).
   TChgValForm* ValueForm();
   // The name prompt of the resource commands (the one the main routine made, else the window's).
   TFormName* NamePrompt();
 
-  // The geometry conversions the document's types allow, set after every rebuild of the type
-  // tree.
+  // The geometry conversions the document's types allow (ConversionMenuRules), set after every
+  // rebuild of the type tree.
   void OfferConversions(const TZyp& doc);
   // "Import Vertex Color..." is offered for a scene with nodes.
   void EnableVertexColorImport(bool enabled);
@@ -100,6 +109,8 @@ class TStructureCommands : public QObject {
   void MergeCommand(TMergeForm form);
   void DeleteCommand(bool fromGraph);
   void RefreshAndSelectInserted();
+  void ConversionCommand(TConversion conversion);
+  void FillCommand(std::uint8_t grey);
   void ShowRefusal(const TEditResult& result, bool documentKept);
 
   TFormZyp& form_;

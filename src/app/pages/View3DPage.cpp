@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -24,6 +23,7 @@
 #include "app/NamedControls.h"
 #include "app/Resources.h"
 #include "app/TextConvert.h"
+#include "app/pages/ModelExchange.h"
 #include "app/widgets/OpenGLBox.h"
 #include "document/Format.h"
 
@@ -59,10 +59,10 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
       {&SelBut, "SelBut", "Select"},          {&MoveBut, "MoveBut", "Move"},
       {&RotatBut, "RotatBut", "Rotate"},      {&ScaleBut, "ScaleBut", "Scale"},
   };
-  auto* toolGroup = new QButtonGroup(this);
+  // No button group: the view's navigation decides which tool is down (a second click on a
+  // pressed tool lets it up), and the services show what it decided.
   for (const Tool& t : tools) {
     *t.field = SpeedButton(t.name, QString::fromLatin1(t.caption), true);
-    if (*t.field != CentrBut) toolGroup->addButton(*t.field);
     ToolBar1->addWidget(*t.field);
   }
   CentrBut->setCheckable(false);
@@ -79,12 +79,10 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   const char* axisCaptions[] = {"X", "Y", "Z", "XY", "YZ", "ZX"};
   const char* axisHints[] = {"Restrict to X",  "Restrict to Y",  "Restrict to Z",
                              "Restrict to XY", "Restrict to YZ", "Restrict to ZX"};
-  auto* axisGroup = new QButtonGroup(this);
   for (int i = 0; i < 6; ++i) {
     auto* b = SpeedButton(axisNames[i], QString::fromLatin1(axisCaptions[i]), true,
                           QString::fromLatin1(axisHints[i]));
     AxisButtons[static_cast<std::size_t>(i)] = b;
-    axisGroup->addButton(b);
     toggles->addWidget(b);
   }
   toggles->addSeparator();
@@ -144,6 +142,11 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   for (QPushButton* b : {ExportZyp3D, ImportZyp3D, Export3DS, Import3DS}) exchange->addWidget(b);
   exchange->addStretch(1);
   layout->addLayout(exchange);
+  modelExchange_ = new TModelExchange(form_, this);
+  connect(ExportZyp3D, &QPushButton::clicked, modelExchange_, &TModelExchange::ExportZyp3DClick);
+  connect(ImportZyp3D, &QPushButton::clicked, modelExchange_, &TModelExchange::ImportZyp3DClick);
+  connect(Export3DS, &QPushButton::clicked, modelExchange_, &TModelExchange::Export3dsClick);
+  connect(Import3DS, &QPushButton::clicked, modelExchange_, &TModelExchange::Import3dsClick);
 
   BuildSitePanel();
 
@@ -202,10 +205,7 @@ void T3DViewPage::BuildSitePanel() {
 
 void T3DViewPage::PressSelectTool() {
   SelBut->setChecked(true);
-  CurrentToolButton = SelBut;
-  SelectedId = 0;
-  SavedCursor = 0;
-  OpenGLBox->setCursor(CursorFor(SavedCursor));
+  OpenGLBox->setCursor(CursorFor(0));
 }
 
 void T3DViewPage::EnableShowBuild(bool enabled) { ShowBuild->setEnabled(enabled); }

@@ -1,8 +1,9 @@
 // The page "3D View": the OpenGL view, its tool bar (the navigation and manipulation tools, the
 // axis restriction, the display toggles), the animation tree and the track panel, the clip box,
 // the model exchange buttons, the menus of the animation editor and of the dummies, and the
-// building-site panel that the window shows in place of its trees. The view's drawing is the 3D
-// view services' (View3DServices.h); the page holds the state of its tools and its camera.
+// building-site panel that the window shows in place of its trees. The view's drawing, its
+// navigation and the handlers of its tools and of the site panel are the 3D view services'
+// (View3DServices.h).
 #pragma once
 
 #include <array>
@@ -32,6 +33,7 @@ class QTreeView;
 namespace dravik {
 
 class TFormZyp;
+class TModelExchange;
 
 class T3DViewPage : public QWidget {
   Q_OBJECT
@@ -39,10 +41,14 @@ class T3DViewPage : public QWidget {
  public:
   explicit T3DViewPage(TFormZyp& form, QWidget* parent = nullptr);
 
+  // The handlers of the model exchange buttons.
+  TModelExchange& ModelExchange() { return *modelExchange_; }
+
   // The building-site panel, which the window lays out in its left column.
   QWidget* SitePanel() const { return BuildPanel; }
 
-  // Start-up: the select tool pressed, nothing selected, the view's cursor remembered.
+  // Start-up: the select tool pressed and the view's arrow shown (the 3D view's services keep the
+  // tools' state from then on).
   void PressSelectTool();
   // "QB Build" is offered for the documents of edition QB.
   void EnableShowBuild(bool enabled);
@@ -57,23 +63,19 @@ class T3DViewPage : public QWidget {
   // Fills the clip box with the clip names of the shown model, the first one chosen.
   void SetClipNames(const std::vector<std::string>& names);
 
-  // ---- The view's state ----
-  int SavedCursor = 0;  // the view's cursor restored after a temporary tool
-  // The desktop's far edges, for drags that wrap the pointer around.
-  int DesktopRight = 0, DesktopBottom = 0;
-  QToolButton* CurrentToolButton = nullptr;  // the pressed tool
-  QToolButton* PreviousToolButton = nullptr;
-  int SelectedId = 0;
+  // ---- What the window keeps for the view ----
   TBounds SceneBounds;
   bool ClipComboRefill = true;  // the clip box fills anew (for the animation editor to come)
 
  private:
-  // The 3D view's services draw the view and read the tool bar's buttons for every frame.
+  // The 3D view's services draw the view, handle its tool bar's buttons and the site panel, and
+  // read the buttons for every frame.
   friend class T3DViewServices;
 
   void BuildSitePanel();
 
   TFormZyp& form_;
+  TModelExchange* modelExchange_ = nullptr;
   // The controls, under the names the form gives them.
   QToolBar* ToolBar1 = nullptr;
   QToolButton *ZoomBut = nullptr, *PanBut = nullptr, *RotBut = nullptr, *PerspBut = nullptr;

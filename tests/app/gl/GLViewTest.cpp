@@ -578,9 +578,8 @@ class GLViewTest : public QObject {
     w.view->Meshes().SetRoot(nullptr);
   }
 
-  // With the navigation driving the view, the selected node follows a move drag: the first frame
-  // takes the drag's start, a later one draws the node where the mouse has taken it, with the
-  // manipulator there.
+  // The selected node follows a move drag: the first frame takes the drag's start, a later one
+  // draws the node where the mouse has taken it, with the manipulator there.
   void theSelectedNodeFollowsADrag() {
     ViewWindow w;
     QVERIFY(w.WaitReady());
@@ -595,12 +594,11 @@ class GLViewTest : public QObject {
     clip.Duration = 1;
     clip.Tracks.push_back({{"Box", false, MakeKeyType(kkPos, 1)}, {NewKey(0, 0)}});
     CurrentClip = &clip;
-    TNavigationState nav;
+    TViewState& nav = w.State();
     nav.SelectedId = 5;
     nav.Moving = nav.MoveStarted = true;
     nav.RestrictAxis = AxisX;
     w.view->Meshes().AnimPresent = true;
-    w.view->Meshes().Navigation = &nav;
     w.view->Meshes().SetRoot(&root);
     w.inputs.AnimEditDown = true;
     w.inputs.MoveToolDown = true;
@@ -626,7 +624,6 @@ class GLViewTest : public QObject {
     QVERIFY(std::fabs(w.State().GizmoMatrix[12] - nav.DragValue.x) < 1e-4f);
     QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     CurrentClip = nullptr;
-    w.view->Meshes().Navigation = nullptr;
     w.view->Meshes().SetRoot(nullptr);
   }
 

@@ -1,0 +1,173 @@
+#include "app/pages/ModelExchange.h"
+
+#include <algorithm>
+
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "app/AppForms.h"
+#include "app/ClassTreeModel.h"
+#include "app/FormZyp.h"
+#include "app/TextConvert.h"
+#include "app/dialogs/CompareTree.h"
+#include "app/pages/HexViewPage.h"
+#include "models/ModelCommands.h"
+
+namespace dravik {
+
+namespace {
+
+const std::vector<TFileFilter>& Zyp3DFilter() {
+  static const std::vector<TFileFilter> filter = {{"Zyp 3D Model (*.zyp3d)", "*.zyp3d"}};
+  return filter;
+}
+
+const std::vector<TFileFilter>& Model3dsFilter() {
+  static const std::vector<TFileFilter> filter = {{"3DS Model", "*.3ds"}};
+  return filter;
+}
+
+TAskYesNo AskThrough(TFormZyp& form) {
+  return [&form](const std::string& text, const std::string& caption) {
+    return form.Dialogs().AskYesNo(&form, ToQString(text), ToQString(caption));
+  };
+}
+
+void AddLabels(QTreeWidgetItem& parent, const std::vector<TTreeLabel>& labels) {
+  for (const TTreeLabel& label : labels) {
+    auto* item = new QTreeWidgetItem(&parent, QStringList{ToQString(label.Text)});
+    AddLabels(*item, label.Children);
+  }
+}
+
+}  // namespace
+
+// ---- Rewritten bodies ---------------------------------------------------------------------------
+
+TBodyVersions::TBodyVersions(const TZyp& doc) {
+  versions_.reserve(static_cast<std::size_t>(doc.Containers.Count()));
+  for (std::int32_t slot = 0; slot < doc.Containers.Count(); ++slot) {
+    const TContainer* c = doc.Containers[slot];
+    versions_.emplace_back(c, c ? c->Version() : 0);
+  }
+}
+
+std::vector<TContainer*> TBodyVersions::Changed(const TZyp& doc) const {
+  std::vector<TContainer*> changed;
+  const std::size_t count =
+      std::min(versions_.size(), static_cast<std::size_t>(doc.Containers.Count()));
+  for (std::size_t slot = 0; slot < count; ++slot) {
+    TContainer* c = doc.Containers[static_cast<std::int32_t>(slot)];
+    const auto& [was, version] = versions_[slot];
+    if (c && (c != was || c->Version() != version)) changed.push_back(c);
+  }
+  return changed;
+}
+
+void ShowRewrittenBodies(TFormZyp& form, const TBodyVersions& before) {
+  const std::vector<TContainer*> changed = before.Changed(form.Doc());
+  if (changed.empty()) return;
+  {
+    // Each rebuild selects the node it had selected again; the scene is built once, below.
+    const QSignalBlocker quiet(form.ClassTreeView()->selectionModel());
+    for (TContainer* c : changed) form.RebuildSubtreeInPlace(c);
+  }
+  THexViewPage& hex = form.HexViewPage();
+  if (TContainer* shown = hex.HexContainer();
+      shown && std::find(changed.begin(), changed.end(), shown) != changed.end())
+    hex.ShowHexDump(*shown);
+}
+
+void FillLabelTree(QTreeWidget& tree, const TLabelForest& labels) {
+  tree.clear();
+  for (const TTreeLabel& label : labels) {
+    auto* item = new QTreeWidgetItem(&tree, QStringList{ToQString(label.Text)});
+    AddLabels(*item, label.Children);
+  }
+  tree.expandAll();
+}
+
+// ---- The handlers -------------------------------------------------------------------------------
+
+TModelExchange::TModelExchange(TFormZyp& form, QObject* parent) : QObject(parent), form_(form) {}
+
+TCompareTree* TModelExchange::CompareDialog() {
+  if (CompareTree) return CompareTree;
+  if (!ownCompareTree_) ownCompareTree_ = new TCompareTree(&form_);
+  return ownCompareTree_;
+}
+
+void TModelExchange::ExportZyp3DClick() {
+  const TMesh* root = form_.Pages().ShownModel();
+  if (!root) return;
+  QString name = ToQString(Zyp3DExportBaseName(*root));
+  TFormZyp::SanitizeFileName(name);
+  const QString file = form_.Dialogs().SaveFile(&form_, Zyp3DFilter(),
+                                                QStringLiteral("(%1).zyp3d").arg(name));
+  if (file.isEmpty()) return;
+  SaveZyp3D(*root, form_.Doc(), EncodeFileName(file), form_);
+}
+
+void TModelExchange::ImportZyp3DClick() {
+  const TClassNode* node = form_.SelectedNode();
+  TContainer* selected = node ? node->AsContainer() : nullptr;
+  if (!selected) return;
+  int filter = 1;
+  const QString file = form_.Dialogs().OpenFile(&form_, Zyp3DFilter(), filter, QString());
+  if (file.isEmpty()) return;
+  TZyp& doc = form_.Doc();
+  const std::optional<TZyp3DImport> import =
+      PrepareZyp3DImport(*selected, &doc.Containers, EncodeFileName(file), form_);
+  if (!import) return;
+
+  TCompareTree* dialog = CompareDialog();
+  FillLabelTree(*dialog->InTree, import->Model.Labels);
+  FillLabelTree(*dialog->OutTree, import->OutTree);
+  const bool confirmed = dialog->exec() == QDialog::Accepted;
+  dialog->InTree->clear();
+  dialog->OutTree->clear();
+  // The dialog offers the import only for equal trees; the write-back checks them again.
+  if (!confirmed) return;
+  const TBodyVersions before(doc);
+  const TEditResult written = WriteBackZyp3D(doc, import->Model.Labels, import->OutTree,
+                                             import->Folder, AskThrough(form_), form_);
+  if (!written.Done()) return;
+  // The class tree would go on showing the old values of the rewritten bodies: their nodes are
+  // rebuilt before the class tree's first node is shown again.
+  ShowRewrittenBodies(form_, before);
+  const QModelIndex first = form_.ClassModel()->index(0, 0);
+  if (first.isValid()) {
+    const QSignalBlocker quiet(form_.ClassTreeView()->selectionModel());
+    form_.SelectClassNode(first);
+  }
+  form_.ClassTreeChange(form_.SelectedNode());
+}
+
+void TModelExchange::Export3dsClick() {
+  const TMesh* root = form_.Pages().ShownModel();
+  if (!root) return;
+  QString name = ToQString(Export3dsBaseName(*root));
+  TFormZyp::SanitizeFileName(name);
+  const QString file =
+      form_.Dialogs().SaveFile(&form_, Model3dsFilter(), name + QStringLiteral(".3ds"));
+  if (file.isEmpty()) return;
+  Export3ds(*root, form_.Doc(), EncodeFileName(file), form_);
+}
+
+void TModelExchange::Import3dsClick() {
+  const TMesh* root = form_.Pages().ShownModel();
+  if (!root) return;
+  int filter = 1;
+  const QString file = form_.Dialogs().OpenFile(&form_, Model3dsFilter(), filter, QString());
+  if (file.isEmpty()) return;
+  TZyp& doc = form_.Doc();
+  const TWriteBack written = Import3ds(doc, *root, EncodeFileName(file), AskThrough(form_), form_);
+  if (!written.Done()) return;
+  form_.RefreshTrees(true, false);
+  // The scene is built again from the written bodies, so the view shows what was imported.
+  form_.ClassTreeChange(form_.SelectedNode());
+}
+
+}  // namespace dravik

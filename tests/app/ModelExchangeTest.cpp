@@ -1,0 +1,443 @@
+// The model exchange of the 3D page, and the vertex-colour import, the geometry conversions and the
+// colour fills of the class tree's menu, mostly on the sample file make-sample writes: the shown
+// model goes out to a Zyp3D or 3DS file and comes back into its containers, whose class-tree nodes
+// and scene are then rebuilt; a file or a conversion that is refused leaves the document as it was.
+#include "AppTestSupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/AppForms.h"
+#include "app/dialogs/CompareTree.h"
+#include "app/pages/ModelExchange.h"
+#include "app/pages/StructureCommands.h"
+#include "document/ZypRemap.h"
+#include "models/File3ds.h"
+
+using namespace dravik;
+using namespace dravik::test;
+
+namespace {
+
+// Answers the comparison dialog in place of a user: "Import" when it is offered and wanted.
+class ScriptedCompareTree : public TCompareTree {
+ public:
+  bool confirm = true;
+  int shown = 0;
+  bool importOffered = false;
+  QString inTop, outTop;  // the first top-level texts of the two trees
+  int exec() override {
+    ++shown;
+    FormShow();
+    importOffered = Button1->isEnabled();
+    inTop = InTree->topLevelItemCount() ? InTree->topLevelItem(0)->text(0) : QString();
+    outTop = OutTree->topLevelItemCount() ? OutTree->topLevelItem(0)->text(0) : QString();
+    return confirm && importOffered ? Accepted : Rejected;
+  }
+};
+
+// Makes a dialog the run's comparison dialog for the life of a test.
+struct CompareScope {
+  ScriptedCompareTree dialog;
+  CompareScope() { CompareTree = &dialog; }
+  ~CompareScope() { CompareTree = nullptr; }
+};
+
+// Every container's body, by slot.
+std::vector<Bytes> Bodies(const TZyp& doc) {
+  std::vector<Bytes> bodies;
+  for (std::int32_t slot = 0; slot < doc.Containers.Count(); ++slot) {
+    const TContainer* c = doc.Containers[slot];
+    bodies.push_back(c ? Bytes(c->Bytes().begin(), c->Bytes().end()) : Bytes{});
+  }
+  return bodies;
+}
+
+QString Selected(const Window& w) {
+  const TClassNode* node = w->SelectedNode();
+  return node ? QString::fromStdString(node->Caption()) : QString();
+}
+
+// The first class-tree node whose caption holds a text (the schema shows a geometry container
+// under its base types' names first).
+TClassNode* NodeWith(const Window& w, const char* text) {
+  auto* model = w->ClassModel();
+  for (TClassNode* n = model->First(); n; n = model->Next(n))
+    if (n->Caption().find(text) != std::string::npos) return n;
+  qFatal("The class tree has no node holding \"%s\"", text);
+}
+
+bool SaveOffered(const Window& w) { return w.Control<QPushButton>("ButSaveZyp")->isEnabled(); }
+
+// A .vc file: points, faces of three corners, 3 colours (r, g, b) a face.
+Bytes VcFile(const std::vector<TVec3>& points, const std::vector<std::uint16_t>& corners,
+             const std::vector<std::uint8_t>& colours) {
+  Bytes b;
+  PutU32(b, static_cast<std::uint32_t>(points.size()));
+  for (const TVec3& p : points) {
+    PutF32(b, p.x);
+    PutF32(b, p.y);
+    PutF32(b, p.z);
+  }
+  PutU32(b, static_cast<std::uint32_t>(corners.size() / 3));
+  for (std::uint16_t i : corners) PutU16(b, i);
+  PutU32(b, static_cast<std::uint32_t>(corners.size() / 3));
+  b.insert(b.end(), colours.begin(), colours.end());
+  return b;
+}
+
+// The first node of a scene tree that has faces and a colour set.
+const TMesh* ColouredNode(const TMesh& node) {
+  if (!node.Faces.empty() && node.ColorSetIndex != 0) return &node;
+  for (const auto& child : node.Children)
+    if (child)
+      if (const TMesh* found = ColouredNode(*child)) return found;
+  return nullptr;
+}
+
+constexpr std::int32_t kCrateImage = 15;
+constexpr std::int32_t kColourSet = 24;
+
+}  // namespace
+
+class ModelExchangeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The crate goes out as a model file with its texture beside it and comes back: the comparison
+  // offers the import, and every container keeps its bytes but the texture's image, whose smaller
+  // levels are made anew from the TGA file. The nodes are rebuilt, the selection stays, the scene
+  // is shown again and saving is offered.
+  void zyp3dRoundTripKeepsTheModel() {
+    Sample s;
+    QVERIFY(s.made);
+    s.Show("XShape [10]");
+    QVERIFY(s.Root());
+    // The buttons are offered for interior nodes only; the handlers work on any shown model.
+    TModelExchange& exchange = s.w->View3DPage().ModelExchange();
+
+    const std::string model = s.dir.File("crate.zyp3d");
+    s.w.dialogs->saveAnswer = QString::fromStdString(model);
+    exchange.ExportZyp3DClick();
+    QCOMPARE(s.w.dialogs->savePresetSeen, QStringLiteral("(Crate).zyp3d"));
+    QVERIFY(QFile::exists(QString::fromStdString(model)));
+    QVERIFY(QFile::exists(QString::fromStdString(s.dir.File("XTexture#15.tga"))));
+    QVERIFY(s.w.dialogs->messages.empty());
+    QVERIFY(!SaveOffered(s.w));
+
+    const std::vector<Bytes> before = Bodies(s.w->Doc());
+    CompareScope compare;
+    s.w.dialogs->openAnswer = QString::fromStdString(model);
+    exchange.ImportZyp3DClick();
+    QCOMPARE(compare.dialog.shown, 1);
+    QVERIFY(compare.dialog.importOffered);
+    QCOMPARE(compare.dialog.inTop, QStringLiteral("Shape"));
+    QCOMPARE(compare.dialog.outTop, QStringLiteral("Shape"));
+    QVERIFY(s.w.dialogs->messages.empty());
+
+    const std::vector<Bytes> after = Bodies(s.w->Doc());
+    QCOMPARE(after.size(), before.size());
+    for (std::size_t slot = 0; slot < before.size(); ++slot)
+      if (slot != kCrateImage)
+        QVERIFY2(after[slot] == before[slot], qPrintable(QString::number(slot)));
+    QCOMPARE(after[kCrateImage].size(), before[kCrateImage].size());
+    // The vertices were written: their set owns a body of its own now.
+    QVERIFY(s.w->Doc().Containers[22]->OwnsData());
+    QVERIFY(SaveOffered(s.w));
+    // The class tree's first node is shown again, its scene built from the written bodies.
+    QVERIFY(Selected(s.w).startsWith("XGraphSet [1]"));
+    QVERIFY(s.Root());
+    QCOMPARE(s.Root()->Index, 5);
+  }
+
+  // A model whose tree is not the selected container's is shown in the dialog without "Import";
+  // closing it changes nothing.
+  void zyp3dOfAnotherStructureIsNotImported() {
+    Sample s;
+    QVERIFY(s.made);
+    s.Show("XShape [10]");
+    const std::string model = s.dir.File("crate.zyp3d");
+    s.w.dialogs->saveAnswer = QString::fromStdString(model);
+    s.w->View3DPage().ModelExchange().ExportZyp3DClick();
+
+    s.Show("XGroup [6]");
+    QVERIFY(s.Root());
+    const std::vector<Bytes> before = Bodies(s.w->Doc());
+    CompareScope compare;
+    s.w.dialogs->openAnswer = QString::fromStdString(model);
+    s.w->View3DPage().ModelExchange().ImportZyp3DClick();
+    QCOMPARE(compare.dialog.shown, 1);
+    QVERIFY(!compare.dialog.importOffered);
+    QVERIFY(Bodies(s.w->Doc()) == before);
+    QVERIFY(!SaveOffered(s.w));
+    // The dialog does not keep the trees of a model that is gone.
+    QCOMPARE(compare.dialog.InTree->topLevelItemCount(), 0);
+  }
+
+  // The crate as a 3DS file: the core reads back its vertices, faces and texture coordinates, and
+  // importing the file gives the crate's geometry sets their own values again.
+  void a3dsExportReadsBackAndImports() {
+    Sample s;
+    QVERIFY(s.made);
+    s.Show("XShape [10]");
+    const TMesh* root = s.Root();
+    QVERIFY(root);
+    QVERIFY(s.w.Control<QPushButton>("Export3DS")->isEnabled());
+    QVERIFY(s.w.Control<QPushButton>("Import3DS")->isEnabled());
+    const std::string file = s.dir.File("crate.3ds");
+    s.w.dialogs->saveAnswer = QString::fromStdString(file);
+    s.w.Control<QPushButton>("Export3DS")->click();
+    QCOMPARE(s.w.dialogs->savePresetSeen, QStringLiteral("Crate.3ds"));
+    QVERIFY(s.w.dialogs->messages.empty());
+    QVERIFY(QFile::exists(QString::fromStdString(s.dir.File("#15.tga"))));
+
+    TMesh read(&s.w->Doc().Containers);
+    Read3ds(read, test::ReadFileBytes(file));
+    QCOMPARE(read.Name, std::string("Crate"));
+    QVERIFY(read.Vertices == root->Vertices);
+    QCOMPARE(read.Faces.size(), root->Faces.size());
+    for (std::size_t i = 0; i < read.Faces.size(); ++i) {
+      QCOMPARE(read.Faces[i].a, root->Faces[i].a);
+      QCOMPARE(read.Faces[i].b, root->Faces[i].b);
+      QCOMPARE(read.Faces[i].c, root->Faces[i].c);
+    }
+    QVERIFY(read.TexCoords1 == root->TexCoords1);
+
+    const std::vector<Bytes> before = Bodies(s.w->Doc());
+    s.w.dialogs->openAnswer = QString::fromStdString(file);
+    s.w.Control<QPushButton>("Import3DS")->click();
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    const std::vector<Bytes> after = Bodies(s.w->Doc());
+    for (int slot : {21, 22, 25})
+      QVERIFY2(after[slot] == before[slot], qPrintable(QString::number(slot)));
+    QVERIFY(s.w->Doc().Containers[22]->OwnsData());
+    QVERIFY(SaveOffered(s.w));
+    // The trees are refreshed from the root, and the scene is built again.
+    QVERIFY(Selected(s.w).startsWith("XGraphSet [1]"));
+    QVERIFY(s.Root());
+    QCOMPARE(s.Root()->Index, 5);
+  }
+
+  // Files that cannot be imported are reported with the reason, and the document keeps every
+  // byte; saving is not offered.
+  void refusedImportsChangeNothing() {
+    const TVec3 a{0.5f, -0.5f, 0.5f}, b{0.5f, -0.5f, -0.5f}, c{0.5f, 0.5f, -0.5f};
+    Bytes shortChunk{0x4D, 0x4D};
+    PutU32(shortChunk, 5);
+    struct Case {
+      const char* what;
+      const char* button;  // a 3D page button, or the menu row of the vertex colours
+      std::string name;
+      Bytes file;
+      QString message;  // the start of the message shown
+    };
+    const Case cases[] = {
+        {"no model file", "ImportZyp3D", "bad.zyp3d", Bytes{'n', 'o', 'p', 'e'},
+         "Bad format Zyp3D!!!"},
+        {"a model file cut short", "ImportZyp3D", "short.zyp3d",
+         Bytes{'Z', '3', 'D', 0, 'S', 'H', 0, 'x'}, "Bad format Zyp3D!!!"},
+        {"a 3DS chunk shorter than its header", "Import3DS", "short.3ds", shortChunk,
+         "Bad format 3DS!!!"},
+        {"a missing 3DS file", "Import3DS", "", {}, "Can not open "},
+        {"vertex colours naming a corner past the points", "ImportVertexColor1", "bad.vc",
+         VcFile({a, b, c}, {0, 1, 3}, std::vector<std::uint8_t>(9, 7)), "Can not import"},
+    };
+    for (const Case& k : cases) {
+      Sample s;
+      QVERIFY(s.made);
+      const bool menuRow = QByteArray(k.button) == "ImportVertexColor1";
+      s.Show(menuRow ? "XGraphSet [1]" : "XShape [10]");
+      const std::vector<Bytes> before = Bodies(s.w->Doc());
+      CompareScope compare;
+      const std::string path = s.dir.File(k.name.empty() ? "gone" : k.name);
+      s.w.dialogs->openAnswer = QString::fromStdString(path);
+      if (!k.name.empty()) WriteFileBytes(path, k.file);
+      if (menuRow)
+        s.w.Control<QAction>(k.button)->trigger();
+      else if (QByteArray(k.button) == "ImportZyp3D")
+        s.w->View3DPage().ModelExchange().ImportZyp3DClick();
+      else
+        s.w.Control<QPushButton>(k.button)->click();
+      QCOMPARE(s.w.dialogs->openCalls, 1);
+      QVERIFY2(s.w.dialogs->messages.size() == 1, k.what);
+      QVERIFY2(s.w.dialogs->messages[0].text.startsWith(k.message),
+               qPrintable(s.w.dialogs->messages[0].text));
+      QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Error"));
+      QCOMPARE(compare.dialog.shown, 0);
+      QVERIFY2(Bodies(s.w->Doc()) == before, k.what);
+      QVERIFY2(!SaveOffered(s.w), k.what);
+    }
+  }
+
+  // Vertex colours go onto the crate faces lying on the file's face, in one of its rotations; the
+  // colour set takes them, its nodes are rebuilt and the scene shows them. A face of the file in
+  // mirrored order matches nothing and nothing changes.
+  void vertexColoursImportOntoMatchingFaces() {
+    struct Case {
+      const char* what;
+      bool mirrored;
+    };
+    for (const Case& k : {Case{"rotated", false}, Case{"mirrored", true}}) {
+      Sample s;
+      QVERIFY(s.made);
+      s.Show("XGraphSet [1]");
+      QVERIFY(s.w.Control<QAction>("ImportVertexColor1")->isEnabled());
+      const TMesh* shape = s.Root() ? ColouredNode(*s.Root()) : nullptr;
+      QVERIFY(shape);
+      QCOMPARE(shape->ColorSetIndex, kColourSet);
+      const TFace face = shape->Faces[0];
+      const TVec3 a = shape->Vertices[face.a], b = shape->Vertices[face.b],
+                  c = shape->Vertices[face.c];
+      // The file lists the face from its second corner: b, c, a, coloured red, green, blue.
+      const std::vector<std::uint16_t> order =
+          k.mirrored ? std::vector<std::uint16_t>{0, 2, 1} : std::vector<std::uint16_t>{0, 1, 2};
+      const std::string file = s.dir.File("colours.vc");
+      WriteFileBytes(file, VcFile({b, c, a}, order, {255, 0, 0, 0, 255, 0, 0, 0, 255}));
+      const std::vector<Bytes> before = Bodies(s.w->Doc());
+
+      s.w.dialogs->openAnswer = QString::fromStdString(file);
+      s.w.Control<QAction>("ImportVertexColor1")->trigger();
+      QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+      const std::vector<Bytes> after = Bodies(s.w->Doc());
+      if (k.mirrored) {
+        QVERIFY2(after == before, k.what);
+        continue;
+      }
+      for (std::size_t slot = 0; slot < before.size(); ++slot)
+        if (slot != kColourSet) QVERIFY(after[slot] == before[slot]);
+      const TContainer& colours = *s.w->Doc().Containers[kColourSet];
+      const auto colourOf = [&](std::uint16_t vertex) {
+        ByteReader r = colours.Reader(TContainer::Body());
+        ReadVarInt(r);
+        r.Skip(4u * vertex);
+        const std::uint8_t red = r.U8(), green = r.U8(), blue = r.U8();
+        return std::array<int, 4>{red, green, blue, r.U8()};
+      };
+      QCOMPARE(colourOf(face.b), (std::array<int, 4>{255, 0, 0, 255}));
+      QCOMPARE(colourOf(face.c), (std::array<int, 4>{0, 255, 0, 255}));
+      QCOMPARE(colourOf(face.a), (std::array<int, 4>{0, 0, 255, 255}));
+      QVERIFY(SaveOffered(s.w));
+      QVERIFY(Selected(s.w).startsWith("XGraphSet [1]"));
+      // The scene is built again from the new colours.
+      const TMesh* shown = s.Root() ? ColouredNode(*s.Root()) : nullptr;
+      QVERIFY(shown);
+      QCOMPARE(shown->Colors[face.b], (TUColor{255, 0, 0, 255}));
+    }
+  }
+
+  // "XTri -> XStrip" turns the crate's triangle set into a strip set and retypes its record; the
+  // trees are refreshed and offer the way back, which restores the type. The document saves and
+  // loads back the same.
+  void conversionsRetypeEveryContainerOfTheType() {
+    Sample s;
+    QVERIFY(s.made);
+    TZyp& doc = s.w->Doc();
+    auto* toStrip = s.w.Control<QAction>("TriStripConv");
+    auto* toTriangles = s.w.Control<QAction>("StripSetConv");
+    QVERIFY(toStrip->isEnabled());
+    QVERIFY(!toTriangles->isEnabled());
+
+    toStrip->trigger();
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    QCOMPARE(doc.Containers[20]->Type, XTypes::XIndexedTriangleStripSet);
+    std::size_t at = 0;
+    QVERIFY(doc.FindType(XTypes::XIndexedTriangleStripSet, at));
+    QVERIFY(!doc.FindType(XTypes::XIndexedTriangleSet, at));
+    QVERIFY(NodeWith(s.w, "::XIndexedTriangleStripSet [20]"));
+    QVERIFY(toTriangles->isEnabled());
+    QVERIFY(!toStrip->isEnabled());
+    QVERIFY(SaveOffered(s.w));
+    QCOMPARE(CheckDocumentConsistency(doc), std::string());
+
+    toTriangles->trigger();
+    QVERIFY(s.w.dialogs->messages.empty());
+    QCOMPARE(doc.Containers[20]->Type, XTypes::XIndexedTriangleSet);
+    QVERIFY(NodeWith(s.w, "::XIndexedTriangleSet [20]"));
+    const Bytes saved = doc.SaveToBytes();
+    TZyp again;
+    QVERIFY(again.LoadZypBuffer(saved, doc.GetEdition(), false, test::QuietLinks()));
+    QVERIFY(again.SaveToBytes() == saved);
+  }
+
+  // "-> XPaletteWeightSet" makes the weight sets palette weight sets; the submenu is then no
+  // longer offered.
+  void weightSetsBecomePaletteWeightSets() {
+    TempDir dir;
+    Window w;
+    FileSpec f;
+    Bytes weights{0, 0, 0};
+    PutU16(weights, 2);
+    PutVar(weights, 2);
+    PutF32(weights, 0.25f);
+    PutF32(weights, 0.75f);
+    f.Add("XGroup", GroupBody({2})).Add("XWeightSet", weights);
+    w->OpenDocument(WriteFile(dir, "doc.zyp", f.Build()));
+    w.dialogs->messages.clear();
+    QVERIFY(w.Control<QAction>("XWeightSet1")->isEnabled());
+    w.Control<QAction>("toXPallette")->trigger();
+    QVERIFY2(w.dialogs->messages.empty(), qPrintable(w.dialogs->Texts().join('\n')));
+    QCOMPARE(w->Doc().Containers[2]->Type, XTypes::XPaletteWeightSet);
+    std::size_t at = 0;
+    QVERIFY(w->Doc().FindType(XTypes::XPaletteWeightSet, at));
+    QVERIFY(!w.Control<QAction>("XWeightSet1")->isEnabled());
+    QVERIFY(SaveOffered(w));
+  }
+
+  // One container of the type that cannot be converted refuses the whole command with the
+  // reason; the document keeps every byte and its types.
+  void aRefusedConversionChangesNothing() {
+    TempDir dir;
+    Window w;
+    FileSpec f;
+    Bytes triangles{1, 0, 0};
+    PutVar(triangles, 3);  // an index set reference, and nothing after it
+    f.Add("XGroup", GroupBody({})).Add("XIndexedTriangleSet", triangles).Add("XIndexSet", Empty());
+    w->OpenDocument(WriteFile(dir, "doc.zyp", f.Build()));
+    w.dialogs->messages.clear();
+    const std::vector<Bytes> before = Bodies(w->Doc());
+    w.Control<QAction>("TriStripConv")->trigger();
+    QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+    QVERIFY2(w.dialogs->messages[0].text.startsWith("Can not convert XIndexedTriangleSet"),
+             qPrintable(w.dialogs->messages[0].text));
+    QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QVERIFY(Bodies(w->Doc()) == before);
+    QCOMPARE(w->Doc().Containers[2]->Type, XTypes::XIndexedTriangleSet);
+    std::size_t at = 0;
+    QVERIFY(w->Doc().FindType(XTypes::XIndexedTriangleSet, at));
+    QVERIFY(!SaveOffered(w));
+    QVERIFY(w.Control<QAction>("TriStripConv")->isEnabled());
+  }
+
+  // The fills are offered on a colour set and give every colour the grey level, alpha 255.
+  void fillsGreyTheSelectedColourSet() {
+    struct Case {
+      const char* item;
+      int grey;
+    };
+    for (const Case& k : {Case{"FilltoWhite1", 255}, Case{"FillToBlack1", 0}}) {
+      Sample s;
+      QVERIFY(s.made);
+      s.w.Select(NodeWith(s.w, "::XCoord3fSet [22]"));
+      s.w->PopupMenu1Popup();
+      QVERIFY(!s.w.Control<QAction>("XColor4ubSet1")->isEnabled());
+      s.w.Select(NodeWith(s.w, "::XColor4ubSet [24]"));
+      s.w->PopupMenu1Popup();
+      QVERIFY(s.w.Control<QAction>("XColor4ubSet1")->isEnabled());
+      s.w.Control<QAction>(k.item)->trigger();
+      QVERIFY(s.w.dialogs->messages.empty());
+      ByteReader r = s.w->Doc().Containers[kColourSet]->Reader(TContainer::Body());
+      QCOMPARE(ReadVarInt(r), 24);
+      for (int i = 0; i < 24; ++i) {
+        const std::uint8_t red = r.U8(), green = r.U8(), blue = r.U8(), alpha = r.U8();
+        QVERIFY2(red == k.grey && green == k.grey && blue == k.grey && alpha == 255, k.item);
+      }
+      QVERIFY(r.AtEnd());
+      QVERIFY(SaveOffered(s.w));
+    }
+  }
+};
+
+QTEST_MAIN(ModelExchangeTest)
+#include "ModelExchangeTest.moc"
