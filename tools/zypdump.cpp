@@ -118,7 +118,7 @@ int DumpBank(const std::string& file, TUiLinks& ui) {
     std::cerr << e.what() << "\n";
     return 2;
   }
-  std::cout << DumpClassTree(tree);
+  DumpClassTree(tree, std::cout);
   return complete ? 0 : 1;
 }
 
@@ -407,7 +407,7 @@ int main(int argc, char** argv) {
   if (tree) {
     TClassTree classTree;
     BuildClassTree(doc, doc.Root, classTree);
-    std::cout << DumpClassTree(classTree);
+    DumpClassTree(classTree, std::cout);
     ShowWalkErrors(classTree, links);
   } else {
     Print(doc);

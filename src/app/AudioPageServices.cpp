@@ -125,9 +125,9 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
   model->EndRebuild();
   if (bank == TSoundBank::Sob) {
     // The collection opens with its objects listed and each object's entries shown.
-    for (const auto& root : form_.ClassNodes().Root.Children) {
+    for (const auto& root : form_.ClassNodes().Root.Children()) {
       view->expand(model->IndexOf(root.get()));
-      for (const auto& object : root->Children) view->expand(model->IndexOf(object.get()));
+      for (const auto& object : root->Children()) view->expand(model->IndexOf(object.get()));
     }
   }
   view->show();

@@ -84,6 +84,7 @@ TFormZyp::TFormZyp(QWidget* parent) : QMainWindow(parent) {
   dialogs_ = std::make_unique<TQtFormDialogs>();
   pages_ = std::make_unique<IPageServices>();
   walkOptions_.links = this;
+  walkOptions_.deferRepeats = true;
   BuildForm();
   ConnectHandlers();
   resize(1000, 728);
@@ -116,6 +117,7 @@ void TFormZyp::SetPageServices(std::unique_ptr<IPageServices> pages) {
 void TFormZyp::SetWalkOptions(const TWalkOptions& options) {
   walkOptions_ = options;
   walkOptions_.links = this;
+  walkOptions_.deferRepeats = true;  // the window builds a repeated container when it is opened
 }
 
 void TFormZyp::ConnectHandlers() {
@@ -517,7 +519,7 @@ void TFormZyp::ReportUnreached() {
 
 QModelIndex TFormZyp::FindContainerNode(const TContainer* container) const {
   if (!container) return {};
-  for (TClassNode* n = classModel_->First(); n; n = classModel_->Next(n))
+  for (TClassNode* n = classModel_->First(); n; n = classModel_->NextBuilt(n))
     if (n->AsContainer() == container) return classModel_->IndexOf(n);
   return {};
 }
@@ -559,17 +561,25 @@ void CollapseBelow(QTreeView* view, const TClassTreeModel* model, TClassNode* no
   while (!stack.empty()) {
     TClassNode* n = stack.back();
     stack.pop_back();
-    if (n->Children.empty()) continue;
+    if (n->BuiltChildren().empty()) continue;
     // The node goes first, so the nodes below are hidden by then and cost no layout.
     const QModelIndex index = model->IndexOf(n);
     if (view->isExpanded(index)) view->collapse(index);
-    for (auto& child : n->Children) stack.push_back(child.get());
+    for (const auto& child : n->BuiltChildren()) stack.push_back(child.get());
   }
 }
 }  // namespace
 
 void TFormZyp::Expand1Click() {
-  if (TClassNode* node = SelectedNode()) ClassTree->expandRecursively(classModel_->IndexOf(node));
+  if (TClassNode* node = SelectedNode()) {
+    const QModelIndex index = classModel_->IndexOf(node);
+    const bool whole = classModel_->FetchAll(index);
+    ClassTree->expandRecursively(index);
+    if (!whole)
+      ShowMessage("The class tree is too large to expand all of it: some nodes are shown without "
+                  "their children",
+                  kCaptionError);
+  }
 }
 
 void TFormZyp::Collupse1Click() {
@@ -588,7 +598,7 @@ void TFormZyp::FindTextClick() {
   TClassNode* start = selected ? classModel_->Next(selected) : classModel_->First();
   if (!wanted.isEmpty()) {
     for (TClassNode* n = start; n; n = classModel_->Next(n)) {
-      if (!locale.toUpper(ToQString(n->Caption)).contains(wanted)) continue;
+      if (!locale.toUpper(ToQString(n->Caption())).contains(wanted)) continue;
       SelectClassNode(classModel_->IndexOf(n));
       ClassTree->setFocus();
       return;

@@ -87,8 +87,8 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
     if (auto page = PageForImage(node->ImageIndex)) PageControl1->setCurrentIndex(*page);
 
   // An entry node shows what it holds: a descriptor, or in edition QP any first child.
-  if (!container && !node->Children.empty()) {
-    TClassNode* first = node->Children.front().get();
+  if (!container && !node->Children().empty()) {
+    TClassNode* first = node->Children().front().get();
     if (first->ImageIndex == kImgDescriptor || doc_->IsQP()) {
       node = first;
       container = node->AsContainer();
@@ -99,7 +99,7 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
     pages_->PlayNodePayload(*node);
   else
     DispatchContainer(node, container);
-  FStatusPanel0->setText(ToQString(node->Caption));
+  FStatusPanel0->setText(ToQString(node->Caption()));
 }
 
 void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {

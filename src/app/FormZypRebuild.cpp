@@ -14,45 +14,6 @@
 
 namespace dravik {
 
-namespace {
-
-std::size_t RowIn(const TClassNode* node) {
-  const auto& siblings = node->Parent->Children;
-  const auto it = std::find_if(siblings.begin(), siblings.end(),
-                               [&](const auto& n) { return n.get() == node; });
-  return static_cast<std::size_t>(it - siblings.begin());
-}
-
-// The nodes of a container, not counting those inside another node of it (they are rebuilt with
-// that one).
-std::vector<TClassNode*> NodesOf(TClassNode& root, const TContainer* container) {
-  std::vector<TClassNode*> found, stack;
-  for (auto it = root.Children.rbegin(); it != root.Children.rend(); ++it)
-    stack.push_back(it->get());
-  while (!stack.empty()) {
-    TClassNode* n = stack.back();
-    stack.pop_back();
-    if (n->AsContainer() == container) {
-      found.push_back(n);
-      continue;
-    }
-    for (auto it = n->Children.rbegin(); it != n->Children.rend(); ++it) stack.push_back(it->get());
-  }
-  return found;
-}
-
-void CollectSubtree(const TClassNode* top, std::unordered_set<const TClassNode*>& into) {
-  std::vector<const TClassNode*> stack{top};
-  while (!stack.empty()) {
-    const TClassNode* n = stack.back();
-    stack.pop_back();
-    into.insert(n);
-    for (const auto& child : n->Children) stack.push_back(child.get());
-  }
-}
-
-}  // namespace
-
 void TFormZyp::StoreChangedSites(bool rebuildInPlace) {
   const TStoredSites stored = dravik::StoreChangedSites(*doc_, *this);
   if (!stored.Stored) return;
@@ -67,7 +28,7 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
   ButSaveZyp->setEnabled(true);
   if (!container) return;
   TClassNode& root = classTree_.Root;
-  const std::vector<TClassNode*> nodes = NodesOf(root, container);
+  const std::vector<TClassNode*> nodes = ContainerNodes(root, container);
   if (nodes.empty()) return;
   const std::unordered_set<const TClassNode*> occurrences(nodes.begin(), nodes.end());
 
@@ -76,14 +37,14 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
   std::vector<TClassNode*> expanded;
   {
     std::vector<TClassNode*> stack;
-    for (auto& child : root.Children) stack.push_back(child.get());
+    for (const auto& child : root.BuiltChildren()) stack.push_back(child.get());
     while (!stack.empty()) {
       TClassNode* n = stack.back();
       stack.pop_back();
-      if (occurrences.count(n) || n->Children.empty()) continue;
+      if (occurrences.count(n) || n->BuiltChildren().empty()) continue;
       if (!ClassTree->isExpanded(classModel_->IndexOf(n))) continue;
       expanded.push_back(n);
-      for (auto& child : n->Children) stack.push_back(child.get());
+      for (const auto& child : n->BuiltChildren()) stack.push_back(child.get());
     }
   }
   TClassNode* selected = SelectedNode();
@@ -94,66 +55,28 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
       selectedOwner = n;
       break;
     }
-    selectedPath.push_back(RowIn(n));
+    selectedPath.push_back(n->Row());
   }
   std::reverse(selectedPath.begin(), selectedPath.end());
-  const TClassNode* sitesNode = doc_->QBBuilds.Node;
 
-  std::vector<std::unique_ptr<TClassNode>> replaced;  // the old nodes, kept until the end
-  std::vector<std::pair<TClassNode*, TClassNode*>> renewed;
-  std::vector<std::string> errors;
-  std::string caption;
   classModel_->BeginRebuild();
-  for (TClassNode* old : nodes) {
-    // A node shown without its fields (a reference cycle, the depth or size limit) has no handles.
-    if (old->Children.empty()) continue;
-    TClassTree scratch;
-    TClassNode* fresh = AddClassTree(*doc_, container, scratch, nullptr, walkOptions_);
-    TClassNode* parent = old->Parent;
-    const std::size_t row = RowIn(old);
-    for (TWalkError& e : scratch.Errors) {
-      errors.push_back(e.Text());
-      if (e.Parent == &scratch.Root) {
-        e.Parent = parent;
-        e.ChildIndex = row;
-      }
-      classTree_.Errors.push_back(std::move(e));
-    }
-    auto& built = scratch.Root.Children;
-    const auto it =
-        std::find_if(built.begin(), built.end(), [&](const auto& n) { return n.get() == fresh; });
-    if (it == built.end()) continue;  // nothing was built: the old node stays
-    std::unique_ptr<TClassNode> node = std::move(*it);
-    node->Parent = parent;
-    caption = node->Caption;
-    replaced.push_back(std::move(parent->Children[row]));
-    parent->Children[row] = std::move(node);
-    renewed.emplace_back(old, fresh);
-  }
-  for (TClassNode* old : nodes)
-    if (old->Children.empty() && !caption.empty()) old->Caption = caption;
-
-  // Nothing may point into the old nodes once they go: not the walk's errors, not the sites.
-  std::unordered_set<const TClassNode*> gone;
-  for (const auto& old : replaced) CollectSubtree(old.get(), gone);
-  std::erase_if(classTree_.Errors, [&](const TWalkError& e) { return gone.count(e.Parent) != 0; });
-  if (doc_->QBBuilds.Node == sitesNode && gone.count(sitesNode)) doc_->QBBuilds.Node = nullptr;
-  replaced.clear();
+  const TRebuiltNodes rebuilt = RebuildContainerNodes(*doc_, classTree_, container, nodes, walkOptions_);
   classModel_->EndRebuild();
 
   for (TClassNode* n : expanded) ClassTree->expand(classModel_->IndexOf(n));
-  for (const auto& [old, fresh] : renewed) ClassTree->expand(classModel_->IndexOf(fresh));
+  for (const auto& [old, fresh] : rebuilt.Renewed) ClassTree->expand(classModel_->IndexOf(fresh));
   TClassNode* reselect = selected;
-  for (const auto& [old, fresh] : renewed) {
+  for (const auto& [old, fresh] : rebuilt.Renewed) {
     if (old != selectedOwner) continue;
     reselect = fresh;
     for (std::size_t row : selectedPath) {
-      if (row >= reselect->Children.size()) break;
-      reselect = reselect->Children[row].get();
+      const TNodeChildren children = reselect->Children();
+      if (row >= children.size()) break;
+      reselect = children[row].get();
     }
   }
   if (reselect) SelectClassNode(classModel_->IndexOf(reselect));
-  for (const std::string& e : errors) ShowMessage(e, kCaptionError);
+  for (const std::string& e : rebuilt.Errors) ShowMessage(e, kCaptionError);
 }
 
 }  // namespace dravik

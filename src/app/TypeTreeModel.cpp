@@ -11,6 +11,15 @@ TTypeTreeModel::TTypeTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 void TTypeTreeModel::Reset(TypeTree tree) {
   beginResetModel();
   tree_ = std::move(tree);
+  relabelled_ = false;
+  labels_.clear();
+  names_.clear();
+  firstOfGroup_.clear();
+  std::size_t first = 0;
+  for (const auto& group : tree_.Groups) {
+    firstOfGroup_.push_back(first);
+    first += group.Items.size();
+  }
   endResetModel();
 }
 
@@ -41,20 +50,38 @@ QModelIndex TTypeTreeModel::FindContainer(const TContainer* container) const {
 }
 
 void TTypeTreeModel::Relabel() {
-  for (std::size_t g = 0; g < tree_.Groups.size(); ++g) {
-    auto& items = tree_.Groups[g].Items;
-    for (auto& item : items) {
-      const TContainer* c = item.Container;
-      if (!c) continue;
-      item.Caption = c->Name.empty() ? Format("%d. %s", {c->Id, "Data"})
-                                     : Format("%d. \"%s\"", {c->Id, c->Name});
+  labels_.clear();
+  names_.clear();
+  for (const auto& group : tree_.Groups)
+    for (const auto& item : group.Items) {
+      TLabel label;
+      if (const TContainer* c = item.Container) {
+        const std::string& name = c->Name;
+        label.Id = c->Id;
+        label.From = static_cast<std::uint32_t>(names_.size());
+        label.Size = static_cast<std::uint32_t>(name.size());
+        names_ += name;
+      }
+      labels_.push_back(label);
     }
+  relabelled_ = true;
+  for (std::size_t g = 0; g < tree_.Groups.size(); ++g) {
+    const auto& items = tree_.Groups[g].Items;
     if (!items.empty()) {
       const QModelIndex parentRow = index(static_cast<int>(g), 0);
       emit dataChanged(index(0, 0, parentRow), index(static_cast<int>(items.size()) - 1, 0, parentRow),
                        {Qt::DisplayRole});
     }
   }
+}
+
+std::string TTypeTreeModel::ItemCaption(std::size_t group, std::size_t item) const {
+  const TypeTreeItem& it = tree_.Groups[group].Items[item];
+  if (!it.Container) return {};
+  if (!relabelled_) return it.Caption();
+  const TLabel& label = labels_[firstOfGroup_[group] + item];
+  if (label.Size == 0) return Format("%d. %s", {label.Id, "Data"});
+  return Format("%d. \"%s\"", {label.Id, std::string_view(names_).substr(label.From, label.Size)});
 }
 
 QModelIndex TTypeTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -85,13 +112,10 @@ int TTypeTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 QVariant TTypeTreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};
-  const std::string* text;
-  if (index.internalId() == 0) {
-    text = &tree_.Groups[static_cast<std::size_t>(index.row())].Caption;
-  } else {
-    text = &tree_.Groups[index.internalId() - 1].Items[static_cast<std::size_t>(index.row())].Caption;
-  }
-  return ToQString(*text);
+  if (index.internalId() == 0) return ToQString(tree_.Groups[static_cast<std::size_t>(index.row())].Caption);
+  // A row of a container the document has dropped shows nothing until the tree is rebuilt.
+  if (!relabelled_ && !tree_.Current()) return {};
+  return ToQString(ItemCaption(index.internalId() - 1, static_cast<std::size_t>(index.row())));
 }
 
 Qt::ItemFlags TTypeTreeModel::flags(const QModelIndex& index) const {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <string>
+#include <vector>
 
 #include "document/ZypLib.h"
 
@@ -26,7 +28,7 @@ class TTypeTreeModel : public QAbstractItemModel {
   // The first container row, in index order, that shows a container; invalid when none does.
   QModelIndex FindContainer(const TContainer* container) const;
   // Gives every container row a new caption from its container: '%d. "%s"' of its Id and display
-  // name, or "%d. Data" when the name is empty.
+  // name as they are now, or "%d. Data" when the name is empty. Captions are made when shown.
   void Relabel();
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -37,7 +39,19 @@ class TTypeTreeModel : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
+  // The caption of a container row.
+  std::string ItemCaption(std::size_t group, std::size_t item) const;
+
   TypeTree tree_;
+  // After Relabel: each container row's Id and name as they were then, names in one block.
+  bool relabelled_ = false;
+  std::vector<std::size_t> firstOfGroup_;
+  struct TLabel {
+    std::int32_t Id = 0;
+    std::uint32_t From = 0, Size = 0;
+  };
+  std::vector<TLabel> labels_;
+  std::string names_;
 };
 
 }  // namespace dravik

@@ -8,33 +8,88 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
+#include <string>
 
 #include "document/Errors.h"
 
 namespace dravik {
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName) {
+TFileBuffer::TFileBuffer(std::size_t size)
+    : bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size)), size_(size) {}
+
+TFileBuffer::TFileBuffer(std::span<const std::uint8_t> bytes) : TFileBuffer(bytes.size()) {
+  if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+}
+
+namespace {
+
+// "<what> \"<file>\"", then ": <why>" when there is a reason.
+[[noreturn]] void FileFailure(const char* what, const std::string& fileName, const char* why = "") {
+  std::string message = what;
+  message += " \"";
+  message += fileName;
+  message += '"';
+  if (*why) {
+    message += ": ";
+    message += why;
+  }
+  throw EFileError(message);
+}
+
+// Reads a whole plain file into the block that `make(size)` gives (at least `size` bytes).
+template <typename Make>
+void ReadWhole(const std::string& fileName, Make&& make) {
   // A folder opens like a file here and reports an absurd length; only plain files are read.
   std::error_code ec;
   if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec))
-    throw EFileError("Cannot open file \"" + fileName + "\": it is not a file");
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) throw EFileError("Cannot open file \"" + fileName + "\": " + std::strerror(errno));
-  const std::streamoff n = in.tellg();
-  if (n < 0) throw EFileError("Cannot read file \"" + fileName + "\"");
-  std::vector<std::uint8_t> bytes;
+    FileFailure("Cannot open file", fileName, "it is not a file");
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) FileFailure("Cannot open file", fileName, std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) {
+    ::close(fd);
+    FileFailure("Cannot read file", fileName);
+  }
+  const auto n = static_cast<std::size_t>(st.st_size);
+  std::uint8_t* into = nullptr;
   try {
-    bytes.reserve(static_cast<std::size_t>(n) + 1);
-    bytes.resize(static_cast<std::size_t>(n));
+    into = make(n);
   } catch (const std::exception&) {
+    ::close(fd);
     throw EFileError("The file \"" + fileName + "\" is too large to read");
   }
-  in.seekg(0);
-  if (n > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), n))
-    throw EFileError("Cannot read file \"" + fileName + "\"");
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(fd, into + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (done != n) FileFailure("Cannot read file", fileName);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName) {
+  std::vector<std::uint8_t> bytes;
+  ReadWhole(fileName, [&](std::size_t n) {
+    bytes.reserve(n + 1);
+    bytes.resize(n);
+    return bytes.data();
+  });
   return bytes;
+}
+
+TFileBuffer ReadFileBuffer(const std::string& fileName, std::size_t zeros) {
+  TFileBuffer buffer;
+  ReadWhole(fileName, [&](std::size_t n) {
+    buffer = TFileBuffer(n + zeros);
+    if (zeros > 0) std::memset(buffer.data() + n, 0, zeros);
+    return buffer.data();
+  });
+  return buffer;
 }
 
 TReplaceFileTestHooks& ReplaceFileTestHooks() {

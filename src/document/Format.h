@@ -4,10 +4,12 @@
 // C locale, so the same bytes always give the same text.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace dravik {
@@ -25,6 +27,10 @@ class FmtArg {
   FmtArg(std::string_view v) : v_(v) {}
   FmtArg(const std::string& v) : v_(std::string_view(v)) {}
   FmtArg(const char* v) : v_(std::string_view(v)) {}
+  // A text kept elsewhere and shown through str() (a container's name).
+  template <typename T>
+    requires std::same_as<decltype(std::declval<const T&>().str()), const std::string&>
+  FmtArg(const T& v) : v_(std::string_view(v.str())) {}
 
   const std::variant<std::int64_t, double, std::string_view>& Value() const { return v_; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ostream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -77,10 +78,21 @@ std::string_view XTypeName(XTypes type) {
   return i >= 0 && i < kXTypeCount ? XTypeNames[i] : std::string_view();
 }
 
+// ---- Names -------------------------------------------------------------------------------------------
+
+void TContainerName::Build() const {
+  const TFirstNameSource* source = source_;
+  if (!source) return;
+  text_ = source->FirstName(record_ >> 16, static_cast<XTypes>(record_ & 0xFFFF));
+  source_ = nullptr;
+}
+
+std::ostream& operator<<(std::ostream& out, const TContainerName& name) { return out << name.str(); }
+
 // ---- TContainer --------------------------------------------------------------------------------------
 
 TContainer::TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* data, std::int32_t size)
-    : Id(id), Owner(owner), data_(data), size_(size) {
+    : Owner(owner), Id(id), size_(size), data_(data) {
   static std::atomic<std::uint64_t> lastSerial{0};
   serial_ = ++lastSerial;
 }
@@ -194,6 +206,12 @@ TContainers::~TContainers() {
     if (c) c->Childs.clear();
 }
 
+void TContainers::Changed() {
+  // Unique for the run, so that a list destroyed and another made at its address differ too.
+  static std::atomic<std::uint64_t> last{0};
+  generation_ = ++last;
+}
+
 TContainer* TContainers::Get(std::int32_t slot) const {
   if (slot < 0 || slot >= Count()) throw EListError(Format("List index out of bounds (%d)", {slot}));
   return items_[static_cast<std::size_t>(slot)].get();
@@ -202,6 +220,7 @@ TContainer* TContainers::Get(std::int32_t slot) const {
 void TContainers::Reset(std::size_t slots) {
   for (auto& c : items_)
     if (c) c->Childs.clear();
+  if (!items_.empty()) Changed();
   items_.clear();
   items_.resize(slots);
 }
@@ -232,14 +251,20 @@ void TContainers::Put(std::int32_t slot, std::unique_ptr<TContainer> c) {
   if (item && item.get() != c.get()) {
     ForgetLinksTo({item.get()});
     item->Childs.clear();
+    Changed();
   }
   if (c) c->Owner = this;
   item = std::move(c);
 }
 
 std::unique_ptr<TContainer> TContainers::Extract(std::int32_t slot) {
-  Get(slot);
-  return std::move(items_[static_cast<std::size_t>(slot)]);
+  Get(slot);  // range check
+  auto& item = items_[static_cast<std::size_t>(slot)];
+  if (!item) return nullptr;
+  // A first name not yet built comes from this list's document, which may go before the container.
+  item->Name.Build();
+  Changed();
+  return std::move(item);
 }
 
 void TContainers::Pack() {
@@ -380,6 +405,7 @@ void DropMarked(TContainers& list) {
   for (auto& c : list.items_)
     if (c && c->Marked) gone.push_back(c.get());
   list.ForgetLinksTo(gone);
+  if (!gone.empty()) list.Changed();
   for (auto& c : list.items_)
     if (c && c->Marked) {
       c->ClearChilds();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>
@@ -49,6 +50,69 @@ std::string_view XTypeName(XTypes type);
 inline constexpr std::size_t kBodyHeaderSize = 3;  // header bytes before the first field
 inline constexpr char kContainerTag[4] = {'C', 'T', 'N', 'R'};
 
+// Where a loaded container's first name comes from: the document that read it (ZypLib).
+class TFirstNameSource {
+ public:
+  // The first name of the record at `record` (an offset into the file as read) of a type.
+  virtual std::string FirstName(std::uint64_t record, XTypes type) const = 0;
+
+ protected:
+  ~TFirstNameSource() = default;
+};
+
+// A container's display name. The first name of a loaded container is built from the file only
+// when someone first asks for it (most are replaced by the walk before anyone does); setting or
+// clearing the name drops it unbuilt.
+class TContainerName {
+ public:
+  TContainerName() = default;
+  TContainerName(const TContainerName&) = delete;
+  TContainerName& operator=(const TContainerName& other) { return *this = other.str(); }
+  TContainerName& operator=(std::string text) {
+    text_ = std::move(text);
+    source_ = nullptr;
+    return *this;
+  }
+  TContainerName& operator=(std::string_view text) { return *this = std::string(text); }
+  TContainerName& operator=(const char* text) { return *this = std::string(text); }
+
+  const std::string& str() const {
+    if (source_) Build();
+    return text_;
+  }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+  const char* c_str() const { return str().c_str(); }
+  bool empty() const { return str().empty(); }
+  std::size_t size() const { return str().size(); }
+  std::string substr(std::size_t pos, std::size_t n = std::string::npos) const {
+    return str().substr(pos, n);
+  }
+  void clear() {
+    text_.clear();
+    source_ = nullptr;
+  }
+
+  // The name is the first name of the record at `record` of the source's file, built on request.
+  void SetFirst(const TFirstNameSource* source, std::uint64_t record, XTypes type) {
+    text_.clear();
+    source_ = source;
+    record_ = record << 16 | static_cast<std::uint16_t>(type);
+  }
+  bool Built() const { return source_ == nullptr; }
+  void Build() const;
+
+  friend bool operator==(const TContainerName& a, std::string_view b) { return a.str() == b; }
+  friend bool operator==(const TContainerName& a, const char* b) { return a.str() == b; }
+  friend bool operator==(const TContainerName& a, const std::string& b) { return a.str() == b; }
+
+ private:
+  mutable std::string text_;
+  mutable const TFirstNameSource* source_ = nullptr;
+  std::uint64_t record_ = 0;  // the record's offset, then 16 bits of its type
+};
+std::ostream& operator<<(std::ostream& out, const TContainerName& name);
+
 class TContainer {
  public:
   TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* data = nullptr,
@@ -57,18 +121,19 @@ class TContainer {
   TContainer(const TContainer&) = delete;
   TContainer& operator=(const TContainer&) = delete;
 
-  bool Marked = false;
-  std::int32_t Id = 0;
-  bool HasTag = false;
-  XTypes Type = XTypes::XNone;
-  std::string Name;
+  // A file holds hundreds of thousands of containers: the fields go widest first, so they pack.
+  TContainerName Name;
   TContainers* Owner = nullptr;
   std::shared_ptr<TCntrSet> SetHandle;
   std::vector<TContainer*> Childs;  // null where the reference is 0
+  std::int32_t Id = 0;
   std::int32_t OldId = 0;
+  std::int32_t RedirectId = 0;
+  XTypes Type = XTypes::XNone;
+  bool Marked = false;
+  bool HasTag = false;
   bool Processed = false;
   bool Imported = false;
-  std::int32_t RedirectId = 0;
 
   // The body: borrowed from the document's file buffer until its first rewrite, owned after.
   const std::uint8_t* Data() const { return data_; }
@@ -113,11 +178,11 @@ class TContainer {
  private:
   void CheckOffset(std::size_t offset) const;
 
-  const std::uint8_t* data_ = nullptr;
-  std::int32_t size_ = 0;
-  std::vector<std::uint8_t> owned_;
   bool owns_ = false;
+  std::int32_t size_ = 0;
   std::uint32_t version_ = 0;
+  const std::uint8_t* data_ = nullptr;
+  std::vector<std::uint8_t> owned_;
   std::uint64_t serial_ = 0;
 };
 
@@ -131,6 +196,9 @@ class TContainers {
   ~TContainers();
 
   std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
+  // Changes whenever a container leaves the list (dropped, replaced or taken out), so that whoever
+  // keeps pointers to its containers can tell they may be gone.
+  std::uint64_t Generation() const { return generation_; }
   // The container in a slot (null for an empty slot); EListError outside 0..Count-1.
   TContainer* Get(std::int32_t slot) const;
   TContainer* operator[](std::int32_t slot) const { return Get(slot); }
@@ -153,8 +221,10 @@ class TContainers {
  private:
   friend void DropMarked(TContainers& list);
   void ForgetLinksTo(const std::vector<const TContainer*>& gone);
+  void Changed();
 
   std::vector<std::unique_ptr<TContainer>> items_;
+  std::uint64_t generation_ = 0;
 };
 
 // A container remembered across changes of its list (a reload, a delete, a merge): the pointer is

@@ -97,31 +97,40 @@ void TZyp::InitHeader() {
 
 bool TZyp::LoadZypFileName(const std::string& fileName, const TEdition& edition,
                            std::string& caption, bool progress, TUiLinks& ui) {
-  std::vector<std::uint8_t> bytes = ReadFileBytes(fileName);
+  // Exactly one byte more than the file (a doubled block would hide overreads from the sanitizers).
+  TFileBuffer bytes = ReadFileBuffer(fileName, 1);
   caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
-  return LoadZypBuffer(std::move(bytes), edition, progress, ui);
+  return LoadFileBuffer(std::move(bytes), edition, progress, ui);
 }
 
 bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress,
                          TUiLinks& ui) {
-  if (file.size() < kHeaderSize)
+  TFileBuffer bytes(file.size() + 1);
+  std::copy(file.begin(), file.end(), bytes.data());
+  bytes[file.size()] = 0;
+  return LoadFileBuffer(std::move(bytes), edition, progress, ui);
+}
+
+bool TZyp::LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progress, TUiLinks& ui) {
+  const std::size_t fileSize = file.size() - 1;  // without the zero after it
+  if (fileSize < kHeaderSize)
     throw EFileError("The file is shorter than the header of a container file");
   TZypHeader header;
-  std::copy_n(file.begin(), kHeaderSize, header.Bytes.begin());
+  std::copy_n(file.data(), kHeaderSize, header.Bytes.begin());
   // Every container but the last takes at least one byte, so a count beyond the file's length
   // cannot be right; refuse it before giving the list that many slots.
-  if (header.ContainerCount() > file.size() || header.ContainerCount() >= INT32_MAX)
+  if (header.ContainerCount() > fileSize || header.ContainerCount() >= INT32_MAX)
     throw EFileError(Format("The header counts %d containers, more than the file can hold",
                             {header.ContainerCount()}));
 
   // From here on the document is replaced.
   edition_ = edition;
+  namesEdition_ = edition;
+  namesStrings_ = 0;
   Containers.Clear();
   Root = nullptr;
   QBBuilds = TQBBuilds{};
-  // Exactly one byte more than the file (a doubled block would hide overreads from the sanitizers).
-  file.reserve(file.size() + 1);
-  file.push_back(0);
+  saveBuffer_ = {};
   FileBuffer = std::move(file);
   InitHeader();
   Header = header;
@@ -165,7 +174,8 @@ void TZyp::KeepTrailingBytes(TUiLinks& ui) {
 
 std::span<const std::uint8_t> TZyp::TrailingBytes() const {
   if (trailingSize_ == 0) return {};
-  return std::span<const std::uint8_t>(FileBuffer).subspan(trailingAt_, trailingSize_);
+  return std::span<const std::uint8_t>(FileBuffer.data(), FileBuffer.size())
+      .subspan(trailingAt_, trailingSize_);
 }
 
 void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place) {
@@ -209,6 +219,7 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
     ByteReader text(data, offset);
     Strings.push_back(text.CString());
   }
+  namesStrings_ = Strings.size();
   const std::size_t firstContainer = r.Pos();
 
   // Containers: placeholder first, then each type's run in table order.
@@ -221,8 +232,8 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
     for (std::uint32_t k = 0; k < Types[t].Count(); ++k) {
       const bool tagged = ByteReader(file, cursor).PeekTag(kContainerTag);
       const std::size_t bodyStart = cursor + (tagged ? 4 : 0);
-      std::string name;
-      std::optional<std::size_t> end = ContainerNameAndEnd(cursor, typeValues[t], name);
+      // Only the end is found here; the first name is made when someone first shows it.
+      std::optional<std::size_t> end = ContainerEnd(cursor, typeValues[t]);
 
       const std::int32_t id = LoadedCount + 1;
       bool lastOfFile = false;
@@ -245,7 +256,7 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
                                             static_cast<std::int32_t>(bodyEnd - bodyStart));
       c->Type = typeValues[t];
       c->HasTag = tagged;
-      c->Name = std::move(name);
+      c->Name.SetFirst(this, cursor, typeValues[t]);
       TContainer* created = c.get();
       Containers.Put(id, std::move(c));
       LoadedCount = id;
@@ -300,6 +311,12 @@ std::uint32_t TZyp::WriteStrings(std::vector<std::uint8_t>& out) const {
 }
 
 std::vector<std::uint8_t> TZyp::SaveToBytes() const {
+  std::vector<std::uint8_t> out;
+  SaveInto(out);
+  return out;
+}
+
+void TZyp::SaveInto(std::vector<std::uint8_t>& out) const {
   // A document whose list disagrees with its header and type table would be written as a file
   // that reads back differently; refuse it instead.
   const std::int32_t containers = Containers.Count() - 1;
@@ -331,7 +348,7 @@ std::vector<std::uint8_t> TZyp::SaveToBytes() const {
                              {slot - 1, containers}));
 
   const auto& strings = TableToWrite(Strings);
-  std::vector<std::uint8_t> out;
+  out.clear();
   std::size_t total = kHeaderSize + kTypeRecordSize * Types.size() + 48 + 4 * strings.size();
   for (const auto& s : strings) total += s.size() + 1;
   for (std::int32_t i = 1; i <= containers; ++i)
@@ -346,7 +363,6 @@ std::vector<std::uint8_t> TZyp::SaveToBytes() const {
   ByteWriter(out).PatchU32(dataSizeField, dataSize);
   for (std::int32_t i = 1; i <= containers; ++i) Containers[i]->SaveToStream(out);
   out.insert(out.end(), trailing.begin(), trailing.end());
-  return out;
 }
 
 std::string TZyp::SaveToFile(const std::string& fileName) const {
@@ -354,8 +370,8 @@ std::string TZyp::SaveToFile(const std::string& fileName) const {
   CheckFileNameToWrite(fileName);
   std::filesystem::path target(fileName);
   if (!target.has_extension()) target += ".zyp";
-  const std::vector<std::uint8_t> bytes = SaveToBytes();
-  ReplaceFileBytes(target.string(), bytes);
+  SaveInto(saveBuffer_);
+  ReplaceFileBytes(target.string(), saveBuffer_);
   return target.string();
 }
 
@@ -423,8 +439,14 @@ void TZyp::WriteStringRef(std::vector<std::uint8_t>& stream, const std::string& 
 
 // ---- Trees and editors -------------------------------------------------------------------------------
 
+std::string TypeTreeItem::Caption() const {
+  return Container ? Format("%d. %s", {Number, Container->Name}) : std::string();
+}
+
 TypeTree TZyp::ReBuildTypeTree(TUiLinks& ui) {
   TypeTree tree;
+  tree.List = &Containers;
+  tree.Generation = Containers.Generation();
   tree.Groups.reserve(Types.size());
   for (const auto& rec : Types)
     tree.Groups.push_back({Format("%s(%d)", {rec.Name(), rec.Count()}), {}});
@@ -435,7 +457,7 @@ TypeTree TZyp::ReBuildTypeTree(TUiLinks& ui) {
         if (k > INT32_MAX) throw EListError(Format("List index out of bounds (%d)", {k}));
         TContainer* c = Containers.Get(static_cast<std::int32_t>(k));
         if (!c) throw EListError(Format("container %d was not loaded", {k}));
-        tree.Groups[g].Items.push_back({Format("%d. %s", {k, c->Name}), c});
+        tree.Groups[g].Items.push_back({c, k});
         if (static_cast<std::uint64_t>(k) == Header.RootIndex())
           tree.RootNode = {g, tree.Groups[g].Items.size() - 1};
       }
@@ -457,6 +479,7 @@ std::vector<StringRow> TZyp::ShowStrings() const {
 }
 
 void TZyp::ApplyStrings(const std::vector<StringRow>& rows) {
+  BuildFirstNames();
   std::vector<std::string> table{std::string()};
   for (const auto& row : rows) table.push_back(row.second);
   Strings = std::move(table);

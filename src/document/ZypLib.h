@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/Edition.h"
+#include "document/FileBuffer.h"
 #include "document/QBBuilds.h"
 #include "document/UiLinks.h"
 #include "document/ZypCntrLib.h"
@@ -53,8 +54,10 @@ struct TZypTypeRecord {
 
 // The type tree: one group per type record, one item per container of the run.
 struct TypeTreeItem {
-  std::string Caption;  // "%d. %s"
   TContainer* Container = nullptr;
+  std::int64_t Number = 0;  // from 1, in table order
+  // "%d. %s" of the number and the container's name, made when shown.
+  std::string Caption() const;
 };
 struct TypeTreeGroup {
   std::string Caption;  // "%s(%d)"
@@ -64,6 +67,11 @@ struct TypeTree {
   std::vector<TypeTreeGroup> Groups;
   // Where the root container's item is, when it was reached.
   std::optional<std::pair<std::size_t, std::size_t>> RootNode;
+  // The list the items point into, as it was: while its generation is unchanged the containers
+  // are there to be shown.
+  const TContainers* List = nullptr;
+  std::uint64_t Generation = 0;
+  bool Current() const { return List && List->Generation() == Generation; }
 };
 
 // One row of the string-table editor: the display code of the index and the text.
@@ -72,7 +80,7 @@ using StringRow = std::pair<std::string, std::string>;
 struct TRemapIndex;  // ZypRemap.h
 using TStoredTypeNames = std::unordered_map<const TContainer*, std::string>;
 
-class TZyp {
+class TZyp : private TFirstNameSource {
  public:
   TZyp();
   ~TZyp();
@@ -89,7 +97,7 @@ class TZyp {
   std::int32_t VisitedCount = 0;
   std::int32_t LoadedCount = 0;
   TContainer* Root = nullptr;
-  std::vector<std::uint8_t> FileBuffer;  // the whole file and one zero byte
+  TFileBuffer FileBuffer;  // the whole file and one zero byte
   TZypHeader Header;
   std::vector<TZypTypeRecord> Types;
   std::vector<std::string> Strings;  // UTF-8 bytes as stored; index 0 is the empty string
@@ -148,6 +156,8 @@ class TZyp {
   // The whole file as the writer lays it out. Throws ERangeError, writing nothing, for a document
   // that cannot be written consistently (empty slots, counts that disagree with the list).
   std::vector<std::uint8_t> SaveToBytes() const;
+  // The same into `out`, replacing what it held (its memory is reused).
+  void SaveInto(std::vector<std::uint8_t>& out) const;
   // Writes the document to a file: ".zyp" is appended to a name without extension; the file is
   // replaced as ReplaceFileBytes does (a failed or killed save leaves the old file as it was, a
   // link is followed to the file it names, a folder name is refused). Returns the name written.
@@ -162,6 +172,13 @@ class TZyp {
   // The display name of the record at `record` (an offset into the file) and, for the measured
   // types, the offset just after it.
   std::optional<std::size_t> ContainerNameAndEnd(std::size_t record, XTypes type, std::string& name);
+  // The end alone, as the loader finds it: no name is made. A strip set adds the QB layouts.
+  std::optional<std::size_t> ContainerEnd(std::size_t record, XTypes type);
+  // The first name alone, from the file and the string table as the last load read them (the
+  // strings it counted, the edition it read with).
+  std::string FirstName(std::uint64_t record, XTypes type) const override;
+  // Builds every first name not built yet: before the string table is replaced.
+  void BuildFirstNames();
 
   // ---- Type table ----
   bool FindType(XTypes type, std::size_t& position) const;
@@ -217,10 +234,16 @@ class TZyp {
     const char* Part = "the type table";
     std::uint32_t Type = 0;
   };
+  bool LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progress, TUiLinks& ui);
   void LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place);
   void KeepTrailingBytes(TUiLinks& ui);
 
   TEdition edition_;
+  // The bytes of the last save, kept so that the next save writes into memory already there.
+  mutable std::vector<std::uint8_t> saveBuffer_;
+  // What the first names are made from: the layouts and the string count of the last load.
+  TEdition namesEdition_;
+  std::size_t namesStrings_ = 0;
   // TrailingBytes: a range of FileBuffer, which only a load replaces.
   std::size_t trailingAt_ = 0;
   std::size_t trailingSize_ = 0;

@@ -6,9 +6,11 @@
 // Every read goes through ByteReader over the file (the buffer without its extra zero). A read
 // that fails while finding an end throws, and the loader ends the load with its message; a read
 // that fails while only building a name leaves the default name, since a cosmetic name must never
-// stop a load.
+// stop a load. The loader finds only the ends: a name is built from the same bytes when someone
+// first asks for it, most never are.
 #include "document/ZypMeasure.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "document/Format.h"
@@ -60,9 +62,11 @@ std::string ElementList(std::string name, ByteReader& r, std::uint64_t count, st
 // One record of the file: positions are offsets from its first byte R (the tag when it has one).
 class TRecordWalk {
  public:
-  TRecordWalk(const TZyp& doc, std::span<const std::uint8_t> file, std::size_t record)
-      : doc_(doc), file_(file), record_(record),
-        tagged_(ByteReader(file, record).PeekTag(kContainerTag)) {}
+  // `stringCount` of the strings count (an index beyond reads as beyond the table).
+  TRecordWalk(const std::vector<std::string>& strings, std::size_t stringCount,
+              const TEdition& edition, std::span<const std::uint8_t> file, std::size_t record)
+      : strings_(strings), stringCount_(std::min(stringCount, strings.size())), ed_(edition),
+        file_(file), record_(record), tagged_(ByteReader(file, record).PeekTag(kContainerTag)) {}
 
   // A cursor at R + offset.
   ByteReader At(std::size_t offset) const {
@@ -89,15 +93,19 @@ class TRecordWalk {
   }
 
   // A string reference: the empty string for 0 and for an index beyond the table.
-  std::string S(ByteReader& r) const { return doc_.StringAt(ReadVarInt(r)); }
-  const std::string& StringAt(std::int64_t index) const { return doc_.StringAt(index); }
+  const std::string& S(ByteReader& r) const { return StringAt(ReadVarInt(r)); }
+  const std::string& StringAt(std::int64_t index) const {
+    static const std::string kEmpty;
+    if (index <= 0 || static_cast<std::uint64_t>(index) >= stringCount_) return kEmpty;
+    return strings_[static_cast<std::size_t>(index)];
+  }
 
   // The string with index h when there is one, else "[OUT]" (also when h cannot be read).
   std::string DefaultName() const {
     try {
       const std::int32_t h = H();
-      if (static_cast<std::size_t>(h) < doc_.Strings.size())
-        return doc_.Strings[static_cast<std::size_t>(h)];
+      if (static_cast<std::size_t>(h) < stringCount_)
+        return strings_[static_cast<std::size_t>(h)];
     } catch (const EReadError&) {
     }
     return "[OUT]";
@@ -110,7 +118,7 @@ class TRecordWalk {
     const float c = r.F32();
     const float d = r.F32();
     r.Skip(4);
-    const std::string s = S(r);
+    const std::string& s = S(r);
     return Format("%s [%.2f; %.2f; %.2f; %.2f]", {s, a, b, c, d});
   }
 
@@ -147,7 +155,8 @@ class TRecordWalk {
     return S(r);
   }
 
-  std::optional<std::size_t> Measure(XTypes type, std::string& name) const;
+  // The end of a measured record, with its name when `name` is given.
+  std::optional<std::size_t> Measure(XTypes type, std::string* name) const;
   std::optional<std::string> NameOf(XTypes type) const;
 
  private:
@@ -161,7 +170,9 @@ class TRecordWalk {
   // The clip library walk; gives the end and the clip count.
   std::size_t ClipLibraryEnd(std::uint32_t& clips) const;
 
-  const TZyp& doc_;
+  const std::vector<std::string>& strings_;
+  std::size_t stringCount_;
+  const TEdition& ed_;
   std::span<const std::uint8_t> file_;
   std::size_t record_;
   bool tagged_;
@@ -183,7 +194,7 @@ std::size_t TRecordWalk::ClipLibraryEnd(std::uint32_t& clips) const {
     ReadVarInt(r);  // the clip's name
     const std::uint16_t w = r.PeekU16();
     // Editions before QC store short clips without their track count: one track per key type.
-    const bool compact = !doc_.IsQC() && (w == 256 || w == 257);
+    const bool compact = !ed_.IsQC() && (w == 256 || w == 257);
     std::uint64_t tracks = keyTypes;
     if (!compact) {
       r.Skip(4);
@@ -208,20 +219,20 @@ std::size_t TRecordWalk::ClipLibraryEnd(std::uint32_t& clips) const {
 
 // The measured types: the end of the record, or nothing for a type (or edition) that is scanned.
 // The name is set only for a measured record; reads that find the end throw on failure.
-std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) const {
+std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) const {
   switch (type) {
     case XTypes::DetailEntityStore: {
       ByteReader r = At(7);
-      const std::string s = S(r);
+      const std::string& s = S(r);
       ReadVarInt(r);
       r.Skip(69);
-      name = Format("(%s)", {s});
+      if (name) *name = Format("(%s)", {s});
       return r.Pos();
     }
     case XTypes::PC_LandChunk: {
       ByteReader r = At(7);
       r.Skip(25);
-      name = "Data";
+      if (name) *name = "Data";
       return r.Pos();
     }
     case XTypes::PC_LandFrame: {
@@ -239,7 +250,8 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       r.Skip(16);
       SkipVarIntList(r);
       r.Skip(20);
-      name = S(r);
+      const std::string& s = S(r);
+      if (name) *name = s;
       return r.Pos();
     }
     case XTypes::Q3DTemplateSet: {
@@ -247,14 +259,15 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       ByteReader r = AtC(h);
       SkipVarInts(r, static_cast<std::uint64_t>(h));
       r.Skip(20);
-      name = S(r);
+      const std::string& s = S(r);
+      if (name) *name = s;
       return r.Pos();
     }
     case XTypes::XAlphaTest: {
       ByteReader r = AtC();
       const std::int32_t a = r.I32();
       const float b = r.F32();
-      name = Format("Alpha [%d; %.2f]", {a, b});
+      if (name) *name = Format("Alpha [%d; %.2f]", {a, b});
       return r.Pos();
     }
     case XTypes::XAnimChannel: {
@@ -266,12 +279,12 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     case XTypes::XAnimClipLibrary: {
       std::uint32_t clips = 0;
       const std::size_t end = ClipLibraryEnd(clips);
-      name = Format("Clips[%d]", {clips});
+      if (name) *name = Format("Clips[%d]", {clips});
       return end;
     }
     case XTypes::XAnimInfo: {
       const std::size_t end = At(tagged_ ? 9 : 5).Pos();
-      name = "Data";
+      if (name) *name = "Data";
       return end;
     }
     case XTypes::XBinormal3fSet: {
@@ -281,34 +294,34 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     }
     case XTypes::XBitmapDescriptor: {
       ByteReader r = At(0);
-      const std::string s = S(r);
-      if (doc_.IsQUT()) r.Skip(1);
+      const std::string& s = S(r);
+      if (ed_.IsQUT()) r.Skip(1);
       r.Skip(1);
       const std::int32_t v = ReadVarInt(r);
       const std::uint16_t w = r.U16();
       const std::uint16_t t = r.U16();
-      if (doc_.IsQC()) r.Skip(13);
-      name = Format("\"%s\" [%d] [%dx%d]", {s, v, w, t});
+      if (ed_.IsQC()) r.Skip(13);
+      if (name) *name = Format("\"%s\" [%d] [%dx%d]", {s, v, w, t});
       return r.Pos();
     }
     case XTypes::XCullFace: {
       const std::size_t end = At(11).Pos();
-      TryName(name, [&] { return std::string(TrueFalse(H())); });
+      if (name) TryName(*name, [&] { return std::string(TrueFalse(H())); });
       return end;
     }
     case XTypes::XCustomDescriptor: {
       ByteReader r = At(0);
-      const std::string s = S(r);
-      if (doc_.IsQUT()) r.Skip(1);
+      const std::string& s = S(r);
+      if (ed_.IsQUT()) r.Skip(1);
       r.Skip(3);
-      if (doc_.IsQC()) r.Skip(13);
-      name = s;
+      if (ed_.IsQC()) r.Skip(13);
+      if (name) *name = s;
       return r.Pos();
     }
     case XTypes::XDepthTest: {
-      if (!doc_.IsQC()) return std::nullopt;
+      if (!ed_.IsQC()) return std::nullopt;
       const std::size_t end = At(20).Pos();
-      TryName(name, [&] { return *NameOf(type); });
+      if (name) TryName(*name, [&] { return *NameOf(type); });
       return end;
     }
     case XTypes::XDetailObjectsData: {
@@ -318,7 +331,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       SkipElements(r, Count(r), 12);
       SkipElements(r, Count(r), 12);
       SkipElements(r, Count(r), 12);
-      name = "Data";
+      if (name) *name = "Data";
       return r.Pos();
     }
     case XTypes::XDetailSwitch: {
@@ -330,15 +343,15 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
     }
     case XTypes::XDirectMusicDescriptor: {
       ByteReader r = At(0);
-      const std::string s1 = S(r);
-      const std::string s2 = S(r);
+      const std::string& s1 = S(r);
+      const std::string& s2 = S(r);
       r.Skip(4);
-      name = Format("\"%s\" (%s)", {s1, s2});
+      if (name) *name = Format("\"%s\" (%s)", {s1, s2});
       return r.Pos();
     }
     case XTypes::XExpandedAnimInfo: {
       const std::size_t end = At(tagged_ ? 11 : 7).Pos();
-      name = "Data";
+      if (name) *name = "Data";
       return end;
     }
     case XTypes::XGraphSet: {
@@ -349,10 +362,13 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       for (std::uint64_t i = 0; i < n; ++i) {
         r.Skip(16);
         ReadVarInt(r);
-        list += S(r);
-        list += "; ";
+        const std::string& entry = S(r);
+        if (name) {
+          list += entry;
+          list += "; ";
+        }
       }
-      name = Format("(%d) Graph [%s]", {n, list});
+      if (name) *name = Format("(%d) Graph [%s]", {n, list});
       return r.Pos();
     }
     case XTypes::XIndexSet:
@@ -360,7 +376,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       std::int32_t h;
       ByteReader r = AtC(h);
       SkipElements(r, static_cast<std::uint64_t>(h), type == XTypes::XIndexSet ? 2 : 1);
-      name = Format("[%d] ", {h});
+      if (name) *name = Format("[%d] ", {h});
       return r.Pos();
     }
     case XTypes::XInteriorNode: {
@@ -372,53 +388,53 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       const float c = r.F32();
       const float d = r.F32();
       r.Skip(4);
-      if (doc_.IsQC()) r.Skip(24);
-      const std::string s = S(r);
-      name = Format("%s [%.2f; %.2f; %.2f; %.2f]", {s, a, b, c, d});
+      if (ed_.IsQC()) r.Skip(24);
+      const std::string& s = S(r);
+      if (name) *name = Format("%s [%.2f; %.2f; %.2f; %.2f]", {s, a, b, c, d});
       return r.Pos();
     }
     case XTypes::XInternalSampleData: {
       ByteReader r = At(0);
       r.Skip(r.U32());
-      if (!doc_.IsQP()) r.Skip(12);
+      if (!ed_.IsQP()) r.Skip(12);
       return r.Pos();
     }
     case XTypes::XLightingEnable: {
       const std::size_t end = At(30).Pos();
-      TryName(name, [&] { return *NameOf(type); });
+      if (name) TryName(*name, [&] { return *NameOf(type); });
       return end;
     }
     case XTypes::XMatrix: {
-      if (!doc_.IsQC()) return std::nullopt;
+      if (!ed_.IsQC()) return std::nullopt;
       const std::size_t end = At(59).Pos();
-      TryName(name, [&] { return *NameOf(type); });
+      if (name) TryName(*name, [&] { return *NameOf(type); });
       return end;
     }
     case XTypes::XMeshDescriptor: {
       ByteReader r = At(0);
-      const std::string s = S(r);
-      if (doc_.IsQUT()) r.Skip(1);
+      const std::string& s = S(r);
+      if (ed_.IsQUT()) r.Skip(1);
       const std::uint8_t b = r.U8();
       const std::int32_t v = ReadVarInt(r);
       r.Skip(2);
-      if (doc_.IsQC()) {
+      if (ed_.IsQC()) {
         r.Skip(6);
         SkipVarInts(r, 2);
       }
-      name = Format("\"%s\" #%d (%d)", {s, v, b});
+      if (name) *name = Format("\"%s\" #%d (%d)", {s, v, b});
       return r.Pos();
     }
     case XTypes::XNullDescriptor: {
       ByteReader r = At(0);
-      const std::string s = S(r);
-      if (doc_.IsQUT()) r.Skip(1);
+      const std::string& s = S(r);
+      if (ed_.IsQUT()) r.Skip(1);
       const std::int32_t v = ReadVarInt(r);
-      name = Format("\"%s\" (%d)", {s, v});
+      if (name) *name = Format("\"%s\" (%d)", {s, v});
       return r.Pos();
     }
     case XTypes::XOglTextureMap: {
       // QC stores another layout; its records are scanned and keep the default name.
-      if (doc_.IsQC()) return std::nullopt;
+      if (ed_.IsQC()) return std::nullopt;
       ByteReader r = At(7);
       r.Skip(20);
       const std::int32_t a = ReadVarInt(r);
@@ -427,25 +443,25 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       r.Skip(20);
       const std::int32_t b = ReadVarInt(r);
       if (t != 1) r.Skip(68);
-      name = Format("OglMap [%d; %d]", {a, b});
+      if (name) *name = Format("OglMap [%d; %d]", {a, b});
       return r.Pos();
     }
     case XTypes::XPositionData: {
       const std::size_t end = At(12).Pos();
-      name = "Data";
+      if (name) *name = "Data";
       return end;
     }
     case XTypes::XPsTextureReference: {
       ByteReader r = At(7);
       SkipVarInts(r, 2);
       r.Skip(1);
-      name = "Data";
+      if (name) *name = "Data";
       return r.Pos();
     }
     case XTypes::XSampleData: {
       ByteReader r = At(0);
       SkipVarInts(r, 2);
-      r.Skip(doc_.IsQP() ? 34 : 47);
+      r.Skip(ed_.IsQP() ? 34 : 47);
       return r.Pos();
     }
     case XTypes::XSimpleShader: {
@@ -454,33 +470,35 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       SkipVarInts(r, static_cast<std::uint64_t>(h));
       SkipVarIntList(r);
       r.Skip(4);
-      name = S(r);
-      if (doc_.IsQUT()) r.Skip(1);
+      const std::string& s = S(r);
+      if (name) *name = s;
+      if (ed_.IsQUT()) r.Skip(1);
       return r.Pos();
     }
     case XTypes::XSoundBank: {
       ByteReader r = At(0);
       SkipVarIntList(r);
-      name = S(r);
+      const std::string& s = S(r);
+      if (name) *name = s;
       return r.Pos();
     }
     case XTypes::XSpriteSet: {
-      if (!doc_.IsQC()) return std::nullopt;
+      if (!ed_.IsQC()) return std::nullopt;
       const std::size_t end = At(41).Pos();
-      name = "Data";
+      if (name) *name = "Data";
       return end;
     }
     case XTypes::XSpriteSetDescriptor: {
       ByteReader r = At(0);
-      const std::string s = S(r);
-      if (doc_.IsQUT()) r.Skip(1);
+      const std::string& s = S(r);
+      if (ed_.IsQUT()) r.Skip(1);
       r.Skip(1);
       const std::int32_t v = ReadVarInt(r);
-      if (doc_.IsQC()) {
+      if (ed_.IsQC()) {
         ReadVarInt(r);
         r.Skip(13);
       }
-      name = Format("\"%s\" #%d", {s, v});
+      if (name) *name = Format("\"%s\" #%d", {s, v});
       return r.Pos();
     }
     case XTypes::XStreamData: {
@@ -499,20 +517,21 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string& name) 
       SkipVarIntList(r);
       SkipVarIntList(r);
       r.Skip(4);
-      name = S(r);
-      if (doc_.IsQUT()) r.Skip(1);
+      const std::string& s = S(r);
+      if (name) *name = s;
+      if (ed_.IsQUT()) r.Skip(1);
       return r.Pos();
     }
     case XTypes::XTextDescriptor: {
       ByteReader r = At(0);
-      const std::string s = S(r);
-      if (doc_.IsQUT()) r.Skip(1);
+      const std::string& s = S(r);
+      if (ed_.IsQUT()) r.Skip(1);
       SkipVarInts(r, 2);
-      if (doc_.IsQC()) r.Skip(2);
+      if (ed_.IsQC()) r.Skip(2);
       const std::uint16_t n = r.PeekU16();
-      r.Skip(doc_.IsQC() ? 23 : 4);
+      r.Skip(ed_.IsQC() ? 23 : 4);
       SkipElements(r, n, 6);
-      name = Format("\"%s\" #%d", {s, n});
+      if (name) *name = Format("\"%s\" #%d", {s, n});
       return r.Pos();
     }
     default:
@@ -632,7 +651,7 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       ReadVarInt(r);
       const std::int32_t d = ReadVarInt(r);
       r.Skip(7);
-      const std::string s = S(r);
+      const std::string& s = S(r);
       return Format("\"%s\" #%d [%d;%d]", {s, d, a, b});
     }
     case XTypes::XGroup:
@@ -660,8 +679,8 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       ByteReader r = AtC();
       r.Skip(3);
       SkipVarInts(r, 2);
-      if (!doc_.IsQP()) r.Skip(5);
-      if (doc_.IsQUT()) r.Skip(2);
+      if (!ed_.IsQP()) r.Skip(5);
+      if (ed_.IsQUT()) r.Skip(2);
       return NodeBoundsName(r);
     }
     case XTypes::XBuildingShape: {
@@ -707,7 +726,7 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
     }
     case XTypes::XContainerResourceDetails: {
       ByteReader r = AtC();
-      const std::string s = S(r);
+      const std::string& s = S(r);
       const std::int32_t v = ReadVarInt(r);
       return Format("%s [%d]", {s, v});
     }
@@ -727,9 +746,9 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
     case XTypes::HighScoreData: {
       ByteReader r = AtC();
       const std::uint32_t m1 = r.U32();
-      const std::string s1 = S(r);
+      const std::string& s1 = S(r);
       const std::uint32_t m2 = r.U32();
-      const std::string s2 = S(r);
+      const std::string& s2 = S(r);
       const std::uint32_t m3 = r.U32();
       return Format("%s - %.2f %s - %.2f %s - %.2f ", {DefaultName(), MsToMinSec(m1), s1,
                                                         MsToMinSec(m2), s2, MsToMinSec(m3)});
@@ -848,24 +867,51 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
   }
 }
 
-}  // namespace
-
-std::optional<std::size_t> TZyp::ContainerNameAndEnd(std::size_t record, XTypes type,
-                                                      std::string& name) {
-  // Such a file holds the QB layouts, whatever edition it is read as.
-  if (type == XTypes::XIndexedTriangleStripSet) edition_.AddQBLayouts();
-
-  const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
-  const TRecordWalk walk(*this, file, record);
-  name = walk.DefaultName();
-
-  if (std::optional<std::size_t> end = walk.Measure(type, name)) return end;
+// The name a record gets: the default name, the measured name, or the name of its type.
+std::string NameOfRecord(const TRecordWalk& walk, XTypes type) {
+  std::string name = walk.DefaultName();
+  try {
+    if (walk.Measure(type, &name)) return name;
+  } catch (const EReadError&) {
+    // The loader found the end; a record read otherwise keeps what was named so far.
+    return name;
+  }
   try {
     if (std::optional<std::string> own = walk.NameOf(type)) name = std::move(*own);
   } catch (const EReadError&) {
     // Too short or corrupt to name: the default name stays.
   }
-  return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::size_t> TZyp::ContainerNameAndEnd(std::size_t record, XTypes type,
+                                                      std::string& name) {
+  std::optional<std::size_t> end = ContainerEnd(record, type);
+  const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
+  name = NameOfRecord(TRecordWalk(Strings, Strings.size(), edition_, file, record), type);
+  return end;
+}
+
+std::optional<std::size_t> TZyp::ContainerEnd(std::size_t record, XTypes type) {
+  // Such a file holds the QB layouts, whatever edition it is read as.
+  if (type == XTypes::XIndexedTriangleStripSet) edition_.AddQBLayouts();
+  const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
+  return TRecordWalk(Strings, Strings.size(), edition_, file, record).Measure(type, nullptr);
+}
+
+std::string TZyp::FirstName(std::uint64_t record, XTypes type) const {
+  if (FileBuffer.empty() || record >= FileBuffer.size() - 1) return {};
+  const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
+  return NameOfRecord(TRecordWalk(Strings, namesStrings_, namesEdition_, file,
+                                  static_cast<std::size_t>(record)),
+                      type);
+}
+
+void TZyp::BuildFirstNames() {
+  for (std::int32_t slot = 1; slot < Containers.Count(); ++slot)
+    if (const TContainer* c = Containers[slot]) c->Name.Build();
 }
 
 }  // namespace dravik

@@ -79,37 +79,57 @@ std::string Floats(const char* pattern, ByteReader& v, int n) {
                   : Format(pattern, {f[0], f[1], f[2], f[3]});
 }
 
-TLastValues LastValuesOf(const TWalkState& st) {
+// Where the last values read go: a TLastValues, or the walk state's own fields.
+struct TLastRefs {
+  std::string& String;
+  std::uint8_t& Byte;
+  std::uint16_t& Int16;
+  std::int32_t& Int32;
+  float& Float;
+  std::array<std::uint8_t, 4>& FourCC;
+  std::size_t& VectorOffset;
+};
+
+TLastRefs RefsOf(TLastValues& l) {
+  return {l.String, l.Byte, l.Int16, l.Int32, l.Float, l.FourCC, l.VectorOffset};
+}
+TLastRefs RefsOf(TWalkState& st) {
   return {st.LastString, st.LastByte,   st.LastInt16,       st.LastInt32,
           st.LastFloat,  st.LastFourCC, st.LastVectorOffset};
 }
 
-void StoreLastValues(TWalkState& st, TLastValues&& last) {
-  st.LastString = std::move(last.String);
-  st.LastByte = last.Byte;
-  st.LastInt16 = last.Int16;
-  st.LastInt32 = last.Int32;
-  st.LastFloat = last.Float;
-  st.LastFourCC = last.FourCC;
-  st.LastVectorOffset = last.VectorOffset;
-}
+// How a value's string index and Id are read: through the document's readers, which rewrite them
+// in remap mode, or as they stand.
+struct TRewritingRefs {
+  TZyp& Doc;
+  TContainer* Container;
+  void String(ByteReader& r, std::string& text) const { Doc.ReadStringRef(r, Container, text); }
+  std::int32_t Id(ByteReader& r) const { return Doc.ReadValueRef(r, Container); }
+};
+struct TPlainRefs {
+  const TZyp& Doc;
+  void String(ByteReader& r, std::string& text) const { text = Doc.StringAt(ReadVarInt(r)); }
+  std::int32_t Id(ByteReader& r) const { return ReadVarInt(r); }
+};
 
-}  // namespace
-
-TShownValue FormatValue(TValueKind kind, ByteReader& cursor, TZyp& doc, TContainer* container,
-                        NameTable names, std::int32_t namesMax, TLastValues& last) {
-  TShownValue shown;
+// Reads one value; with kShow its text too. Every kind reads all it needs before it writes a last
+// value, so a value that does not fit leaves the last values as they were.
+template <bool kShow, typename Refs>
+void ReadValue(TValueKind kind, ByteReader& cursor, const Refs& refs, NameTable names,
+               std::int32_t namesMax, TLastRefs last, TShownValue& shown) {
   if (kind == vkString || kind == vkText) {
     std::string text;
-    doc.ReadStringRef(cursor, container, text);
-    shown.Text = kind == vkText ? ShortText(text) : std::move(text);
-    last.String = shown.Text;
-    return shown;
+    refs.String(cursor, text);
+    if (kind == vkText) text = ShortText(text);
+    if constexpr (kShow) shown.Text = text;
+    last.String = std::move(text);
+    return;
   }
   if (kind == vkRef) {
     // Not followed, but renumbered with the container it names when the document remaps.
-    shown.Text = Format("#%d", {doc.ReadValueRef(cursor, container)});
-    return shown;
+    const std::int32_t id = refs.Id(cursor);
+    if constexpr (kShow) shown.Text = Format("#%d", {id});
+    return;
   }
 
   // A fixed-size value: take all its bytes at once, so a short body fails before anything moves.
@@ -119,98 +139,174 @@ TShownValue FormatValue(TValueKind kind, ByteReader& cursor, TZyp& doc, TContain
     case vkFloat:
     case vkFloat6:
       last.Float = v.F32();
-      shown.Text = Format(kind == vkFloat ? "%f" : "%.6f", {last.Float});
+      if constexpr (kShow) shown.Text = Format(kind == vkFloat ? "%f" : "%.6f", {last.Float});
       break;
     case vkVector3:
-      shown.Text = Floats("<%f; %f; %f>", v, 3);
+      if constexpr (kShow) shown.Text = Floats("<%f; %f; %f>", v, 3);
       last.VectorOffset = at;
       break;
     case vkAngles3: {
-      double a[3];
-      for (double& x : a) x = static_cast<double>(v.F32()) * kDegreesPerRadian;
-      shown.Text = Format("<%f; %f; %f>", {a[0], a[1], a[2]});
+      if constexpr (kShow) {
+        double a[3];
+        for (double& x : a) x = static_cast<double>(v.F32()) * kDegreesPerRadian;
+        shown.Text = Format("<%f; %f; %f>", {a[0], a[1], a[2]});
+      }
       last.VectorOffset = at;
       break;
     }
     case vkVector4:
-      shown.Text = Floats("<%f; %f; %f; %f>", v, 4);
+      if constexpr (kShow) shown.Text = Floats("<%f; %f; %f; %f>", v, 4);
       last.VectorOffset = at;
       break;
     case vkVector4B:
-      shown.Text = Floats("[%f; %f; %f; %f]", v, 4);
+      if constexpr (kShow) shown.Text = Floats("[%f; %f; %f; %f]", v, 4);
       last.VectorOffset = at;
       break;
     case vkMatrix43: {
       // The tree shows the translation row, completed to four columns.
-      v.Seek(36);
-      const float x = v.F32(), y = v.F32(), z = v.F32();
-      shown.Text = Format("[%f; %f; %f; %f]", {x, y, z, 1.0});
+      if constexpr (kShow) {
+        v.Seek(36);
+        const float x = v.F32(), y = v.F32(), z = v.F32();
+        shown.Text = Format("[%f; %f; %f; %f]", {x, y, z, 1.0});
+      }
       last.VectorOffset = at;
       break;
     }
     case vkMatrix44:
-      v.Seek(48);
-      shown.Text = Floats("[%f; %f; %f; %f]", v, 4);
+      if constexpr (kShow) {
+        v.Seek(48);
+        shown.Text = Floats("[%f; %f; %f; %f]", v, 4);
+      }
       last.VectorOffset = at;
       break;
     case vkInt32:
     case vkEnum32:
       last.Int32 = v.I32();
-      shown.Text = kind == vkInt32 ? Format("%d", {last.Int32})
-                                   : EnumName(SelectedNames(names, namesMax), last.Int32);
+      if constexpr (kShow)
+        shown.Text = kind == vkInt32 ? Format("%d", {last.Int32})
+                                     : EnumName(SelectedNames(names, namesMax), last.Int32);
       break;
     case vkBool:
       last.Byte = v.U8();
-      shown.Text = last.Byte != 0 ? "True" : "False";
+      if constexpr (kShow) shown.Text = last.Byte != 0 ? "True" : "False";
       break;
     case vkInt16:
       last.Int16 = v.U16();
-      shown.Text = Format("%d", {static_cast<std::int16_t>(last.Int16)});
+      if constexpr (kShow) shown.Text = Format("%d", {static_cast<std::int16_t>(last.Int16)});
       break;
     case vkColorF: {
       const float r = v.F32(), g = v.F32(), b = v.F32();
-      shown.Text = Format("<r:%f g:%f b:%f>", {r, g, b});
+      if constexpr (kShow) shown.Text = Format("<r:%f g:%f b:%f>", {r, g, b});
       shown.Image = Swatch(SwatchComponent(r), SwatchComponent(g), SwatchComponent(b));
       last.VectorOffset = at;
       break;
     }
     case vkColor4ub: {
       const int r = v.U8(), g = v.U8(), b = v.U8(), a = v.U8();
-      shown.Text = Format("<r:%d g:%d b:%d a:%d>", {r, g, b, a});
+      if constexpr (kShow) shown.Text = Format("<r:%d g:%d b:%d a:%d>", {r, g, b, a});
       shown.Image = Swatch(r, g, b);
       last.VectorOffset = at;
       break;
     }
     case vkHex32:
-      shown.Text = Format("0x%x", {v.U32()});
+      if constexpr (kShow) shown.Text = Format("0x%x", {v.U32()});
       break;
     case vkVector2:
-      shown.Text = Floats("<%f; %f>", v, 2);
+      if constexpr (kShow) shown.Text = Floats("<%f; %f>", v, 2);
       last.VectorOffset = at;
       break;
     case vkInt8:
       last.Byte = v.U8();
-      shown.Text = Format("%d", {static_cast<std::int8_t>(last.Byte)});
+      if constexpr (kShow) shown.Text = Format("%d", {static_cast<std::int8_t>(last.Byte)});
       break;
     case vkEnum8:
       last.Byte = v.U8();
-      shown.Text = last.Byte == 0xFF ? "NONE"
-                                     : EnumName(SelectedNames(names, namesMax),
-                                                      static_cast<std::int8_t>(last.Byte));
+      if constexpr (kShow)
+        shown.Text = last.Byte == 0xFF ? "NONE"
+                                       : EnumName(SelectedNames(names, namesMax),
+                                                  static_cast<std::int8_t>(last.Byte));
       break;
     case vkFourCC: {
       // Stored last character first.
       for (auto& c : last.FourCC) c = v.U8();
       const auto& c = last.FourCC;
-      shown.Text = {static_cast<char>(c[3]), static_cast<char>(c[2]), static_cast<char>(c[1]),
-                    static_cast<char>(c[0])};
-      last.String = shown.Text;
+      last.String = {static_cast<char>(c[3]), static_cast<char>(c[2]), static_cast<char>(c[1]),
+                     static_cast<char>(c[0])};
+      if constexpr (kShow) shown.Text = last.String;
       break;
     }
     default:  // vkNone and codes past the table: nothing stored, nothing shown
       break;
   }
+}
+
+// Reads a value at the walk's cursor and adds its node; the label is `staticLabel` when given,
+// else `label` (copied).
+TClassNode* AddValueNode(TWalkState& st, TClassNode* parent, const char* staticLabel,
+                         const std::string* label, TValueKind kind, bool named) {
+  if (kind == vkNone || kind > vkText) return nullptr;
+  if (!parent) throw std::invalid_argument("a value node needs a parent node");
+
+  TContainer* container = st.Container;
+  const std::size_t start = st.Cursor.Pos();  // also where a cut begins
+  const std::uint32_t version = container ? container->Version() : 0;
+  TShownValue shown;
+  ReadValue<false>(kind, st.Cursor, TRewritingRefs{*st.Doc, container}, st.Names, st.NamesMax,
+                   RefsOf(st), shown);
+
+  std::string name;
+  if (named) {
+    st.Doc->ReadStringRef(st.Cursor, container, name);
+    st.LastName = name;
+    staticLabel = nullptr;
+    label = &name;
+  }
+  const NameTable names = kind == vkEnum32 || kind == vkEnum8 ? st.Names : NameTable();
+  const std::int32_t namesMax = kind == vkEnum32 || kind == vkEnum8 ? st.NamesMax : -1;
+  TNodeStore& store = parent->Store();
+  if (!store.Doc) store.Doc = st.Doc;
+  TClassNode* node =
+      store.AddValue(parent, staticLabel, staticLabel ? std::string_view() : *label, kind,
+                     container, start, version, names, namesMax,
+                     kind == vkColorF || kind == vkColor4ub ? shown.Image : 0);
+
+  if (st.CutFlag && container) {
+    // The bytes go: the node keeps the text and handle they gave.
+    std::string caption = staticLabel ? std::string(staticLabel) : *label;
+    caption += " = ";
+    caption += ValueText(kind, *container, start, *st.Doc, names, namesMax);
+    store.FixValueCaption(*node, caption);
+    const std::size_t resume = st.Doc->CutRange(start, st.Cursor.Pos(), container);
+    st.Cursor = container->Reader(resume);
+  }
+  return node;
+}
+
+}  // namespace
+
+TShownValue FormatValue(TValueKind kind, ByteReader& cursor, TZyp& doc, TContainer* container,
+                        NameTable names, std::int32_t namesMax, TLastValues& last) {
+  TShownValue shown;
+  // Into a copy, so that a value that does not fit leaves `last` alone.
+  TLastValues next = last;
+  ReadValue<true>(kind, cursor, TRewritingRefs{doc, container}, names, namesMax, RefsOf(next),
+                  shown);
+  last = std::move(next);
   return shown;
+}
+
+std::string ValueText(TValueKind kind, const TContainer& container, std::size_t offset,
+                      const TZyp& doc, NameTable names, std::int32_t namesMax) {
+  TShownValue shown;
+  TLastValues ignored;
+  try {
+    if (offset > static_cast<std::size_t>(container.Size())) return {};
+    ByteReader cursor = container.Reader(offset);
+    ReadValue<true>(kind, cursor, TPlainRefs{doc}, names, namesMax, RefsOf(ignored), shown);
+  } catch (const EReadError&) {
+    return {};
+  }
+  return shown.Text;
 }
 
 TClassNode* AddValueText(TWalkState& st, TClassNode* parent, std::string& label,
@@ -222,42 +318,17 @@ TClassNode* AddValueText(TWalkState& st, TClassNode* parent, std::string& label,
     label = name;
     st.LastName = std::move(name);
   }
-  return parent->Add(Format("%s = %s", {label, text}));
+  return parent->Store().AddText(parent, Format("%s = %s", {label, text}));
 }
 
 TClassNode* AddValue(TWalkState& st, TClassNode* parent, const std::string& label, TValueKind kind,
                      bool named) {
-  if (kind == vkNone || kind > vkText) return nullptr;
-  if (!parent) throw std::invalid_argument("a value node needs a parent node");
+  return AddValueNode(st, parent, nullptr, &label, kind, named);
+}
 
-  auto handle = std::make_shared<TCntrVal>();
-  const std::size_t start = st.Cursor.Pos();  // also where a cut begins
-  handle->Position = start;
-  handle->Kind = kind;
-  handle->Container = st.Container;
-  handle->BodyVersion = st.Container ? st.Container->Version() : 0;
-
-  // Read into a copy so that a value that does not fit leaves the walk's last values alone.
-  TLastValues last = LastValuesOf(st);
-  TShownValue shown = FormatValue(kind, st.Cursor, *st.Doc, st.Container, st.Names, st.NamesMax,
-                                  last);
-  StoreLastValues(st, std::move(last));
-  if (kind == vkEnum32 || kind == vkEnum8) {
-    handle->EnumNames = st.Names;
-    handle->EnumMax = st.NamesMax;
-  }
-
-  std::string name = label;
-  TClassNode* node = AddValueText(st, parent, name, shown.Text, named);
-  if (kind == vkColorF || kind == vkColor4ub) node->ImageIndex = node->SelectedIndex = shown.Image;
-  handle->Name = std::move(name);
-  node->Data = std::move(handle);
-
-  if (st.CutFlag && st.Container) {
-    const std::size_t resume = st.Doc->CutRange(start, st.Cursor.Pos(), st.Container);
-    st.Cursor = st.Container->Reader(resume);
-  }
-  return node;
+TClassNode* AddField(TWalkState& st, TClassNode* parent, const char* label, TValueKind kind,
+                     bool named) {
+  return AddValueNode(st, parent, label, nullptr, kind, named);
 }
 
 }  // namespace dravik

@@ -43,16 +43,26 @@ struct TShownValue {
 TShownValue FormatValue(TValueKind kind, ByteReader& cursor, TZyp& doc, TContainer* container,
                         NameTable names, std::int32_t namesMax, TLastValues& last);
 
+// The text a value shows (as FormatValue gives it), read at an offset of a body without changing
+// anything; "" when the value no longer fits there.
+std::string ValueText(TValueKind kind, const TContainer& container, std::size_t offset,
+                      const TZyp& doc, NameTable names, std::int32_t namesMax);
+
 // The walk's value step: reads one value at the walk's cursor, adds its node "%s = %s" under
-// `parent` with a new TCntrVal as data and returns the node. A named value is followed by a string
-// index whose text replaces the label and becomes the last name. With the cut flag set the value's
-// bytes (its name included) are cut from the body and the cursor stays where the value began.
-// vkNone (and any code past vkText) reads nothing and returns null. `parent` must not be null.
+// `parent` (the text made when the node is shown, the edit handle when an editor asks) and returns
+// the node. A named value is followed by a string index whose text replaces the label and becomes
+// the last name. With the cut flag set the value's bytes (its name included) are cut from the body
+// and the cursor stays where the value began. vkNone (and any code past vkText) reads nothing and
+// returns null. `parent` must not be null.
 TClassNode* AddValue(TWalkState& st, TClassNode* parent, const std::string& label, TValueKind kind,
                      bool named);
+// The same with a label that lives as long as the program (a script's literal), kept uncopied.
+TClassNode* AddField(TWalkState& st, TClassNode* parent, const char* label, TValueKind kind,
+                     bool named);
 
-// The end of AddValue: for a named value reads the name after the value (it replaces `label` and
-// becomes the walk's last name), then adds the node "%s = %s" (label, text) under `parent`.
+// The end of AddValue for a value already shown as text: for a named value reads the name after
+// the value (it replaces `label` and becomes the walk's last name), then adds the plain node
+// "%s = %s" (label, text) under `parent`.
 TClassNode* AddValueText(TWalkState& st, TClassNode* parent, std::string& label,
                          const std::string& text, bool named);
 

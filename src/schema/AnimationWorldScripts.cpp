@@ -12,9 +12,7 @@ namespace dravik {
 
 namespace {
 
-void SetNodeImage(TClassNode* node, TNodeImage image) {
-  node->ImageIndex = node->SelectedIndex = image;
-}
+void SetNodeImage(TClassNode* node, TNodeImage image) { node->SetImage(image); }
 
 // ---- Clip library -------------------------------------------------------------------------------
 
@@ -26,7 +24,9 @@ void ClipLibrary(TWalkState& st) {
   ByteReader& r = st.Cursor;
   const bool isQC = (st.Editions & kQC) != 0;
 
-  doc.ReadStringRef(r, c, c->Name);
+  std::string libraryName;
+  doc.ReadStringRef(r, c, libraryName);
+  c->Name = std::move(libraryName);
 
   const std::uint32_t channels = ReadClipChannelCount(r);
   TClassNode* keyTypes =
@@ -190,6 +190,8 @@ void BroltBuildingSites(TWalkState& st) {
     builds.Changed = doc.QBBuilds.Changed;
     builds.NamesAdded = doc.QBBuilds.NamesAdded;
     doc.QBBuilds = std::move(builds);
+    // The record names this node: a walk of the container elsewhere must name its own.
+    MarkOutsideEffect(st);
   }
 }
 

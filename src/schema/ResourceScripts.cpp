@@ -18,7 +18,7 @@ void BitmapReferenceAndSize(TWalkState& st) {
   ByteReader peek = st.Cursor;
   const std::uint16_t width = peek.U16();
   const std::uint16_t height = peek.U16();
-  if (st.ContainerNode) st.ContainerNode->Caption += Format(" [%dx%d]", {width, height});
+  AppendCaption(st.ContainerNode, Format(" [%dx%d]", {width, height}));
   WalkChildId(st, id, st.ContainerNode);
 }
 
@@ -47,7 +47,7 @@ void CharacterTableSynth(std::vector<std::uint8_t>& body, std::uint8_t editions)
 }
 
 void SectionSuffix(TWalkState& st) {
-  if (st.ContainerNode) st.ContainerNode->Caption += Format(" Section #%d", {st.LastVarInt});
+  AppendCaption(st.ContainerNode, Format(" Section #%d", {st.LastVarInt}));
 }
 
 // The referenced container comes first in the body but is shown after the name, so that the node
@@ -66,7 +66,7 @@ void ShowVarInt(TWalkState& st) {
 void RenameAsExportAttribute(TWalkState& st) {
   RenameContainer(st, st.LastName, false);
   if (st.ContainerNode)
-    st.ContainerNode->Caption = "XExportAttribute::" + st.ContainerNode->Caption;
+    st.ContainerNode->SetCaption("XExportAttribute::" + st.ContainerNode->Caption());
 }
 
 // The lip-sync data is passed over by the size stored just before it.

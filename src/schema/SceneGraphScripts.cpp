@@ -11,12 +11,7 @@ namespace {
 
 // Under QP an interior node marks, besides the node it is shown under, that node's grandparent,
 // so the tree shows where the interior lies two levels up. The tree's invisible root is no node.
-void InteriorGrandparentImage(TWalkState& st) {
-  TClassNode* parent = st.CallerNode ? st.CallerNode->Parent : nullptr;
-  TClassNode* grandparent = parent ? parent->Parent : nullptr;
-  if (grandparent && grandparent->Parent)
-    grandparent->ImageIndex = grandparent->SelectedIndex = kImgMesh;
-}
+void InteriorGrandparentImage(TWalkState& st) { SetAncestorImage(st, 2, kImgMesh); }
 
 // The detail levels: 4 bytes for each level the varint before counts.
 void DetailLevels(TWalkState& st) { SkipCounted(st, st.LastVarInt, 4); }

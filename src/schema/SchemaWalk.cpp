@@ -3,6 +3,11 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <charconv>
+#include <ostream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "document/CntrSet.h"
 #include "document/Format.h"
@@ -134,6 +139,8 @@ void TScriptSet::Add(std::initializer_list<XTypes> types, NodeForm node, Steps s
   script->types = types;
   script->node = node;
   script->steps = std::move(steps);
+  for (const Step& step : script->steps)
+    if (step.op == Op::ContainerNode) script->explicitNode = true;
   for (XTypes t : types) {
     auto& slot = byType_[static_cast<std::size_t>(t)];
     if (slot) duplicates_.push_back(t);
@@ -243,48 +250,122 @@ std::vector<std::uint8_t> SynthesizeBody(const TScript& script, XTypes type, std
 
 // ---- Tree --------------------------------------------------------------------------------------------
 
+TClassTree::TClassTree() : Root(RootNode()) {}
+
 void TClassTree::Clear() {
-  Root.Children.clear();
+  ClearNodes();
   Errors.clear();
-  NodeCount = 0;
   BudgetReported = false;
+  shown_.clear();
+  list_ = nullptr;
+  generation_ = 0;
+  onDemandNodes_ = onDemandBytes_ = 0;
 }
 
-std::string ContainerCaption(const TContainer& c) {
-  if (c.Name.empty()) return Format("%s [%d]", {XTypeName(c.Type), c.Id});
-  return Format("%s [%d] \"%s\"", {XTypeName(c.Type), c.Id, c.Name});
+bool TClassTree::Current() const { return !list_ || list_->Generation() == generation_; }
+
+bool TClassTree::OnDemandSpent() const {
+  return onDemandNodes_ > deferOptions_.nodeBudget || onDemandBytes_ > deferOptions_.byteBudget;
+}
+
+const TClassTree::TShownWhole* TClassTree::ShownWhole(const TContainer* c) const {
+  if (!c || c->Id <= 0 || static_cast<std::size_t>(c->Id) >= shown_.size()) return nullptr;
+  // The slot answers for this container only while the list still has it there.
+  if (!list_ || c->Id >= list_->Count() || list_->Get(c->Id) != c) return nullptr;
+  return &shown_[static_cast<std::size_t>(c->Id)];
+}
+
+void TClassTree::SetShownWhole(const TContainer* c, const TShownWhole& shown) {
+  if (!c || c->Id <= 0 || !list_ || c->Id >= list_->Count() || list_->Get(c->Id) != c) return;
+  const auto id = static_cast<std::size_t>(c->Id);
+  if (id >= shown_.size()) shown_.resize(static_cast<std::size_t>(list_->Count()));
+  shown_[id] = shown;
+}
+
+namespace {
+// The type name, the Id and the name, as ContainerCaption shows them, appended to `out`.
+void AppendContainerCaption(std::string& out, const TContainer& c, std::string_view name) {
+  out += XTypeName(c.Type);
+  out += " [";
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, c.Id).ptr;
+  out.append(digits, end);
+  out += ']';
+  if (!name.empty()) {
+    out += " \"";
+    out += name;
+    out += '"';
+  }
+}
+}  // namespace
+
+std::string ContainerCaption(const TContainer& c) { return ContainerCaption(c, c.Name.str()); }
+
+std::string ContainerCaption(const TContainer& c, std::string_view name) {
+  std::string caption;
+  AppendContainerCaption(caption, c, name);
+  return caption;
 }
 
 void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui) {
   for (const auto& e : tree.Errors) ui.ShowMessage(e.Text(), kCaptionError);
 }
 
-namespace {
-void DumpNode(const TClassTree& tree, const TClassNode& node, int level, std::string& out) {
-  const std::string indent(static_cast<std::size_t>(level) * 2, ' ');
-  auto errorsAt = [&](std::size_t index) {
-    for (const auto& e : tree.Errors)
-      if (e.Parent == &node && e.ChildIndex == index) out += indent + "error: " + e.Message + "\n";
+void DumpClassTree(const TClassTree& tree, std::ostream& out) {
+  // Where the errors go: by node, in the order met; extended as building deferred nodes adds some.
+  std::unordered_map<const TClassNode*, std::vector<std::size_t>> errorsAt;
+  std::size_t indexed = 0;
+  auto errorsBefore = [&](const TClassNode& node, std::size_t index, const std::string& indent) {
+    for (; indexed < tree.Errors.size(); ++indexed)
+      errorsAt[tree.Errors[indexed].Parent].push_back(indexed);
+    const auto it = errorsAt.find(&node);
+    if (it == errorsAt.end()) return;
+    for (std::size_t e : it->second)
+      if (tree.Errors[e].ChildIndex == index)
+        out << indent << "error: " << tree.Errors[e].Message << '\n';
   };
-  for (std::size_t i = 0; i < node.Children.size(); ++i) {
-    errorsAt(i);
-    out += indent + node.Children[i]->Caption + "\n";
-    DumpNode(tree, *node.Children[i], level + 1, out);
+  // Depth first without recursion: a tree can be far deeper than the stack allows.
+  struct TLevel {
+    const TClassNode* Node;
+    TNodeChildren::iterator Next;
+    std::size_t Index;
+    std::string Indent;
+  };
+  std::vector<TLevel> stack;
+  stack.push_back({&tree.Root, tree.Root.Children().begin(), 0, std::string()});
+  while (!stack.empty()) {
+    TLevel& level = stack.back();
+    errorsBefore(*level.Node, level.Index, level.Indent);
+    if (level.Next == TNodeChildren::iterator()) {
+      stack.pop_back();
+      continue;
+    }
+    const TClassNode* child = level.Next->get();
+    ++level.Next;
+    ++level.Index;
+    out << level.Indent << child->Caption() << '\n';
+    std::string indent = level.Indent + "  ";
+    stack.push_back({child, child->Children().begin(), 0, std::move(indent)});
   }
-  errorsAt(node.Children.size());
 }
-}  // namespace
 
 std::string DumpClassTree(const TClassTree& tree) {
-  std::string out;
-  DumpNode(tree, tree.Root, 0, out);
-  return out;
+  std::ostringstream out;
+  DumpClassTree(tree, out);
+  return std::move(out).str();
 }
 
 int NodeLevel(const TClassNode* node) {
   int level = -1;
   for (; node && node->Parent; node = node->Parent) ++level;
   return level;
+}
+
+void AppendCaption(TClassNode* node, std::string_view text) {
+  if (!node) return;
+  std::string caption = node->Caption();
+  caption += text;
+  node->SetCaption(caption);
 }
 
 // ---- The engine --------------------------------------------------------------------------------------
@@ -319,9 +400,27 @@ class TWalkSession {
   TWalkSession(TZyp& doc, TClassTree& tree, const TWalkOptions& options)
       : Doc(doc), Tree(tree), Options(options),
         Set(options.scripts ? *options.scripts : Scripts()), Editions(doc.GetEdition().Bits()),
-        startNodes_(tClassNodesMade) {}
+        startNodes_(tree.NodesMade()), startBytes_(tree.BytesHeld()) {
+    if (Tree.list_ != &doc.Containers || Tree.generation_ != doc.Containers.Generation()) {
+      // What the tree knew of the containers' walks is of containers that may be gone.
+      Tree.shown_.clear();
+      Tree.list_ = &doc.Containers;
+      Tree.generation_ = doc.Containers.Generation();
+    }
+    Tree.Doc = &doc;
+  }
 
   TClassNode* Walk(TContainer* c, TClassNode* parent);
+  // Builds the children of a deferred container node in place, with the containers above it on
+  // the path as a walk that reached it there would have had them.
+  void WalkDeferred(TClassNode& node);
+
+  // An image given outside the node of the container being walked: every container on the path
+  // whose node lies below the target can no longer be shown again without walking it.
+  void ImageGiven(const TClassNode* caller, int up);
+  void OutsideEffect() {
+    for (TFrame& f : path_) f.Impure = true;
+  }
 
   TZyp& Doc;
   TClassTree& Tree;
@@ -330,17 +429,39 @@ class TWalkSession {
   std::uint8_t Editions;
 
  private:
-  bool OverBudget() const { return tClassNodesMade - startNodes_ > Options.nodeBudget; }
-  void Record(TClassNode* parent, std::string message, std::string reason = {}) {
-    Tree.Errors.push_back(
-        {parent, parent->Children.size(), std::move(message), std::move(reason)});
-  }
-  static TClassNode* AddNode(TWalkState& st);
-  void RunScript(TWalkState& st, const TScript* script);
+  struct TFrame {
+    TContainer* Container;
+    const TClassNode* Caller;
+    std::size_t Errors = 0;  // the tree's errors when the walk began
+    std::size_t Cuts = 0;    // the containers cut short when it began
+    bool Impure = false;
+  };
 
-  std::vector<const TContainer*> path_;
+  bool OverBudget() const {
+    return Tree.NodesMade() - startNodes_ > Options.nodeBudget ||
+           Tree.BytesHeld() - startBytes_ > Options.byteBudget;
+  }
+  void Record(TClassNode* parent, std::string message, std::string reason = {}) {
+    Tree.Errors.push_back({parent, parent->BuiltChildren().size(), std::move(message),
+                           std::move(reason)});
+  }
+  bool OnPath(const TContainer* c) const {
+    for (const TFrame& f : path_)
+      if (f.Container == c) return true;
+    return false;
+  }
+  // The containers on the path are exactly those of the container nodes from `parent` up, so
+  // that a walk of the same container started from a node there later meets the same path.
+  bool PathIsAncestry(const TClassNode* parent) const;
+  TClassNode* AddDeferred(TContainer* c, TClassNode* parent, const TClassTree::TShownWhole& shown);
+  void RunScript(TWalkState& st, const TScript* script);
+  TClassNode* RunWalk(TContainer* c, TClassNode* parent, TClassNode* existing);
+
+  std::vector<TFrame> path_;
   std::vector<const TContainer*> shown_;  // sorted, filled only once the budget is spent
   std::size_t startNodes_;
+  std::size_t startBytes_;
+  std::size_t cuts_ = 0;  // containers shown short for the depth or the budget
   bool depthReported_ = false;
 };
 
@@ -351,15 +472,22 @@ void RunSteps(TWalkState& st, const Steps& steps);
 TClassNode* AddContainerNodeIfMissing(TWalkState& st) {
   if (st.ContainerNode) return st.ContainerNode;
   const NodeForm& f = *st.Form;
-  std::string caption;
+  TNodeStore& store = st.ParentNode->Store();
+  const int image = XTypeImage(st.Container->Type);
   switch (f.caption) {
-    case CaptionForm::Default: caption = ContainerCaption(*st.Container); break;
-    case CaptionForm::Prefix: caption = f.literal + ContainerCaption(*st.Container); break;
-    case CaptionForm::Text: caption = f.literal; break;
-    case CaptionForm::None: break;
+    case CaptionForm::Default:
+    case CaptionForm::Prefix:
+      st.ContainerNode = store.AddNamedContainer(
+          st.ParentNode, f.caption == CaptionForm::Prefix ? f.literal : nullptr,
+          st.Container->Name.str(), image, st.Container);
+      break;
+    case CaptionForm::Text:
+    case CaptionForm::None:
+      st.ContainerNode = store.AddContainerCaptioned(
+          st.ParentNode, {f.caption == CaptionForm::Text ? store.StaticText(f.literal) : 0, 0, false},
+          image, st.Container);
+      break;
   }
-  st.ContainerNode =
-      st.ParentNode->Add(std::move(caption), XTypeImage(st.Container->Type), st.Container);
   st.ParentNode = st.ContainerNode;
   return st.ContainerNode;
 }
@@ -370,11 +498,11 @@ void AddArray(TWalkState& st, const char* label, TValueKind kind) {
   const std::int32_t count = ReadVarInt(st.Cursor);
   st.Count = count;
   if (count <= 0) return;
-  TClassNode* node = st.ParentNode->Add(Format("%s [%d]", {label, count}), 0);
+  TClassNode* node = st.ParentNode->Store().AddArray(st.ParentNode, label, kind, st.Container, at);
   st.ListNode = node;
   const bool textKind = kind == vkString || kind == vkText;
   if (count <= 1000) {
-    for (std::int32_t i = 0; i < count; ++i) AddValue(st, node, label, kind, false);
+    for (std::int32_t i = 0; i < count; ++i) AddField(st, node, label, kind, false);
   } else if (doc.RemapMode && textKind) {
     // No nodes for a large array, but its string indices must still be rewritten.
     std::string ignored;
@@ -383,15 +511,15 @@ void AddArray(TWalkState& st, const char* label, TValueKind kind) {
     if (!IsVarIntKind(kind)) st.Cursor.Need(static_cast<std::uint64_t>(count) * KindSize(kind));
     for (std::int32_t i = 0; i < count; ++i) SkipValue(st.Cursor, kind);
   }
-  node->Data = std::make_shared<TSetCntr>(st.Container, at, count, kind);
 }
 
 void AddChildList(TWalkState& st, const char* label, int image) {
+  const std::size_t at = st.Cursor.Pos();
   const std::int32_t count = st.Doc->ReadSetCount(st.Cursor, st.Container);
   st.Count = count;
   if (count <= 0) return;
   TClassNode* node =
-      st.ParentNode->Add(Format("%s [%d]", {label, count}), image, st.Container->SetHandle);
+      st.ParentNode->Store().AddList(st.ParentNode, label, image, st.Container, at);
   st.ListNode = node;
   for (std::int32_t i = 0; i < count; ++i) WalkChildRef(st, node);
 }
@@ -399,7 +527,7 @@ void AddChildList(TWalkState& st, const char* label, int image) {
 void RunStep(TWalkState& st, const Step& s) {
   switch (s.op) {
     case Op::ContainerNode: AddContainerNodeIfMissing(st); break;
-    case Op::Field: AddValue(st, st.ParentNode, s.label, s.kind, s.named); break;
+    case Op::Field: AddField(st, st.ParentNode, s.label, s.kind, s.named); break;
     case Op::Array: AddArray(st, s.label, s.kind); break;
     case Op::Ref: WalkChildRef(st, st.ParentNode); break;
     case Op::List: AddChildList(st, s.label, s.n); break;
@@ -446,37 +574,64 @@ void RunSteps(TWalkState& st, const Steps& steps) {
   }
 }
 
-bool HasContainerNodeStep(const Steps& steps) {
-  for (const Step& s : steps)
-    if (s.op == Op::ContainerNode) return true;
-  return false;
-}
+const NodeForm kPlainForm{};
 
 }  // namespace
 
-TClassNode* TWalkSession::AddNode(TWalkState& st) { return AddContainerNodeIfMissing(st); }
-
 void TWalkSession::RunScript(TWalkState& st, const TScript* script) {
   TContainer* c = st.Container;
-  static const NodeForm kPlain{};
   if (!script) {
     // A type without a script shows its node and reads nothing.
     if (c->Type == XTypes::XNone || static_cast<int>(c->Type) >= kXTypeCount - 1) {
-      if (c->Id != 0)
-        st.ContainerNode = st.ParentNode->Add(Format("XNone [%d]", {c->Id}), kImgPlain, c);
+      if (c->Id != 0 && !st.ContainerNode)
+        st.ContainerNode = st.ParentNode->Store().AddContainer(
+            st.ParentNode, Format("XNone [%d]", {c->Id}), kImgPlain, c);
     } else {
-      st.Form = &kPlain;
-      AddNode(st);
+      st.Form = &kPlainForm;
+      AddContainerNodeIfMissing(st);
     }
     return;
   }
   st.Form = &script->node;
-  if (!HasContainerNodeStep(script->steps)) AddNode(st);
+  if (!script->explicitNode) AddContainerNodeIfMissing(st);
   const std::size_t start = IsHeaderless(c->Type) ? 0 : kBodyHeaderSize;
   if (static_cast<std::size_t>(c->Size()) < start)
     throw EReadError(Format("a body of %d bytes has no room for its header", {c->Size()}));
   st.Cursor = c->Reader(start);
   RunSteps(st, script->steps);
+}
+
+bool TWalkSession::PathIsAncestry(const TClassNode* parent) const {
+  std::size_t k = path_.size();
+  for (const TClassNode* n = parent; n; n = n->Parent) {
+    const TContainer* c = n->AsContainer();
+    if (!c) continue;
+    if (k == 0 || path_[k - 1].Container != c) return false;
+    --k;
+  }
+  return k == 0;
+}
+
+TClassNode* TWalkSession::AddDeferred(TContainer* c, TClassNode* parent,
+                                      const TClassTree::TShownWhole& shown) {
+  TClassNode* node = Tree.AddContainerCaptioned(parent, shown.Caption, shown.Image, c);
+  Tree.SetDeferred(*node);
+  Tree.deferOptions_ = Options;
+  Tree.deferOptions_.links = nullptr;
+  return node;
+}
+
+void TWalkSession::ImageGiven(const TClassNode* caller, int up) {
+  // The nodes from the caller up to the target; a frame whose caller is one of them has its own
+  // node below the target (or is the target's container walk itself).
+  for (TFrame& f : path_) {
+    const TClassNode* n = caller;
+    for (int i = 0; i <= up && n; ++i, n = n->Parent)
+      if (n == f.Caller) {
+        f.Impure = true;
+        break;
+      }
+  }
 }
 
 TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
@@ -493,19 +648,27 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
   if (doc.RemapMode && c->Processed) return nullptr;
 
   const TScript* script = Set.Find(c->Type);
-  const bool onPath = std::find(path_.begin(), path_.end(), c) != path_.end();
+  const bool onPath = OnPath(c);
   const bool tooDeep = static_cast<int>(path_.size()) >= Options.maxDepth || StackNearlyUsed();
   bool nodeOnly = onPath || tooDeep;
-  if (!nodeOnly && OverBudget()) {
+  if (!nodeOnly && Options.deferRepeats && !doc.RemapMode) {
+    const TClassTree::TShownWhole* shown = Tree.ShownWhole(c);
+    if (shown && shown->Replayable && PathIsAncestry(parent)) return AddDeferred(c, parent, *shown);
+  }
+  bool cut = tooDeep;
+  if (!nodeOnly && OverBudget() && std::binary_search(shown_.begin(), shown_.end(), c)) {
+    nodeOnly = cut = true;
     if (!Tree.BudgetReported) {
       Tree.BudgetReported = true;
-      Record(parent, "The class tree is too large: containers met again show only their own node");
+      Record(parent, Format("The class tree is too large (%d nodes, %d MiB): containers met again "
+                            "show only their own node",
+                            {Tree.NodesMade(), Tree.BytesHeld() >> 20}));
     }
-    nodeOnly = std::binary_search(shown_.begin(), shown_.end(), c);
   }
   if (nodeOnly) {
     // A container on its own path (a reference cycle), too deep or met again past the budget:
     // its node without fields. Its child links stay as the walk that is reading it leaves them.
+    if (cut) ++cuts_;
     if (tooDeep && !depthReported_) {
       depthReported_ = true;
       Record(parent, Format("The references are nested more than %d deep; deeper containers show "
@@ -517,25 +680,32 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
     st.Doc = &doc;
     st.Container = c;
     st.ParentNode = parent;
-    st.Form = script ? &script->node : nullptr;
-    static const NodeForm kPlain{};
-    if (!st.Form) st.Form = &kPlain;
-    return AddNode(st);
+    st.Form = script ? &script->node : &kPlainForm;
+    return AddContainerNodeIfMissing(st);
   }
   if (OverBudget()) shown_.insert(std::upper_bound(shown_.begin(), shown_.end(), c), c);
+  return RunWalk(c, parent, nullptr);
+}
 
+TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode* existing) {
+  TZyp& doc = Doc;
+  const TScript* script = Set.Find(c->Type);
   c->ClearChilds();
   TWalkState st;
   st.Doc = &doc;
   st.Container = c;
-  st.ParentNode = parent;
+  st.ParentNode = existing ? existing : parent;
   st.CallerNode = parent;
+  st.ContainerNode = existing;
   st.Session = this;
   st.Editions = Editions;
   st.CutFlag = false;
-  path_.push_back(c);
+  path_.push_back({c, parent, Tree.Errors.size(), cuts_, false});
   try {
     RunScript(st, script);
+  } catch (const std::bad_alloc&) {
+    path_.pop_back();
+    throw;  // the whole walk ends: no container's message could be made either
   } catch (const std::exception& e) {
     TClassNode* at = st.ContainerNode ? st.ContainerNode : parent;
     Record(at,
@@ -543,9 +713,45 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
                   {ErrorClassName(e), ContainerCaption(*c)}),
            ErrorReason(e));
   }
+  const TFrame frame = path_.back();
   path_.pop_back();
-  if (doc.RemapMode) c->Processed = true;
+  if (doc.RemapMode) {
+    c->Processed = true;
+  } else if (Options.deferRepeats && !existing && st.ContainerNode) {
+    TClassTree::TShownWhole shown;
+    shown.Caption = Tree.CaptionFormOf(*st.ContainerNode);
+    shown.Image = st.ContainerNode->ImageIndex;
+    shown.Replayable = !frame.Impure && frame.Errors == Tree.Errors.size() &&
+                       frame.Cuts == cuts_ && script && !script->explicitNode &&
+                       !st.ContainerNode->BuiltChildren().empty();
+    // The latest whole walk answers: after an edit the container shows what its bytes say now.
+    Tree.SetShownWhole(c, shown);
+  }
   return st.ContainerNode ? st.ContainerNode : parent;
+}
+
+void TWalkSession::WalkDeferred(TClassNode& node) {
+  TContainer* c = node.AsContainer();
+  if (!c) return;
+  std::vector<const TClassNode*> above;
+  for (const TClassNode* n = node.Parent; n; n = n->Parent)
+    if (n->AsContainer()) above.push_back(n);
+  for (auto it = above.rbegin(); it != above.rend(); ++it)
+    path_.push_back({(*it)->AsContainer(), (*it)->Parent, Tree.Errors.size(), cuts_, false});
+  RunWalk(c, node.Parent, &node);
+}
+
+void TClassTree::BuildDeferred(TClassNode& node) {
+  if (!Doc || !list_ || !Current()) return;
+  if (OnDemandSpent()) {
+    BudgetReported = true;
+    return;
+  }
+  const std::size_t nodes = NodesMade(), bytes = BytesHeld();
+  TWalkSession session(*Doc, *this, deferOptions_);
+  session.WalkDeferred(node);
+  onDemandNodes_ += NodesMade() - nodes;
+  onDemandBytes_ += BytesHeld() - bytes;
 }
 
 TClassNode* AddClassTree(TZyp& doc, TContainer* container, TClassTree& tree, TClassNode* parent,
@@ -564,6 +770,100 @@ TClassNode* BuildClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
   return AddClassTree(doc, container, tree, nullptr, options);
 }
 
+// ---- Rebuilding after an edit -------------------------------------------------------------------
+
+std::vector<TClassNode*> ContainerNodes(TClassNode& root, const TContainer* container) {
+  std::vector<TClassNode*> found;
+  if (!container) return found;
+  std::vector<TClassNode*> stack;
+  auto pushChildren = [&](TClassNode& n) {
+    const std::size_t at = stack.size();
+    for (const TNodeRef& child : n.BuiltChildren()) stack.push_back(child.get());
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(at), stack.end());
+  };
+  pushChildren(root);
+  while (!stack.empty()) {
+    TClassNode* n = stack.back();
+    stack.pop_back();
+    if (n->AsContainer() == container) {
+      found.push_back(n);
+      continue;
+    }
+    pushChildren(*n);
+  }
+  return found;
+}
+
+TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* container,
+                                    const std::vector<TClassNode*>& nodes,
+                                    const TWalkOptions& options) {
+  TRebuiltNodes result;
+  if (!container || nodes.empty()) return result;
+  std::unordered_set<const TClassNode*> gone;
+  auto collect = [&](const TClassNode* top) {
+    for (std::vector<const TClassNode*> stack{top}; !stack.empty();) {
+      const TClassNode* n = stack.back();
+      stack.pop_back();
+      gone.insert(n);
+      for (const TNodeRef& child : n->BuiltChildren()) stack.push_back(child.get());
+    }
+  };
+  const TClassNode* sites = doc.QBBuilds.Node;
+  std::string caption;
+  int image = 0;
+  bool fresh = false;
+  for (TClassNode* old : nodes) {
+    if (old->BuiltChildren().empty()) continue;
+    TClassTree scratch;
+    TClassNode* built = AddClassTree(doc, container, scratch, nullptr, options);
+    TClassNode* parent = old->Parent;
+    const std::size_t row = old->Row();
+    std::unordered_map<const TClassNode*, TClassNode*> copies;
+    TClassNode* copy = nullptr;
+    if (built && built != &scratch.Root) copy = tree.CopySubtree(*built, parent, &copies);
+    for (TWalkError& e : scratch.Errors) {
+      result.Errors.push_back(e.Text());
+      if (e.Parent == &scratch.Root) {
+        e.Parent = parent;
+        e.ChildIndex = row;
+      } else {
+        const auto it = copies.find(e.Parent);
+        e.Parent = it == copies.end() ? nullptr : it->second;
+      }
+      if (e.Parent) tree.Errors.push_back(std::move(e));
+    }
+    if (!copy) continue;  // nothing was built: the old node stays
+    if (doc.QBBuilds.Node) {
+      // A walk of level data points the site record at its node: at the copy from now on.
+      const auto it = copies.find(doc.QBBuilds.Node);
+      if (it != copies.end()) doc.QBBuilds.Node = it->second;
+    }
+    caption = copy->Caption();
+    image = copy->ImageIndex;
+    fresh = true;
+    // Met again from here on, the container shows what its bytes say now.
+    if (const TClassTree::TShownWhole* shown = scratch.ShownWhole(container)) {
+      TClassTree::TShownWhole now = *shown;
+      now.Caption = tree.CaptionFormOf(*copy);
+      tree.SetShownWhole(container, now);
+    }
+    tree.deferOptions_ = options;
+    tree.deferOptions_.links = nullptr;
+    collect(old);
+    tree.ReplaceNode(*old, *copy);
+    result.Renewed.emplace_back(old, copy);
+  }
+  for (TClassNode* old : nodes) {
+    if (!old->BuiltChildren().empty() || !fresh || caption.empty()) continue;
+    if (old->IsDeferred()) old->SetImage(image);
+    old->SetCaption(caption);
+  }
+  // Nothing may point into the old nodes once they are out of the tree.
+  std::erase_if(tree.Errors, [&](const TWalkError& e) { return gone.count(e.Parent) != 0; });
+  if (doc.QBBuilds.Node == sites && gone.count(sites)) doc.QBBuilds.Node = nullptr;
+  return result;
+}
+
 // ---- Steps for the named functions ---------------------------------------------------------------
 
 TClassNode* WalkChildRef(TWalkState& st, TClassNode* under) {
@@ -576,23 +876,39 @@ TClassNode* WalkChildId(TWalkState& st, std::int32_t id, TClassNode* under) {
 }
 
 TClassNode* AddPlainNode(TWalkState& st, std::string caption, int image) {
-  return st.ParentNode->Add(std::move(caption), image);
+  return st.ParentNode->Store().AddText(st.ParentNode, caption, image);
 }
 
 void RenameContainer(TWalkState& st, const std::string& name, bool withLiteral,
                      const std::string& suffix) {
   st.Container->Name = name;
   if (!st.ContainerNode) return;
-  std::string caption = ContainerCaption(*st.Container);
-  if (withLiteral && st.Form &&
-      (st.Form->caption == CaptionForm::Prefix || st.Form->caption == CaptionForm::Text))
-    caption = st.Form->literal + caption;
-  st.ContainerNode->Caption = caption + suffix;
+  const char* prefix = withLiteral && st.Form &&
+                               (st.Form->caption == CaptionForm::Prefix ||
+                                st.Form->caption == CaptionForm::Text)
+                           ? st.Form->literal
+                           : nullptr;
+  if (suffix.empty()) {
+    st.ContainerNode->Store().SetNamedCaption(*st.ContainerNode, prefix, name);
+    return;
+  }
+  std::string caption = prefix ? prefix : "";
+  AppendContainerCaption(caption, *st.Container, name);
+  caption += suffix;
+  st.ContainerNode->SetCaption(caption);
 }
 
-void SetParentImage(TWalkState& st, int image) {
+void SetParentImage(TWalkState& st, int image) { SetAncestorImage(st, 0, image); }
+
+void SetAncestorImage(TWalkState& st, int up, int image) {
   TClassNode* n = st.CallerNode;
-  if (n && n->Parent) n->ImageIndex = n->SelectedIndex = image;
+  for (int i = 0; i < up && n; ++i) n = n->Parent;
+  if (n && n->Parent) n->SetImage(image);
+  if (st.Session) st.Session->ImageGiven(st.CallerNode, up);
+}
+
+void MarkOutsideEffect(TWalkState& st) {
+  if (st.Session) st.Session->OutsideEffect();
 }
 
 }  // namespace dravik

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,7 @@ struct TScript {
   std::vector<XTypes> types;
   NodeForm node;
   Steps steps;
+  bool explicitNode = false;  // a ContainerNode step: fields before it hang under the caller's node
 };
 
 // Every script, by type. Families register their scripts here once, on first use.
@@ -192,22 +194,66 @@ struct TWalkError {
   std::string Text() const { return WithReason(Message, Reason); }
 };
 
+struct TWalkOptions {
+  int maxDepth = 1500;  // nesting of containers
+  // After either is spent in one walk, containers met again show only their own node.
+  std::size_t nodeBudget = 4000000;
+  std::size_t byteBudget = std::size_t{256} << 20;
+  const TScriptSet* scripts = nullptr;  // the program's scripts when null (tests bring their own)
+  TUiLinks* links = nullptr;            // gets the count of containers reached; none when null
+  // A container met again along another path gets only its own node when its first walk showed
+  // it whole and changed nothing outside its own node: the children are built when first asked
+  // for (TClassNode::Children, or a view fetching them), exactly as they would be now. Off, every
+  // path is walked at once.
+  bool deferRepeats = false;
+};
+
+// The nodes of a container rebuilt after an edit of its bytes.
+struct TRebuiltNodes {
+  std::vector<std::pair<TClassNode*, TClassNode*>> Renewed;  // an old node, its replacement
+  std::vector<std::string> Errors;                           // of the walks, in the order met
+};
 // The output of a walk: the nodes under an invisible root, and the errors in the order met.
-class TClassTree {
+class TClassTree : public TNodeStore {
  public:
-  TClassNode Root;
+  TClassTree();
+
+  TClassNode& Root;
   std::vector<TWalkError> Errors;
-  std::size_t NodeCount = 0;
   bool BudgetReported = false;
 
   void Clear();
-};
+  // No container the nodes stand for has left the document since the walk: the nodes may be
+  // shown. True for a tree that shows no containers.
+  bool Current() const;
+  // Deferred nodes have been built, since the walk, up to the walk's budget: any more stay empty.
+  bool OnDemandSpent() const;
 
-struct TWalkOptions {
-  int maxDepth = 1500;                // nesting of containers
-  std::size_t nodeBudget = 4000000;   // after it, repeated containers show only their node
-  const TScriptSet* scripts = nullptr;  // the program's scripts when null (tests bring their own)
-  TUiLinks* links = nullptr;          // gets the count of containers reached; none when null
+ protected:
+  void BuildDeferred(TClassNode& node) override;
+
+ private:
+  friend class TWalkSession;
+  friend TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* container,
+                                             const std::vector<TClassNode*>& nodes,
+                                             const TWalkOptions& options);
+
+  // What the first whole walk of a container in this tree showed, by Id: enough to show the
+  // container's node again without walking it.
+  struct TShownWhole {
+    TNodeStore::TCaptionForm Caption;
+    int Image = 0;
+    bool Replayable = false;
+  };
+  const TShownWhole* ShownWhole(const TContainer* c) const;
+  void SetShownWhole(const TContainer* c, const TShownWhole& shown);
+
+  std::vector<TShownWhole> shown_;
+  TWalkOptions deferOptions_;  // of the walk that deferred nodes, for building them
+  std::size_t onDemandNodes_ = 0;
+  std::size_t onDemandBytes_ = 0;
+  const TContainers* list_ = nullptr;
+  std::uint64_t generation_ = 0;
 };
 
 // Walks one container and all it references, adding nodes under `parent` (the tree's root when
@@ -222,11 +268,29 @@ TClassNode* AddClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
 TClassNode* BuildClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
                            const TWalkOptions& options = {});
 
+// The nodes of a container in a tree, in index order, leaving out those inside another node of it
+// (they go with that one). Only what is built is looked at: a deferred node shows a container met
+// earlier, whose nodes come first.
+std::vector<TClassNode*> ContainerNodes(TClassNode& root, const TContainer* container);
+
+// Rebuilds the nodes `ContainerNodes` gave: each node shown with its fields is replaced by a fresh
+// walk of the container, made as at the top level of a tree, then put in its place; the others
+// (a cycle's repeat, a node past the depth or the budget, a deferred node) take the fresh caption.
+// The walk's errors join the tree's; those that pointed into the old nodes go. The old nodes are
+// left to the store.
+TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* container,
+                                    const std::vector<TClassNode*>& nodes,
+                                    const TWalkOptions& options = {});
+
 // "%s [%d] \"%s\"" of the type name, Id and display name; "%s [%d]" without a name.
 std::string ContainerCaption(const TContainer& c);
+// The same with the name given.
+std::string ContainerCaption(const TContainer& c, std::string_view name);
 
 // The tree as text: one node a line, two spaces of indent a level, the caption as shown; a line
-// "error: <message>" where the walk met an error.
+// "error: <message>" where the walk met an error. Deferred nodes are built on the way; the text
+// goes out line by line.
+void DumpClassTree(const TClassTree& tree, std::ostream& out);
 std::string DumpClassTree(const TClassTree& tree);
 
 // Shows the errors of a walk (each with its reason), in the order met, once the walk is over.
@@ -246,6 +310,16 @@ void RenameContainer(TWalkState& st, const std::string& name, bool withLiteral,
                      const std::string& suffix = "");
 // Sets the image of the node the container is shown under, when there is one.
 void SetParentImage(TWalkState& st, int image);
+// Sets the image of a node above the one the container is shown under (`up` levels above it; 0
+// is that node), when there is one and it is not the invisible root. Every image a walk gives
+// outside a container's own node goes through here, so the walk knows that container's node cannot
+// be shown again without walking it.
+void SetAncestorImage(TWalkState& st, int up, int image);
+// Tells the walk that the script changed something outside the nodes it shows (the document's
+// state): the containers being walked are walked again wherever they are met.
+void MarkOutsideEffect(TWalkState& st);
+// Appends text to a node's caption.
+void AppendCaption(TClassNode* node, std::string_view text);
 // The level of a node: 0 for the top level of the tree.
 int NodeLevel(const TClassNode* node);
 

@@ -13,7 +13,7 @@ void NamedReferences(TWalkState& st, NameTable names) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     TClassNode* node = WalkChildRef(st, st.ParentNode);
     if (node && node != st.ParentNode)
-      node->Caption = Format("%s \"%s\"", {node->Caption, names[i]});
+      node->SetCaption(Format("%s \"%s\"", {node->Caption(), names[i]}));
   }
 }
 

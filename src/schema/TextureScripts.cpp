@@ -16,8 +16,9 @@ void ImageBodyAndPalette(TWalkState& st) {
   st.Cursor.Seek(image.PaletteOffset);
   const std::int32_t palette = st.Doc->ReadContainerRef(st.Cursor, st.Container);
   if (st.ContainerNode) {
-    st.ContainerNode->Caption += Format(
-        " [%dx%d maps:%d size:%d]", {image.Width, image.Height, image.MipLevels, image.DataSize});
+    AppendCaption(st.ContainerNode,
+                  Format(" [%dx%d maps:%d size:%d]",
+                         {image.Width, image.Height, image.MipLevels, image.DataSize}));
   }
   if (palette > 0) WalkChildId(st, palette, st.ContainerNode);
 }
@@ -33,11 +34,7 @@ void ImageBodyAndPaletteSynth(std::vector<std::uint8_t>& body, std::uint8_t edit
 }
 
 // A font shown in the edition QP marks the node two levels up, where its shader stands.
-void MarkGrandparentAsImage(TWalkState& st) {
-  TClassNode* caller = st.CallerNode;
-  if (!caller || !caller->Parent || !caller->Parent->Parent) return;  // no such node, or the root
-  caller->Parent->ImageIndex = caller->Parent->SelectedIndex = kImgImage;
-}
+void MarkGrandparentAsImage(TWalkState& st) { SetAncestorImage(st, 1, kImgImage); }
 
 void NoBytes(std::vector<std::uint8_t>&, std::uint8_t) {}
 

@@ -298,8 +298,8 @@ bool TFSBFile::ReadBank(TClassTree& tree, TUiLinks& ui) {
       TSampleHead head;
       if (!ReadSampleHeader(r, file, b, i, current, head, *node)) return false;
       const std::uint64_t offset = b.Version == 5 ? head.Offset : dataOffset;
-      node->Caption = head.Caption;
-      node->ImageIndex = node->SelectedIndex = kSoundImage;
+      node->SetCaption(head.Caption);
+      node->SetImage(kSoundImage);
       if (offset > file.size() || head.Length > file.size() - offset)
         throw EReadError("the sample's data run past the end of the file");
       auto data = std::make_shared<TFSBData>();
@@ -308,7 +308,7 @@ bool TFSBFile::ReadBank(TClassTree& tree, TUiLinks& ui) {
                        static_cast<std::uint32_t>(head.Length));
       data->Version = b.Version;
       chunks_.Put(i, data);
-      node->Data = std::shared_ptr<TNodePayload>(data);
+      node->SetData(std::shared_ptr<TNodePayload>(data));
       dataOffset = offset + head.Length;
     }
   } catch (const std::exception& e) {

@@ -289,7 +289,7 @@ bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::s
     const TObjectKind* kind = KindOf(type);
     if (!kind) continue;
     TClassNode& node = *object->Node;
-    node.Caption = kind->Kind;
+    node.SetCaption(kind->Kind);
     r.Skip(kind->SkipBefore);
     if (std::uint64_t{entries} * kind->EntrySize > r.Left())
       throw EReadError(Format("the object counts %d entries, more than the file can hold",
@@ -314,7 +314,7 @@ bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::s
         AddIntField(entry, "loopStart", sample->Entry.loopStart);
         AddIntField(entry, "loopEnd", sample->Entry.loopEnd);
         AddIntField(entry, "size", sample->Entry.size);
-        entry.Data = std::shared_ptr<TNodePayload>(std::move(sample));
+        entry.SetData(std::shared_ptr<TNodePayload>(std::move(sample)));
       }
     }
   }
@@ -327,7 +327,7 @@ bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::s
     const auto end = std::find(shown.begin(), shown.end(), std::uint8_t{0});
     TSOBData& object = *objects_.Items(i);
     object.Name.assign(shown.begin(), end);
-    object.Node->Caption = Format("%s [%d] \"%s\"", {object.Node->Caption, i, object.Name});
+    object.Node->SetCaption(Format("%s [%d] \"%s\"", {object.Node->Caption(), i, object.Name}));
   }
   return true;
 }

@@ -270,7 +270,7 @@ struct Window {
     for (TClassNode* n = model->First(); n; n = model->Next(n)) {
       int level = 0;
       for (QModelIndex i = model->IndexOf(n).parent(); i.isValid(); i = i.parent()) ++level;
-      lines << QString(level * 2, u' ') + QString::fromStdString(n->Caption);
+      lines << QString(level * 2, u' ') + QString::fromStdString(n->Caption());
     }
     return lines;
   }
@@ -278,7 +278,7 @@ struct Window {
   TClassNode* Node(const QString& caption) const {
     auto* model = form->ClassModel();
     for (TClassNode* n = model->First(); n; n = model->Next(n))
-      if (QString::fromStdString(n->Caption).startsWith(caption)) return n;
+      if (QString::fromStdString(n->Caption()).startsWith(caption)) return n;
     return nullptr;
   }
   // Selects a class-tree node as a user's click does; the node selected already is shown again

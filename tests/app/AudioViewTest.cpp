@@ -141,7 +141,7 @@ struct AudioWindow {
   TClassNode* Node(const QString& caption) const {
     auto* model = form->ClassModel();
     for (TClassNode* n = model->First(); n; n = model->Next(n))
-      if (QString::fromStdString(n->Caption).startsWith(caption)) return n;
+      if (QString::fromStdString(n->Caption()).startsWith(caption)) return n;
     return nullptr;
   }
   void Select(const QString& caption) const {

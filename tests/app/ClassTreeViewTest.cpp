@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "app/widgets/ClassTreeDelegate.h"
+#include "support/WalkFixture.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -171,6 +172,76 @@ class ClassTreeViewTest : public QObject {
     model.SetTree(&other);
     QTRY_COMPARE(view.columnWidth(0), view.viewport()->width());
     model.SetTree(nullptr);
+  }
+
+  // A group met again along another path comes as its node only; expanding it there, a search
+  // passing through it, or expanding all builds exactly what a whole walk shows.
+  void repeatsAreBuiltWhenTheViewAsks() {
+    auto groupBody = [](std::vector<std::uint32_t> childs, std::uint32_t name) {
+      Bytes b = Header();
+      PutVar(b, 0);
+      PutVar(b, static_cast<std::uint32_t>(childs.size()));
+      for (auto c : childs) PutVar(b, c);
+      for (float f : {0.f, 1.f, 0.f, 2.5f}) PutF32(b, f);
+      PutI32(b, 0);
+      PutVar(b, name);
+      return b;
+    };
+    WalkDoc d(Edition::Q3D);
+    d.Add(XTypes::XGroup, groupBody({2, 3, 2}, 1));
+    d.Add(XTypes::XGroup, groupBody({3, 3}, 2));
+    d.Add(XTypes::XGroup, groupBody({}, 3));
+    auto captions = [](TClassTreeModel& model) {
+      QStringList all;
+      for (TClassNode* n = model.First(); n; n = model.Next(n)) all << QString::fromStdString(n->Caption());
+      return all;
+    };
+    d.Walk(d.doc.Containers[1]);
+    TClassTreeModel wholeModel;
+    wholeModel.SetTree(&d.tree);
+    const QStringList whole = captions(wholeModel);
+
+    for (const char* how : {"expand", "search", "expand all"}) {
+      TWalkOptions options;
+      options.deferRepeats = true;
+      TClassTree tree;
+      BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+      TClassTreeModel model;
+      model.SetTree(&tree);
+      QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+      QTreeView view;
+      view.setModel(&model);
+      TClassNode* deferred = nullptr;
+      for (TClassNode* n = model.First(); n && !deferred; n = model.NextBuilt(n))
+        if (n->IsDeferred()) deferred = n;
+      QVERIFY2(deferred, how);
+      const QModelIndex at = model.IndexOf(deferred);
+      QVERIFY(model.hasChildren(at));
+      QVERIFY(model.canFetchMore(at));
+      QCOMPARE(model.rowCount(at), 0);
+      if (std::string(how) == "expand") {
+        // As a user gets there: the nodes above opened first.
+        view.show();
+        std::vector<QModelIndex> above;
+        for (QModelIndex i = at.parent(); i.isValid(); i = i.parent()) above.insert(above.begin(), i);
+        for (const QModelIndex& i : above) {
+          view.expand(i);
+          view.doItemsLayout();
+        }
+        view.expand(at);
+        QVERIFY(model.rowCount(at) > 0);
+        QVERIFY(!model.canFetchMore(at));
+        // The view learns of the new rows under the node it expanded.
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted[0][0].value<QModelIndex>(), at);
+        QCOMPARE(inserted[0][2].toInt(), model.rowCount(at) - 1);
+      } else if (std::string(how) == "expand all") {
+        QVERIFY(model.FetchAll(model.index(0, 0)));
+        view.expandRecursively(model.index(0, 0));
+      }
+      QCOMPARE(captions(model), whole);
+      QCOMPARE(QString::fromStdString(DumpClassTree(tree)), QString::fromStdString(DumpClassTree(d.tree)));
+    }
   }
 
   void emptyAndMissingTrees() {

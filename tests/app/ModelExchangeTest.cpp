@@ -57,7 +57,7 @@ std::vector<Bytes> Bodies(const TZyp& doc) {
 
 QString Selected(const Window& w) {
   const TClassNode* node = w->SelectedNode();
-  return node ? QString::fromStdString(node->Caption) : QString();
+  return node ? QString::fromStdString(node->Caption()) : QString();
 }
 
 // The first class-tree node whose caption holds a text (the schema shows a geometry container
@@ -65,7 +65,7 @@ QString Selected(const Window& w) {
 TClassNode* NodeWith(const Window& w, const char* text) {
   auto* model = w->ClassModel();
   for (TClassNode* n = model->First(); n; n = model->Next(n))
-    if (n->Caption.find(text) != std::string::npos) return n;
+    if (n->Caption().find(text) != std::string::npos) return n;
   qFatal("The class tree has no node holding \"%s\"", text);
 }
 

@@ -90,7 +90,7 @@ struct Opened {
   TClassNode* Node(const QString& caption, int n = 0) const {
     auto* model = w->ClassModel();
     for (TClassNode* node = model->First(); node; node = model->Next(node))
-      if (QString::fromStdString(node->Caption).startsWith(caption) && n-- == 0) return node;
+      if (QString::fromStdString(node->Caption()).startsWith(caption) && n-- == 0) return node;
     return nullptr;
   }
   void Select(const QString& caption, int n = 0) {
@@ -100,7 +100,7 @@ struct Opened {
   }
   QString Selected() const {
     TClassNode* node = w->SelectedNode();
-    return node ? QString::fromStdString(node->Caption) : QString();
+    return node ? QString::fromStdString(node->Caption()) : QString();
   }
   // A file beside the document, ready for the open dialog.
   void Answer(const std::string& name, const FileSpec& fileSpec) {
@@ -146,11 +146,11 @@ QStringList Outline(const Window& w) {
   QStringList lines;
   auto* model = w->ClassModel();
   for (TClassNode* n = model->First(); n; n = model->Next(n)) {
-    if (!n->AsContainer() && !n->Caption.starts_with("<")) continue;
+    if (!n->AsContainer() && !n->Caption().starts_with("<")) continue;
     int level = 0;
     for (const TClassNode* p = n->Parent; p && p->Parent; p = p->Parent)
-      if (p->AsContainer() || p->Caption.starts_with("<")) ++level;
-    lines << QString(level * 2, u' ') + QString::fromStdString(n->Caption);
+      if (p->AsContainer() || p->Caption().starts_with("<")) ++level;
+    lines << QString(level * 2, u' ') + QString::fromStdString(n->Caption());
   }
   return lines;
 }
@@ -427,14 +427,14 @@ class StructureCommandsTest : public QObject {
     QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
 
     // The last element, in the second node of the container.
-    o.w.Select(o.Node("MeshNames [3]", 1)->Children[2].get());
+    o.w.Select(o.Node("MeshNames [3]", 1)->Children()[2].get());
     o.w->PopupMenu1Popup();
     QVERIFY(o.w.Control<QAction>("DeleteXValue1")->isEnabled());
     o.w->DeleteXValue1Click();
     QVERIFY(Bytes(names->Bytes().begin(), names->Bytes().end()) == MeshNames({4, 4}));
     QVERIFY(o.Node("MeshNames [2]", 1));
     QVERIFY(!o.Node("MeshNames [3]"));
-    QCOMPARE(o.Node("MeshNames [2]", 1)->Children[1]->Caption, std::string("MeshNames = mesh1"));
+    QCOMPARE(o.Node("MeshNames [2]", 1)->Children()[1]->Caption(), std::string("MeshNames = mesh1"));
     QVERIFY(o.w.dialogs->messages.empty());
     ExpectSavesAndLoadsBack(o.Doc());
   }
@@ -497,7 +497,7 @@ class StructureCommandsTest : public QObject {
     o.w->FixXString1Click();
     QVERIFY(o.Node("StringResources [2]"));
     QVERIFY(!o.Node("ColorResources"));
-    QCOMPARE(o.Selected(), QString::fromStdString(o.w->ClassModel()->First()->Caption));
+    QCOMPARE(o.Selected(), QString::fromStdString(o.w->ClassModel()->First()->Caption()));
     o.w->PopupMenu1Popup();
     QVERIFY(!o.w.Control<QAction>("FixXString1")->isEnabled());
     QVERIFY(o.w.Control<QAction>("IntResources1")->isEnabled());

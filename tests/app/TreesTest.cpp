@@ -228,7 +228,7 @@ class TreesTest : public QObject {
     auto expanded = [&] {
       int n = 0;
       for (TClassNode* node = model->First(); node; node = model->Next(node))
-        n += !node->Children.empty() && view->isExpanded(model->IndexOf(node));
+        n += !node->Children().empty() && view->isExpanded(model->IndexOf(node));
       return n;
     };
     o.w->Expand1Click();

@@ -225,7 +225,7 @@ struct Opened {
     std::vector<TClassNode*> found;
     auto* model = w->ClassModel();
     for (TClassNode* n = model->First(); n; n = model->Next(n))
-      if (QString::fromStdString(n->Caption).startsWith(caption)) found.push_back(n);
+      if (QString::fromStdString(n->Caption()).startsWith(caption)) found.push_back(n);
     return found;
   }
   // Runs "Change value" on a node; `edit` acts on the dialog once it is up (null: no dialog
@@ -398,8 +398,8 @@ class ValueEditorTest : public QObject {
     // The rest of the tree as it was; the edited value selected again.
     QVERIFY(o.w->ClassTreeView()->isExpanded(o.w->ClassModel()->IndexOf(o.w.Node("XGroup [1]"))));
     QVERIFY(o.w->SelectedNode());
-    QCOMPARE(QString::fromStdString(o.w->SelectedNode()->Caption), QStringLiteral("Link = #128"));
-    QCOMPARE(o.w->SelectedNode()->Parent->Parent->Parent->Caption, std::string("XGroup [3]"));
+    QCOMPARE(QString::fromStdString(o.w->SelectedNode()->Caption()), QStringLiteral("Link = #128"));
+    QCOMPARE(o.w->SelectedNode()->Parent->Parent->Parent->Caption(), std::string("XGroup [3]"));
     QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QVERIFY(o.w.dialogs->messages.empty());
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -335,12 +336,37 @@ TEST(LoadSave, TypeTreeCaptionsCountsAndRoot) {
   EXPECT_EQ(tree.Groups[2].Caption, "XUniformTime(1)");
   std::vector<std::string> items;
   for (const auto& g : tree.Groups)
-    for (const auto& item : g.Items) items.push_back(item.Caption);
+    for (const auto& item : g.Items) items.push_back(item.Caption());
   EXPECT_EQ(items, (std::vector<std::string>{"1. beta", "2. alpha", "3. gamma"}));
   EXPECT_TRUE(tree.Groups[1].Items.empty());
   EXPECT_EQ(tree.Groups[2].Items[0].Container, doc.Containers[3]);
   ASSERT_TRUE(tree.RootNode.has_value());
   EXPECT_EQ(*tree.RootNode, (std::pair<std::size_t, std::size_t>{2, 0}));
+}
+
+TEST(LoadSave, FirstNamesComeFromTheFileAsLoaded) {
+  ZypFileBuilder b;
+  b.strings = {"beta", "alpha", "gamma"};
+  auto& techniques = b.AddType("XTechnique");
+  techniques.records = {{true, Body({1})}, {true, Body({2})}, {true, Body({3})}, {true, Body({1})}};
+  auto doc = std::make_unique<TZyp>();
+  ASSERT_TRUE(doc->LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks()));
+
+  // A body rewritten before its name was asked for: the name is still the loaded record's.
+  doc->Containers[1]->LoadFromStream(Body({3}));
+  EXPECT_EQ(doc->Containers[1]->Name, "beta");
+  // A name set is kept.
+  doc->Containers[4]->Name = "set";
+  EXPECT_EQ(doc->Containers[4]->Name, "set");
+  // The string table edited: names not yet asked for are those of the table as loaded.
+  std::vector<StringRow> rows = doc->ShowStrings();
+  for (auto& row : rows) row.second = "changed";
+  doc->ApplyStrings(rows);
+  EXPECT_EQ(doc->Containers[2]->Name, "alpha");
+  // A container taken out of the document keeps its name after the document goes.
+  std::unique_ptr<TContainer> taken = doc->Containers.Extract(3);
+  doc.reset();
+  EXPECT_EQ(taken->Name, "gamma");
 }
 
 TEST(StringTable, ShowStringsKeysAndApplyStrings) {
@@ -412,6 +438,27 @@ TEST(LoadSaveFiles, SaveAppendsZypAndLoadGivesTheCaption) {
     EXPECT_EQ(reread.SaveToBytes(), doc.SaveToBytes());
   }
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"plain.zyp", "anim.xan", "two.dots.zyp"}));
+}
+
+TEST(LoadSaveFiles, SavesInARowEachWriteTheWholeDocument) {
+  TempDir dir;
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), Edition::Q3D, false, test::QuietLinks()));
+  const std::string file = dir.File("again.zyp");
+  doc.SaveToFile(file);
+  const Bytes first = ReadFileBytes(file);
+  EXPECT_EQ(first, doc.SaveToBytes());
+  // Shorter, then longer than the save before: nothing of the earlier bytes may show through.
+  for (const Bytes& body : {Body({1}), Body({1, 5, 6, 7, 8, 9, 10})}) {
+    doc.Containers[1]->LoadFromStream(body);
+    doc.SaveToFile(file);
+    const Bytes written = ReadFileBytes(file);
+    EXPECT_EQ(written, doc.SaveToBytes());
+    EXPECT_NE(written.size(), first.size());
+    TZyp reread;
+    ASSERT_TRUE(reread.LoadZypBuffer(written, Edition::Q3D, false, test::QuietLinks()));
+    EXPECT_EQ(reread.SaveToBytes(), written);
+  }
 }
 
 TEST(LoadSaveFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {

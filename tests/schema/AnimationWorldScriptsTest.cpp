@@ -28,14 +28,14 @@ using test::Site;
 using test::WalkDoc;
 
 const TClassNode* Child(const TClassNode* node, const std::string& caption) {
-  for (const auto& c : node->Children)
-    if (c->Caption == caption) return c.get();
+  for (const auto& c : node->Children())
+    if (c->Caption() == caption) return c.get();
   return nullptr;
 }
 
 std::size_t CountNodes(const TClassNode& node) {
-  std::size_t n = node.Children.size();
-  for (const auto& c : node.Children) n += CountNodes(*c);
+  std::size_t n = node.Children().size();
+  for (const auto& c : node.Children()) n += CountNodes(*c);
   return n;
 }
 
@@ -107,12 +107,12 @@ TEST(AnimationWorldScripts, ClipLibraryListsChannelsAndClipsInBothTrackLayouts) 
               "        \"Base\" (0.25s)\n")
         << (compact ? "compact" : "explicit");
     EXPECT_EQ(lib->Name, "lib");
-    const TClassNode* entry = d.tree.Root.Children[0]->Children[0].get();
+    const TClassNode* entry = d.tree.Root.Children()[0]->Children()[0].get();
     EXPECT_EQ(entry->ImageIndex, 6);
-    const TClassNode* libNode = entry->Children[0].get();
+    const TClassNode* libNode = entry->Children()[0].get();
     EXPECT_EQ(libNode->ImageIndex, 0);
-    for (const auto& n : libNode->Children[0]->Children) EXPECT_EQ(n->ImageIndex, 8);
-    for (const auto& n : libNode->Children[1]->Children) EXPECT_EQ(n->ImageIndex, 9);
+    for (const auto& n : libNode->Children()[0]->Children()) EXPECT_EQ(n->ImageIndex, 8);
+    for (const auto& n : libNode->Children()[1]->Children()) EXPECT_EQ(n->ImageIndex, 9);
   }
 }
 
@@ -204,7 +204,7 @@ TEST(AnimationWorldScripts, LevelDataShowsItsListsAndFillsTheBuildingSites) {
             "  SceneryEffects\n"
             "    XAnimInfo [2]\n");
   EXPECT_TRUE(d.tree.Errors.empty());
-  const TClassNode* effects = Child(d.tree.Root.Children[0].get(), "SceneryEffects");
+  const TClassNode* effects = Child(d.tree.Root.Children()[0].get(), "SceneryEffects");
   ASSERT_NE(effects, nullptr);
   ASSERT_NE(effects->AsCntrSet(), nullptr);
   EXPECT_EQ(effects->AsCntrSet(), level->SetHandle.get());
@@ -215,7 +215,7 @@ TEST(AnimationWorldScripts, LevelDataShowsItsListsAndFillsTheBuildingSites) {
   const TQBBuilds& q = d.doc.QBBuilds;
   EXPECT_EQ(q.Count, 2);
   EXPECT_EQ(q.Container, level);
-  EXPECT_EQ(q.Node, d.tree.Root.Children[0].get());
+  EXPECT_EQ(q.Node, d.tree.Root.Children()[0].get());
   EXPECT_EQ(q.BlockStart, l.siteStart);
   EXPECT_EQ(q.BlockEnd, l.siteEnd);
   ASSERT_EQ(q.Sites.size(), 2u);
@@ -247,11 +247,11 @@ TEST(AnimationWorldScripts, SiteNodeImagesFollowVictoryAndBuildingType) {
   WalkDoc d(Edition::QB, kLevelStrings);
   TContainer* level = d.Add(XTypes::XBroltExportedData, Level(sites).bytes);
   d.Walk(level);
-  const TClassNode* group = Child(d.tree.Root.Children[0].get(), "buildHere");
+  const TClassNode* group = Child(d.tree.Root.Children()[0].get(), "buildHere");
   ASSERT_NE(group, nullptr);
-  ASSERT_EQ(group->Children.size(), std::size(cases));
+  ASSERT_EQ(group->Children().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(group->Children[i]->ImageIndex, cases[i].image) << i;
+    EXPECT_EQ(group->Children()[i]->ImageIndex, cases[i].image) << i;
   EXPECT_EQ(d.doc.QBBuilds.Sites[0].Label, "");  // "here" has fewer than 10 characters
 }
 
@@ -269,12 +269,12 @@ TEST(AnimationWorldScripts, ExtraSiteValuesHangUnderTheContainerAndFillNoRecord)
   TContainer* level = d.Add(XTypes::XBroltExportedData, Level({{2, 1, 2, 3}}, {}, 2).bytes);
   d.Walk(level);
   EXPECT_TRUE(d.tree.Errors.empty());
-  const TClassNode* node = d.tree.Root.Children[0].get();
+  const TClassNode* node = d.tree.Root.Children()[0].get();
   const TClassNode* site = Child(Child(node, "buildHere"), "BPName [1] = buildHere001");
   ASSERT_NE(site, nullptr);
-  EXPECT_EQ(site->Children[0]->Caption, "BPPosition = <1.00; 2.00; 3.00>");
+  EXPECT_EQ(site->Children()[0]->Caption(), "BPPosition = <1.00; 2.00; 3.00>");
   int extra = 0;
-  for (const auto& c : node->Children) extra += c->Caption == "BPPosition = <7.00; 8.00; 9.00>";
+  for (const auto& c : node->Children()) extra += c->Caption() == "BPPosition = <7.00; 8.00; 9.00>";
   EXPECT_EQ(extra, 2);
   ASSERT_EQ(d.doc.QBBuilds.Sites.size(), 1u);
   EXPECT_EQ(d.doc.QBBuilds.Count, 1);

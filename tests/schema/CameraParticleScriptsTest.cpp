@@ -51,11 +51,11 @@ TEST(CameraParticleScripts, ChaseCameraIsCutOnRetreatAndTheCameraProperties) {
   for (float f : {1.f, 2.f, 3.f, 4.f, 5.f, 6.f}) PutF32(chase, f);
   d.Walk(d.Add(XTypes::ChaseCameraPropertiesContainer, chase));
   ASSERT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
-  const auto chaseCaptions = ChildCaptions(*d.tree.Root.Children[0]);
-  const auto chaseLabels = ChildLabels(*d.tree.Root.Children[0]);
+  const auto chaseCaptions = ChildCaptions(*d.tree.Root.Children()[0]);
+  const auto chaseLabels = ChildLabels(*d.tree.Root.Children()[0]);
 
   d.Walk(d.Add(XTypes::OccludingCameraPropertiesContainer, Bytes(3 + 31 * 4 + 24, 0)));
-  const auto occluding = ChildLabels(*d.tree.Root.Children[0]);
+  const auto occluding = ChildLabels(*d.tree.Root.Children()[0]);
 
   ASSERT_EQ(chaseLabels.size(), 34u);
   EXPECT_EQ(chaseCaptions[0], "CutOnRetreat = True");
@@ -69,7 +69,7 @@ TEST(CameraParticleScripts, AIParametersAreOneHundredAndTwentyFields) {
   WalkDoc d(Edition::Q4);
   d.Walk(d.Add(XTypes::AIParametersContainer, Bytes(3 + 459, 0)));
   ASSERT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
-  const auto captions = ChildCaptions(*d.tree.Root.Children[0]);
+  const auto captions = ChildCaptions(*d.tree.Root.Children()[0]);
   ASSERT_EQ(captions.size(), 120u);
   auto ending = [&](const std::string& tail) {
     return std::count_if(captions.begin(), captions.end(), [&](const std::string& c) {
@@ -92,14 +92,14 @@ TEST(CameraParticleScripts, LandCollideTypeKeepsItsStoredNumber) {
     {
       WalkDoc d(e);
       d.Walk(d.Add(XTypes::ParticleEmitterContainer, body));
-      for (const auto& child : d.tree.Root.Children[0]->Children)
+      for (const auto& child : d.tree.Root.Children()[0]->Children())
         if (LabelOf(*child) == "ParticleLandCollideType") at = child->AsCntrVal()->Position;
     }
     ASSERT_GT(at, 0u);
     body[at] = 2;
     WalkDoc d(e);
     d.Walk(d.Add(XTypes::ParticleEmitterContainer, body));
-    const auto captions = ChildCaptions(*d.tree.Root.Children[0]);
+    const auto captions = ChildCaptions(*d.tree.Root.Children()[0]);
     const std::string expected = Format(
         "ParticleLandCollideType = %s",
         {e == Edition::QUT ? QUTLandCollideTypeNames[2] : LandCollideTypeNames[2]});

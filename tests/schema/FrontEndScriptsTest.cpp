@@ -221,8 +221,8 @@ TEST(FrontEndControlScripts, QBOnlyButtonsShowOnlyTheirNodeElsewhere) {
       b.resize(b.size() + 12, 1);  // a full QB body: 4 strings "alpha", then 1s
       TContainer* c = d.Add(type, b);
       d.Walk(c);
-      ASSERT_EQ(d.tree.Root.Children.size(), 1u);
-      EXPECT_EQ(d.tree.Root.Children[0]->Children.size(), e == Edition::QB ? fields : 0u)
+      ASSERT_EQ(d.tree.Root.Children().size(), 1u);
+      EXPECT_EQ(d.tree.Root.Children()[0]->Children().size(), e == Edition::QB ? fields : 0u)
           << XTypeName(type) << " in edition " << static_cast<int>(e);
       EXPECT_TRUE(d.tree.Errors.empty());
     }
@@ -275,9 +275,9 @@ TEST(FrontEndControlScripts, ControlFieldsNameTheDescriptor) {
     TContainer* c = d.Add(XTypes::PictureViewDesc, b);
     d.Walk(c);
     ASSERT_TRUE(d.tree.Errors.empty());
-    const TClassNode& node = *d.tree.Root.Children[0];
-    EXPECT_EQ(node.Caption, name ? "PictureViewDesc [1] \"beta\"" : "PictureViewDesc [1]");
-    EXPECT_EQ(node.Children[12]->Caption, name ? "ItemName = beta" : "ItemName = ");
+    const TClassNode& node = *d.tree.Root.Children()[0];
+    EXPECT_EQ(node.Caption(), name ? "PictureViewDesc [1] \"beta\"" : "PictureViewDesc [1]");
+    EXPECT_EQ(node.Children()[12]->Caption(), name ? "ItemName = beta" : "ItemName = ");
   }
 }
 
@@ -291,7 +291,7 @@ TEST(FrontEndItemScripts, LevelDetailsKeepTheirCaptionUntilTheNextWalk) {
   EXPECT_EQ(c->Name, "alpha");
   TClassTree again;
   AddClassTree(d.doc, c, again);
-  EXPECT_EQ(again.Root.Children[0]->Caption, "QXFE_LevelDetails [1] \"alpha\"");
+  EXPECT_EQ(again.Root.Children()[0]->Caption(), "QXFE_LevelDetails [1] \"alpha\"");
   EXPECT_TRUE(d.tree.Errors.empty() && again.Errors.empty());
 }
 
@@ -315,12 +315,12 @@ TEST(FrontEndItemScripts, LeadingReferenceIsTheFirstChildAndItemsNameThemselves)
   }
   d.Walk(cabinet);
   ASSERT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
-  const TClassNode& node = *d.tree.Root.Children[0];
-  EXPECT_EQ(node.Caption, "QXFE_TrophyCabinetDesc [1] \"gamma\"");
-  ASSERT_GE(node.Children.size(), 2u);
-  EXPECT_EQ(node.Children[0]->Caption, "QXFE_TrophyDesc [2] \"alpha\"");
-  EXPECT_EQ(node.Children[1]->Caption, "Trophies [2]");
-  EXPECT_EQ(node.Children[1]->Children[1]->Caption, "QXFE_TrophyDesc [3] \"beta\"");
+  const TClassNode& node = *d.tree.Root.Children()[0];
+  EXPECT_EQ(node.Caption(), "QXFE_TrophyCabinetDesc [1] \"gamma\"");
+  ASSERT_GE(node.Children().size(), 2u);
+  EXPECT_EQ(node.Children()[0]->Caption(), "QXFE_TrophyDesc [2] \"alpha\"");
+  EXPECT_EQ(node.Children()[1]->Caption(), "Trophies [2]");
+  EXPECT_EQ(node.Children()[1]->Children()[1]->Caption(), "QXFE_TrophyDesc [3] \"beta\"");
   ASSERT_EQ(cabinet->Childs.size(), 3u);
   EXPECT_EQ(cabinet->Childs[0], d.doc.Containers[2]);
 }

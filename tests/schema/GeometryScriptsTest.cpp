@@ -311,8 +311,8 @@ TEST(GeometryScripts, BrickDetailSizesMustFitInTheBody) {
     ASSERT_EQ(d.tree.Errors.size(), 1u) << which;
     EXPECT_EQ(d.tree.Errors[0].Message,
               "Error \"EReadError\" in AddClassTree() on XBrickDetails [1] ");
-    const TClassNode& node = *d.tree.Root.Children[0];
-    EXPECT_EQ(node.Children.back()->Caption, which == 0 ? "Details[268435455]" : "Details[0]");
+    const TClassNode& node = *d.tree.Root.Children()[0];
+    EXPECT_EQ(node.Children().back()->Caption(), which == 0 ? "Details[268435455]" : "Details[0]");
   }
 }
 

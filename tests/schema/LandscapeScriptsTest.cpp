@@ -219,13 +219,13 @@ TEST(LandscapeScripts, CaptionsAndNames) {
     d.Walk(container);
     SCOPED_TRACE(XTypeName(c.type));
     EXPECT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
-    const TClassNode& node = *d.tree.Root.Children[0];
-    EXPECT_EQ(node.Caption, c.caption);
+    const TClassNode& node = *d.tree.Root.Children()[0];
+    EXPECT_EQ(node.Caption(), c.caption);
     if (c.probe) {
       const auto captions = ChildCaptions(node);
       EXPECT_NE(std::find(captions.begin(), captions.end(), c.probe), captions.end());
     } else {
-      EXPECT_TRUE(node.Children.empty());
+      EXPECT_TRUE(node.Children().empty());
     }
   }
 }
@@ -234,7 +234,7 @@ TEST(LandscapeScripts, TemplatesReadTheirPreviewTypeByTheirOwnType) {
   for (XTypes t : {XTypes::Q3DTemplate, XTypes::QXTemplate}) {
     WalkDoc d(Edition::Q3D);
     d.Walk(d.Add(t, Bytes(3 + 60, 0)));
-    const auto captions = ChildCaptions(*d.tree.Root.Children[0]);
+    const auto captions = ChildCaptions(*d.tree.Root.Children()[0]);
     const bool q3d = t == XTypes::Q3DTemplate;
     const std::string preview =
         q3d ? Format("PreviewType = %s", {PlacementTypeNames[0]}) : "PreviewType = 0";

@@ -63,7 +63,7 @@ TEST(RenderStateScripts, MaterialHasTwoFresnelFieldsInQUT) {
     WalkDoc d(k.edition);
     TContainer* c = d.Add(XTypes::XMaterial, b);
     EXPECT_EQ(d.Walk(c), k.dump);
-    EXPECT_EQ(d.tree.Root.Children[0]->ImageIndex, 18);
+    EXPECT_EQ(d.tree.Root.Children()[0]->ImageIndex, 18);
   }
 }
 

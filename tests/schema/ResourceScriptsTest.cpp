@@ -66,9 +66,9 @@ TEST(ResourceScripts, DescriptorsAreNamedBeforeTheirNodeAndMarkTheirCaller) {
       d.Add(XTypes::XPalette, Header());
       EXPECT_EQ(d.Walk(top), std::string("XPsTextureReference [1]\n") + c.expected);
       EXPECT_TRUE(d.tree.Errors.empty());
-      const TClassNode& caller = *d.tree.Root.Children.at(0);
+      const TClassNode& caller = *d.tree.Root.Children().at(0);
       EXPECT_EQ(caller.ImageIndex, c.callerImage);
-      EXPECT_EQ(caller.Children.at(0)->ImageIndex, 20);
+      EXPECT_EQ(caller.Children().at(0)->ImageIndex, 20);
       EXPECT_EQ(descriptor->Name, "alpha");
     }
   }
@@ -99,7 +99,7 @@ TEST(ResourceScripts, MusicDescriptorHasNoPrefix) {
             "XDirectMusicDescriptor [1] \"gamma\"\n"
             "  str1 = alpha\n"
             "  Int1 = -4\n");
-  EXPECT_EQ(d.tree.Root.Children.at(0)->ImageIndex, 25);
+  EXPECT_EQ(d.tree.Root.Children().at(0)->ImageIndex, 25);
 }
 
 // A text descriptor whose character table holds two records, with the bytes only some editions
@@ -189,7 +189,7 @@ TEST(ResourceScripts, StreamDataPassesItsLipDataBySize) {
               "  int3 = 0\n" +
                   Format("  LipSize = %d\n", {c.lipSize}) + c.tail)
         << c.lipSize;
-    EXPECT_EQ(d.tree.Root.Children.at(0)->ImageIndex, 25);
+    EXPECT_EQ(d.tree.Root.Children().at(0)->ImageIndex, 25);
   }
 }
 

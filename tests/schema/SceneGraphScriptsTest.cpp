@@ -94,12 +94,12 @@ TEST(SceneGraphScripts, BodiesFollowTheEdition) {
     d.Walk(c);
     const std::string where = std::string(XTypeName(k.type)) + " in " + k.edition.name;
     EXPECT_TRUE(d.tree.Errors.empty()) << where << "\n" << DumpClassTree(d.tree);
-    ASSERT_EQ(d.tree.Root.Children.size(), 1u) << where;
-    const TClassNode& node = *d.tree.Root.Children[0];
+    ASSERT_EQ(d.tree.Root.Children().size(), 1u) << where;
+    const TClassNode& node = *d.tree.Root.Children()[0];
     const std::string caption = Format("%s [1] \"alpha\"", {XTypeName(k.type)});
-    EXPECT_EQ(node.Caption, qc ? caption + " [0.00; 1.00; 0.00; 2.50]" : caption) << where;
-    ASSERT_FALSE(node.Children.empty()) << where;
-    EXPECT_EQ(node.Children.back()->Caption, "Name = alpha") << where;
+    EXPECT_EQ(node.Caption(), qc ? caption + " [0.00; 1.00; 0.00; 2.50]" : caption) << where;
+    ASSERT_FALSE(node.Children().empty()) << where;
+    EXPECT_EQ(node.Children().back()->Caption(), "Name = alpha") << where;
     EXPECT_EQ(c->Childs.size(), k.links) << where;
     for (const TContainer* link : c->Childs) EXPECT_EQ(link, d.doc.Containers[2]) << where;
   }
@@ -128,15 +128,15 @@ TEST(SceneGraphScripts, GraphSetShowsOnlyItsFirstEntryDeepInTheTree) {
     TClassNode* node = AddClassTree(d.doc, set, d.tree, parent);
     ASSERT_NE(node, parent);
     EXPECT_TRUE(d.tree.Errors.empty());
-    EXPECT_EQ(node->Caption, "XGraphSet [1]") << "the entries' names do not name the set";
+    EXPECT_EQ(node->Caption(), "XGraphSet [1]") << "the entries' names do not name the set";
     EXPECT_EQ(node->ImageIndex, 4);
     std::vector<std::string> entries;
-    for (const auto& child : node->Children) {
-      entries.push_back(child->Caption);
-      ASSERT_EQ(child->Children.size(), 1u);
+    for (const auto& child : node->Children()) {
+      entries.push_back(child->Caption());
+      ASSERT_EQ(child->Children().size(), 1u);
     }
     EXPECT_EQ(entries, k.shown) << "level " << k.level;
-    EXPECT_EQ(node->Children[0]->Children[0]->Caption, "XNone [2]");
+    EXPECT_EQ(node->Children()[0]->Children()[0]->Caption(), "XNone [2]");
     ASSERT_EQ(set->Childs.size(), 2u) << "every entry is linked, level " << k.level;
     EXPECT_EQ(set->Childs[0], d.doc.Containers[2]);
     EXPECT_EQ(set->Childs[1], d.doc.Containers[3]);
@@ -262,8 +262,8 @@ TEST(SceneGraphScripts, SizesReadFromTheBodyMustFitInIt) {
     ASSERT_EQ(d.tree.Errors.size(), 1u) << dump;
     EXPECT_EQ(d.tree.Errors[0].Message,
               Format("Error \"EReadError\" in AddClassTree() on %s [1] ", {XTypeName(k.type)}));
-    const TClassNode& node = *d.tree.Root.Children[0];
-    const std::string last = node.Children.empty() ? node.Caption : node.Children.back()->Caption;
+    const TClassNode& node = *d.tree.Root.Children()[0];
+    const std::string last = node.Children().empty() ? node.Caption() : node.Children().back()->Caption();
     EXPECT_EQ(last, k.lastShown);
   }
 }
@@ -311,7 +311,7 @@ TEST(SceneGraphScripts, ParentImagesMarkTheNodesAbove) {
     std::vector<int> images;
     for (const TClassNode* n : chain) {
       images.push_back(n->ImageIndex);
-      EXPECT_EQ(n->SelectedIndex, n->ImageIndex) << where;
+      EXPECT_EQ(n->SelectedIndex(), n->ImageIndex) << where;
     }
     EXPECT_EQ(images, k.images) << where;
     EXPECT_EQ(d.tree.Root.ImageIndex, 0) << where;

@@ -42,13 +42,13 @@ TEST(SchemaWalk, NullAndUntypedContainers) {
   Doc d;
   TClassTree tree;
   EXPECT_EQ(AddClassTree(d.doc, nullptr, tree), &tree.Root);
-  EXPECT_TRUE(tree.Root.Children.empty());
+  EXPECT_TRUE(tree.Root.Children().empty());
 
   TContainer* none = d.Add(XTypes::XNone, Header());
   EXPECT_EQ(d.Walk(none), "XNone [1]\n");
   TContainer placeholder(&d.doc.Containers, 0);
   EXPECT_EQ(AddClassTree(d.doc, &placeholder, tree), &tree.Root);
-  EXPECT_TRUE(tree.Root.Children.empty());
+  EXPECT_TRUE(tree.Root.Children().empty());
 }
 
 TEST(SchemaWalk, GroupTreeWithTransformAndChildren) {
@@ -148,13 +148,13 @@ TEST(SchemaWalk, LargeArraysShowOnlyTheirNodeButStillConsumeTheirElements) {
     TWalkOptions options;
     options.scripts = &TestScripts();
     BuildClassTree(d.doc, c, tree, options);
-    ASSERT_EQ(tree.Root.Children.size(), 1u);
-    const TClassNode& node = *tree.Root.Children[0];
-    ASSERT_EQ(node.Children.size(), 2u);
-    EXPECT_EQ(node.Children[0]->Caption, Format("Values [%d]", {count}));
-    EXPECT_EQ(node.Children[0]->Children.size(), count == 1000 ? 1000u : 0u);
-    EXPECT_NE(node.Children[0]->AsSetCntr(), nullptr);
-    EXPECT_EQ(node.Children[1]->Caption, "After = 4242");
+    ASSERT_EQ(tree.Root.Children().size(), 1u);
+    const TClassNode& node = *tree.Root.Children()[0];
+    ASSERT_EQ(node.Children().size(), 2u);
+    EXPECT_EQ(node.Children()[0]->Caption(), Format("Values [%d]", {count}));
+    EXPECT_EQ(node.Children()[0]->Children().size(), count == 1000 ? 1000u : 0u);
+    EXPECT_NE(node.Children()[0]->AsSetCntr(), nullptr);
+    EXPECT_EQ(node.Children()[1]->Caption(), "After = 4242");
     EXPECT_TRUE(tree.Errors.empty());
   }
 }
@@ -323,6 +323,130 @@ TEST(SchemaWalk, DeepChainsAndExplodingGraphsEnd) {
   }
 }
 
+// A reference list in the test scripts: no texts, then the references.
+Bytes ListBody(std::vector<std::uint32_t> items) {
+  Bytes b = Header();
+  PutVar(b, 0);
+  PutVar(b, static_cast<std::uint32_t>(items.size()));
+  for (auto i : items) PutVar(b, i);
+  return b;
+}
+
+// A group in the test scripts: one reference and the tail value.
+Bytes RefBody(std::uint32_t ref, std::int32_t tail) {
+  Bytes b = Header();
+  PutVar(b, ref);
+  PutI32(b, tail);
+  return b;
+}
+
+TEST(SchemaWalk, RepeatsBuiltOnDemandShowTheWholeTree) {
+  struct Case {
+    const char* name;
+    bool testScripts;
+    std::function<void(Doc&)> make;  // container 1 is walked
+    bool defers;                     // a repeat waits to be asked for
+  };
+  const Case cases[] = {
+      {"lists sharing sub-lists", true,
+       [](Doc& d) {
+         d.Add(XTypes::XFloatResourceDetails, ListBody({2, 2, 3}));
+         d.Add(XTypes::XFloatResourceDetails, ListBody({3, 3}));
+         d.Add(XTypes::XGroup, RefBody(0, 7));
+       },
+       true},
+      {"named groups sharing a named group", false,
+       [](Doc& d) {
+         d.Add(XTypes::XGroup, GroupBody(0, {2, 3, 3}, 1));
+         d.Add(XTypes::XGroup, GroupBody(0, {3}, 2));
+         d.Add(XTypes::XGroup, GroupBody(0, {}, 3));
+       },
+       true},
+      {"a shared child that fails", true,
+       [](Doc& d) {
+         d.Add(XTypes::XFloatResourceDetails, ListBody({2, 2}));
+         Bytes shortLeaf = Header();
+         PutVar(shortLeaf, 0);
+         shortLeaf.push_back(1);
+         d.Add(XTypes::XGroup, shortLeaf);
+       },
+       false},
+      {"a shared child on a cycle", true,
+       [](Doc& d) {
+         d.Add(XTypes::XFloatResourceDetails, ListBody({2, 2, 3}));
+         d.Add(XTypes::XGroup, RefBody(1, 2));
+         d.Add(XTypes::XGroup, RefBody(2, 3));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc d(Edition::Q3D);
+    c.make(d);
+    TWalkOptions options;
+    if (c.testScripts) options.scripts = &TestScripts();
+    const std::string whole = d.Walk(d.doc.Containers[1], options);
+    const std::size_t wholeNodes = d.tree.NodesMade();
+    const std::size_t wholeErrors = d.tree.Errors.size();
+
+    options.deferRepeats = true;
+    TClassTree tree;
+    BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+    bool deferred = false;
+    std::vector<const TClassNode*> stack{&tree.Root};
+    while (!stack.empty()) {
+      const TClassNode* n = stack.back();
+      stack.pop_back();
+      deferred = deferred || n->IsDeferred();
+      for (const auto& child : n->BuiltChildren()) stack.push_back(child.get());
+    }
+    EXPECT_EQ(deferred, c.defers);
+    EXPECT_LE(tree.NodesMade(), wholeNodes);
+    // The text is the same, the repeats built on the way.
+    EXPECT_EQ(DumpClassTree(tree), whole);
+    EXPECT_EQ(tree.Errors.size(), wholeErrors);
+    EXPECT_EQ(DumpClassTree(tree), whole) << "built once";
+  }
+}
+
+TEST(SchemaWalk, ARepeatShownOnDemandIsReadAsItsBytesAreThen) {
+  Doc d;
+  TWalkOptions options;
+  options.scripts = &TestScripts();
+  options.deferRepeats = true;
+  d.Add(XTypes::XFloatResourceDetails, ListBody({2, 2}));
+  TContainer* leaf = d.Add(XTypes::XGroup, RefBody(0, 5));
+  TClassTree tree;
+  BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+  const TClassNode& items = *tree.Root.Children()[0]->Children()[0];
+  ASSERT_EQ(items.BuiltChildren().size(), 2u);
+  const TClassNode& repeat = *items.BuiltChildren()[1];
+  ASSERT_TRUE(repeat.IsDeferred());
+  EXPECT_EQ(repeat.Caption(), "XGroup [2]");
+
+  leaf->LoadFromStream(RefBody(0, 6));
+  ASSERT_EQ(repeat.Children().size(), 1u);
+  EXPECT_FALSE(repeat.IsDeferred());
+  EXPECT_EQ(repeat.Children()[0]->Caption(), "Tail = 6");
+}
+
+TEST(SchemaWalk, ABudgetSpentWithoutRepeatsSaysNothingOfRepeats) {
+  // Many distinct containers and a small budget: nothing is met again, so nothing is cut.
+  Doc d;
+  TWalkOptions options;
+  options.scripts = &TestScripts();
+  options.nodeBudget = 50;
+  std::vector<std::uint32_t> items;
+  for (std::uint32_t i = 2; i <= 201; ++i) items.push_back(i);
+  d.Add(XTypes::XFloatResourceDetails, ListBody(items));
+  for (std::int32_t i = 2; i <= 201; ++i) d.Add(XTypes::XGroup, RefBody(0, i));
+  TClassTree tree;
+  BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+  EXPECT_TRUE(tree.Errors.empty());
+  EXPECT_FALSE(tree.BudgetReported);
+  EXPECT_EQ(tree.Root.Children()[0]->Children()[0]->Children().size(), 200u);
+}
+
 TEST(SchemaWalk, CutModeRemovesTheQUTOnlyFieldsOfAnEmitter) {
   // A synthetic emitter body: zero values and empty arrays, with the QUT fields.
   Bytes body = Header();
@@ -387,15 +511,15 @@ TEST(SchemaWalk, SchemeReferencesAreNamedPerEdition) {
     d.Add(XTypes::XNone, Header());
     TClassTree tree;
     BuildClassTree(d.doc, scheme, tree);
-    const TClassNode& node = *tree.Root.Children[0];
+    const TClassNode& node = *tree.Root.Children()[0];
     std::vector<std::string> weapons;
-    for (const auto& child : node.Children)
-      if (child->Caption.rfind("XNone [2]", 0) == 0) weapons.push_back(child->Caption);
+    for (const auto& child : node.Children())
+      if (child->Caption().rfind("XNone [2]", 0) == 0) weapons.push_back(child->Caption());
     EXPECT_EQ(weapons.size(), k.count - 1) << static_cast<int>(k.edition);
     if (k.last) {
       EXPECT_EQ(weapons.back(), Format("XNone [2] \"%s\"", {k.last}));
     }
-    EXPECT_EQ(node.Caption, "SchemeData [1] \"alpha\"");
+    EXPECT_EQ(node.Caption(), "SchemeData [1] \"alpha\"");
   }
 }
 

@@ -51,7 +51,7 @@ TEST(SchemeScripts, GameInitDataReadsFourTeamsOfSeventeenFields) {
   WalkDoc d(Edition::QB);
   TContainer* c = d.Add(XTypes::GameInitData, Bytes(3 + 164, 0));
   d.Walk(c);
-  const auto labels = ChildLabels(*d.tree.Root.Children[0]);
+  const auto labels = ChildLabels(*d.tree.Root.Children()[0]);
   ASSERT_EQ(labels.size(), 74u);
   EXPECT_EQ(labels[6], "T1_Name");
   EXPECT_EQ(labels[6 + 17], "T2_Name");
@@ -72,9 +72,9 @@ TEST(SchemeScripts, SchemeDataContainerNamesItsFiftyFiveWeapons) {
     d.Add(XTypes::XNone, Header());
     d.Walk(scheme);
     ASSERT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
-    const TClassNode& node = *d.tree.Root.Children[0];
-    EXPECT_EQ(node.Caption, "SchemeDataContainer [1]");
-    EXPECT_EQ(node.Children[0]->Caption, "Name = alpha");
+    const TClassNode& node = *d.tree.Root.Children()[0];
+    EXPECT_EQ(node.Caption(), "SchemeDataContainer [1]");
+    EXPECT_EQ(node.Children()[0]->Caption(), "Name = alpha");
     const auto captions = ChildCaptions(node);
     ASSERT_EQ(captions.size(), 34u + 54u);
     EXPECT_EQ(captions[33], "FortModeC = 7");

@@ -74,7 +74,7 @@ TEST(TeamScripts, QuogDataLayoutFollowsTheEdition) {
   for (const auto& c : cases) {
     WalkDoc d(c.edition);
     d.Walk(d.Add(XTypes::QuogDataContainer, Bytes(400, 0)));
-    const TClassNode& node = *d.tree.Root.Children[0];
+    const TClassNode& node = *d.tree.Root.Children()[0];
     const Labels labels = ChildLabels(node);
     const Labels captions = ChildCaptions(node);
     SCOPED_TRACE(static_cast<int>(c.edition));
@@ -160,8 +160,8 @@ TEST(TeamScripts, StoredTeamDataHasThreeLayouts) {
     d.Walk(team);
     SCOPED_TRACE(static_cast<int>(c.edition));
     ASSERT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
-    const TClassNode& node = *d.tree.Root.Children[0];
-    EXPECT_EQ(node.Caption, "StoredTeamData [1] \"alpha\"");
+    const TClassNode& node = *d.tree.Root.Children()[0];
+    EXPECT_EQ(node.Caption(), "StoredTeamData [1] \"alpha\"");
     EXPECT_EQ(ChildLabels(node), c.labels);
     EXPECT_TRUE(Contains(ChildCaptions(node), c.flag));
   }
@@ -171,7 +171,7 @@ TEST(TeamScripts, TeamDataReadsItsQUTFieldsOnlyThere) {
   for (Edition e : {Edition::QUT, Edition::QB}) {
     WalkDoc d(e);
     d.Walk(d.Add(XTypes::TeamDataContainer, Bytes(40, 0)));
-    const Labels labels = ChildLabels(*d.tree.Root.Children[0]);
+    const Labels labels = ChildLabels(*d.tree.Root.Children()[0]);
     ASSERT_GE(labels.size(), 2u);
     EXPECT_EQ(labels[1], e == Edition::QUT ? "?Player" : "Active");
     EXPECT_EQ(labels.back(), e == Edition::QUT ? "DefaultCameraDistance" : "IsLocal");
@@ -263,9 +263,9 @@ TEST(CampaignScripts, NamingAndCaptions) {
     d.Walk(container);
     SCOPED_TRACE(XTypeName(c.type));
     ASSERT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
-    const TClassNode& node = *d.tree.Root.Children[0];
-    EXPECT_EQ(node.Caption, c.caption);
-    EXPECT_EQ(node.Children[0]->Caption, c.firstChild);
+    const TClassNode& node = *d.tree.Root.Children()[0];
+    EXPECT_EQ(node.Caption(), c.caption);
+    EXPECT_EQ(node.Children()[0]->Caption(), c.firstChild);
     EXPECT_EQ(container->Name, "alpha");
   }
 }
@@ -300,7 +300,7 @@ TEST(CampaignScripts, LevelDetailsFieldsPerEdition) {
     d.Walk(d.Add(XTypes::LevelDetails, b));
     SCOPED_TRACE(static_cast<int>(c.edition));
     ASSERT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
-    const TClassNode& node = *d.tree.Root.Children[0];
+    const TClassNode& node = *d.tree.Root.Children()[0];
     EXPECT_EQ(ChildLabels(node), c.labels);
     const Labels captions = ChildCaptions(node);
     EXPECT_TRUE(Contains(captions, Format("LevelType = %s", {LevelTypeNames[1]})));

@@ -68,7 +68,7 @@ TEST(TextureScripts, ImageCaptionShowsItsSizeAndLinksItsPalette) {
     if (c.palette) expected += "  XPalette [2]\n";
     EXPECT_EQ(d.Walk(image), expected);
     EXPECT_TRUE(d.tree.Errors.empty());
-    EXPECT_EQ(d.tree.Root.Children.at(0)->ImageIndex, 3);
+    EXPECT_EQ(d.tree.Root.Children().at(0)->ImageIndex, 3);
     const std::vector<TContainer*> links =
         c.palette ? std::vector<TContainer*>{palette} : std::vector<TContainer*>{};
     EXPECT_EQ(image->Childs, links) << "no link at all without a palette";
@@ -123,9 +123,9 @@ TEST(TextureScripts, TexFontInEditionQPMarksTheNodeAboveItsCaller) {
               "XPsTextureReference [1]\n"
               "  XPsTextureReference [2]\n"
               "    XShader::XTexFont [3] \"gamma\"\n");
-    const TClassNode& top = *d.tree.Root.Children.at(0);
+    const TClassNode& top = *d.tree.Root.Children().at(0);
     EXPECT_EQ(top.ImageIndex, c.image);
-    EXPECT_EQ(top.Children.at(0)->ImageIndex, 16) << "the caller itself keeps its image";
+    EXPECT_EQ(top.Children().at(0)->ImageIndex, 16) << "the caller itself keeps its image";
   }
   // At the top level the caller's parent is the tree's root, which is no node to mark.
   WalkDoc d(Edition::QP);
@@ -133,7 +133,7 @@ TEST(TextureScripts, TexFontInEditionQPMarksTheNodeAboveItsCaller) {
   d.Add(XTypes::XTexFont, TexFontBody());
   d.Walk(outer);
   EXPECT_EQ(d.tree.Root.ImageIndex, 0);
-  EXPECT_EQ(d.tree.Root.Children.at(0)->ImageIndex, 16);
+  EXPECT_EQ(d.tree.Root.Children().at(0)->ImageIndex, 16);
 }
 
 TEST(TextureScripts, FontPageArraysFollowTheEdition) {

@@ -9,6 +9,7 @@
 #include "document/ZypLib.h"
 #include "schema/AddValue.h"
 #include "schema/EditHandles.h"
+#include "schema/SchemaWalk.h"
 #include "schema/ValueKinds.h"
 #include "support/ZypFileBuilder.h"
 
@@ -74,7 +75,8 @@ class ValueKindsTest : public ::testing::Test {
 
   TZyp doc;
   TContainer container{&doc.Containers, 1};
-  TClassNode root;
+  TClassTree tree;
+  TClassNode& root = tree.Root;
   char savedSeparator = DecimalSeparator();
 };
 
@@ -159,10 +161,10 @@ TEST_F(ValueKindsTest, ReadsAndShowsEveryKind) {
       TWalkState st = Walk(Concat({c.bytes, {kAfter}}));
       TClassNode* node = AddValue(st, &root, "L", c.kind, false);
       ASSERT_NE(node, nullptr);
-      EXPECT_EQ(node->Caption, "L = " + shown);
+      EXPECT_EQ(node->Caption(), "L = " + shown);
       EXPECT_EQ(st.Cursor.Pos() - TContainer::Body(), c.used);
       EXPECT_EQ(node->ImageIndex, c.image);
-      EXPECT_EQ(node->SelectedIndex, c.image);
+      EXPECT_EQ(node->SelectedIndex(), c.image);
 
       const TCntrVal* handle = node->AsCntrVal();
       ASSERT_NE(handle, nullptr);
@@ -175,7 +177,7 @@ TEST_F(ValueKindsTest, ReadsAndShowsEveryKind) {
         EXPECT_EQ(handle->EnumNames.data(), std::data(kNames));
         EXPECT_EQ(handle->EnumMax, kNamesMax);
       }
-      root.Children.clear();
+      tree.Clear();
     }
   }
 }
@@ -184,20 +186,20 @@ TEST_F(ValueKindsTest, EnumLookupStaysInsideTheTable) {
   // A highest index beyond the table's end must not read past it.
   TWalkState st = Walk(Concat({I32(5), {3}}));
   st.NamesMax = 10;
-  EXPECT_EQ(AddValue(st, &root, "E", vkEnum32, false)->Caption, "E = [OUT]5");
-  EXPECT_EQ(AddValue(st, &root, "E", vkEnum8, false)->Caption, "E = Three");
+  EXPECT_EQ(AddValue(st, &root, "E", vkEnum32, false)->Caption(), "E = [OUT]5");
+  EXPECT_EQ(AddValue(st, &root, "E", vkEnum8, false)->Caption(), "E = Three");
   // No table selected.
   st = Walk(I32(0));
   st.Names = {};
   st.NamesMax = -1;
-  EXPECT_EQ(AddValue(st, &root, "E", vkEnum32, false)->Caption, "E = [OUT]0");
+  EXPECT_EQ(AddValue(st, &root, "E", vkEnum32, false)->Caption(), "E = [OUT]0");
 }
 
 TEST_F(ValueKindsTest, NamedValueTakesItsStoredName) {
   TWalkState st = Walk(Concat({I32(7), Var(2), F32s({2.5f}), Var(0), {kAfter}}));
   TClassNode* first = AddValue(st, &root, "", vkInt32, true);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->Caption, "NameOfIt = 7");
+  EXPECT_EQ(first->Caption(), "NameOfIt = 7");
   EXPECT_EQ(first->AsCntrVal()->Name, "NameOfIt");
   EXPECT_EQ(first->AsCntrVal()->Position, TContainer::Body());
   EXPECT_EQ(st.LastName, "NameOfIt");
@@ -205,7 +207,7 @@ TEST_F(ValueKindsTest, NamedValueTakesItsStoredName) {
 
   // A given label is replaced too, here by the empty string at index 0.
   TClassNode* second = AddValue(st, &root, "Label", vkFloat, true);
-  EXPECT_EQ(second->Caption, " = 2.50");
+  EXPECT_EQ(second->Caption(), " = 2.50");
   EXPECT_EQ(second->AsCntrVal()->Name, "");
   EXPECT_EQ(second->AsCntrVal()->Position, TContainer::Body() + 5);
   EXPECT_EQ(st.LastName, "");
@@ -249,7 +251,7 @@ TEST_F(ValueKindsTest, LeavesLastValuesForLaterSteps) {
 TEST_F(ValueKindsTest, NoneReadsNothingAndAddsNoNode) {
   TWalkState st = Walk({1, 2, 3});
   EXPECT_EQ(AddValue(st, &root, "n", vkNone, true), nullptr);
-  EXPECT_TRUE(root.Children.empty());
+  EXPECT_TRUE(root.Children().empty());
   EXPECT_EQ(st.Cursor.Pos(), TContainer::Body());
 }
 
@@ -272,7 +274,7 @@ TEST_F(ValueKindsTest, ValuePastTheEndOfTheBodyThrows) {
     TWalkState st = Walk(c.bytes);
     st.LastString = "kept";
     EXPECT_THROW(AddValue(st, &root, "x", c.kind, c.named), EReadError);
-    EXPECT_TRUE(root.Children.empty());
+    EXPECT_TRUE(root.Children().empty());
     EXPECT_EQ(st.LastString, "kept");
   }
 }
@@ -282,13 +284,13 @@ TEST_F(ValueKindsTest, CutModeRemovesTheValueAndReadsOnWhereItBegan) {
   st.CutFlag = true;
   TClassNode* cut = AddValue(st, &root, "", vkInt16, true);
   ASSERT_NE(cut, nullptr);
-  EXPECT_EQ(cut->Caption, "NameOfIt = 4660");  // shown as usual
+  EXPECT_EQ(cut->Caption(), "NameOfIt = 4660");  // shown as usual
   EXPECT_NE(cut->AsCntrVal()->BodyVersion, container.Version());  // its bytes are gone
   EXPECT_EQ(st.Cursor.Pos(), TContainer::Body());
   EXPECT_EQ(container.Size(), 5);
 
   st.CutFlag = false;
-  EXPECT_EQ(AddValue(st, &root, "next", vkInt8, false)->Caption, "next = 5");
+  EXPECT_EQ(AddValue(st, &root, "next", vkInt8, false)->Caption(), "next = 5");
   EXPECT_EQ(Bytes(container.Bytes().begin(), container.Bytes().end()),
             (Bytes{0, 0, 0, 0x05, kAfter}));
 }

@@ -67,10 +67,10 @@ TEST(WeaponScripts, BytesReadPerEdition) {
 // The captions of a node's children whose label is `label`, joined by "|".
 std::string Shown(const TClassNode& node, const std::string& label) {
   std::string out;
-  for (const auto& child : node.Children) {
-    if (child->Caption.rfind(label + " = ", 0) != 0) continue;
+  for (const auto& child : node.Children()) {
+    if (child->Caption().rfind(label + " = ", 0) != 0) continue;
     if (!out.empty()) out += "|";
-    out += child->Caption;
+    out += child->Caption();
   }
   return out;
 }
@@ -126,11 +126,11 @@ TEST(WeaponScripts, GunAndMeleeFieldsFollowTheEdition) {
     for (auto [at, v] : c.ints) PutI32At(b, at, v);
     d.Walk(d.Add(c.type, b));
     ASSERT_TRUE(d.tree.Errors.empty()) << DumpClassTree(d.tree);
-    const TClassNode& node = *d.tree.Root.Children[0];
-    EXPECT_EQ(node.Caption, Format("%s [1] \"beta\"", {XTypeName(c.type)}));
+    const TClassNode& node = *d.tree.Root.Children()[0];
+    EXPECT_EQ(node.Caption(), Format("%s [1] \"beta\"", {XTypeName(c.type)}));
     for (const auto& p : c.probes) {
-      ASSERT_LT(p.index, node.Children.size());
-      EXPECT_EQ(node.Children[p.index]->Caption, p.caption);
+      ASSERT_LT(p.index, node.Children().size());
+      EXPECT_EQ(node.Children()[p.index]->Caption(), p.caption);
     }
     EXPECT_EQ(Shown(node, "RetreatTimeOverride"), c.retreat);
     EXPECT_EQ(Shown(node, "AnimDraw"), c.qutAnims ? "" : "AnimDraw = ");
@@ -170,7 +170,7 @@ TEST(WeaponScripts, WeaponsAreNamedAfterTheirOwnGraphicsResource) {
     d.Walk(w);
     EXPECT_TRUE(d.tree.Errors.empty()) << XTypeName(c.type);
     EXPECT_EQ(w->Name, c.name) << XTypeName(c.type);
-    EXPECT_EQ(d.tree.Root.Children[0]->Caption,
+    EXPECT_EQ(d.tree.Root.Children()[0]->Caption(),
               Format("%s [1] \"%s\"", {XTypeName(c.type), c.name}));
   }
 
@@ -178,10 +178,10 @@ TEST(WeaponScripts, WeaponsAreNamedAfterTheirOwnGraphicsResource) {
   WalkDoc d(Edition::Q3D);
   Bytes mine(kBodyHeaderSize + 26, 1);
   d.Walk(d.Add(XTypes::MineFactoryContainer, mine));
-  const TClassNode& node = *d.tree.Root.Children[0];
-  EXPECT_EQ(node.Caption, "XContainer::MineFactoryContainer [1]");
-  ASSERT_EQ(node.Children.size(), 8u);
-  EXPECT_EQ(node.Children[2]->Caption, "SafeRadiusPadding? = 0.00");
+  const TClassNode& node = *d.tree.Root.Children()[0];
+  EXPECT_EQ(node.Caption(), "XContainer::MineFactoryContainer [1]");
+  ASSERT_EQ(node.Children().size(), 8u);
+  EXPECT_EQ(node.Children()[2]->Caption(), "SafeRadiusPadding? = 0.00");
 }
 
 TEST(WeaponScripts, InventoriesHoldOneByteAWeaponInQ3DOnly) {
@@ -192,13 +192,13 @@ TEST(WeaponScripts, InventoriesHoldOneByteAWeaponInQ3DOnly) {
       WalkDoc d(e);
       d.Walk(d.Add(type, b));
       EXPECT_TRUE(d.tree.Errors.empty());
-      const TClassNode& node = *d.tree.Root.Children[0];
+      const TClassNode& node = *d.tree.Root.Children()[0];
       if (e == Edition::Q3D || e == Edition::QGC) {
-        ASSERT_EQ(node.Children.size(), 51u);
-        EXPECT_EQ(node.Children[0]->Caption, "Bazooka = 1");
-        EXPECT_EQ(node.Children[50]->Caption, "Redbull = 51");
+        ASSERT_EQ(node.Children().size(), 51u);
+        EXPECT_EQ(node.Children()[0]->Caption(), "Bazooka = 1");
+        EXPECT_EQ(node.Children()[50]->Caption(), "Redbull = 51");
       } else {
-        EXPECT_TRUE(node.Children.empty()) << static_cast<int>(e);
+        EXPECT_TRUE(node.Children().empty()) << static_cast<int>(e);
       }
     }
   }
@@ -233,7 +233,7 @@ TEST(WeaponScripts, FactoryPayloadIdsOutsideTheTableShowTheirNumber) {
     PutI32At(b, 47, id);
     d.Walk(d.Add(XTypes::WeaponFactoryContainer, b));
     ASSERT_TRUE(d.tree.Errors.empty());
-    EXPECT_EQ(Shown(*d.tree.Root.Children[0], "PayloadResourceId"), shown);
+    EXPECT_EQ(Shown(*d.tree.Root.Children()[0], "PayloadResourceId"), shown);
   }
   // The stored type names are matched as the files spell them.
   EXPECT_EQ(XTypeFromName("WeaponFactoryLanchedCostContainer"),

@@ -386,7 +386,8 @@ TEST(AudioPageDevice, LoopsOnTheDeviceThread) {
 }
 
 TEST(AudioPageNodes, BankSamplesPlayWithTheirOwnParameters) {
-  TClassNode root;
+  TNodeStore nodes;
+  TClassNode& root = nodes.RootNode();
   auto fsb = std::make_shared<TFSBData>();
   fsb->Name = "shot";
   fsb->Version = 4;

@@ -152,18 +152,18 @@ TEST_P(FsbLayout, SamplesFollowEachOtherFromTheDataStart) {
   EXPECT_TRUE(l.complete);
   EXPECT_TRUE(links.messages.empty());
   ASSERT_EQ(l.reader.Chunks().Count(), 2u);
-  ASSERT_EQ(l.tree.Root.Children.size(), 2u);
+  ASSERT_EQ(l.tree.Root.Children().size(), 2u);
   const Bytes data[] = {kFirstData, kSecondData};
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
-    const TClassNode& node = *l.tree.Root.Children[i];
+    const TClassNode& node = *l.tree.Root.Children()[i];
     const TFSBData* sample = node.AsPayload<TFSBData>();
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(sample, l.reader.Chunks().Items(i));
-    EXPECT_EQ(node.Caption, c.captions[i]);
+    EXPECT_EQ(node.Caption(), c.captions[i]);
     EXPECT_EQ(sample->Name, c.captions[i]);
     EXPECT_EQ(node.ImageIndex, kSoundImage);
-    EXPECT_EQ(node.SelectedIndex, kSoundImage);
+    EXPECT_EQ(node.SelectedIndex(), kSoundImage);
     EXPECT_EQ(sample->Version, c.version - '0');
     EXPECT_EQ(sample->Block.Make(), BlockOf(data[i]));
     EXPECT_EQ(sample->Header.deffreq, c.headerKept ? (i == 0 || c.basic ? 44100u : 22050u) : 0u);
@@ -415,10 +415,10 @@ TEST(FsbBank, Version5UnknownChunkEndsTheLoadAtThatSample) {
   Load(l, Fsb5Bank(samples, {}, Fsb5Data()), links);
   EXPECT_FALSE(l.complete);
   EXPECT_TRUE(links.messages.empty());
-  ASSERT_EQ(l.tree.Root.Children.size(), 2u);
-  EXPECT_EQ(l.tree.Root.Children[0]->Caption, "0");
-  const TClassNode& stopped = *l.tree.Root.Children[1];
-  EXPECT_EQ(stopped.Caption, "");
+  ASSERT_EQ(l.tree.Root.Children().size(), 2u);
+  EXPECT_EQ(l.tree.Root.Children()[0]->Caption(), "0");
+  const TClassNode& stopped = *l.tree.Root.Children()[1];
+  EXPECT_EQ(stopped.Caption(), "");
   EXPECT_EQ(stopped.AsPayload<TFSBData>(), nullptr);
   EXPECT_EQ(l.reader.Chunks().Count(), 3u);
   EXPECT_NE(l.reader.Chunks().Items(0), nullptr);
@@ -487,9 +487,9 @@ TEST(FsbBank, DamagedBanksEndTheLoadWithAMessageKeepingWhatWasRead) {
     } else {
       EXPECT_TRUE(links.messages.empty());
     }
-    ASSERT_EQ(l.tree.Root.Children.size(), c.nodes);
+    ASSERT_EQ(l.tree.Root.Children().size(), c.nodes);
     std::size_t withData = 0;
-    for (const auto& node : l.tree.Root.Children) withData += node->AsPayload<TFSBData>() ? 1 : 0;
+    for (const auto& node : l.tree.Root.Children()) withData += node->AsPayload<TFSBData>() ? 1 : 0;
     EXPECT_EQ(withData, c.withData);
   }
 }
@@ -506,7 +506,7 @@ TEST(FsbBank, EveryCutAndPatchedByteIsReadSafely) {
     links.messages.clear();
     Loaded l;
     Load(l, file, links);
-    const auto& nodes = l.tree.Root.Children;
+    const auto& nodes = l.tree.Root.Children();
     std::size_t withData = 0;
     for (const auto& node : nodes) {
       if (const auto* sample = node->AsPayload<TFSBData>()) {
@@ -556,15 +556,15 @@ TEST(FsbBank, LoadFromFileReplacesTheTreeAndTheSamples) {
   TFSBFile reader;
   TClassTree tree;
   ASSERT_TRUE(reader.LoadFromFile(name, tree, test::QuietLinks()));
-  EXPECT_EQ(tree.Root.Children.size(), 3u);
+  EXPECT_EQ(tree.Root.Children().size(), 3u);
 
   test::WriteFileBytes(name, LayoutBank({"", '4', 0, false, {}, true}));
   ASSERT_TRUE(reader.LoadFromFile(name, tree, test::QuietLinks()));
-  EXPECT_EQ(tree.Root.Children.size(), 2u);
+  EXPECT_EQ(tree.Root.Children().size(), 2u);
   EXPECT_EQ(reader.Chunks().Count(), 2u);
 
   EXPECT_THROW(reader.LoadFromFile(dir.File("missing.fsb"), tree, test::QuietLinks()), EFileError);
-  EXPECT_TRUE(tree.Root.Children.empty());
+  EXPECT_TRUE(tree.Root.Children().empty());
   EXPECT_EQ(reader.Chunks().Count(), 0u);
 }
 

@@ -211,7 +211,7 @@ TEST(SobCollection, ShowsEveryObjectKindWithItsEntriesAndSamples) {
                 "   [7] \"odd1\"\n"
                 "   [8] \"\"\n");
 
-  const TClassNode& root = *l.tree.Root.Children.at(0);
+  const TClassNode& root = *l.tree.Root.Children().at(0);
   const TSOBChunks& samples = l.reader.Samples();
   ASSERT_EQ(samples.Count(), 3u);
   EXPECT_EQ(samples.Items(1), nullptr);
@@ -221,22 +221,22 @@ TEST(SobCollection, ShowsEveryObjectKindWithItsEntriesAndSamples) {
   EXPECT_EQ(samples.Items(2)->Entry.sampleRate, 44100u);
 
   // Entries that name a sample carry it; the others carry nothing.
-  const TClassNode& bang = *root.Children[0];
-  EXPECT_EQ(bang.Children[0]->AsPayload<TSOBData>(), samples.Items(0));
-  EXPECT_EQ(bang.Children[0]->ImageIndex, kSoundImage);
-  EXPECT_EQ(bang.Children[1]->AsPayload<TSOBData>(), nullptr);
-  EXPECT_EQ(root.Children[2]->Children[0]->AsPayload<TSOBData>(), nullptr);
-  EXPECT_EQ(root.Children[3]->Children[0]->ImageIndex, 0);  // tracks do not play
-  EXPECT_EQ(root.Children[5]->Children[0]->AsPayload<TSOBData>(), samples.Items(2));
-  EXPECT_EQ(root.Children[6]->Children[0]->AsPayload<TSOBData>(), samples.Items(0));
-  EXPECT_EQ(root.Children[6]->Children[0]->ImageIndex, kSoundImage);
+  const TClassNode& bang = *root.Children()[0];
+  EXPECT_EQ(bang.Children()[0]->AsPayload<TSOBData>(), samples.Items(0));
+  EXPECT_EQ(bang.Children()[0]->ImageIndex, kSoundImage);
+  EXPECT_EQ(bang.Children()[1]->AsPayload<TSOBData>(), nullptr);
+  EXPECT_EQ(root.Children()[2]->Children()[0]->AsPayload<TSOBData>(), nullptr);
+  EXPECT_EQ(root.Children()[3]->Children()[0]->ImageIndex, 0);  // tracks do not play
+  EXPECT_EQ(root.Children()[5]->Children()[0]->AsPayload<TSOBData>(), samples.Items(2));
+  EXPECT_EQ(root.Children()[6]->Children()[0]->AsPayload<TSOBData>(), samples.Items(0));
+  EXPECT_EQ(root.Children()[6]->Children()[0]->ImageIndex, kSoundImage);
 
   // Each object keeps its name and node.
   const TSOBChunks& objects = l.reader.Objects();
   ASSERT_EQ(objects.Count(), 9u);
   EXPECT_EQ(objects.Items(1)->Name, LongName().substr(0, 255));
   EXPECT_EQ(objects.Items(7)->Name, "odd1");
-  EXPECT_EQ(objects.Items(3)->Node, root.Children[3].get());
+  EXPECT_EQ(objects.Items(3)->Node, root.Children()[3].get());
 }
 
 // ---- Interleaved banks --------------------------------------------------------------------------
@@ -270,8 +270,8 @@ TEST(SobCollection, InterleavedChannelsKeepTheirLastPartialBlockZero) {
             BlockOf(Join(Join(Slice(bank, 8, 4), Slice(bank, 16, 4)), {0, 0})));
   EXPECT_EQ(samples.Items(1)->Index, 0);
   EXPECT_EQ(samples.Items(1)->Entry.sampleRate, 32000u);
-  const TClassNode& object = *l.tree.Root.Children[0]->Children[0];
-  EXPECT_EQ(object.Children[1]->AsPayload<TSOBData>(), samples.Items(1));
+  const TClassNode& object = *l.tree.Root.Children()[0]->Children()[0];
+  EXPECT_EQ(object.Children()[1]->AsPayload<TSOBData>(), samples.Items(1));
 }
 
 // Blocks of 128 bytes from offset 128, filled 1, 2, 3, 4: channel one in 1 and 3, two in 2 and 4.
@@ -349,14 +349,14 @@ TEST(SobCollection, LoadsLevel1SobWithItsBank) {
   TSOBFile reader;
   TClassTree tree;
   ASSERT_TRUE(reader.LoadFromFile(dir.File("Level1.SOB"), tree, test::QuietLinks()));
-  ASSERT_EQ(tree.Root.Children.size(), 1u);
-  EXPECT_EQ(tree.Root.Children[0]->Caption, "soundCollection \"Level1\"");
+  ASSERT_EQ(tree.Root.Children().size(), 1u);
+  EXPECT_EQ(tree.Root.Children()[0]->Caption(), "soundCollection \"Level1\"");
   EXPECT_EQ(reader.Samples().Count(), 3u);
 
   // Without its bank the collection is not read, and the last load is gone.
   std::filesystem::remove(dir.File("Level1.sab"));
   EXPECT_THROW(reader.LoadFromFile(dir.File("Level1.SOB"), tree, test::QuietLinks()), EFileError);
-  EXPECT_TRUE(tree.Root.Children.empty());
+  EXPECT_TRUE(tree.Root.Children().empty());
   EXPECT_EQ(reader.Samples().Count(), 0u);
   EXPECT_EQ(reader.Objects().Count(), 0u);
 }
@@ -473,8 +473,8 @@ TEST(SobCollection, EveryCutAndPatchedByteIsReadSafely) {
     }
     if (l.complete) {
       EXPECT_TRUE(links.messages.empty());
-      ASSERT_EQ(l.tree.Root.Children.size(), 1u);
-      EXPECT_EQ(l.tree.Root.Children[0]->Children.size(), l.reader.Objects().Count());
+      ASSERT_EQ(l.tree.Root.Children().size(), 1u);
+      EXPECT_EQ(l.tree.Root.Children()[0]->Children().size(), l.reader.Objects().Count());
     } else {
       ASSERT_EQ(links.messages.size(), 1u);
       const std::string& text = links.messages[0].text;

@@ -37,19 +37,19 @@ inline std::size_t FieldBytes(XTypes type, const TEdition& edition) {
 
 // The label of a value node ("Label = value"), or the whole caption of any other node.
 inline std::string LabelOf(const TClassNode& node) {
-  const auto at = node.Caption.find(" = ");
-  return at == std::string::npos ? node.Caption : node.Caption.substr(0, at);
+  const auto at = node.Caption().find(" = ");
+  return at == std::string::npos ? node.Caption() : node.Caption().substr(0, at);
 }
 
 inline std::vector<std::string> ChildLabels(const TClassNode& node) {
   std::vector<std::string> labels;
-  for (const auto& child : node.Children) labels.push_back(LabelOf(*child));
+  for (const auto& child : node.Children()) labels.push_back(LabelOf(*child));
   return labels;
 }
 
 inline std::vector<std::string> ChildCaptions(const TClassNode& node) {
   std::vector<std::string> captions;
-  for (const auto& child : node.Children) captions.push_back(child->Caption);
+  for (const auto& child : node.Children()) captions.push_back(child->Caption());
   return captions;
 }
 

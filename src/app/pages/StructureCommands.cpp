@@ -49,36 +49,33 @@ bool HasData(const TClassNode& node) {
         else
           return data != nullptr;
       },
-      node.Data);
+      node.Data());
 }
 
 // A data bank whose string resources ended up in its last list: the first "ColorResources" list
 // below the bank's node shows a string resource first.
 bool BankNeedsRepair(const TClassNode& bank) {
-  for (const auto& list : bank.Children) {
-    if (!Contains(list->Caption, "ColorResources")) continue;
-    return !list->Children.empty() &&
-           Contains(list->Children.front()->Caption, "XStringResourceDetails");
+  for (const auto& list : bank.Children()) {
+    if (!Contains(list->Caption(), "ColorResources")) continue;
+    return !list->Children().empty() &&
+           Contains(list->Children().front()->Caption(), "XStringResourceDetails");
   }
   return false;
 }
 
 // The container of a graph entry's node, when that container's node is all the entry holds.
 TContainer* SoleContainer(const TClassNode& entry) {
-  return entry.Children.size() == 1 ? entry.Children.front()->AsContainer() : nullptr;
+  const TNodeChildren children = entry.Children();
+  return children.size() == 1 ? children.front()->AsContainer() : nullptr;
 }
 
 // The container of a graph entry's node shown first below it.
 TContainer* FirstContainer(const TClassNode& entry) {
-  return entry.Children.empty() ? nullptr : entry.Children.front()->AsContainer();
+  const TNodeChildren children = entry.Children();
+  return children.empty() ? nullptr : children.front()->AsContainer();
 }
 
-std::size_t RowIn(const TClassNode& node) {
-  const auto& siblings = node.Parent->Children;
-  const auto it = std::find_if(siblings.begin(), siblings.end(),
-                               [&](const auto& n) { return n.get() == &node; });
-  return static_cast<std::size_t>(it - siblings.begin());
-}
+std::size_t RowIn(const TClassNode& node) { return node.Row(); }
 
 // UTF-8 bytes of the character at position i of a text, and how many code units it takes.
 std::pair<std::size_t, qsizetype> CharacterAt(const QString& text, qsizetype i) {
@@ -271,10 +268,9 @@ TChgValForm* TStructureCommands::ValueForm() {
 
 void TStructureCommands::Changevalue1Click() {
   TClassNode* node = form_.SelectedNode();
-  const auto* slot = node ? std::get_if<std::shared_ptr<TCntrVal>>(&node->Data) : nullptr;
-  if (!slot || !*slot || !IsEditableKind((*slot)->Kind)) return;
   // Held here: a refresh below may delete the node that carries it.
-  const std::shared_ptr<TCntrVal> value = *slot;
+  const std::shared_ptr<TCntrVal> value = node ? node->ValueHandle() : nullptr;
+  if (!value || !IsEditableKind(value->Kind)) return;
   TContainer* container = value->Container;
   const bool textKind = value->Kind == vkString || value->Kind == vkText;
 

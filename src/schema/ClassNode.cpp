@@ -1,0 +1,524 @@
+#include "schema/ClassNode.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+
+#include "document/CntrSet.h"
+#include "document/ZypLib.h"
+#include "schema/AddValue.h"
+#include "schema/EditHandles.h"
+#include "schema/SchemaWalk.h"
+
+namespace dravik {
+
+static_assert(sizeof(TClassNode) <= 64, "a class-tree node is kept to 64 bytes");
+static_assert(std::is_trivially_destructible_v<TClassNode>, "blocks are released without visits");
+
+namespace {
+
+// Blocks are aligned to their size, so a node finds the block it lies in, and the block's first
+// bytes name the store.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr std::size_t kBlockHeader = 64;  // the store pointer, then room to the first node
+constexpr std::uint32_t kStaticText = 0x80000000u;
+// A text number: the block (13 bits) and the offset in it (18 bits).
+constexpr unsigned kTextOffsetBits = 18;
+constexpr std::size_t kTextBlockBytes = std::size_t{1} << kTextOffsetBits;
+constexpr std::size_t kTextBlocks = std::size_t{1} << (31 - kTextOffsetBits);
+
+}  // namespace
+
+struct TNodeStore::Block {
+  TNodeStore* Store;
+};
+
+// ---- Store -------------------------------------------------------------------------------------
+
+TNodeStore::TNodeStore() {
+  NewText("");  // text 0, the empty text, before any other
+  root_ = NewNode(nullptr);
+  nodesMade_ = 0;
+}
+
+TNodeStore::~TNodeStore() {
+  for (Block* b : blocks_) std::free(b);
+}
+
+void TNodeStore::ClearNodes() {
+  for (std::size_t i = 1; i < blocks_.size(); ++i) std::free(blocks_[i]);
+  blocks_.resize(1);
+  char* base = reinterpret_cast<char*>(blocks_[0]);
+  next_ = base + kBlockHeader + sizeof(TClassNode);  // the root stays where it is
+  end_ = base + kBlockBytes;
+  root_->first_ = root_->last_ = nullptr;
+  root_->flags_ = 0;
+  nodesMade_ = 0;
+  textBlocks_.clear();
+  textUsed_ = textSpace_ = textBytes_ = 0;
+  NewText("");
+  statics_.clear();
+  staticIndex_.clear();
+  enums_.clear();
+  data_.clear();
+}
+
+std::size_t TNodeStore::BytesHeld() const {
+  return blocks_.size() * kBlockBytes + textBytes_ +
+         data_.size() * (sizeof(TNodeData) + 4 * sizeof(void*));
+}
+
+TClassNode* TNodeStore::NewNode(TClassNode* parent) {
+  if (next_ + sizeof(TClassNode) > end_) {
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kBlockBytes, kBlockBytes) != 0) throw std::bad_alloc();
+    blocks_.reserve(blocks_.size() + 1);
+    auto* block = static_cast<Block*>(memory);
+    block->Store = this;
+    blocks_.push_back(block);
+    next_ = static_cast<char*>(memory) + kBlockHeader;
+    end_ = static_cast<char*>(memory) + kBlockBytes;
+  }
+  auto* node = new (next_) TClassNode();
+  next_ += sizeof(TClassNode);
+  ++nodesMade_;
+  if (parent) {
+    node->Parent = parent;
+    if (parent->last_) {
+      node->row_ = parent->last_->row_ + 1;
+      parent->last_->next_ = node;
+    } else {
+      parent->first_ = node;
+    }
+    parent->last_ = node;
+  }
+  return node;
+}
+
+std::string_view TNodeStore::Text(std::uint32_t text) const {
+  if (text & kStaticText) return statics_[text & ~kStaticText];
+  const char* at = textBlocks_[text >> kTextOffsetBits].get() + (text & (kTextBlockBytes - 1));
+  std::uint32_t size;
+  std::memcpy(&size, at, sizeof size);
+  return {at + sizeof size, size};
+}
+
+std::uint32_t TNodeStore::NewText(std::string_view text) {
+  if (text.empty() && !textBlocks_.empty()) return 0;
+  const std::size_t need = sizeof(std::uint32_t) + text.size();
+  if (need > UINT32_MAX) throw std::length_error("a text of the class tree is larger than 4 GiB");
+  if (textBlocks_.empty() || need > textSpace_ - textUsed_) {
+    if (textBlocks_.size() >= kTextBlocks)
+      throw std::length_error("the texts of the class tree take more than 2 GiB");
+    // A text larger than a block gets a block of its own.
+    const std::size_t space = std::max(kTextBlockBytes, need);
+    textBlocks_.push_back(std::make_unique_for_overwrite<char[]>(space));
+    textUsed_ = 0;
+    textSpace_ = space;
+    textBytes_ += space;
+  }
+  char* at = textBlocks_.back().get() + textUsed_;
+  const auto size = static_cast<std::uint32_t>(text.size());
+  std::memcpy(at, &size, sizeof size);
+  if (!text.empty()) std::memcpy(at + sizeof size, text.data(), text.size());
+  const auto number =
+      static_cast<std::uint32_t>((textBlocks_.size() - 1) << kTextOffsetBits | textUsed_);
+  // Text numbers hold offsets below the block size: what follows a large text starts a new block.
+  textUsed_ = std::min(textUsed_ + need, textSpace_);
+  if (textUsed_ >= kTextBlockBytes) textUsed_ = textSpace_;
+  return number;
+}
+
+std::uint32_t TNodeStore::StaticText(const char* text) {
+  if (!text || !*text) return 0;
+  const auto [it, added] = staticIndex_.try_emplace(text, static_cast<std::uint32_t>(statics_.size()));
+  if (added) statics_.push_back(text);
+  return it->second | kStaticText;
+}
+
+std::uint8_t TNodeStore::EnumEntry(NameTable names, std::int32_t namesMax) {
+  for (std::size_t i = 0; i < enums_.size(); ++i)
+    if (enums_[i].first.data() == names.data() && enums_[i].first.size() == names.size() &&
+        enums_[i].second == namesMax)
+      return static_cast<std::uint8_t>(i + 1);
+  if (enums_.size() >= 255) return 0;
+  enums_.emplace_back(names, namesMax);
+  return static_cast<std::uint8_t>(enums_.size());
+}
+
+TClassNode* TNodeStore::AddText(TClassNode* parent, std::string_view caption, int image) {
+  const std::uint32_t text = NewText(caption);
+  TClassNode* node = NewNode(parent);
+  node->text_ = text;
+  node->ImageIndex = image;
+  return node;
+}
+
+TClassNode* TNodeStore::AddStaticText(TClassNode* parent, const char* caption, int image) {
+  const std::uint32_t text = StaticText(caption);
+  TClassNode* node = NewNode(parent);
+  node->text_ = text;
+  node->ImageIndex = image;
+  return node;
+}
+
+TClassNode* TNodeStore::AddContainer(TClassNode* parent, std::string_view caption, int image,
+                                     TContainer* container) {
+  TClassNode* node = AddText(parent, caption, image);
+  node->form_ = TClassNode::kContainer;
+  node->container_ = container;
+  return node;
+}
+
+TClassNode* TNodeStore::AddNamedContainer(TClassNode* parent, const char* prefix,
+                                          std::string_view name, int image,
+                                          TContainer* container) {
+  TClassNode* node = AddContainer(parent, {}, image, container);
+  SetNamedCaption(*node, prefix, name);
+  return node;
+}
+
+void TNodeStore::SetNamedCaption(TClassNode& node, const char* prefix, std::string_view name) {
+  node.text_ = NewText(name);
+  node.offset_ = StaticText(prefix);
+  node.flags_ |= TClassNode::kNamed;
+}
+
+TClassNode* TNodeStore::AddValue(TClassNode* parent, const char* staticLabel,
+                                 std::string_view label, TValueKind kind, TContainer* container,
+                                 std::size_t offset, std::uint32_t version, NameTable names,
+                                 std::int32_t namesMax, int image) {
+  const std::uint32_t text = staticLabel ? StaticText(staticLabel) : NewText(label);
+  std::uint8_t enums = 0;
+  if (kind == vkEnum32 || kind == vkEnum8) {
+    enums = EnumEntry(names, namesMax);
+    if (enums == 0) throw std::length_error("more than 255 name tables in one class tree");
+  }
+  TClassNode* node = NewNode(parent);
+  node->text_ = text;
+  node->form_ = TClassNode::kValue;
+  node->kind_ = kind;
+  node->enums_ = enums;
+  node->container_ = container;
+  node->offset_ = static_cast<std::uint32_t>(offset);
+  node->version_ = version;
+  node->ImageIndex = image;
+  return node;
+}
+
+TClassNode* TNodeStore::AddArray(TClassNode* parent, const char* staticLabel, TValueKind kind,
+                                 TContainer* container, std::size_t offset) {
+  TClassNode* node = AddStaticText(parent, staticLabel, 0);
+  node->form_ = TClassNode::kArray;
+  node->kind_ = kind;
+  node->container_ = container;
+  node->offset_ = static_cast<std::uint32_t>(offset);
+  node->version_ = container ? container->Version() : 0;
+  return node;
+}
+
+TClassNode* TNodeStore::AddList(TClassNode* parent, const char* staticLabel, int image,
+                                TContainer* container, std::size_t offset) {
+  TClassNode* node = AddStaticText(parent, staticLabel, image);
+  node->form_ = TClassNode::kList;
+  node->container_ = container;
+  node->offset_ = static_cast<std::uint32_t>(offset);
+  node->version_ = container ? container->Version() : 0;
+  return node;
+}
+
+TClassNode* TNodeStore::AddBoxed(TClassNode* parent, std::string_view caption, int image,
+                                 TNodeData data) {
+  TClassNode* node = AddText(parent, caption, image);
+  if (auto* c = std::get_if<TContainer*>(&data)) {
+    node->form_ = TClassNode::kContainer;
+    node->container_ = *c;
+  } else if (!std::holds_alternative<std::monostate>(data)) {
+    node->form_ = TClassNode::kBoxed;
+    data_[node] = std::move(data);
+    node->flags_ |= TClassNode::kHasData;
+  }
+  return node;
+}
+
+TClassNode* TNodeStore::AddContainerCaptioned(TClassNode* parent, const TCaptionForm& caption,
+                                              int image, TContainer* container) {
+  TClassNode* node = NewNode(parent);
+  node->text_ = caption.Text;
+  node->ImageIndex = image;
+  node->form_ = TClassNode::kContainer;
+  node->container_ = container;
+  if (caption.Named) {
+    node->offset_ = caption.Prefix;
+    node->flags_ |= TClassNode::kNamed;
+  }
+  return node;
+}
+
+void TNodeStore::SetDeferred(TClassNode& node) { node.flags_ |= TClassNode::kDeferred; }
+
+void TNodeStore::FixValueCaption(TClassNode& node, std::string_view caption) {
+  DataOf(node);  // the handle, made while the bytes are still those of the node
+  node.text_ = NewText(caption);
+  node.form_ = TClassNode::kBoxed;
+}
+
+void TNodeStore::Expand(TClassNode& node) {
+  if (!node.IsDeferred()) return;
+  BuildDeferred(node);
+  const std::size_t count = node.BuiltChildren().size();
+  if (count > 0 && Listener) Listener->ChildrenAboutToAppear(node, count);
+  node.flags_ &= static_cast<std::uint8_t>(~TClassNode::kDeferred);
+  if (count > 0 && Listener) Listener->ChildrenAppeared();
+}
+
+void TNodeStore::BuildDeferred(TClassNode&) {}
+
+TClassNode* TNodeStore::CopySubtree(const TClassNode& from, TClassNode* parent,
+                                    std::unordered_map<const TClassNode*, TClassNode*>* copies) {
+  const TNodeStore& source = from.Store();
+  auto copyOne = [&](const TClassNode& n, TClassNode* under) {
+    TClassNode* c = NewNode(under);
+    c->container_ = n.container_;
+    c->text_ = (n.text_ & kStaticText) ? StaticText(source.statics_[n.text_ & ~kStaticText])
+                                       : NewText(source.Text(n.text_));
+    c->offset_ = n.offset_;
+    if ((n.flags_ & TClassNode::kNamed) && (n.offset_ & kStaticText))
+      c->offset_ = StaticText(source.statics_[n.offset_ & ~kStaticText]);
+    c->version_ = n.version_;
+    c->form_ = n.form_;
+    c->kind_ = n.kind_;
+    c->flags_ = n.flags_;
+    c->ImageIndex = n.ImageIndex;
+    if (n.enums_ != 0) {
+      const auto& e = source.enums_[n.enums_ - 1u];
+      c->enums_ = EnumEntry(e.first, e.second);
+    }
+    if (n.flags_ & TClassNode::kHasData) data_[c] = source.data_.at(&n);
+    if (copies) (*copies)[&n] = c;
+    return c;
+  };
+  TClassNode* top = copyOne(from, parent);
+  // Depth first without recursion.
+  std::vector<std::pair<const TClassNode*, TClassNode*>> stack{{&from, top}};
+  while (!stack.empty()) {
+    const auto [n, c] = stack.back();
+    stack.pop_back();
+    for (const TClassNode* child = n->first_; child; child = child->next_)
+      stack.emplace_back(child, copyOne(*child, c));
+  }
+  return top;
+}
+
+void TNodeStore::ReplaceNode(TClassNode& old, TClassNode& fresh) {
+  TClassNode* parent = old.Parent;
+  if (!parent || fresh.Parent != parent || parent->last_ != &fresh || &old == &fresh) return;
+  // Take `fresh` off the end of the list.
+  TClassNode* beforeFresh = nullptr;
+  for (TClassNode* n = parent->first_; n && n != &fresh; n = n->next_) beforeFresh = n;
+  if (beforeFresh) beforeFresh->next_ = nullptr;
+  else parent->first_ = nullptr;
+  parent->last_ = beforeFresh;
+  // And into the place of `old`.
+  TClassNode* beforeOld = nullptr;
+  for (TClassNode* n = parent->first_; n && n != &old; n = n->next_) beforeOld = n;
+  if (beforeOld) beforeOld->next_ = &fresh;
+  else parent->first_ = &fresh;
+  fresh.next_ = old.next_;
+  fresh.row_ = old.row_;
+  if (parent->last_ == &old) parent->last_ = &fresh;
+  old.next_ = nullptr;
+  old.Parent = nullptr;
+}
+
+// ---- Data made on request -------------------------------------------------------------------------
+
+namespace {
+
+// The count varint at an offset of a body, as the walk read it; 0 when it is no longer there.
+std::int32_t CountAt(const TContainer* c, std::size_t offset) {
+  if (!c) return 0;
+  try {
+    ByteReader r = c->Reader(offset);
+    return ReadVarInt(r);
+  } catch (const EReadError&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+TNodeData TNodeStore::MakeData(const TClassNode& node) {
+  TContainer* c = node.container_;
+  switch (node.form_) {
+    case TClassNode::kValue: {
+      auto handle = std::make_shared<TCntrVal>();
+      handle->Name = std::string(Text(node.text_));
+      handle->Position = node.offset_;
+      handle->Kind = node.kind_;
+      handle->Container = c;
+      handle->BodyVersion = node.version_;
+      if (node.enums_ != 0) {
+        handle->EnumNames = enums_[node.enums_ - 1u].first;
+        handle->EnumMax = enums_[node.enums_ - 1u].second;
+      }
+      return handle;
+    }
+    case TClassNode::kArray: {
+      const bool current = c && c->Version() == node.version_;
+      auto handle = std::make_shared<TSetCntr>(c, node.offset_,
+                                               current ? CountAt(c, node.offset_) : 0, node.kind_);
+      handle->BodyVersion = node.version_;
+      return handle;
+    }
+    case TClassNode::kList: {
+      // The container's own handle when it is the one the walk attached for this list.
+      if (c && c->SetHandle && c->SetHandle->Position == node.offset_ &&
+          c->SetHandle->BodyVersion == node.version_)
+        return c->SetHandle;
+      const bool current = c && c->Version() == node.version_;
+      auto handle =
+          std::make_shared<TCntrSet>(c, node.offset_, current ? CountAt(c, node.offset_) : 0);
+      handle->BodyVersion = node.version_;
+      return handle;
+    }
+    case TClassNode::kContainer:
+      return c;
+    default:
+      return {};
+  }
+}
+
+TNodeData& TNodeStore::DataOf(const TClassNode& node) {
+  if (node.flags_ & TClassNode::kHasData) return data_[&node];
+  TNodeData& data = data_[&node];
+  data = MakeData(node);
+  const_cast<TClassNode&>(node).flags_ |= TClassNode::kHasData;
+  return data;
+}
+
+// ---- Node ----------------------------------------------------------------------------------------
+
+TNodeStore& TClassNode::Store() const {
+  const auto block = reinterpret_cast<std::uintptr_t>(this) & ~(kBlockBytes - 1);
+  return *reinterpret_cast<const TNodeStore::Block*>(block)->Store;
+}
+
+std::string TClassNode::Caption() const {
+  const TNodeStore& store = Store();
+  if (flags_ & kNamed) {
+    std::string text(store.Text(offset_));
+    if (container_) text += ContainerCaption(*container_, store.Text(text_));
+    return text;
+  }
+  std::string text(store.Text(text_));
+  switch (form_) {
+    case kValue: {
+      text += " = ";
+      if (store.Doc && container_) {
+        const NameTable names =
+            enums_ != 0 ? store.enums_[enums_ - 1u].first : NameTable();
+        const std::int32_t namesMax = enums_ != 0 ? store.enums_[enums_ - 1u].second : -1;
+        text += ValueText(kind_, *container_, offset_, *store.Doc, names, namesMax);
+      }
+      return text;
+    }
+    case kArray:
+    case kList:
+      text += " [";
+      text += std::to_string(CountAt(container_, offset_));
+      text += ']';
+      return text;
+    default:
+      return text;
+  }
+}
+
+void TClassNode::SetCaption(std::string_view caption) {
+  TNodeStore& store = Store();
+  if (form_ == kValue || form_ == kArray || form_ == kList) {
+    store.DataOf(*this);  // the handle goes on with the node
+    form_ = kBoxed;
+  }
+  if (flags_ & kNamed) {
+    flags_ &= static_cast<std::uint8_t>(~kNamed);
+    offset_ = 0;
+  }
+  text_ = store.NewText(caption);
+}
+
+TNodeChildren TClassNode::Children() const {
+  if (IsDeferred()) Store().Expand(const_cast<TClassNode&>(*this));
+  return {first_, last_};
+}
+
+TClassNode* TClassNode::Add(std::string_view caption, int image, TNodeData data) {
+  return Store().AddBoxed(this, caption, image, std::move(data));
+}
+
+TNodeData TClassNode::Data() const {
+  if (form_ == kContainer && !(flags_ & kHasData)) return container_;
+  if (form_ == kText && !(flags_ & kHasData)) return {};
+  return Store().DataOf(*this);
+}
+
+void TClassNode::SetData(TNodeData data) {
+  TNodeStore& store = Store();
+  if (form_ == kValue || form_ == kArray || form_ == kList || (flags_ & kNamed)) {
+    // The caption stays what it shows now; the node stands for the new data from here on.
+    text_ = store.NewText(Caption());
+    flags_ &= static_cast<std::uint8_t>(~kNamed);
+    offset_ = 0;
+  }
+  form_ = kBoxed;
+  container_ = nullptr;
+  if (auto* c = std::get_if<TContainer*>(&data)) {
+    form_ = kContainer;
+    container_ = *c;
+  }
+  store.data_[this] = std::move(data);
+  flags_ |= kHasData;
+}
+
+TContainer* TClassNode::AsContainer() const {
+  if (form_ == kContainer) return container_;
+  if (!(flags_ & kHasData)) return nullptr;
+  const TNodeData& d = Store().DataOf(*this);
+  auto* c = std::get_if<TContainer*>(&d);
+  return c ? *c : nullptr;
+}
+
+std::shared_ptr<TCntrVal> TClassNode::ValueHandle() const {
+  if (form_ != kValue && !(flags_ & kHasData)) return nullptr;
+  const TNodeData& d = Store().DataOf(*this);
+  auto* v = std::get_if<std::shared_ptr<TCntrVal>>(&d);
+  return v ? *v : nullptr;
+}
+
+TCntrVal* TClassNode::AsCntrVal() const { return ValueHandle().get(); }
+
+TSetCntr* TClassNode::AsSetCntr() const {
+  if (form_ != kArray && !(flags_ & kHasData)) return nullptr;
+  const TNodeData& d = Store().DataOf(*this);
+  auto* v = std::get_if<std::shared_ptr<TSetCntr>>(&d);
+  return v ? v->get() : nullptr;
+}
+
+TCntrSet* TClassNode::AsCntrSet() const {
+  if (form_ != kList && !(flags_ & kHasData)) return nullptr;
+  const TNodeData& d = Store().DataOf(*this);
+  auto* v = std::get_if<std::shared_ptr<TCntrSet>>(&d);
+  return v ? v->get() : nullptr;
+}
+
+TNodePayload* TClassNode::Payload() const {
+  if (!(flags_ & kHasData)) return nullptr;
+  const TNodeData& d = Store().DataOf(*this);
+  auto* v = std::get_if<std::shared_ptr<TNodePayload>>(&d);
+  return v ? v->get() : nullptr;
+}
+
+}  // namespace dravik
