@@ -72,7 +72,8 @@ std::size_t TNodeStore::BytesHeld() const {
 }
 
 TClassNode* TNodeStore::NewNode(TClassNode* parent) {
-  if (next_ + sizeof(TClassNode) > end_) {
+  // Both are null before the first block: compare what is left, never a pointer past null.
+  if (static_cast<std::size_t>(end_ - next_) < sizeof(TClassNode)) {
     void* memory = nullptr;
     if (posix_memalign(&memory, kBlockBytes, kBlockBytes) != 0) throw std::bad_alloc();
     blocks_.reserve(blocks_.size() + 1);
