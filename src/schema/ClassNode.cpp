@@ -57,9 +57,17 @@ void TNodeStore::ClearNodes() {
   root_->first_ = root_->last_ = nullptr;
   root_->flags_ = 0;
   nodesMade_ = 0;
-  textBlocks_.clear();
-  textUsed_ = textSpace_ = textBytes_ = 0;
-  NewText("");
+  // The first text block stays too, as the first node block does: a tree that is cleared and
+  // filled again (every refresh, every walk of a command) takes no new memory for a small tree.
+  // Its first text, at offset 0, is the empty text 0, which stays as it is.
+  if (textBlocks_.empty()) {
+    textUsed_ = textSpace_ = textBytes_ = 0;
+    NewText("");
+  } else {
+    textBlocks_.resize(1);
+    textSpace_ = textBytes_ = kTextBlockBytes;
+    textUsed_ = sizeof(std::uint32_t);
+  }
   statics_.clear();
   staticIndex_.clear();
   enums_.clear();
