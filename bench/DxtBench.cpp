@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "exchange/ImagePreview.h"
 
 namespace {
@@ -84,9 +85,12 @@ int main(int argc, char** argv) {
   const auto ours = reporter.perIteration.find("BM_DxtDecodeImage");
   const auto theirs = reporter.perIteration.find("BM_SquishDecompress");
   if (ours != reporter.perIteration.end() && theirs != reporter.perIteration.end() &&
-      theirs->second > 0)
-    std::cout << "DXT5 " << kSize << "x" << kSize
-              << ": ours / libsquish = " << ours->second / theirs->second << "\n";
+      theirs->second > 0) {
+    const double ratio = ours->second / theirs->second;
+    std::cout << "DXT5 " << kSize << "x" << kSize << ": ours / libsquish = " << ratio << "\n"
+              << "Target decode no slower than libsquish (<= 1.0x): " << dravik::bench::MetOrMissed(ratio <= 1.0)
+              << " (" << ratio << "x)\n";
+  }
   benchmark::Shutdown();
   return 0;
 }

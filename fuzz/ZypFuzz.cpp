@@ -26,10 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TWalkOptions options;
   options.nodeBudget = fuzz::kFuzzNodeBudget;
-  for (std::int32_t id : fuzz::StartIds(doc, input)) {
-    TClassTree tree;
+  // One tree for every walk, as the window keeps one: each walk clears it and keeps its first
+  // blocks.
+  TClassTree tree;
+  for (std::int32_t id : fuzz::StartIds(doc, input))
     BuildClassTree(doc, doc.Containers[id], tree, options);
-  }
   try {
     doc.SaveToBytes();
   } catch (const ERangeError&) {

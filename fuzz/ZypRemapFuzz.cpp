@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TWalkOptions options;
   options.nodeBudget = fuzz::kFuzzNodeBudget;
   doc.RemapMode = true;
+  TClassTree tree;  // one tree for every walk, cleared before each, its first blocks kept
   for (std::int32_t id : fuzz::StartIds(doc, input)) {
-    TClassTree tree;
+    tree.Clear();
     AddClassTree(doc, doc.Containers[id], tree, nullptr, options);
   }
   doc.RemapMode = false;

@@ -57,9 +57,17 @@ void TNodeStore::ClearNodes() {
   root_->first_ = root_->last_ = nullptr;
   root_->flags_ = 0;
   nodesMade_ = 0;
-  textBlocks_.clear();
-  textUsed_ = textSpace_ = textBytes_ = 0;
-  NewText("");
+  // The first text block stays too, as the first node block does: a tree that is cleared and
+  // filled again (every refresh, every walk of a command) takes no new memory for a small tree.
+  // Its first text, at offset 0, is the empty text 0, which stays as it is.
+  if (textBlocks_.empty()) {
+    textUsed_ = textSpace_ = textBytes_ = 0;
+    NewText("");
+  } else {
+    textBlocks_.resize(1);
+    textSpace_ = textBytes_ = kTextBlockBytes;
+    textUsed_ = sizeof(std::uint32_t);
+  }
   statics_.clear();
   staticIndex_.clear();
   enums_.clear();
@@ -72,7 +80,8 @@ std::size_t TNodeStore::BytesHeld() const {
 }
 
 TClassNode* TNodeStore::NewNode(TClassNode* parent) {
-  if (next_ + sizeof(TClassNode) > end_) {
+  // Both are null before the first block: compare what is left, never a pointer past null.
+  if (static_cast<std::size_t>(end_ - next_) < sizeof(TClassNode)) {
     void* memory = nullptr;
     if (posix_memalign(&memory, kBlockBytes, kBlockBytes) != 0) throw std::bad_alloc();
     blocks_.reserve(blocks_.size() + 1);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -120,11 +121,17 @@ class ModelExchangeTest : public QObject {
 
     const std::string model = s.dir.File("crate.zyp3d");
     s.w.dialogs->saveAnswer = QString::fromStdString(model);
+    s.w->ImageViewPage().SetCurrentImage(nullptr);
+    s.w->ImageViewPage().ClearPicture();
     exchange.ExportZyp3DClick();
     QCOMPARE(s.w.dialogs->savePresetSeen, QStringLiteral("(Crate).zyp3d"));
     QVERIFY(QFile::exists(QString::fromStdString(model)));
     QVERIFY(QFile::exists(QString::fromStdString(s.dir.File("XTexture#15.tga"))));
     QVERIFY(s.w.dialogs->messages.empty());
+    // The Image View page shows the texture written, as an image export leaves it.
+    QVERIFY(s.w->ImageViewPage().CurrentImage());
+    QCOMPARE(s.w->ImageViewPage().CurrentImage()->Id, kCrateImage);
+    QCOMPARE(s.w.Control<QLabel>("ImageT32")->size(), QSize(16, 16));
     QVERIFY(!SaveOffered(s.w));
 
     const std::vector<Bytes> before = Bodies(s.w->Doc());

@@ -156,6 +156,13 @@ void TImageViewPage::PreviewImage(const TContainer& image) {
   ShowPicture(ShowImage(image, form_.Doc().GetEdition(), true).Picture);
 }
 
+void TImageViewPage::ShowExportedImage(TContainer& image) {
+  SetCurrentImage(&image);
+  const TImagePreview preview = ShowImage(image, form_.Doc().GetEdition(), false);
+  form_.SetXLabelText(ToQString(preview.InfoText));
+  ShowPicture(preview.Picture);
+}
+
 void TImageViewPage::ScrollBox1Resize() {
   const QWidget* box = ScrollBox1->viewport();
   const TImagePlace place =

@@ -34,9 +34,11 @@ class TImageViewPage : public QWidget {
   // ---- What the node-selection dispatch shows here ----
   // Empties the image control.
   void ClearPicture();
-  // Previews a selected image that the scene build did not show, and counts it as shown.
   // Shows an image in the image control, its alpha over the checkerboard.
   void PreviewImage(const TContainer& image);
+  // A texture a model export has just written to a TGA file: shown as the export wrote it, with
+  // its plain colours and its facts in the status line, and made the current image.
+  void ShowExportedImage(TContainer& image);
   // The facts of an image's body in the labels beside the picture.
   void ShowImageInfo(const TContainer& image);
   // Offers the export of the shown image and its import.

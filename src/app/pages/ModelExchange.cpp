@@ -13,6 +13,7 @@
 #include "app/TextConvert.h"
 #include "app/dialogs/CompareTree.h"
 #include "app/pages/HexViewPage.h"
+#include "app/pages/ImageViewPage.h"
 #include "models/ModelCommands.h"
 
 namespace dravik {
@@ -40,6 +41,20 @@ void AddLabels(QTreeWidgetItem& parent, const std::vector<TTreeLabel>& labels) {
     auto* item = new QTreeWidgetItem(&parent, QStringList{ToQString(label.Text)});
     AddLabels(*item, label.Children);
   }
+}
+
+// The image of the last textured node of a tree, in the order the exports write their textures;
+// null when no node is textured or the document no longer holds an image there.
+TContainer* LastTexture(TZyp& doc, const TMesh& node, bool withChildren) {
+  TContainer* found = nullptr;
+  if (node.Attr.Texture > 0) {
+    TContainer* image = doc.Containers.Get(node.Attr.ImageIndex);
+    if (image && image->Type == XTypes::XImage) found = image;
+  }
+  if (!withChildren) return found;
+  for (const auto& child : node.Children)
+    if (TContainer* image = LastTexture(doc, *child, true)) found = image;
+  return found;
 }
 
 }  // namespace
@@ -107,7 +122,10 @@ void TModelExchange::ExportZyp3DClick() {
   const QString file = form_.Dialogs().SaveFile(&form_, Zyp3DFilter(),
                                                 QStringLiteral("(%1).zyp3d").arg(name));
   if (file.isEmpty()) return;
-  SaveZyp3D(*root, form_.Doc(), EncodeFileName(file), form_);
+  if (!SaveZyp3D(*root, form_.Doc(), EncodeFileName(file), form_).Saved) return;
+  // The Image View page shows the last texture written, as a TGA export leaves it.
+  if (TContainer* image = LastTexture(form_.Doc(), *root, true))
+    form_.ImageViewPage().ShowExportedImage(*image);
 }
 
 void TModelExchange::ImportZyp3DClick() {
@@ -153,7 +171,9 @@ void TModelExchange::Export3dsClick() {
   const QString file =
       form_.Dialogs().SaveFile(&form_, Model3dsFilter(), name + QStringLiteral(".3ds"));
   if (file.isEmpty()) return;
-  Export3ds(*root, form_.Doc(), EncodeFileName(file), form_);
+  if (!Export3ds(*root, form_.Doc(), EncodeFileName(file), form_)) return;
+  if (TContainer* image = LastTexture(form_.Doc(), *root, false))
+    form_.ImageViewPage().ShowExportedImage(*image);
 }
 
 void TModelExchange::Import3dsClick() {
