@@ -40,16 +40,18 @@
 // and so is an empty OUT of --resave.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
 // reason on a second line, goes to standard error; what was loaded is still printed) or kept bytes
-// after the last container (the message says how many and where; --resave writes them back), 2 for
-// bad arguments or an unreadable file.
+// after the last container (the message says how many and where; --resave writes them back), or
+// when memory ran out part-way (the message says so), 2 for bad arguments or an unreadable file.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 
+#include "document/Errors.h"
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
@@ -115,7 +117,7 @@ int DumpBank(const std::string& file, TUiLinks& ui) {
       complete = reader.LoadFromFile(file, tree, ui);
     }
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << ErrorReason(e) << "\n";
     return 2;
   }
   DumpClassTree(tree, std::cout);
@@ -308,9 +310,8 @@ void Print(const TZyp& doc) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command; main ends it with a message when memory runs out.
+int Run(int argc, char** argv) {
   Edition edition = Edition::Q3D;
   std::string resave, file, bank, imageId, imageOut, exportId, exportOut, deleteId, meshId;
   std::string modelOption, modelId, modelPath;
@@ -379,7 +380,7 @@ int main(int argc, char** argv) {
     clean =
         doc.LoadZypFileName(file, edition, caption, false, links) && doc.TrailingBytes().empty();
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << ErrorReason(e) << "\n";
     return 2;
   }
   if (!imageId.empty()) return ExportImage(doc, imageId, imageOut);
@@ -421,4 +422,16 @@ int main(int argc, char** argv) {
     }
   }
   return clean ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Whatever was printed stands; the rest of the command is not done.
+    std::cerr << "zypdump: out of memory; the command was stopped\n";
+    return 1;
+  }
 }

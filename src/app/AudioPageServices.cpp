@@ -120,7 +120,7 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
       page_->SOBReader.LoadFromFile(path, form_.ClassNodes(), form_);
   } catch (const std::exception& e) {
     // The reader empties the tree first and keeps what it read before the failure.
-    failure = e.what();
+    failure = ErrorReason(e);
   }
   model->EndRebuild();
   if (bank == TSoundBank::Sob) {

@@ -259,7 +259,12 @@ void TClassTree::Clear() {
   shown_.clear();
   list_ = nullptr;
   generation_ = 0;
-  onDemandNodes_ = onDemandBytes_ = 0;
+  onDemandNodes_ = onDemandBytes_ = errorBytes_ = 0;
+}
+
+void TClassTree::AddError(TWalkError error) {
+  errorBytes_ += sizeof(TWalkError) + error.Message.capacity() + error.Reason.capacity();
+  Errors.push_back(std::move(error));
 }
 
 bool TClassTree::Current() const { return !list_ || list_->Generation() == generation_; }
@@ -312,30 +317,40 @@ void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui) {
 }
 
 void DumpClassTree(const TClassTree& tree, std::ostream& out) {
+  // Two spaces a level, written from one run of spaces: a tree can be thousands of levels deep
+  // and millions of nodes long, and a copy of the indent for every node would cost more than the
+  // node.
+  std::string spaces;
+  auto indent = [&](std::size_t depth) {
+    if (spaces.size() < 2 * depth) spaces.resize(4 * depth, ' ');
+    out.write(spaces.data(), static_cast<std::streamsize>(2 * depth));
+  };
   // Where the errors go: by node, in the order met; extended as building deferred nodes adds some.
   std::unordered_map<const TClassNode*, std::vector<std::size_t>> errorsAt;
   std::size_t indexed = 0;
-  auto errorsBefore = [&](const TClassNode& node, std::size_t index, const std::string& indent) {
+  auto errorsBefore = [&](const TClassNode& node, std::size_t index, std::size_t depth) {
     for (; indexed < tree.Errors.size(); ++indexed)
       errorsAt[tree.Errors[indexed].Parent].push_back(indexed);
     const auto it = errorsAt.find(&node);
     if (it == errorsAt.end()) return;
     for (std::size_t e : it->second)
-      if (tree.Errors[e].ChildIndex == index)
-        out << indent << "error: " << tree.Errors[e].Message << '\n';
+      if (tree.Errors[e].ChildIndex == index) {
+        indent(depth);
+        out << "error: " << tree.Errors[e].Message << '\n';
+      }
   };
   // Depth first without recursion: a tree can be far deeper than the stack allows.
   struct TLevel {
     const TClassNode* Node;
     TNodeChildren::iterator Next;
     std::size_t Index;
-    std::string Indent;
   };
   std::vector<TLevel> stack;
-  stack.push_back({&tree.Root, tree.Root.Children().begin(), 0, std::string()});
+  stack.push_back({&tree.Root, tree.Root.Children().begin(), 0});
   while (!stack.empty()) {
     TLevel& level = stack.back();
-    errorsBefore(*level.Node, level.Index, level.Indent);
+    const std::size_t depth = stack.size() - 1;
+    errorsBefore(*level.Node, level.Index, depth);
     if (level.Next == TNodeChildren::iterator()) {
       stack.pop_back();
       continue;
@@ -343,9 +358,9 @@ void DumpClassTree(const TClassTree& tree, std::ostream& out) {
     const TClassNode* child = level.Next->get();
     ++level.Next;
     ++level.Index;
-    out << level.Indent << child->Caption() << '\n';
-    std::string indent = level.Indent + "  ";
-    stack.push_back({child, child->Children().begin(), 0, std::move(indent)});
+    indent(depth);
+    out << child->Caption() << '\n';
+    stack.push_back({child, child->Children().begin(), 0});
   }
 }
 
@@ -442,8 +457,7 @@ class TWalkSession {
            Tree.BytesHeld() - startBytes_ > Options.byteBudget;
   }
   void Record(TClassNode* parent, std::string message, std::string reason = {}) {
-    Tree.Errors.push_back({parent, parent->BuiltChildren().size(), std::move(message),
-                           std::move(reason)});
+    Tree.AddError({parent, parent->BuiltChildren().size(), std::move(message), std::move(reason)});
   }
   bool OnPath(const TContainer* c) const {
     for (const TFrame& f : path_)
@@ -830,7 +844,7 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
         const auto it = copies.find(e.Parent);
         e.Parent = it == copies.end() ? nullptr : it->second;
       }
-      if (e.Parent) tree.Errors.push_back(std::move(e));
+      if (e.Parent) tree.AddError(std::move(e));
     }
     if (!copy) continue;  // nothing was built: the old node stays
     if (doc.QBBuilds.Node) {

@@ -223,6 +223,11 @@ class TClassTree : public TNodeStore {
   bool BudgetReported = false;
 
   void Clear();
+  // The bytes the tree holds: its nodes and texts, and the errors recorded since the last Clear
+  // (a walk that fails again on every path makes an error for each, and few nodes).
+  std::size_t BytesHeld() const { return TNodeStore::BytesHeld() + errorBytes_; }
+  // Records an error, counting its bytes.
+  void AddError(TWalkError error);
   // No container the nodes stand for has left the document since the walk: the nodes may be
   // shown. True for a tree that shows no containers.
   bool Current() const;
@@ -252,6 +257,7 @@ class TClassTree : public TNodeStore {
   TWalkOptions deferOptions_;  // of the walk that deferred nodes, for building them
   std::size_t onDemandNodes_ = 0;
   std::size_t onDemandBytes_ = 0;
+  std::size_t errorBytes_ = 0;
   const TContainers* list_ = nullptr;
   std::uint64_t generation_ = 0;
 };

@@ -447,6 +447,57 @@ TEST(SchemaWalk, ABudgetSpentWithoutRepeatsSaysNothingOfRepeats) {
   EXPECT_EQ(tree.Root.Children()[0]->Children()[0]->Children().size(), 200u);
 }
 
+TEST(SchemaWalk, AChainOfGroupsListingTheNextTwiceHoldsNoMoreThanTheByteBudget) {
+  // 2^39 paths through 40 groups. The nodes, their texts and the errors met on every path count
+  // towards the budget; past it each group is walked once more at most, so what the walk holds
+  // stays within the budget, a block of nodes and one of texts begun past it, and the message.
+  struct Case {
+    const char* name;
+    bool failingLeaf;  // the last group's body ends before its bounds: an error on every path
+  };
+  const Case cases[] = {{"a clean chain", false}, {"a chain ending in a broken group", true}};
+  constexpr std::size_t kBudget = std::size_t{16} << 20;
+  constexpr std::size_t kSlack = (std::size_t{512} + 4) << 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc d(Edition::Q3D);
+    const std::uint32_t n = 40;
+    for (std::uint32_t i = 1; i < n; ++i) d.Add(XTypes::XGroup, GroupBody(0, {i + 1, i + 1}, 1));
+    if (c.failingLeaf) {
+      Bytes broken = Header();
+      PutVar(broken, 0);
+      PutVar(broken, 0);
+      d.Add(XTypes::XGroup, broken);
+    } else {
+      d.Add(XTypes::XGroup, GroupBody(0, {}, 1));
+    }
+    TWalkOptions options;
+    options.nodeBudget = std::size_t{1} << 40;
+    options.byteBudget = kBudget;
+    TClassTree tree;
+    tree.Clear();
+    const std::size_t empty = tree.BytesHeld();
+    BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+
+    ASSERT_TRUE(tree.BudgetReported);
+    std::size_t errorBytes = 0;
+    std::size_t readErrors = 0;
+    const TWalkError* budget = nullptr;
+    for (const TWalkError& e : tree.Errors) {
+      errorBytes += sizeof e + e.Message.size() + e.Reason.size();
+      if (e.Message.starts_with("The class tree is too large")) budget = &e;
+      else if (e.Message.find("\"EReadError\"") != std::string::npos) ++readErrors;
+      else ADD_FAILURE() << e.Text();
+    }
+    EXPECT_LE(tree.TNodeStore::BytesHeld() + errorBytes, empty + kBudget + kSlack);
+    EXPECT_EQ(readErrors > 0, c.failingLeaf);
+    // The message gives the figures of the budget that was spent: its bytes, not a count of nodes.
+    ASSERT_NE(budget, nullptr);
+    EXPECT_NE(budget->Message.find(" 16 MiB)"), std::string::npos) << budget->Message;
+    EXPECT_EQ(d.doc.VisitedCount, static_cast<int>(n));
+  }
+}
+
 TEST(SchemaWalk, CutModeRemovesTheQUTOnlyFieldsOfAnEmitter) {
   // A synthetic emitter body: zero values and empty arrays, with the QUT fields.
   Bytes body = Header();

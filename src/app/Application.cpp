@@ -1,0 +1,28 @@
+#include "app/Application.h"
+
+#include <cstdio>
+#include <new>
+
+#include "document/Errors.h"
+
+namespace dravik {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+std::string OutOfMemoryMessage() {
+  return WithReason("Error \"EOutOfMemory\": the last command was stopped", "out of memory");
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::bad_alloc&) {
+    // What failed has given back what it held while unwinding, so the message can be made.
+    const std::string text = OutOfMemoryMessage();
+    if (ShowOutOfMemory) ShowOutOfMemory(text);
+    else std::fprintf(stderr, "%s\n", text.c_str());
+    return false;
+  }
+}
+
+}  // namespace dravik
