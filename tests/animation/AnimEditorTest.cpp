@@ -16,6 +16,7 @@
 #include "scene/ViewNavigation.h"
 #include "scene/ZypMeshLib.h"
 #include "support/FakeUiLinks.h"
+#include "support/SampleFile.h"
 #include "support/TempDir.h"
 #include "support/WalkFixture.h"
 
@@ -697,9 +698,7 @@ TEST(AnimEditor, TheSampleClipTakesAKeyAndReadsItBack) {
   test::AnimGlobalsScope globals;
   test::TempDir dir;
   const std::string file = dir.File("demo.zyp");
-  const std::string command =
-      std::string("\"") + DRAVIK_MAKE_SAMPLE + "\" \"" + file + "\" >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(test::WriteSampleFile(file));
   TZyp doc;
   std::string caption;
   ASSERT_TRUE(doc.LoadZypFileName(file, TEdition(Edition::Q3D), caption, false, test::QuietLinks()));

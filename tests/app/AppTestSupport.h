@@ -27,6 +27,7 @@
 #include "app/pages/View3DPage.h"
 #include "schema/SchemaWalk.h"
 #include "support/FakeUiLinks.h"
+#include "support/SampleFile.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
 
@@ -301,7 +302,7 @@ struct Sample {
 
   Sample() {
     const std::string file = dir.File("demo.zyp");
-    made = std::system(("\"" DRAVIK_MAKE_SAMPLE "\" \"" + file + "\" >/dev/null").c_str()) == 0;
+    made = WriteSampleFile(file);
     w->SelectEdition(Edition::Q3D);
     w->OpenDocument(QString::fromStdString(file));
     w.dialogs->messages.clear();

@@ -9,6 +9,7 @@
 #include "ModelFixture.h"
 #include "models/ModelCommands.h"
 #include "support/FakeUiLinks.h"
+#include "support/SampleFile.h"
 #include "support/TempDir.h"
 
 namespace dravik {
@@ -155,9 +156,7 @@ struct Sample {
 
   Sample() {
     const std::string file = dir.File("demo.zyp");
-    const std::string command =
-        std::string("\"") + DRAVIK_MAKE_SAMPLE + "\" \"" + file + "\" >/dev/null";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("make-sample failed");
+    if (!WriteSampleFile(file)) throw std::runtime_error("make-sample failed");
     std::string caption;
     if (!doc.LoadZypFileName(file, TEdition(Edition::Q4), caption, false, QuietLinks())) throw std::runtime_error("load failed");
     BuildClassTree(doc, doc.Root, tree);

@@ -18,6 +18,7 @@
 #include "schema/XImageBody.h"
 #include "support/FakeMeshHost.h"
 #include "support/FakeUiLinks.h"
+#include "support/SampleFile.h"
 #include "support/TempDir.h"
 #include "support/WalkFixture.h"
 
@@ -40,9 +41,7 @@ class SampleModel : public ::testing::Test {
   // make-sample runs once; every test loads its output afresh.
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
-    const std::string command =
-        std::string("\"") + DRAVIK_MAKE_SAMPLE + "\" \"" + File() + "\" >/dev/null";
-    made_ = std::system(command.c_str()) == 0;
+    made_ = WriteSampleFile(File());
   }
   static void TearDownTestSuite() { dir_.reset(); }
   static std::string File() { return dir_->File("demo.zyp"); }
