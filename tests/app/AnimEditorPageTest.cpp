@@ -27,6 +27,7 @@
 #include "app/widgets/TrackPanel.h"
 #include "document/Format.h"
 #include "scene/ZypMeshLib.h"
+#include "support/ContainerBodies.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -132,19 +133,6 @@ struct Editor {
 };
 
 // ---- A model with dummies ----
-
-// A group: its transform, its children, bounds and its name (a string index). A group without
-// a transform is no dummy.
-Bytes NamedGroup(std::uint32_t transform, std::vector<std::uint32_t> childs, std::uint32_t name) {
-  Bytes b{0, 0, 0};
-  PutVar(b, transform);
-  PutVar(b, static_cast<std::uint32_t>(childs.size()));
-  for (auto c : childs) PutVar(b, c);
-  for (float f : {0.0f, 0.0f, 0.0f, 1.0f}) PutF32(b, f);
-  PutI32(b, 0);
-  PutVar(b, name);
-  return b;
-}
 
 // The identity: no move, no turn, scale 1, and the matrix they make.
 Bytes Identity() {
@@ -527,9 +515,9 @@ class AnimEditorPageTest : public QObject {
     // tagged record ends where the next tag starts.
     f.Add("XGraphSet", graph)
         .Add("XMeshDescriptor", descriptor)
-        .Add("XGroup", NamedGroup(6, {4}, 2))
-        .Add("XGroup", NamedGroup(6, {}, 3))
-        .Add("XGroup", NamedGroup(6, {}, 4))
+        .Add("XGroup", Group(2, {4}, 6))
+        .Add("XGroup", Group(3, {}, 6))
+        .Add("XGroup", Group(4, {}, 6))
         .Add("XTransform", Identity());
     TempDir dir;
     Window w({QStringLiteral("dravik")}, false, true);

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "app/widgets/ClassTreeDelegate.h"
+#include "support/ContainerBodies.h"
 #include "support/WalkFixture.h"
 
 using namespace dravik;
@@ -177,20 +178,10 @@ class ClassTreeViewTest : public QObject {
   // A group met again along another path comes as its node only; expanding it there, a search
   // passing through it, or expanding all builds exactly what a whole walk shows.
   void repeatsAreBuiltWhenTheViewAsks() {
-    auto groupBody = [](std::vector<std::uint32_t> childs, std::uint32_t name) {
-      Bytes b = Header();
-      PutVar(b, 0);
-      PutVar(b, static_cast<std::uint32_t>(childs.size()));
-      for (auto c : childs) PutVar(b, c);
-      for (float f : {0.f, 1.f, 0.f, 2.5f}) PutF32(b, f);
-      PutI32(b, 0);
-      PutVar(b, name);
-      return b;
-    };
     WalkDoc d(Edition::Q3D);
-    d.Add(XTypes::XGroup, groupBody({2, 3, 2}, 1));
-    d.Add(XTypes::XGroup, groupBody({3, 3}, 2));
-    d.Add(XTypes::XGroup, groupBody({}, 3));
+    d.Add(XTypes::XGroup, Group(1, {2, 3, 2}));
+    d.Add(XTypes::XGroup, Group(2, {3, 3}));
+    d.Add(XTypes::XGroup, Group(3, {}));
     auto captions = [](TClassTreeModel& model) {
       QStringList all;
       for (TClassNode* n = model.First(); n; n = model.Next(n)) all << QString::fromStdString(n->Caption());
