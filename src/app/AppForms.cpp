@@ -10,32 +10,27 @@
 
 namespace dravik {
 
-TFormZyp* FormZyp = nullptr;
-TCompareTree* CompareTree = nullptr;
-TFormAsk* FormAsk = nullptr;
-TChgValForm* ChgValForm = nullptr;
-TFormName* FormName = nullptr;
-
-void CreateForms(const QStringList& arguments) {
-  FormZyp = new TFormZyp;
-  FormZyp->SetPageServices(std::make_unique<T3DViewServices>(
-      *FormZyp, std::make_unique<TAudioPageServices>(*FormZyp)));
-  FormZyp->FormCreate(arguments);
-  // The dialogs belong to the main window: modal over it, centred on it.
-  CompareTree = new TCompareTree(FormZyp);
-  FormAsk = new TFormAsk(FormZyp);
-  ChgValForm = new TChgValForm(FormZyp);
-  FormName = new TFormName(FormZyp);
-  FormZyp->show();
+TAppForms::TAppForms(const QStringList& arguments) : formZyp_(std::make_unique<TFormZyp>()) {
+  TFormZyp& window = *formZyp_;
+  window.SetPageServices(
+      std::make_unique<T3DViewServices>(window, std::make_unique<TAudioPageServices>(window)));
+  window.FormCreate(arguments);
+  compareTree_ = std::make_unique<TCompareTree>(&window);
+  formAsk_ = std::make_unique<TFormAsk>(&window);
+  chgValForm_ = std::make_unique<TChgValForm>(&window);
+  formName_ = std::make_unique<TFormName>(&window);
+  window.DialogForms() = {compareTree_.get(), formAsk_.get(), chgValForm_.get(), formName_.get()};
+  window.show();
 }
 
-void DestroyForms() {
-  delete FormZyp;  // and with it the dialogs it owns
-  FormZyp = nullptr;
-  CompareTree = nullptr;
-  FormAsk = nullptr;
-  ChgValForm = nullptr;
-  FormName = nullptr;
+TAppForms::~TAppForms() {
+  // The window must not hand out a dialog that is gone.
+  formZyp_->DialogForms() = {};
+  formName_.reset();
+  chgValForm_.reset();
+  formAsk_.reset();
+  compareTree_.reset();
+  formZyp_.reset();
 }
 
 }  // namespace dravik

@@ -3,11 +3,21 @@
 #include <cstdio>
 #include <new>
 
+#include "app/AppForms.h"
 #include "document/Errors.h"
 
 namespace dravik {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+// The widgets must go while the application that runs them is still there.
+TApplication::~TApplication() { DestroyForms(); }
+
+void TApplication::CreateForms(const QStringList& arguments) {
+  forms_ = std::make_unique<TAppForms>(arguments);
+}
+
+void TApplication::DestroyForms() { forms_.reset(); }
 
 std::string OutOfMemoryMessage() {
   return WithReason("Error \"EOutOfMemory\": the last command was stopped", "out of memory");

@@ -1,23 +1,38 @@
-// The program's application object. An event whose handling runs out of memory (a walk, a reader,
-// a page building its view) ends there with a message, and the program goes on with what it had.
+// The program's application object. It owns the forms of the run. An event whose handling runs out
+// of memory (a walk, a reader, a page building its view) ends there with a message, and the
+// program goes on with what it had.
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace dravik {
 
+class TAppForms;
+
 class TApplication : public QApplication {
  public:
   TApplication(int& argc, char** argv);
+  ~TApplication() override;
 
   bool notify(QObject* receiver, QEvent* event) override;
+
+  // Makes the forms of the run (TAppForms), and destroys them before the application goes.
+  void CreateForms(const QStringList& arguments);
+  void DestroyForms();
+  // Null before CreateForms and after DestroyForms.
+  TAppForms* Forms() const { return forms_.get(); }
 
   // Shows the message of an event stopped for want of memory; none when empty (the message goes
   // to standard error).
   std::function<void(const std::string& text)> ShowOutOfMemory;
+
+ private:
+  std::unique_ptr<TAppForms> forms_;
 };
 
 // "Error \"EOutOfMemory\"" and what was stopped, with the reason on a second line.

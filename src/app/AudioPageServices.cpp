@@ -40,9 +40,9 @@ void TAudioPageServices::ConnectControls() {
   QObject::connect(f.OggLoop, &QCheckBox::toggled, r,
                    [this](bool ticked) { page_->OggLoopChange(ticked); });
   page_->OggLoopChange(f.OggLoop->isChecked());
-  QObject::connect(f.PB, &TWaveBox::Clicked, r, [this](int x) { page_->PBMouseDown(x); });
+  QObject::connect(f.PB, &TWaveBox::Clicked, r, [this](int x) { PBMouseDown(x); });
   QObject::connect(f.PB, &TWaveBox::Resized, r,
-                   [this](int width, int height) { page_->Panel18Resize(width, height); });
+                   [this](int width, int height) { Panel18Resize(width, height); });
   QObject::connect(f.FSBOpen, &QPushButton::clicked, r, [this] { FSBOpenClick(); });
   QObject::connect(f.SobOpen, &QPushButton::clicked, r, [this] { SobOpenClick(); });
   QObject::connect(f.OggSave, &QPushButton::clicked, r, [this] { OggSaveClick(); });

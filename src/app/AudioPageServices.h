@@ -40,6 +40,9 @@ class TAudioPageServices : public IPageServices, public TAudioPageView {
   void SobOpenClick() { OpenSoundBank(TSoundBank::Sob); }
   void OggSaveClick();
   void Mp3saveClick();
+  // The paint box: a click seeks, a new size sizes the waveform.
+  void PBMouseDown(int x) { page_->SeekToColumn(x); }
+  void Panel18Resize(int width, int height) { page_->SizeWaveform(width, height); }
 
   TAudioPage& Page() { return *page_; }
 

@@ -39,8 +39,6 @@
 
 namespace dravik {
 
-TMenuEvent AddElementEvent, DelElementEvent, XMeshEvent;
-
 namespace {
 
 
@@ -105,7 +103,6 @@ TFormZyp::~TFormZyp() {
   // The nodes refer to the document's containers: drop them first.
   classModel_->SetTree(nullptr);
   classTree_.Clear();
-  AddElementEvent = DelElementEvent = XMeshEvent = nullptr;
 }
 
 void TFormZyp::SetDialogs(std::unique_ptr<IFormDialogs> dialogs) { dialogs_ = std::move(dialogs); }
@@ -176,20 +173,18 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   try {
     // 7. The marker icons.
     const char* icons[] = {"DUMMY", "STAR", "BUILD", "LIGHT", "PYRAMID"};
-    for (std::size_t i = 0; i < NodeIcons.size(); ++i) NodeIcons[i] = LoadTgaResource(icons[i]);
+    for (std::size_t i = 0; i < nodeIcons_.size(); ++i) nodeIcons_[i] = LoadTgaResource(icons[i]);
   } catch (const std::exception& e) {
     Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }
-  // 8. The colours of the float edits.
-  EditDisabledColor = palette().color(QPalette::Button).rgb() & 0xFFFFFFu;
-  EditColor = palette().color(QPalette::Base).rgb() & 0xFFFFFFu;
+  // 8. (The float edits take their colours from the palette: EditColor, EditDisabledColor.)
   // 9. The cursors of the tools (11 stays unassigned).
   const std::pair<const char*, int> cursors[] = {
       {"SELECT", 8},   {"MOVE", 6},  {"ROTATE", 9}, {"SCALE", 10},   {"PAN", 2},
       {"ZOOM", 1},     {"ZOOM2", 5}, {"PER", 4},    {"ROTXY", 3},    {"ROTZ", 7},
       {"FILL", 12},    {"GETFILL", 13}, {"ERASE", 14}, {"OPENHAND", 15}, {"CLOSEDHAND", 16}};
-  for (const auto& [name, number] : cursors) LoadCursorResource(number, name);
+  for (const auto& [name, number] : cursors) cursors_.Load(number, name);
   // 10.
   pages_->SetFontListBase(2000);
   // 11. The select tool.
@@ -610,43 +605,7 @@ void TFormZyp::FindTextClick() {
 
 void TFormZyp::TabSheet3Show() {
   if (TClassNode* node = SelectedNode())
-    if (TContainer* c = node->AsContainer()) ShowHexDump(*c);
+    if (TContainer* c = node->AsContainer()) hexViewPage_->ShowHexDump(*c);
 }
-
-// ---- The pages' handlers ---------------------------------------------------------------------------
-
-void TFormZyp::ExportImageClick() { imageViewPage_->ExportImageClick(); }
-void TFormZyp::ImportImageClick() { imageViewPage_->ImportImageClick(); }
-void TFormZyp::ScrollBox1Resize() { imageViewPage_->ScrollBox1Resize(); }
-void TFormZyp::ShowUVClick(bool ticked) { imageViewPage_->ShowUVClick(ticked); }
-void TFormZyp::ShowHexDump(const TContainer& container) { hexViewPage_->ShowHexDump(container); }
-void TFormZyp::HexEditKeyDown(QKeyEvent* event) { hexViewPage_->HexEditKeyDown(event); }
-bool TFormZyp::HexEditKeyPress(QKeyEvent* event) { return hexViewPage_->HexEditKeyPress(event); }
-void TFormZyp::HexEditContextPopup() { hexViewPage_->HexEditContextPopup(); }
-void TFormZyp::WriteHex1Click() { hexViewPage_->WriteHex1Click(); }
-void TFormZyp::SaveAsBinClick() { hexViewPage_->SaveAsBinClick(); }
-void TFormZyp::StringsMenuPopup() { stringTablePage_->StringsMenuPopup(); }
-void TFormZyp::StringSTClick() { stringTablePage_->StringSTClick(); }
-void TFormZyp::EditSTClick() { stringTablePage_->EditSTClick(); }
-void TFormZyp::AddNewSTClick() { stringTablePage_->AddNewSTClick(); }
-void TFormZyp::StringsTableSetEditText() { stringTablePage_->StringsTableSetEditText(); }
-void TFormZyp::StringsTableSelectCell() { stringTablePage_->StringsTableSelectCell(); }
-void TFormZyp::OpenLangClick() { languageViewPage_->OpenLangClick(); }
-void TFormZyp::LangStringsSelectCell(int column, int row) {
-  languageViewPage_->LangStringsSelectCell(column, row);
-}
-void TFormZyp::PopupMenu1Popup() { structureCommands_->PopupMenu1Popup(); }
-void TFormZyp::Changevalue1Click() { structureCommands_->Changevalue1Click(); }
-void TFormZyp::ExportZypClick() { structureCommands_->ExportZypClick(); }
-void TFormZyp::Q3D1Click() { structureCommands_->Q3D1Click(); }
-void TFormZyp::ImportZypClick() { structureCommands_->ImportZypClick(); }
-void TFormZyp::InsertCntrClick() { structureCommands_->InsertCntrClick(); }
-void TFormZyp::DeleteCntrClick() { structureCommands_->DeleteCntrClick(); }
-void TFormZyp::InsertinXGraphClick() { structureCommands_->InsertinXGraphClick(); }
-void TFormZyp::DeletefromXGraphClick() { structureCommands_->DeletefromXGraphClick(); }
-void TFormZyp::AddXValue1Click() { structureCommands_->AddXValue1Click(); }
-void TFormZyp::DeleteXValue1Click() { structureCommands_->DeleteXValue1Click(); }
-void TFormZyp::XResourcesClick(int kind) { structureCommands_->XResourcesClick(kind); }
-void TFormZyp::FixXString1Click() { structureCommands_->FixXString1Click(); }
 
 }  // namespace dravik

@@ -14,13 +14,13 @@
 #include <QStringList>
 
 #include "app/PageServices.h"
+#include "app/Resources.h"
 #include "app/dialogs/FormDialogs.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "schema/SchemaWalk.h"
 
 class QCheckBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -36,7 +36,11 @@ namespace dravik {
 
 class T3DViewPage;
 class TAudioViewPage;
+class TChgValForm;
 class TClassTreeModel;
+class TCompareTree;
+class TFormAsk;
+class TFormName;
 class THexViewPage;
 class TImageViewPage;
 class TLanguageViewPage;
@@ -44,10 +48,17 @@ class TStringTablePage;
 class TStructureCommands;
 class TTypeTreeModel;
 
-// Handlers of the menu items that the animation and dummy code build at run time (add a track,
-// delete a track, attach a mesh); bound to the main window at start-up.
+// A handler of the menu items that the animation and dummy code build at run time.
 using TMenuEvent = std::function<void(QObject* sender)>;
-extern TMenuEvent AddElementEvent, DelElementEvent, XMeshEvent;
+
+// The dialogs of the run, which the window hands to the pages that show them; where one is null
+// (a window made without the application's forms) the page makes its own.
+struct TDialogForms {
+  TCompareTree* CompareTree = nullptr;
+  TFormAsk* FormAsk = nullptr;
+  TChgValForm* ChgValForm = nullptr;
+  TFormName* FormName = nullptr;
+};
 
 // The pages of PageControl1.
 enum TPage : int { kPage3D = 0, kPageImage = 1, kPageHex = 2, kPageAudio = 3, kPageLanguage = 4 };
@@ -76,6 +87,16 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   IFormDialogs& Dialogs() { return *dialogs_; }
   IPageServices& Pages() { return *pages_; }
   const TWalkOptions& WalkOptions() const { return walkOptions_; }
+  // The dialog forms the application made; none until it hands them over.
+  TDialogForms& DialogForms() { return dialogForms_; }
+
+  // ---- What start-up loads for the run ----
+  // The marker icons the 3D view draws, and the cursors of its tools.
+  const TNodeIcons& NodeIcons() const { return nodeIcons_; }
+  const TCursorTable& Cursors() const { return cursors_; }
+  // The handlers the menu items built at run time call: add an animation track, delete one, attach
+  // a mesh to a dummy. Bound at start-up; empty before.
+  TMenuEvent AddElementEvent, DelElementEvent, XMeshEvent;
 
   // The start-up sequence. The file named by the first argument after the program opens once
   // the event loop runs, so the window is on screen while it loads.
@@ -146,39 +167,6 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void SetViewTimerRunning(bool running);
   // The trees' panel and the "Image View" and "Hex View" tabs, which give way to the editor.
   void ShowBrowsingControls(bool shown);
-
-  // ---- The pages' handlers under the window's names: each passes the call on to its page ----
-  void ExportImageClick();
-  void ImportImageClick();
-  void ScrollBox1Resize();
-  void ShowUVClick(bool ticked);
-  void ShowHexDump(const TContainer& container);
-  void HexEditKeyDown(QKeyEvent* event);
-  bool HexEditKeyPress(QKeyEvent* event);
-  void HexEditContextPopup();
-  void WriteHex1Click();
-  void SaveAsBinClick();
-  void StringsMenuPopup();
-  void StringSTClick();
-  void EditSTClick();
-  void AddNewSTClick();
-  void StringsTableSetEditText();
-  void StringsTableSelectCell();
-  void OpenLangClick();
-  void LangStringsSelectCell(int column, int row);
-  void PopupMenu1Popup();
-  void Changevalue1Click();
-  void ExportZypClick();
-  void Q3D1Click();
-  void ImportZypClick();
-  void InsertCntrClick();
-  void DeleteCntrClick();
-  void InsertinXGraphClick();
-  void DeletefromXGraphClick();
-  void AddXValue1Click();
-  void DeleteXValue1Click();
-  void XResourcesClick(int kind);
-  void FixXString1Click();
 
   // ---- UiLinks ----
   // Shows a message box over the window: where the window and its pages report to the user.
@@ -254,6 +242,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QLabel* FStatusPanel1 = nullptr;
   QTimer* Timer1 = nullptr;
 
+  // Before the pages, which keep the icons' addresses and show the cursors.
+  TNodeIcons nodeIcons_;
+  TCursorTable cursors_;
+  TDialogForms dialogForms_;
   std::unique_ptr<TZyp> doc_;
   TClassTree classTree_;
   TWalkOptions walkOptions_;

@@ -112,7 +112,7 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
     Message(QStringLiteral("It's official, you suck!!! OpenGL Crash..."),
             QString::fromLatin1(kCaptionError), TMessageIcon::Information);
   view3D.SceneBounds = TBounds{};
-  if (PageControl1->currentIndex() == kPageHex) ShowHexDump(*container);
+  if (PageControl1->currentIndex() == kPageHex) hexViewPage_->ShowHexDump(*container);
   FStatusPanel1->setText(QString::number(container->Id));
   pages_->ResetGraphDirty();
 

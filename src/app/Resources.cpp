@@ -1,7 +1,5 @@
 #include "app/Resources.h"
 
-#include <deque>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,21 +13,16 @@ static void InitQtResources() { Q_INIT_RESOURCE(dravik); }
 
 namespace dravik {
 
-std::array<const std::uint8_t*, 5> NodeIcons{};
-
 void InitResources() {
-  static bool done = false;
-  if (!done) InitQtResources();
-  done = true;
+  // A constant made on the first call: the resources are registered once.
+  [[maybe_unused]] static const bool registered = (InitQtResources(), true);
 }
 
 namespace {
 inline constexpr std::size_t kTgaHeader = 18;
 }  // namespace
 
-const std::uint8_t* LoadTgaResource(const char* name) {
-  // Blocks are never released: the 3D view keeps their addresses for the whole run.
-  static std::deque<std::vector<std::uint8_t>> blocks;
+TNodeIcon LoadTgaResource(const char* name) {
   InitResources();
   QFile file(QStringLiteral(":/TGA/") + QString::fromLatin1(name));
   if (!file.open(QIODevice::ReadOnly))
@@ -37,20 +30,13 @@ const std::uint8_t* LoadTgaResource(const char* name) {
   const QByteArray bytes = file.readAll();
   if (static_cast<std::size_t>(bytes.size()) < kTgaHeader + kNodeIconBytes)
     throw std::runtime_error("Resource \"" + std::string(name) + "\" is too short");
-  blocks.emplace_back(bytes.begin(), bytes.end());
-  return blocks.back().data() + kTgaHeader;
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + kTgaHeader;
+  return TNodeIcon(pixels, pixels + kNodeIconBytes);
 }
 
 // ---- Cursors ------------------------------------------------------------------------------------
 
 namespace {
-
-// Kept for the run and never destroyed: cursors hold pixmaps, which must not outlive the
-// application object, and statics are destroyed after it.
-std::map<int, QCursor>& CursorTable() {
-  static auto* table = new std::map<int, QCursor>;
-  return *table;
-}
 
 // Hot spots of the cursor pictures (make-resources.py draws them around these points).
 struct HotSpot {
@@ -66,22 +52,26 @@ constexpr HotSpot kHotSpots[] = {
 
 }  // namespace
 
-bool LoadCursorResource(int number, const char* name) {
+std::optional<QCursor> LoadCursor(const char* name) {
   InitResources();
   QPixmap picture(QStringLiteral(":/CURSOR/") + QString::fromLatin1(name));
-  if (picture.isNull()) return false;
+  if (picture.isNull()) return std::nullopt;
   int x = -1, y = -1;
   for (const auto& h : kHotSpots)
     if (std::string(h.name) == name) x = h.x, y = h.y;
-  CursorTable()[number] = QCursor(picture, x, y);
+  return QCursor(picture, x, y);
+}
+
+bool TCursorTable::Load(int number, const char* name) {
+  std::optional<QCursor> cursor = LoadCursor(name);
+  if (!cursor) return false;
+  cursors_[number] = std::move(*cursor);
   return true;
 }
 
-bool CursorLoaded(int number) { return CursorTable().count(number) != 0; }
-
-QCursor CursorFor(int number) {
-  auto it = CursorTable().find(number);
-  return it == CursorTable().end() ? QCursor(Qt::ArrowCursor) : it->second;
+QCursor TCursorTable::CursorFor(int number) const {
+  auto it = cursors_.find(number);
+  return it == cursors_.end() ? QCursor(Qt::ArrowCursor) : it->second;
 }
 
 // ---- Class-tree pictures ------------------------------------------------------------------------
@@ -246,10 +236,13 @@ QPixmap DrawTreeImage(int index) {
 
 QIcon TreeImage(int index) {
   if (index < 0 || index >= kNodeImageCount) return {};
-  // Never destroyed, like the cursor table.
-  static auto* icons = new std::vector<QIcon>;
-  if (icons->empty())
-    for (int i = 0; i < kNodeImageCount; ++i) icons->emplace_back(DrawTreeImage(i));
+  // Drawn on first use and never destroyed: pictures must not outlive the application object, and
+  // statics are destroyed after it.
+  static const auto* icons = [] {
+    auto* drawn = new std::vector<QIcon>;
+    for (int i = 0; i < kNodeImageCount; ++i) drawn->emplace_back(DrawTreeImage(i));
+    return drawn;
+  }();
   return (*icons)[static_cast<std::size_t>(index)];
 }
 

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include <QCursor>
 #include <QIcon>
@@ -15,21 +18,31 @@ namespace dravik {
 // Makes the compiled-in resources reachable; the window's constructor calls it.
 void InitResources();
 
-// The pixel data of the "TGA" resource of a name: 18 bytes into a copy of the whole resource that
-// lives for the run (16 x 16 pixels of blue, green, red, alpha, bottom row first). Throws
-// std::runtime_error when the resource is missing or too short to hold those pixels.
-const std::uint8_t* LoadTgaResource(const char* name);
+// The pixel data of the "TGA" resource of a name: the bytes after its 18-byte header, 16 x 16
+// pixels of blue, green, red, alpha, bottom row first. Throws std::runtime_error when the resource
+// is missing or too short to hold those pixels.
 inline constexpr std::size_t kNodeIconBytes = 16 * 16 * 4;
+using TNodeIcon = std::vector<std::uint8_t>;
+TNodeIcon LoadTgaResource(const char* name);
 
-// The marker icons in the order Dummy, Star, Build, Light, Pyramid.
-extern std::array<const std::uint8_t*, 5> NodeIcons;
+// The marker icons in the order Dummy, Star, Build, Light, Pyramid; empty until loaded.
+using TNodeIcons = std::array<TNodeIcon, 5>;
+
+// The cursor resource of a name with its hot spot; none when it cannot be loaded.
+std::optional<QCursor> LoadCursor(const char* name);
 
 // The cursor table: cursors loaded under fixed numbers, which the 3D view's tools select.
-// Returns false (leaving the number on the default cursor) when the resource cannot be loaded.
-bool LoadCursorResource(int number, const char* name);
-bool CursorLoaded(int number);
-// The cursor of a number: the default arrow for 0 and for numbers never loaded.
-QCursor CursorFor(int number);
+class TCursorTable {
+ public:
+  // False (leaving the number on the default cursor) when the resource cannot be loaded.
+  bool Load(int number, const char* name);
+  bool Loaded(int number) const { return cursors_.count(number) != 0; }
+  // The cursor of a number: the default arrow for 0 and for numbers never loaded.
+  QCursor CursorFor(int number) const;
+
+ private:
+  std::map<int, QCursor> cursors_;
+};
 
 // The class-tree picture of an image index (below kNodeImageCount); null for other indices, among
 // them the colour swatches, which the tree's delegate draws.

@@ -169,7 +169,7 @@ void T3DViewServices::SyncToolBar() {
   // The tool mode is the navigation's; the cursor only shows it.
   const int cursor = navigator_->Cursor();
   if (cursor != shownCursor_ && box_) {
-    box_->setCursor(CursorFor(cursor));
+    box_->setCursor(form_.Cursors().CursorFor(cursor));
     shownCursor_ = cursor;
   }
 }
@@ -394,7 +394,7 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
     TMeshDraw& meshes = view_->Meshes();
     meshes.SetRoot(scene_.get());
     meshes.AnimPresent = built.AnimPresent;
-    meshes.DummyIcon = NodeIcons[0];
+    meshes.DummyIcon = form_.NodeIcons()[0].data();
     view_->UploadQueuedTextures();
     view_->Repaint();
   }

@@ -1,6 +1,8 @@
 // Dravik: opens, shows and edits the resource container files of the Quogs games.
 //
 //   dravik [FILE]
+#include <cstdio>
+
 #include <QLocale>
 
 #include "app/AppForms.h"
@@ -16,11 +18,13 @@ int main(int argc, char** argv) {
   const QString separator = QLocale().decimalPoint();
   if (separator.size() == 1 && separator.at(0).unicode() < 128)
     dravik::SetDecimalSeparator(static_cast<char>(separator.at(0).unicode()));
-  app.ShowOutOfMemory = [](const std::string& text) {
-    if (dravik::FormZyp) dravik::FormZyp->ShowMessage(text, dravik::kCaptionError);
+  app.ShowOutOfMemory = [&app](const std::string& text) {
+    if (dravik::TAppForms* forms = app.Forms())
+      forms->FormZyp().ShowMessage(text, dravik::kCaptionError);
+    else std::fprintf(stderr, "%s\n", text.c_str());
   };
-  dravik::CreateForms(QApplication::arguments());
+  app.CreateForms(QApplication::arguments());
   const int result = QApplication::exec();
-  dravik::DestroyForms();
+  app.DestroyForms();
   return result;
 }

@@ -14,20 +14,6 @@ namespace dravik {
 
 namespace {
 
-thread_local int tLastError = aeOk;
-
-template <typename T>
-T Fail(int code, T result) {
-  tLastError = code;
-  return result;
-}
-
-template <typename T>
-T Ok(T result) {
-  tLastError = aeOk;
-  return result;
-}
-
 // Bytes of one frame in the engine's byte counts: 16-bit samples, every channel.
 std::uint64_t BlockAlign(int channels) { return 2 * static_cast<std::uint64_t>(channels); }
 
@@ -230,7 +216,29 @@ std::string TAudioEngine::LibraryVersions() {
          std::to_string(sdl.patch) + ", " + sndfile;
 }
 
-int TAudioEngine::ErrorGetCode() { return tLastError; }
+void TAudioEngine::SetLastError(int code) const {
+  const std::lock_guard lock(errorsMutex_);
+  if (code == aeOk) lastErrors_.erase(std::this_thread::get_id());
+  else lastErrors_[std::this_thread::get_id()] = code;
+}
+
+template <typename T>
+T TAudioEngine::Fail(int code, T result) const {
+  SetLastError(code);
+  return result;
+}
+
+template <typename T>
+T TAudioEngine::Ok(T result) const {
+  SetLastError(aeOk);
+  return result;
+}
+
+int TAudioEngine::ErrorGetCode() const {
+  const std::lock_guard lock(errorsMutex_);
+  const auto it = lastErrors_.find(std::this_thread::get_id());
+  return it == lastErrors_.end() ? aeOk : it->second;
+}
 
 bool TAudioEngine::Init(int device, std::uint32_t freq, std::uint32_t flags) {
   (void)flags;

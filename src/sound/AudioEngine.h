@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SNDFILE_tag;
@@ -78,8 +79,8 @@ class TAudioEngine {
   // The versions of the two libraries loaded at run time, as the user would look them up:
   // "SDL 2.26.5, libsndfile 1.2.0".
   static std::string LibraryVersions();
-  // The code of the last failed call on this thread (aeOk after a success).
-  static int ErrorGetCode();
+  // The code of this engine's last failed call on the calling thread (aeOk after a success).
+  int ErrorGetCode() const;
 
   // Opens the device (kDefaultDevice, kNoDevice or the n-th device from 1) at the given output
   // rate, in stereo; no flags are defined yet. False when it cannot; streams can then not be
@@ -137,9 +138,20 @@ class TAudioEngine {
  private:
   class TStream;
 
+  // Leave the code of a call for ErrorGetCode on the calling thread, and pass its result on.
+  template <typename T>
+  T Fail(int code, T result) const;
+  template <typename T>
+  T Ok(T result) const;
+  void SetLastError(int code) const;
+
   std::shared_ptr<TStream> Find(TAudioHandle handle) const;
   TAudioHandle AddStream(std::shared_ptr<TStream> stream);
   static void DeviceCallback(void* user, std::uint8_t* out, int bytes);
+
+  // The last code of each thread whose last call failed; a success forgets the thread.
+  mutable std::mutex errorsMutex_;
+  mutable std::map<std::thread::id, int> lastErrors_;
 
   mutable std::mutex streamsMutex_;  // the map and the handle counter; never held while mixing
   std::map<TAudioHandle, std::shared_ptr<TStream>> streams_;

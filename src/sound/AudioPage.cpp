@@ -75,7 +75,7 @@ bool TAudioPage::InitAudio(int width, int height) {
                        "); sound needs SDL 2 and libsndfile 1.1 or later");
     FSoundOk = false;
   }
-  Panel18Resize(width, height);
+  SizeWaveform(width, height);
   PeaksLeft = ZeroPeaks(WaveWidth);
   PeaksRight = ZeroPeaks(WaveWidth);
   if (FSoundOk && !Engine.Init(device_, 44100, 0)) ShowAudioError("Can't initialize device");
@@ -83,8 +83,7 @@ bool TAudioPage::InitAudio(int width, int height) {
 }
 
 void TAudioPage::ShowAudioError(const std::string& message) {
-  view_.ShowMessage(message.empty() ? Format("Error code: %d", {TAudioEngine::ErrorGetCode()})
-                                    : message);
+  view_.ShowMessage(message.empty() ? Format("Error code: %d", {Engine.ErrorGetCode()}) : message);
 }
 
 void TAudioPage::FreeChannel() {
@@ -273,12 +272,12 @@ void TAudioPage::OggPauseClick(bool down) {
     Engine.Start();
 }
 
-void TAudioPage::PBMouseDown(int x) {
+void TAudioPage::SeekToColumn(int x) {
   if (!FSoundOk || PlayChannel == 0 || x < 0) return;
   Engine.ChannelSetPosition(PlayChannel, static_cast<std::uint64_t>(x) * BytesPerColumn);
 }
 
-void TAudioPage::Panel18Resize(int width, int height) {
+void TAudioPage::SizeWaveform(int width, int height) {
   WaveWidth = std::max(width, 0);
   WaveHeight = std::max(height, 0);
 }

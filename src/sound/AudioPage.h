@@ -151,9 +151,10 @@ class TAudioPage {
   void OggStopClick();
   void OggPauseClick(bool down);
   void OggLoopChange(bool ticked) { Loop.store(ticked); }
-  // x is the clicked column of the paint box.
-  void PBMouseDown(int x);
-  void Panel18Resize(int width, int height);
+  // Moves the playing position to a column of the waveform (a click on the paint box).
+  void SeekToColumn(int x);
+  // The waveform takes the size of its paint box.
+  void SizeWaveform(int width, int height);
   // "Save as *.wav" and "Save as *.mp3": the bytes played last, unchanged, replacing the file as
   // ReplaceFileBytes does. Throws EFileError when the file cannot be written.
   void SaveSound(const std::string& fileName) const;

@@ -20,7 +20,6 @@
 
 #include "animation/AnimClips.h"
 #include "animation/AnimKeys.h"
-#include "app/AppForms.h"
 #include "app/TextConvert.h"
 #include "app/dialogs/FormAsk.h"
 #include "app/pages/AnimEditorPage.h"
@@ -46,11 +45,12 @@ class ScriptedAsk : public TFormAsk {
   }
 };
 
-// Makes a dialog the run's clip-choice dialog for the life of a test.
+// Makes a dialog a window's clip-choice dialog for the life of a test.
 struct AskScope {
+  TFormZyp& form;
   ScriptedAsk ask;
-  AskScope() { FormAsk = &ask; }
-  ~AskScope() { FormAsk = nullptr; }
+  explicit AskScope(TFormZyp& f) : form(f) { form.DialogForms().FormAsk = &ask; }
+  ~AskScope() { form.DialogForms().FormAsk = nullptr; }
 };
 
 // The tree's rows, two blanks a level.
@@ -99,8 +99,8 @@ QPoint Centre(const TPixelRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.
 // The sample's model shown in a window on screen (offscreen), with the clip-choice dialog
 // scripted.
 struct Editor {
-  AskScope scope;
   Sample s;
+  AskScope scope{*s.w.form};
 
   Editor() {
     s.w->resize(1000, 728);

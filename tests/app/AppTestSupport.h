@@ -24,6 +24,7 @@
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/LanguageViewPage.h"
 #include "app/pages/StringTablePage.h"
+#include "app/pages/StructureCommands.h"
 #include "app/pages/View3DPage.h"
 #include "schema/SchemaWalk.h"
 #include "support/FakeUiLinks.h"

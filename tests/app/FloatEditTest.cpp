@@ -184,11 +184,11 @@ class FloatEditTest : public QObject {
     QVERIFY(e.isReadOnly());
     QVERIFY(!e.EditEnabled());
     QVERIFY(!e.Spinner()->isEnabled());
-    QCOMPARE(e.palette().color(QPalette::Base).rgb() & 0xFFFFFFu, EditDisabledColor & 0xFFFFFFu);
+    QCOMPARE(e.palette().color(QPalette::Base).rgb() & 0xFFFFFFu, EditDisabledColor());
     e.SetEditEnabled(true);
     QVERIFY(!e.isReadOnly());
     QVERIFY(e.Spinner()->isEnabled());
-    QCOMPARE(e.palette().color(QPalette::Base).rgb() & 0xFFFFFFu, EditColor & 0xFFFFFFu);
+    QCOMPARE(e.palette().color(QPalette::Base).rgb() & 0xFFFFFFu, EditColor());
   }
 
   void labelAndSpinnerSitBesideTheEdit() {

@@ -180,9 +180,9 @@ class HexViewTest : public QObject {
     QCOMPARE(o.HexEdit()->toPlainText(), QStringLiteral("00 00 00 01 02 03 04 05 06 ab \n"));
     const Bytes before = o.Of(o.Shape());
     QVERIFY(!o.Shape()->OwnsData());
-    o.w->HexEditContextPopup();
+    o.w->HexViewPage().HexEditContextPopup();
     QVERIFY(o.w.Control<QAction>("WriteHex1")->isEnabled());
-    o.w->WriteHex1Click();
+    o.w->HexViewPage().WriteHex1Click();
     QVERIFY(o.Of(o.Shape()) == before);
     QVERIFY(o.Shape()->OwnsData());
     QVERIFY(o.w.dialogs->messages.empty());
@@ -199,7 +199,7 @@ class HexViewTest : public QObject {
     QCOMPARE(o.w->Doc().Strings[1], std::string("uno"));
     o.EditString(1, QStringLiteral("dos"));  // waiting when the rewrite comes
     o.HexEdit()->setPlainText(QStringLiteral("00 00 00 09 \n"));
-    o.w->WriteHex1Click();
+    o.w->HexViewPage().WriteHex1Click();
     QVERIFY(o.Of(o.Shape()) == (Bytes{0, 0, 0, 9}));
     QVERIFY(o.Of(o.Root()) == root);
     QVERIFY(!o.Root()->OwnsData());
@@ -213,7 +213,7 @@ class HexViewTest : public QObject {
     o.ShowShape();
     const Bytes before = o.Of(o.Shape());
     o.HexEdit()->setPlainText(QStringLiteral("00 00 0 \n"));
-    o.w->WriteHex1Click();
+    o.w->HexViewPage().WriteHex1Click();
     QVERIFY(o.Of(o.Shape()) == before);
     QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
     QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
@@ -225,8 +225,8 @@ class HexViewTest : public QObject {
     o.ShowShape();
     o.w->OpenDocument(QString::fromStdString(o.dir.File("hex.zyp")));
     o.HexEdit()->setPlainText(QStringLiteral("00 00 00 09 \n"));
-    o.w->WriteHex1Click();
-    o.w->SaveAsBinClick();
+    o.w->HexViewPage().WriteHex1Click();
+    o.w->HexViewPage().SaveAsBinClick();
     QVERIFY(!o.Shape()->OwnsData());
     QCOMPARE(o.w.dialogs->saveCalls, 0);
   }
@@ -259,16 +259,16 @@ class HexViewTest : public QObject {
     o.ShowShape();
     o.HexEdit()->setPlainText(QStringLiteral("01 00 00 00 \n"));
     o.SelectHex(0, 1);
-    o.w->HexEditContextPopup();
+    o.w->HexViewPage().HexEditContextPopup();
     QCOMPARE(hexIndex->text(), QStringLiteral("[hex] = index"));
     o.SelectHex(0, 8);
-    o.w->HexEditContextPopup();
+    o.w->HexViewPage().HexEditContextPopup();
     QCOMPARE(hexIndex->text(), QStringLiteral("Index = 1"));
     QCOMPARE(hexStr->text(), QStringLiteral("Str = \"one\""));
     QCOMPARE(hexFloat->text(), QStringLiteral("Float = \"0.00\""));
     o.HexEdit()->setPlainText(QStringLiteral("00 00 80 3f \n"));
     o.SelectHex(0, 11);
-    o.w->HexEditContextPopup();
+    o.w->HexViewPage().HexEditContextPopup();
     QCOMPARE(hexFloat->text(), QStringLiteral("Float = \"1.00\""));
     QCOMPARE(hexStr->text(), QStringLiteral("Str = \"\""));  // index 0
   }
@@ -277,7 +277,7 @@ class HexViewTest : public QObject {
     Opened o;
     o.ShowShape();
     o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("out.bin"));
-    o.w->SaveAsBinClick();
+    o.w->HexViewPage().SaveAsBinClick();
     QCOMPARE(o.w.dialogs->savePresetSeen, QStringLiteral("(2).bin"));
     QFile file(o.w.dialogs->saveAnswer);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -285,13 +285,13 @@ class HexViewTest : public QObject {
     QVERIFY(Bytes(written.begin(), written.end()) == o.Of(o.Shape()));
 
     o.w.dialogs->saveAnswer.clear();  // cancelled: nothing written
-    o.w->SaveAsBinClick();
+    o.w->HexViewPage().SaveAsBinClick();
     QCOMPARE(o.w.dialogs->saveCalls, 2);
     QVERIFY(o.w.dialogs->messages.empty());
 
     // A file that cannot be written is reported; a file of that name already there stays whole.
     o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("missing/out.bin"));
-    o.w->SaveAsBinClick();
+    o.w->HexViewPage().SaveAsBinClick();
     QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
     QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
     QVERIFY(!QFile::exists(o.w.dialogs->saveAnswer));
@@ -308,7 +308,7 @@ class HexViewTest : public QObject {
     QCOMPARE(model->Rows().back().first, std::string("181"));
     o.MoveToCell(0);
     QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());  // no change, nothing applied
-    o.w->AddNewSTClick();
+    o.w->StringTablePage().AddNewSTClick();
     QCOMPARE(model->rowCount(), 130);
     QVERIFY(model->Rows().back() == (StringRow{"182", "NewString"}));
     QVERIFY(o.w->StringTablePage().StringsDirty);
@@ -327,16 +327,16 @@ class HexViewTest : public QObject {
     QAction* editST = o.w.Control<QAction>("EditST");
     QAction* addNewST = o.w.Control<QAction>("AddNewST");
     o.MoveToCell(0);
-    o.w->StringsMenuPopup();
+    o.w->StringTablePage().StringsMenuPopup();
     QCOMPARE(stringST->text(), QStringLiteral("one"));
     QVERIFY(stringST->isEnabled() && editST->isEnabled() && addNewST->isEnabled());
-    o.w->StringSTClick();
+    o.w->StringTablePage().StringSTClick();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("one"));
     o.MoveToCell(2);  // the empty string
-    o.w->StringsMenuPopup();
+    o.w->StringTablePage().StringsMenuPopup();
     QVERIFY(!stringST->isEnabled() && !editST->isEnabled() && !addNewST->isEnabled());
     o.MoveToCell(1);
-    o.w->EditSTClick();
+    o.w->StringTablePage().EditSTClick();
     QVERIFY(o.w.Control<QTableView>("StringsTable")->findChild<QLineEdit*>());
   }
 };

@@ -223,12 +223,12 @@ class ImageViewTest : public QObject {
     Opened o;
     o.Show(3);
     QCOMPARE(o.w->ImageViewPage().CurrentImage(), o.Image(3));
-    o.w->DeleteCntrClick();
+    o.w->StructureCommands().DeleteCntrClick();
     QVERIFY2(o.dialogs->messages.empty(), qPrintable(o.dialogs->Texts().join(u'\n')));
     QCOMPARE(o.w->Doc().Containers.Count(), 4);
     QVERIFY(o.w->ImageViewPage().CurrentImage() == nullptr);
     o.dialogs->openAnswer = WriteFile(o.dir, "in.tga", Bytes(18, 0));
-    o.w->ImportImageClick();
+    o.w->ImageViewPage().ImportImageClick();
     QVERIFY(o.dialogs->messages.empty());
 
     o.Show(3);

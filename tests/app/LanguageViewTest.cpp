@@ -44,7 +44,7 @@ class LanguageViewTest : public QObject {
     TempDir dir;
     Window w;
     w.dialogs->openAnswer = WriteFile(dir, "english.bin", LanguageFile());
-    w->OpenLangClick();
+    w->LanguageViewPage().OpenLangClick();
     QTableWidget* grid = w.Control<QTableWidget>("LangStrings");
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("\u2116"));
@@ -69,14 +69,14 @@ class LanguageViewTest : public QObject {
     Window w;
     const QString title = w->windowTitle();
     w.dialogs->openAnswer = WriteFile(dir, "broken.bin", LanguageFile(true));
-    w->OpenLangClick();
+    w->LanguageViewPage().OpenLangClick();
     QCOMPARE(w.Control<QTableWidget>("LangStrings")->rowCount(), 0);
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
     QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
 
     w.dialogs->openAnswer.clear();  // a cancelled dialog does nothing
-    w->OpenLangClick();
+    w->LanguageViewPage().OpenLangClick();
     QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
   }
 };

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/AppForms.h"
 #include "app/dialogs/CompareTree.h"
 #include "app/pages/ModelExchange.h"
 #include "app/pages/StructureCommands.h"
@@ -39,11 +38,12 @@ class ScriptedCompareTree : public TCompareTree {
   }
 };
 
-// Makes a dialog the run's comparison dialog for the life of a test.
+// Makes a dialog a window's comparison dialog for the life of a test.
 struct CompareScope {
+  TFormZyp& form;
   ScriptedCompareTree dialog;
-  CompareScope() { CompareTree = &dialog; }
-  ~CompareScope() { CompareTree = nullptr; }
+  explicit CompareScope(TFormZyp& f) : form(f) { form.DialogForms().CompareTree = &dialog; }
+  ~CompareScope() { form.DialogForms().CompareTree = nullptr; }
 };
 
 // Every container's body, by slot.
@@ -135,7 +135,7 @@ class ModelExchangeTest : public QObject {
     QVERIFY(!SaveOffered(s.w));
 
     const std::vector<Bytes> before = Bodies(s.w->Doc());
-    CompareScope compare;
+    CompareScope compare(*s.w.form);
     s.w.dialogs->openAnswer = QString::fromStdString(model);
     exchange.ImportZyp3DClick();
     QCOMPARE(compare.dialog.shown, 1);
@@ -172,7 +172,7 @@ class ModelExchangeTest : public QObject {
     s.Show("XGroup [6]");
     QVERIFY(s.Root());
     const std::vector<Bytes> before = Bodies(s.w->Doc());
-    CompareScope compare;
+    CompareScope compare(*s.w.form);
     s.w.dialogs->openAnswer = QString::fromStdString(model);
     s.w->View3DPage().ModelExchange().ImportZyp3DClick();
     QCOMPARE(compare.dialog.shown, 1);
@@ -257,7 +257,7 @@ class ModelExchangeTest : public QObject {
       const bool menuRow = QByteArray(k.button) == "ImportVertexColor1";
       s.Show(menuRow ? "XGraphSet [1]" : "XShape [10]");
       const std::vector<Bytes> before = Bodies(s.w->Doc());
-      CompareScope compare;
+      CompareScope compare(*s.w.form);
       const std::string path = s.dir.File(k.name.empty() ? "gone" : k.name);
       s.w.dialogs->openAnswer = QString::fromStdString(path);
       if (!k.name.empty()) WriteFileBytes(path, k.file);
@@ -427,10 +427,10 @@ class ModelExchangeTest : public QObject {
       Sample s;
       QVERIFY(s.made);
       s.w.Select(NodeWith(s.w, "::XCoord3fSet [22]"));
-      s.w->PopupMenu1Popup();
+      s.w->StructureCommands().PopupMenu1Popup();
       QVERIFY(!s.w.Control<QAction>("XColor4ubSet1")->isEnabled());
       s.w.Select(NodeWith(s.w, "::XColor4ubSet [24]"));
-      s.w->PopupMenu1Popup();
+      s.w->StructureCommands().PopupMenu1Popup();
       QVERIFY(s.w.Control<QAction>("XColor4ubSet1")->isEnabled());
       s.w.Control<QAction>(k.item)->trigger();
       QVERIFY(s.w.dialogs->messages.empty());

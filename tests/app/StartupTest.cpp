@@ -82,7 +82,7 @@ class StartupTest : public QObject {
 
   void loadsTheMarkerIcons() {
     Window w;
-    for (const std::uint8_t* icon : NodeIcons) QVERIFY(icon != nullptr);
+    for (const TNodeIcon& icon : w->NodeIcons()) QCOMPARE(icon.size(), kNodeIconBytes);
     // Each is a 16 x 16 picture of 32 bits a pixel, and not empty.
     for (const char* name : {"DUMMY", "STAR", "BUILD", "LIGHT", "PYRAMID"}) {
       QFile tga(QStringLiteral(":/TGA/") + QString::fromLatin1(name));
@@ -102,25 +102,34 @@ class StartupTest : public QObject {
 
   void loadsTheCursorTable() {
     Window w;
-    for (int n = 1; n <= 16; ++n) QCOMPARE(CursorLoaded(n), n != 11);
-    QCOMPARE(CursorFor(11).shape(), Qt::ArrowCursor);
-    QCOMPARE(CursorFor(8).shape(), Qt::BitmapCursor);
-    QCOMPARE(CursorFor(8).pixmap().size(), QSize(32, 32));
+    const TCursorTable& cursors = w->Cursors();
+    for (int n = 1; n <= 16; ++n) QCOMPARE(cursors.Loaded(n), n != 11);
+    QCOMPARE(cursors.CursorFor(11).shape(), Qt::ArrowCursor);
+    QCOMPARE(cursors.CursorFor(8).shape(), Qt::BitmapCursor);
+    QCOMPARE(cursors.CursorFor(8).pixmap().size(), QSize(32, 32));
     // The float spinner's cursor is there for it to load.
-    QVERIFY(LoadCursorResource(17, "UPDOWN"));
+    QVERIFY(LoadCursor("UPDOWN").has_value());
   }
 
   void createsTheFormsOfTheRun() {
-    CreateForms({QStringLiteral("dravik")});
-    QVERIFY(FormZyp && CompareTree && FormAsk && ChgValForm && FormName);
-    QCOMPARE(CompareTree->windowTitle(), QStringLiteral("Compare Tree"));
-    QCOMPARE(FormAsk->windowTitle(), QStringLiteral("AnimEditor"));
-    QCOMPARE(ChgValForm->windowTitle(), QStringLiteral("Change Values"));
-    QCOMPARE(FormName->windowTitle(), QStringLiteral("Add New XResource"));
-    QVERIFY(FormZyp->isVisible());
-    QVERIFY(!CompareTree->isVisible());
-    DestroyForms();
-    QVERIFY(FormZyp == nullptr);
+    auto forms = std::make_unique<TAppForms>(QStringList{QStringLiteral("dravik")});
+    QCOMPARE(forms->CompareTree().windowTitle(), QStringLiteral("Compare Tree"));
+    QCOMPARE(forms->FormAsk().windowTitle(), QStringLiteral("AnimEditor"));
+    QCOMPARE(forms->ChgValForm().windowTitle(), QStringLiteral("Change Values"));
+    QCOMPARE(forms->FormName().windowTitle(), QStringLiteral("Add New XResource"));
+    QVERIFY(forms->FormZyp().isVisible());
+    QVERIFY(!forms->CompareTree().isVisible());
+    // The window hands its pages the dialogs of the run.
+    const TDialogForms& handed = forms->FormZyp().DialogForms();
+    QCOMPARE(handed.CompareTree, &forms->CompareTree());
+    QCOMPARE(handed.FormAsk, &forms->FormAsk());
+    QCOMPARE(handed.ChgValForm, &forms->ChgValForm());
+    QCOMPARE(handed.FormName, &forms->FormName());
+    QCOMPARE(forms->FormZyp().StructureCommands().ValueForm(), &forms->ChgValForm());
+    QCOMPARE(forms->FormZyp().StructureCommands().NamePrompt(), &forms->FormName());
+    const QPointer<QWidget> window = &forms->FormZyp(), dialog = &forms->FormAsk();
+    forms.reset();
+    QVERIFY(window.isNull() && dialog.isNull());
   }
 };
 

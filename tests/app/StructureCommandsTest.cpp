@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/AppForms.h"
 #include "app/dialogs/FormName.h"
 #include "schema/ExportMerge.h"
 #include "support/ContainerBodies.h"
@@ -132,11 +131,12 @@ class ScriptedNamePrompt : public TFormName {
   }
 };
 
-// Makes a prompt the run's name prompt for the life of a test.
+// Makes a prompt a window's name prompt for the life of a test.
 struct PromptScope {
+  TFormZyp& form;
   ScriptedNamePrompt prompt;
-  PromptScope() { FormName = &prompt; }
-  ~PromptScope() { FormName = nullptr; }
+  explicit PromptScope(TFormZyp& f) : form(f) { form.DialogForms().FormName = &prompt; }
+  ~PromptScope() { form.DialogForms().FormName = nullptr; }
 };
 
 }  // namespace
@@ -170,13 +170,13 @@ class StructureCommandsTest : public QObject {
     const QStringList tree = o.w.Tree();
 
     // Cancelled: nothing is written.
-    o.w->ExportZypClick();
+    o.w->StructureCommands().ExportZypClick();
     QCOMPARE(o.w.dialogs->saveCalls, 1);
     QCOMPARE(o.w.dialogs->savePresetSeen, QStringLiteral("part_one_1.zyp"));
     QVERIFY(o.dir.Listing() == std::set<std::string>{"doc.zyp"});
 
     o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("exported"));
-    o.w->ExportZypClick();
+    o.w->StructureCommands().ExportZypClick();
     TZyp exported;
     QVERIFY(
         exported.LoadZypBuffer(ReadFileBytes(o.dir.File("exported.zyp")), Edition::Q3D, false,
@@ -206,17 +206,17 @@ class StructureCommandsTest : public QObject {
 
     Opened q3d(f, Edition::Q3D);
     q3d.Select("XGroup [1]");
-    q3d.w->PopupMenu1Popup();
+    q3d.w->StructureCommands().PopupMenu1Popup();
     QVERIFY(!q3d.w.Control<QAction>("Q3D1")->isEnabled());
-    q3d.w->Q3D1Click();
+    q3d.w->StructureCommands().Q3D1Click();
     QCOMPARE(q3d.w.dialogs->saveCalls, 0);
 
     Opened o(f, Edition::QUT);
     o.Select("XGroup [1]");
-    o.w->PopupMenu1Popup();
+    o.w->StructureCommands().PopupMenu1Popup();
     QVERIFY(o.w.Control<QAction>("Q3D1")->isEnabled());
     o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("cut.zyp"));
-    o.w->Q3D1Click();
+    o.w->StructureCommands().Q3D1Click();
     QCOMPARE(o.w.dialogs->savePresetSeen, QStringLiteral("root_1.zyp"));
     QVERIFY(o.w.dialogs->messages.empty());
     QCOMPARE(o.Doc().Containers[2]->Size(), static_cast<std::int32_t>(emitter.size()));
@@ -264,12 +264,12 @@ class StructureCommandsTest : public QObject {
     o.Select(selected);
 
     // A cancelled dialog does nothing.
-    insert ? o.w->InsertCntrClick() : o.w->ImportZypClick();
+    insert ? o.w->StructureCommands().InsertCntrClick() : o.w->StructureCommands().ImportZypClick();
     QCOMPARE(o.w.dialogs->openCalls, 1);
     QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
 
     o.Answer("other.zyp", OtherDocument());
-    insert ? o.w->InsertCntrClick() : o.w->ImportZypClick();
+    insert ? o.w->StructureCommands().InsertCntrClick() : o.w->StructureCommands().ImportZypClick();
     QVERIFY2(o.w.dialogs->messages.empty(), qPrintable(o.w.dialogs->Texts().join(u'\n')));
     QCOMPARE(o.w.dialogs->openFilters.size(), std::size_t{1});
     QCOMPARE(o.w.dialogs->openFilters[0].Patterns, QStringLiteral("*.zyp"));
@@ -289,13 +289,13 @@ class StructureCommandsTest : public QObject {
         .Add("XGroup", Group(4, {}));
     Opened o(f);
     o.Select("<second>");
-    o.w->PopupMenu1Popup();
+    o.w->StructureCommands().PopupMenu1Popup();
     QVERIFY(o.w.Control<QAction>("InsertinXGraph")->isEnabled());
     QVERIFY(o.w.Control<QAction>("DeletefromXGraph")->isEnabled());
     QVERIFY(!o.w.Control<QAction>("DeleteCntr")->isEnabled());
 
     o.Answer("other.zyp", OtherDocument());
-    o.w->InsertinXGraphClick();
+    o.w->StructureCommands().InsertinXGraphClick();
     QVERIFY2(o.w.dialogs->messages.empty(), qPrintable(o.w.dialogs->Texts().join(u'\n')));
     QCOMPARE(Outline(o.w), (QStringList{"XGraphSet [1]", "  <first>", "    XGroup [2] \"g1\"",
                                         "  <xgraphset data>", "    XGroup [4] \"gamma\"",
@@ -305,7 +305,7 @@ class StructureCommandsTest : public QObject {
     ExpectSavesAndLoadsBack(o.Doc());
 
     o.Select("<first>");
-    o.w->DeletefromXGraphClick();
+    o.w->StructureCommands().DeletefromXGraphClick();
     QVERIFY2(o.w.dialogs->messages.empty(), qPrintable(o.w.dialogs->Texts().join(u'\n')));
     QCOMPARE(Outline(o.w), (QStringList{"XGraphSet [1]", "  <xgraphset data>",
                                         "    XGroup [3] \"gamma\"", "      XGroup [4] \"epsilon\"",
@@ -317,12 +317,12 @@ class StructureCommandsTest : public QObject {
     Opened o(OwnDocument());
     const Bytes before = o.Doc().SaveToBytes();
     o.Select("XGroup [1]");
-    o.w->DeleteCntrClick();  // the root is never deleted
+    o.w->StructureCommands().DeleteCntrClick();  // the root is never deleted
     QVERIFY(o.Doc().SaveToBytes() == before);
 
     // Still reached through beta: only the root's reference goes.
     o.Select("XGroup [2]");
-    o.w->DeleteCntrClick();
+    o.w->StructureCommands().DeleteCntrClick();
     QCOMPARE(Outline(o.w), (QStringList{"XGroup [1] \"root\"", "  XGroup [3] \"beta\"",
                                         "    XGroup [2] \"part/one\"",
                                         "      XGroup [4] \"delta\"",
@@ -332,7 +332,7 @@ class StructureCommandsTest : public QObject {
     ExpectSavesAndLoadsBack(o.Doc());
 
     o.Select("XGroup [5]");
-    o.w->DeleteCntrClick();
+    o.w->StructureCommands().DeleteCntrClick();
     QCOMPARE(Outline(o.w), (QStringList{"XGroup [1] \"root\"", "  XGroup [3] \"beta\"",
                                         "    XGroup [2] \"part/one\"", "      XGroup [4] \"delta\"",
                                         "    XGroup [4] \"delta\""}));
@@ -355,7 +355,7 @@ class StructureCommandsTest : public QObject {
 
     o.Select("XGroup [2]");
     const std::size_t calls = o.w.pages->calls.size();
-    o.w->DeleteCntrClick();
+    o.w->StructureCommands().DeleteCntrClick();
     QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
     const auto& refusal = o.w.dialogs->messages[0];
     QVERIFY2(refusal.text.startsWith("The deletion was not done: the walk of the containers "
@@ -372,7 +372,7 @@ class StructureCommandsTest : public QObject {
     truncated.resize(40);
     WriteFileBytes(o.dir.File("short.zyp"), truncated);
     o.w.dialogs->openAnswer = QString::fromStdString(o.dir.File("short.zyp"));
-    o.w->ImportZypClick();
+    o.w->StructureCommands().ImportZypClick();
     QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
     QVERIFY2(o.w.dialogs->messages[0].text.contains("\"short.zyp\" could not be read"),
              qPrintable(o.w.dialogs->messages[0].text));
@@ -396,7 +396,7 @@ class StructureCommandsTest : public QObject {
     QVERIFY(complete);
     o.Answer("strips.zyp", strips);
     o.Select("XGroup [5]");
-    o.w->ImportZypClick();
+    o.w->StructureCommands().ImportZypClick();
     QVERIFY2(o.w.dialogs->messages.empty(), qPrintable(o.w.dialogs->Texts().join(u'\n')));
     QVERIFY(o.Doc().IsQUT());
     QVERIFY(!o.Doc().IsQB());
@@ -416,10 +416,10 @@ class StructureCommandsTest : public QObject {
     Opened o(f);
     const TContainer* names = o.Doc().Containers[4];
     o.Select("MeshNames [2]");
-    o.w->PopupMenu1Popup();
+    o.w->StructureCommands().PopupMenu1Popup();
     QVERIFY(o.w.Control<QAction>("AddXValue1")->isEnabled());
     QVERIFY(!o.w.Control<QAction>("DeleteXValue1")->isEnabled());
-    o.w->AddXValue1Click();
+    o.w->StructureCommands().AddXValue1Click();
     QVERIFY(Bytes(names->Bytes().begin(), names->Bytes().end()) == MeshNames({4, 4, 5}));
     QVERIFY(o.Node("MeshNames [3]", 1));
     QVERIFY(!o.Node("MeshNames [2]"));
@@ -428,9 +428,9 @@ class StructureCommandsTest : public QObject {
 
     // The last element, in the second node of the container.
     o.w.Select(o.Node("MeshNames [3]", 1)->Children()[2].get());
-    o.w->PopupMenu1Popup();
+    o.w->StructureCommands().PopupMenu1Popup();
     QVERIFY(o.w.Control<QAction>("DeleteXValue1")->isEnabled());
-    o.w->DeleteXValue1Click();
+    o.w->StructureCommands().DeleteXValue1Click();
     QVERIFY(Bytes(names->Bytes().begin(), names->Bytes().end()) == MeshNames({4, 4}));
     QVERIFY(o.Node("MeshNames [2]", 1));
     QVERIFY(!o.Node("MeshNames [3]"));
@@ -446,20 +446,20 @@ class StructureCommandsTest : public QObject {
         .Add("XIntResourceDetails", IntResource(5, 1))
         .Add("XStringResourceDetails", StringResource(0, 2));
     Opened o(f);
-    PromptScope scope;
+    PromptScope scope(*o.w.form);
     ScriptedNamePrompt& prompt = scope.prompt;
     const Bytes before = o.Doc().SaveToBytes();
     o.Select("XDataBank [1]");
 
     prompt.confirm = false;
-    o.w->XResourcesClick(0);
+    o.w->StructureCommands().XResourcesClick(0);
     QCOMPARE(prompt.shown, 1);
     QVERIFY(o.Doc().SaveToBytes() == before);
 
     // Among the integers: inserted after the last of them, the string resource moves on.
     prompt.confirm = true;
     prompt.typed = QStringLiteral("Speed");
-    o.w->XResourcesClick(0);
+    o.w->StructureCommands().XResourcesClick(0);
     QCOMPARE(o.Selected(), QStringLiteral("XIntResourceDetails [3] \"Speed\""));
     QVERIFY(o.Node("XStringResourceDetails [4] \"Title\""));
 
@@ -467,7 +467,7 @@ class StructureCommandsTest : public QObject {
     // carries the kind: colours, a type the document has none of yet.
     o.Select("XDataBank [1]");
     prompt.typed.clear();
-    o.w->PopupMenu1Popup();
+    o.w->StructureCommands().PopupMenu1Popup();
     QVERIFY(o.w.Control<QAction>("ColorResources1")->isEnabled());
     QVERIFY(!o.w.Control<QAction>("FixXString1")->isEnabled());
     o.w.Control<QAction>("ColorResources1")->trigger();
@@ -489,16 +489,16 @@ class StructureCommandsTest : public QObject {
         .Add("XStringResourceDetails", StringResource(0, 2));
     Opened o(f);
     o.Select("XDataBank [1]");
-    o.w->PopupMenu1Popup();
+    o.w->StructureCommands().PopupMenu1Popup();
     QVERIFY(o.w.Control<QAction>("AddXResource1")->isEnabled());
     QVERIFY(o.w.Control<QAction>("FixXString1")->isEnabled());
     QVERIFY(!o.w.Control<QAction>("IntResources1")->isEnabled());
 
-    o.w->FixXString1Click();
+    o.w->StructureCommands().FixXString1Click();
     QVERIFY(o.Node("StringResources [2]"));
     QVERIFY(!o.Node("ColorResources"));
     QCOMPARE(o.Selected(), QString::fromStdString(o.w->ClassModel()->First()->Caption()));
-    o.w->PopupMenu1Popup();
+    o.w->StructureCommands().PopupMenu1Popup();
     QVERIFY(!o.w.Control<QAction>("FixXString1")->isEnabled());
     QVERIFY(o.w.Control<QAction>("IntResources1")->isEnabled());
     QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());

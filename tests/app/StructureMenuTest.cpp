@@ -243,7 +243,7 @@ class StructureMenuTest : public QObject {
                                    .join(u' ');
       QVERIFY2(rows() == expected, k.what);
       w.Select(w.Node("XGroup"));
-      w->PopupMenu1Popup();
+      w->StructureCommands().PopupMenu1Popup();
       QVERIFY2(rows() == expected, k.what);
       // The rows of the submenus are the submenus' to offer.
       QVERIFY(w.Control<QAction>("toXPallette")->isEnabled());
@@ -268,7 +268,7 @@ class StructureMenuTest : public QObject {
     QVERIFY(offered("TriStripConv"));
 
     w.Select(w.Node("XGroup"));
-    w->PopupMenu1Popup();
+    w->StructureCommands().PopupMenu1Popup();
     QVERIFY(offered("ExportZyp"));
     QVERIFY(offered("Exportzypas1"));
     QVERIFY(!offered("DeleteCntr"));
@@ -280,13 +280,13 @@ class StructureMenuTest : public QObject {
     QVERIFY(!offered("XColor4ubSet1"));
 
     w.Select(w.Node("XTransform"));
-    w->PopupMenu1Popup();
+    w->StructureCommands().PopupMenu1Popup();
     QVERIFY(offered("DeleteCntr"));
     QVERIFY(offered("ImportZyp"));
     QVERIFY(offered("InsertCntr"));
 
     w.Select(w.Node("Size"));
-    w->PopupMenu1Popup();
+    w->StructureCommands().PopupMenu1Popup();
     QVERIFY(offered("Changevalue1"));
     QCOMPARE(w.Control<QAction>("Changevalue1")->text(), QStringLiteral("Change [Size]"));
     QVERIFY(!offered("ExportZyp"));

@@ -240,7 +240,7 @@ struct Opened {
       if (edit) edit(*form);
       else form->reject();
     });
-    w->Changevalue1Click();
+    w->StructureCommands().Changevalue1Click();
     QCoreApplication::processEvents();
     return shown;
   }
@@ -260,8 +260,6 @@ class ValueEditorTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { EditedValue.reset(); }
-
   // Loading any value and applying it unchanged writes back the very bytes it held.
   void everyKindRoundTripsByteForByte() {
     TChgValForm form;
@@ -271,7 +269,7 @@ class ValueEditorTest : public QObject {
       const std::size_t strings = v.doc.Strings.size();
       form.Doc = &v.doc;
       form.StringLines = {"01=alpha", "02=beta", "03=alpha", "04=line1\r\nline2"};
-      EditedValue = v.handle;
+      form.EditedValue = v.handle;
       QVERIFY2(form.FormShow(), k.name);
       QCOMPARE(form.Page->currentIndex(), TChgValForm::PageOfKind(k.kind));
       form.ApplyClick();
@@ -285,7 +283,7 @@ class ValueEditorTest : public QObject {
     TChgValForm form;
     Value angles(vkAngles3, Floats({std::numbers::pi_v<float>, 0, 0}));
     form.Doc = &angles.doc;
-    EditedValue = angles.handle;
+    form.EditedValue = angles.handle;
     QVERIFY(form.FormShow());
     QCOMPARE(form.Panel1->text(), QStringLiteral("Label"));
     // The float nearest to pi lies a little above it.
@@ -293,7 +291,7 @@ class ValueEditorTest : public QObject {
 
     Value matrix(vkMatrix43, Floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     form.Doc = &matrix.doc;
-    EditedValue = matrix.handle;
+    form.EditedValue = matrix.handle;
     QVERIFY(form.FormShow());
     QCOMPARE(form.Matrix[1]->GetValue(), 2.0);   // M1_2
     QCOMPARE(form.Matrix[4]->GetValue(), 4.0);   // M2_1
@@ -302,14 +300,14 @@ class ValueEditorTest : public QObject {
 
     Value byte(vkInt8, {0xFF});
     form.Doc = &byte.doc;
-    EditedValue = byte.handle;
+    form.EditedValue = byte.handle;
     QVERIFY(form.FormShow());
     QCOMPARE(form.ValXByte->text(), QStringLiteral("255"));
 
     Value text(vkString, {2});
     form.Doc = &text.doc;
     form.StringLines = {"01=alpha", "02=beta=x", "noequals"};
-    EditedValue = text.handle;
+    form.EditedValue = text.handle;
     QVERIFY(form.FormShow());
     QCOMPARE(form.ValXString->currentText(), QStringLiteral("beta"));
     QCOMPARE(form.ValXString->count(), 3);
@@ -318,7 +316,7 @@ class ValueEditorTest : public QObject {
 
     Value color(vkColor4ub, {255, 0, 128, 7});
     form.Doc = &color.doc;
-    EditedValue = color.handle;
+    form.EditedValue = color.handle;
     QVERIFY(form.FormShow());
     QCOMPARE(form.DialogColor, QColor(255, 0, 128));
     QCOMPARE(form.ValXColorA->GetValue(), 7.0);
@@ -330,7 +328,7 @@ class ValueEditorTest : public QObject {
       Value v(k.kind, k.value);
       form.Doc = &v.doc;
       form.StringLines = {"01=alpha", "02=beta", "03=alpha", "04=line1\r\nline2"};
-      EditedValue = v.handle;
+      form.EditedValue = v.handle;
       QVERIFY2(form.FormShow(), k.name);
       k.edit(form);
       form.ApplyClick();
@@ -344,7 +342,7 @@ class ValueEditorTest : public QObject {
     TChgValForm form;
     Value v(vkString, {1});
     form.Doc = &v.doc;
-    EditedValue = v.handle;
+    form.EditedValue = v.handle;
     QVERIFY(form.FormShow());
     form.ValXString->setEditText("gamma");
     form.ApplyClick();
@@ -357,14 +355,14 @@ class ValueEditorTest : public QObject {
     TChgValForm form;
     Value v(vkInt32, U32(1));
     form.Doc = &v.doc;
-    EditedValue = v.handle;
+    form.EditedValue = v.handle;
     v.c->Splice(0, 0, Bytes{0x42});
     QVERIFY(!form.FormShow());
     QVERIFY(!form.LastError.isEmpty());
 
     Value w(vkString, {1});
     form.Doc = &w.doc;
-    EditedValue = w.handle;
+    form.EditedValue = w.handle;
     QVERIFY(form.FormShow());
     form.ValXString->setEditText("gamma");
     w.c->Splice(0, 0, Bytes{0x42});

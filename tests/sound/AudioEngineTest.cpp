@@ -85,7 +85,7 @@ TEST_F(AudioEngineTest, PositionsAlignToFramesAndStayInsideTheSound) {
   for (const Case& c : cases) {
     EXPECT_EQ(engine.ChannelSetPosition(h, c.to), c.accepted) << c.to;
     if (!c.accepted) {
-      EXPECT_EQ(TAudioEngine::ErrorGetCode(), aePosition);
+      EXPECT_EQ(engine.ErrorGetCode(), aePosition);
     }
     EXPECT_EQ(engine.ChannelGetPosition(h), c.at) << c.to;
   }
@@ -163,26 +163,49 @@ TEST_F(AudioEngineTest, LevelsOfADecodeStreamCome20msAtATime) {
 TEST_F(AudioEngineTest, FailuresLeaveTheirCode) {
   TempDir dir;
   EXPECT_EQ(engine.StreamCreateMemory(Share({1, 2, 3, 4, 5, 6, 7, 8}), 0), 0u);
-  EXPECT_EQ(TAudioEngine::ErrorGetCode(), aeFormat);
+  EXPECT_EQ(engine.ErrorGetCode(), aeFormat);
   EXPECT_EQ(engine.StreamCreateFile(dir.File("missing.wav"), 0), 0u);
-  EXPECT_EQ(TAudioEngine::ErrorGetCode(), aeFileOpen);
+  EXPECT_EQ(engine.ErrorGetCode(), aeFileOpen);
   EXPECT_EQ(engine.StreamCreateFile(dir.Path().string(), 0), 0u);  // a folder
-  EXPECT_EQ(TAudioEngine::ErrorGetCode(), aeFileOpen);
+  EXPECT_EQ(engine.ErrorGetCode(), aeFileOpen);
   EXPECT_FALSE(engine.ChannelPlay(12345, false));
-  EXPECT_EQ(TAudioEngine::ErrorGetCode(), aeHandle);
+  EXPECT_EQ(engine.ErrorGetCode(), aeHandle);
   EXPECT_EQ(engine.ChannelGetPosition(12345), kNoPosition);
   EXPECT_FALSE(engine.Init(TAudioEngine::kNoDevice, 44100, 0));
-  EXPECT_EQ(TAudioEngine::ErrorGetCode(), aeAlready);
+  EXPECT_EQ(engine.ErrorGetCode(), aeAlready);
 
   const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(Sine(10, 8000), 8000, 1)), 0);
   ASSERT_NE(h, 0u);
-  EXPECT_EQ(TAudioEngine::ErrorGetCode(), aeOk);
+  EXPECT_EQ(engine.ErrorGetCode(), aeOk);
   EXPECT_TRUE(engine.StreamFree(h));
   EXPECT_FALSE(engine.StreamFree(h));
 
   TAudioEngine idle;
   EXPECT_EQ(idle.StreamCreateMemory(Share(WavFile(Sine(10, 8000), 8000, 1)), 0), 0u);
-  EXPECT_EQ(TAudioEngine::ErrorGetCode(), aeInit);
+  EXPECT_EQ(idle.ErrorGetCode(), aeInit);
+}
+
+// A code belongs to the thread that made the call and to the engine it called: a scan failing or
+// succeeding on its own thread leaves the window's thread its own code.
+TEST_F(AudioEngineTest, FailureCodesStayWithTheirThreadAndEngine) {
+  TempDir dir;
+  const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(Sine(10, 8000), 8000, 1)), 0);
+  ASSERT_NE(h, 0u);
+  EXPECT_FALSE(engine.ChannelPlay(12345, false));
+  int before = -1, failed = -1;
+  std::thread([&] {
+    before = engine.ErrorGetCode();
+    engine.StreamCreateFile(dir.File("missing.wav"), 0);
+    failed = engine.ErrorGetCode();
+  }).join();
+  EXPECT_EQ(before, aeOk);
+  EXPECT_EQ(failed, aeFileOpen);
+  EXPECT_EQ(engine.ErrorGetCode(), aeHandle);
+  std::thread([&] { engine.ChannelStop(h); }).join();
+  EXPECT_EQ(engine.ErrorGetCode(), aeHandle);
+
+  TAudioEngine other;
+  EXPECT_EQ(other.ErrorGetCode(), aeOk);
 }
 
 // The bytes a stream reads from stay alive while it reads them, whoever else lets go of them.
@@ -199,7 +222,7 @@ TEST_F(AudioEngineTest, EncodedFilesHaveTheirLengthAndRate) {
     SCOPED_TRACE(kind);
     const std::string file = test::EncodedSine(dir, kind);
     const TAudioHandle h = engine.StreamCreateFile(file, 0);
-    ASSERT_NE(h, 0u) << TAudioEngine::ErrorGetCode();
+    ASSERT_NE(h, 0u) << engine.ErrorGetCode();
     EXPECT_EQ(engine.ChannelGetLength(h), 44100u);
     EXPECT_DOUBLE_EQ(engine.ChannelBytes2Seconds(h, engine.ChannelGetLength(h)), 1.0);
     EXPECT_EQ(engine.ChannelSeconds2Bytes(h, 1.0), 44100u);
@@ -223,7 +246,7 @@ TEST_F(AudioEngineTest, AnUntaggedMp3EndsWhereItsDataEnds) {
   TempDir dir;
   const auto bytes = Share(test::ReadFileBytes(test::EncodedSine(dir, "untagged.mp3")));
   const TAudioHandle h = engine.StreamCreateMemory(bytes, 0);
-  ASSERT_NE(h, 0u) << TAudioEngine::ErrorGetCode();
+  ASSERT_NE(h, 0u) << engine.ErrorGetCode();
   const std::uint64_t estimate = engine.ChannelGetLength(h);
   EXPECT_NEAR(static_cast<double>(estimate), 44100, 8000);
   int ends = 0;
@@ -242,8 +265,7 @@ TEST_F(AudioEngineTest, AnUntaggedMp3EndsWhereItsDataEnds) {
 TEST(AudioEngineDevice, PlaysThroughTheDeviceInRealTime) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   TAudioEngine engine;
-  ASSERT_TRUE(engine.Init(TAudioEngine::kDefaultDevice, 44100, 0))
-      << TAudioEngine::ErrorGetCode();
+  ASSERT_TRUE(engine.Init(TAudioEngine::kDefaultDevice, 44100, 0)) << engine.ErrorGetCode();
   // 0.1 s, so the device's own thread must have pulled it to its end well within the limit.
   const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(Sine(4410, 44100), 44100, 1)),
                                                    0);
@@ -269,8 +291,7 @@ TEST(AudioEngineDevice, PlaysThroughTheDeviceInRealTime) {
 TEST(AudioEngineDevice, LeavesTheEndingSignalsAlone) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   TAudioEngine engine;
-  ASSERT_TRUE(engine.Init(TAudioEngine::kDefaultDevice, 44100, 0))
-      << TAudioEngine::ErrorGetCode();
+  ASSERT_TRUE(engine.Init(TAudioEngine::kDefaultDevice, 44100, 0)) << engine.ErrorGetCode();
   for (int signalNumber : {SIGTERM, SIGINT}) {
     struct sigaction action {};
     ASSERT_EQ(sigaction(signalNumber, nullptr, &action), 0);

@@ -145,7 +145,7 @@ TEST_F(AudioPageTest, ASoundThatCannotBeDecodedIsNotLoaded) {
   // With nothing playing, the controls do nothing.
   page.OggPlayClick();
   page.OggStopClick();
-  page.PBMouseDown(3);
+  page.SeekToColumn(3);
   EXPECT_FALSE(page.TimerPicture(true).has_value());
 }
 
@@ -161,7 +161,7 @@ TEST_F(AudioPageTest, BytesPerColumnAreAtLeast20ms) {
       {220500, 0, 882},      // a collapsed paint box
   };
   for (const Case& c : cases) {
-    page.Panel18Resize(c.width, 100);
+    page.SizeWaveform(c.width, 100);
     PlayPcm(std::vector<std::int16_t>(c.frames, 0), 22050, 1);
     EXPECT_EQ(page.BytesPerColumn, c.want) << c.frames << " " << c.width;
     EXPECT_EQ(page.PeaksLeft.size(), static_cast<std::size_t>(c.width));
@@ -171,7 +171,7 @@ TEST_F(AudioPageTest, BytesPerColumnAreAtLeast20ms) {
 // Ten columns of 4410 frames, each louder than the one before, the fourth at full scale on the
 // left; the right side at half the left. Each column's peak lands one slot to the right.
 TEST_F(AudioPageTest, ScanFillsOneSlotPerColumnAndDrawsThem) {
-  page.Panel18Resize(10, 100);
+  page.SizeWaveform(10, 100);
   std::vector<std::int16_t> s;
   std::vector<std::uint16_t> left(10);
   for (int c = 0; c < 10; ++c) {
@@ -263,9 +263,9 @@ TEST_F(AudioPageTest, PlayStopPauseAndSeek) {
   Pull(882);
   EXPECT_EQ(Position(), 882u);
 
-  page.PBMouseDown(10);
+  page.SeekToColumn(10);
   EXPECT_EQ(Position(), 8820u);
-  page.PBMouseDown(60);  // 52920 lies past the end of 44100 bytes
+  page.SeekToColumn(60);  // 52920 lies past the end of 44100 bytes
   EXPECT_EQ(Position(), 8820u);
 
   page.OggPauseClick(true);
@@ -338,7 +338,7 @@ TEST_F(AudioPageTest, PlaysEncodedFiles) {
 }
 
 TEST_F(AudioPageTest, ANewSoundStopsTheScanOfThePreviousOne) {
-  page.Panel18Resize(4000, 100);
+  page.SizeWaveform(4000, 100);
   for (int i = 0; i < 5; ++i) PlayPcm(Sine(441000, 44100, 2), 44100, 2);
   page.StopScan();
   EXPECT_EQ(page.PeaksLeft.size(), 4000u);

@@ -20,8 +20,6 @@
 
 namespace dravik {
 
-std::shared_ptr<TCntrVal> EditedValue;
-
 QStringList ValuesOfNameValueList(const QStringList& lines) {
   QStringList values;
   values.reserve(lines.size());

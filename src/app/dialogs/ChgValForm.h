@@ -27,9 +27,6 @@ class TCntrVal;
 class TEditX;
 class TZyp;
 
-// The value handed to the dialog: set before it is shown, read by its show and apply handlers.
-extern std::shared_ptr<TCntrVal> EditedValue;
-
 // For each line "key=value", the text after the first "=" (the whole line when it has none).
 QStringList ValuesOfNameValueList(const QStringList& lines);
 
@@ -57,7 +54,9 @@ class TChgValForm : public QDialog {
   // "Select": runs the colour dialog; a confirmed colour becomes the one Apply writes.
   void Button1Click();
 
-  // The document whose value is edited; the window sets it before it shows the form.
+  // The value handed to the dialog and its document: set before it is shown, read by its show and
+  // apply handlers.
+  std::shared_ptr<TCntrVal> EditedValue;
   TZyp* Doc = nullptr;
   // The lines of the string-table editor ("key=value"): the texts the string page offers.
   QStringList StringLines;

@@ -19,7 +19,6 @@
 
 #include "animation/AnimClips.h"
 #include "animation/AnimTimer.h"
-#include "app/AppForms.h"
 #include "app/FormZyp.h"
 #include "app/NamedControls.h"
 #include "app/Resources.h"
@@ -119,9 +118,9 @@ TAnimEditorPage::TAnimEditorPage(TFormZyp& form, T3DViewPage& page)
     if (e.button() == Qt::LeftButton) editor_->DblClick(at(e).x(), at(e).y());
   };
   panel->OnResize = [this] { editor_->RefreshGraph(); };
-  panel->CursorFor = [](int cursor) -> std::optional<QCursor> {
-    if (!CursorLoaded(cursor)) return std::nullopt;
-    return CursorFor(cursor);
+  panel->CursorFor = [this](int cursor) -> std::optional<QCursor> {
+    if (!form_.Cursors().Loaded(cursor)) return std::nullopt;
+    return form_.Cursors().CursorFor(cursor);
   };
   panel->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(panel, &QWidget::customContextMenuRequested, this,
@@ -161,7 +160,7 @@ T3DView* TAnimEditorPage::View() const {
 }
 
 TFormAsk& TAnimEditorPage::Ask() {
-  if (FormAsk) return *FormAsk;
+  if (TFormAsk* run = form_.DialogForms().FormAsk) return *run;
   if (!ownAsk_) ownAsk_ = new TFormAsk(&form_);
   return *ownAsk_;
 }
@@ -318,9 +317,9 @@ QMenu* TAnimEditorPage::BuildMenu(const TMenuItemDesc& desc, QWidget* parent) {
     item->TypeKey = child.TypeKey;
     item->ContainerIndex = child.ContainerIndex;
     const TMenuAction action = child.Action;
-    connect(item, &QAction::triggered, this, [item, action] {
-      if (action == TMenuAction::AddTrack && AddElementEvent) AddElementEvent(item);
-      if (action == TMenuAction::DeleteTrack && DelElementEvent) DelElementEvent(item);
+    connect(item, &QAction::triggered, this, [this, item, action] {
+      if (action == TMenuAction::AddTrack && form_.AddElementEvent) form_.AddElementEvent(item);
+      if (action == TMenuAction::DeleteTrack && form_.DelElementEvent) form_.DelElementEvent(item);
     });
     menu->addAction(item);
   }
@@ -401,8 +400,8 @@ void TAnimEditorPage::ShowDummyClick(bool down) {
   for (const TMenuItemDesc& desc : menu.Items) {
     auto* item = new TMenuItem(Caption(ToQString(desc.Caption)), select);
     item->ContainerIndex = desc.ContainerIndex;
-    connect(item, &QAction::triggered, this, [item] {
-      if (XMeshEvent) XMeshEvent(item);
+    connect(item, &QAction::triggered, this, [this, item] {
+      if (form_.XMeshEvent) form_.XMeshEvent(item);
     });
     select->addAction(item);
   }

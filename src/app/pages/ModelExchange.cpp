@@ -7,7 +7,6 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "app/AppForms.h"
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
@@ -109,7 +108,7 @@ void FillLabelTree(QTreeWidget& tree, const TLabelForest& labels) {
 TModelExchange::TModelExchange(TFormZyp& form, QObject* parent) : QObject(parent), form_(form) {}
 
 TCompareTree* TModelExchange::CompareDialog() {
-  if (CompareTree) return CompareTree;
+  if (TCompareTree* run = form_.DialogForms().CompareTree) return run;
   if (!ownCompareTree_) ownCompareTree_ = new TCompareTree(&form_);
   return ownCompareTree_;
 }

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/AppForms.h"
 #include "app/FormZyp.h"
 #include "app/NamedControls.h"
 #include "app/StringsTableModel.h"
@@ -261,7 +260,7 @@ void TStructureCommands::PopupMenu1Popup() {
 // ---- Change value -------------------------------------------------------------------------------
 
 TChgValForm* TStructureCommands::ValueForm() {
-  if (ChgValForm) return ChgValForm;
+  if (TChgValForm* run = form_.DialogForms().ChgValForm) return run;
   if (!ownValueForm_) ownValueForm_ = new TChgValForm(&form_);
   return ownValueForm_;
 }
@@ -285,10 +284,10 @@ void TStructureCommands::Changevalue1Click() {
   form->StringLines.clear();
   for (const StringRow& row : strings.Model()->Rows())
     form->StringLines << ToQString(row.first) + u'=' + ToQString(row.second);
-  EditedValue = value;
+  form->EditedValue = value;
   bool applied = false;
   if (form->FormShow()) applied = form->exec() == QDialog::Accepted;
-  EditedValue.reset();
+  form->EditedValue.reset();
   if (!form->LastError.isEmpty())
     form_.Message(form->LastError, QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 
@@ -327,7 +326,7 @@ void TStructureCommands::RefreshAndSelectInserted() {
 }
 
 TFormName* TStructureCommands::NamePrompt() {
-  if (FormName) return FormName;
+  if (TFormName* run = form_.DialogForms().FormName) return run;
   if (!ownNamePrompt_) ownNamePrompt_ = new TFormName(&form_);
   return ownNamePrompt_;
 }

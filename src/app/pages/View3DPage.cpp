@@ -220,7 +220,7 @@ void T3DViewPage::BuildSitePanel() {
 
 void T3DViewPage::PressSelectTool() {
   SelBut->setChecked(true);
-  OpenGLBox->setCursor(CursorFor(0));
+  OpenGLBox->setCursor(form_.Cursors().CursorFor(0));
 }
 
 void T3DViewPage::EnableShowBuild(bool enabled) { ShowBuild->setEnabled(enabled); }

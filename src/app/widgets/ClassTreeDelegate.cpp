@@ -34,7 +34,7 @@ namespace {
 
 // A blank picture that keeps the room of a tree picture free for the swatch.
 const QIcon& BlankIcon() {
-  static auto* icon = [] {
+  static const auto* icon = [] {
     QPixmap blank(16, 16);
     blank.fill(Qt::transparent);
     return new QIcon(blank);

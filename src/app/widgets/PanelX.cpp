@@ -23,9 +23,11 @@
 
 namespace dravik {
 
-// Red in the low byte, as the colour values are given: 0xCFAE89 and 0x7F5A33.
-QRgb EditColor = qRgb(0x89, 0xAE, 0xCF);
-QRgb EditDisabledColor = qRgb(0x33, 0x5A, 0x7F);
+QRgb EditColor() { return QApplication::palette().color(QPalette::Base).rgb() & 0xFFFFFFu; }
+
+QRgb EditDisabledColor() {
+  return QApplication::palette().color(QPalette::Button).rgb() & 0xFFFFFFu;
+}
 
 namespace {
 
@@ -34,8 +36,6 @@ constexpr int kLabelSpacing = 5;
 constexpr int kMaxPrecision = 16;
 constexpr double kMinExponent = -7;
 constexpr double kMaxExponent = 0;
-// The drag cursor's number in the cursor table (after the 3D view's tools).
-constexpr int kSpinCursor = 17;
 
 void Paint(QWidget* w, QRgb colour) {
   QPalette p = w->palette();
@@ -181,7 +181,7 @@ void TEditX::SetEditEnabled(bool enabled) {
   Recolour();
 }
 
-void TEditX::Recolour() { Paint(this, editEnabled_ ? EditColor : EditDisabledColor); }
+void TEditX::Recolour() { Paint(this, editEnabled_ ? EditColor() : EditDisabledColor()); }
 
 void TEditX::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
@@ -250,11 +250,12 @@ void TEditX::PlaceCompanions() {
 
 // ---- TSpinFloatX --------------------------------------------------------------------------------
 
-TSpinFloatX::TSpinFloatX(TEditX* edit, QWidget* parent) : QWidget(parent), edit_(edit) {
-  if (!CursorLoaded(kSpinCursor)) LoadCursorResource(kSpinCursor, "UPDOWN");
+TSpinFloatX::TSpinFloatX(TEditX* edit, QWidget* parent)
+    : QWidget(parent), edit_(edit),
+      dragCursor_(LoadCursor("UPDOWN").value_or(QCursor(Qt::ArrowCursor))) {
   setGeometry(0, 0, 22, 23);
   setAutoFillBackground(true);
-  Paint(this, EditDisabledColor);
+  Paint(this, EditDisabledColor());
   setFocusPolicy(Qt::NoFocus);
 }
 
@@ -304,7 +305,7 @@ void TSpinFloatX::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->globalPosition().toPoint();
   if (!cursorShown_) {
     // Shown wherever the pointer goes while the drag lasts, also after a wrap.
-    QGuiApplication::setOverrideCursor(CursorFor(kSpinCursor));
+    QGuiApplication::setOverrideCursor(dragCursor_);
     cursorShown_ = true;
   }
   const TSpinStep step = SpinMove(exponent_, last_.x() - pos.x(), last_.y() - pos.y());

@@ -19,9 +19,10 @@
 
 namespace dravik {
 
-// The backgrounds of an enabled edit, and of a disabled edit and every spinner; set at start-up
-// from the palette.
-extern QRgb EditColor, EditDisabledColor;
+// The backgrounds of an enabled edit (the system's window colour), and of a disabled edit and
+// every spinner (its button face), from the application's palette.
+QRgb EditColor();
+QRgb EditDisabledColor();
 
 // ---- The spinner's arithmetic, apart from the widgets ----
 
@@ -72,6 +73,7 @@ class TSpinFloatX : public QWidget {
   void EndDrag();
 
   TEditX* edit_;
+  QCursor dragCursor_;  // "UPDOWN", shown while dragging
   bool dragging_ = false;
   bool cursorShown_ = false;
   double exponent_ = 0;

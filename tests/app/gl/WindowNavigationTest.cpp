@@ -191,7 +191,8 @@ class WindowNavigationTest : public QObject {
     s.Hover(site);
     QCOMPARE(s.w.scene->Navigator().Cursor(), int{crSelect});
     QCOMPARE(s.w.scene->Navigator().HoverId(), 2);
-    QCOMPARE(s.box->cursor().pixmap().toImage(), CursorFor(crSelect).pixmap().toImage());
+    QCOMPARE(s.box->cursor().pixmap().toImage(),
+             s.w->Cursors().CursorFor(crSelect).pixmap().toImage());
     s.Mouse(QEvent::MouseButtonPress, site, Qt::LeftButton, Qt::LeftButton);
     s.Mouse(QEvent::MouseButtonRelease, site, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(s.w.scene->SelectedId(), 2);
