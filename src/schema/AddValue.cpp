@@ -127,7 +127,7 @@ void ReadValue(TValueKind kind, ByteReader& cursor, const Refs& refs, NameTable 
     return;
   }
   if (kind == vkRef) {
-    // Not followed, but renumbered with the container it names when the document remaps.
+    // Not followed, but renumbered with the container it names in a remap walk.
     const std::int32_t id = refs.Id(cursor);
     if constexpr (kShow) shown.Text = Format("#%d", {id});
     return;

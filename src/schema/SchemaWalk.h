@@ -4,8 +4,8 @@
 // Every container type has a script: a list of steps written as C++ tables that read like the
 // type's field list (labels, kinds, edition conditions, groups, skips, names, references, lists).
 // One engine runs them; the few steps no other type shares are named functions. Scripts read bytes
-// only through the engine, so string and container references always pass the document's
-// readers, which rewrite them while the document remaps.
+// only through the engine, so string and container references always pass the walk's readers,
+// which rewrite them in a remap walk (TWalkOptions::remap).
 #pragma once
 
 #include <cstdint>
