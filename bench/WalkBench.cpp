@@ -95,8 +95,10 @@ void Walk(benchmark::State& state, const TBenchFile& f, bool onDemand) {
     TClassTree tree;
     const std::int64_t bytesBefore = gLiveBytes.load();
     const std::size_t allocationsBefore = gAllocations.load();
+    TWalkVisits visits;
     TWalkOptions options;
     options.deferRepeats = onDemand;
+    options.visits = &visits;
     BuildClassTree(*doc, doc->Root, tree, options);
     state.PauseTiming();
     figures.Nodes = tree.NodesMade();
@@ -104,7 +106,7 @@ void Walk(benchmark::State& state, const TBenchFile& f, bool onDemand) {
     figures.BytesPerNode = static_cast<double>(gLiveBytes.load() - bytesBefore) / nodes;
     figures.AllocationsPerNode = static_cast<double>(gAllocations.load() - allocationsBefore) / nodes;
     figures.BudgetHit = tree.BudgetReported;
-    if (doc->VisitedCount != static_cast<std::int32_t>(f.Containers))
+    if (visits.VisitedCount != static_cast<std::int32_t>(f.Containers))
       state.SkipWithError("the walk did not reach every container");
     tree.Clear();
     state.ResumeTiming();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FuzzTarget.h"
@@ -25,15 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EFileError&) {
     return 0;
   }
+  const std::vector<std::string> strings = doc.Strings;
+  TRemapContext remap(doc, strings);
   TWalkOptions options;
   options.nodeBudget = fuzz::kFuzzNodeBudget;
-  doc.RemapMode = true;
+  options.remap = &remap;
   TClassTree tree;  // one tree for every walk, cleared before each, its first blocks kept
   for (std::int32_t id : fuzz::StartIds(doc, input)) {
     tree.Clear();
     AddClassTree(doc, doc.Containers[id], tree, nullptr, options);
   }
-  doc.RemapMode = false;
   try {
     doc.SaveToBytes();
   } catch (const ERangeError&) {

@@ -454,18 +454,20 @@ void TFormZyp::RebuildClassTree(TContainer* container) {
   ClassTree->hide();
   TZyp& doc = *doc_;
   std::string failure;
+  TWalkVisits visits;
+  TWalkOptions options = walkOptions_;
+  options.visits = &visits;
   classModel_->BeginRebuild();
   try {
     classTree_.Clear();
     // One flag per slot of the list, so no Id the walk can meet lies outside it.
-    doc.Visited.assign(static_cast<std::size_t>(std::max(doc.Containers.Count(), 1)), 0);
-    doc.VisitedCount = 0;
+    visits.Reset(static_cast<std::size_t>(std::max(doc.Containers.Count(), 1)));
     ClearAllNames(doc.Containers);
     ClearAllChilds(doc.Containers);
     SetProgressMax(static_cast<int>(std::min<std::uint32_t>(doc.Header.ContainerCount(),
                                                             INT32_MAX)));
     SetProgressValue(0);
-    AddClassTree(doc, container, classTree_, nullptr, walkOptions_);
+    AddClassTree(doc, container, classTree_, nullptr, options);
   } catch (const std::exception& e) {
     // The walk reports the errors of each container itself; this is what it could not catch.
     failure = WithReason(Format("Error \"%s\" in AddClassTree() on %s ",
@@ -477,13 +479,13 @@ void TFormZyp::RebuildClassTree(TContainer* container) {
 
   const std::uint32_t total = doc.Header.ContainerCount();
   progressShown_ = -1;
-  SetProgressValue(doc.VisitedCount);
-  TreeComplete = static_cast<std::uint32_t>(doc.VisitedCount) == total;
-  const double percent = total == 0 ? 0.0 : 100.0 * doc.VisitedCount / total;
+  SetProgressValue(visits.VisitedCount);
+  TreeComplete = static_cast<std::uint32_t>(visits.VisitedCount) == total;
+  const double percent = total == 0 ? 0.0 : 100.0 * visits.VisitedCount / total;
   TreeLabel->setText(ToQString(Format("%.1f %%", {percent})));
 
   ShowWalkErrors(classTree_, *this);
-  ReportUnreached();
+  ReportUnreached(visits);
 
   if (TClassNode* first = classModel_->First()) {
     const QModelIndex index = classModel_->IndexOf(first);
@@ -493,7 +495,7 @@ void TFormZyp::RebuildClassTree(TContainer* container) {
   ClassTree->show();
 }
 
-void TFormZyp::ReportUnreached() {
+void TFormZyp::ReportUnreached(const TWalkVisits& visits) {
   const TZyp& doc = *doc_;
   const std::int64_t last =
       std::min<std::int64_t>(doc.Header.ContainerCount(), doc.Containers.Count() - 1);
@@ -502,8 +504,7 @@ void TFormZyp::ReportUnreached() {
   for (std::int64_t id = 1; id <= last; ++id) {
     const TContainer* c = doc.Containers[static_cast<std::int32_t>(id)];
     if (!c) continue;  // a slot a broken load left empty
-    const auto slot = static_cast<std::size_t>(id);
-    if (slot < doc.Visited.size() && doc.Visited[slot] != 0) continue;
+    if (visits.Reached(static_cast<std::int32_t>(id))) continue;
     if (unreached < kUnreachedListed) list += Format("%s [%d], ", {XTypeName(c->Type), id});
     ++unreached;
   }

@@ -208,7 +208,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
 
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
-  void ReportUnreached();
+  void ReportUnreached(const TWalkVisits& visits);
   void SetProgressValue(int value);
   void Timer1Timer();
   void TabSheet3Show();

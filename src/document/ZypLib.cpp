@@ -423,6 +423,14 @@ const std::string& TZyp::StringAt(std::int64_t index) const {
   return Strings[static_cast<std::size_t>(index)];
 }
 
+std::int32_t TZyp::ReadContainerRef(ByteReader& cursor, const TContainer*) const {
+  return ReadVarInt(cursor);
+}
+
+void TZyp::ReadStringRef(ByteReader& cursor, const TContainer*, std::string& text) const {
+  text = StringAt(ReadVarInt(cursor));
+}
+
 std::int32_t TZyp::ReadSetCount(ByteReader& cursor, TContainer* container) {
   const std::size_t at = cursor.Pos();
   const std::int32_t count = ReadVarInt(cursor);

@@ -1,5 +1,6 @@
 // The document: one container file in memory (file buffer, header, type table, string table,
-// container list and root) and the per-document state of the walk and the merge operations.
+// container list and root), the building sites and the Id the last add or merge put in. How a walk
+// or a merge runs is not kept here: each is given its options (TWalkOptions, TRemapContext).
 #pragma once
 
 #include <array>
@@ -77,7 +78,6 @@ struct TypeTree {
 // One row of the string-table editor: the display code of the index and the text.
 using StringRow = std::pair<std::string, std::string>;
 
-struct TRemapIndex;  // ZypRemap.h
 using TStoredTypeNames = std::unordered_map<const TContainer*, std::string>;
 
 class TZyp : private TFirstNameSource {
@@ -89,12 +89,9 @@ class TZyp : private TFirstNameSource {
 
   // ---- State ----
   TQBBuilds QBBuilds;
+  // The container the last add or merge put in, which the window selects afterwards; it outlives
+  // the operation (a repair, which adds none, selects it again).
   std::int32_t InsertedId = 0;
-  bool GraphInsertMode = false;
-  std::int32_t RedirectFromId = 0;
-  std::int32_t RedirectToId = 0;
-  std::vector<std::uint8_t> Visited;  // by Id; empty when no counting is wanted
-  std::int32_t VisitedCount = 0;
   std::int32_t LoadedCount = 0;
   TContainer* Root = nullptr;
   TFileBuffer FileBuffer;  // the whole file and one zero byte
@@ -102,13 +99,6 @@ class TZyp : private TFirstNameSource {
   std::vector<TZypTypeRecord> Types;
   std::vector<std::string> Strings;  // UTF-8 bytes as stored; index 0 is the empty string
   TContainers Containers;
-  std::vector<std::string>* MergeOwnStrings = nullptr;
-  std::vector<std::string>* MergeOtherStrings = nullptr;
-  bool RemapMode = false;
-  bool CutMode = false;
-  // During a remap walk: RemapId and the string lookup by table (set by the operation that runs
-  // the walk; without it the readers search).
-  std::shared_ptr<TRemapIndex> RemapIndex;
 
   // ---- Edition ----
   // The edition the document was read as, with the layouts it implies; the measurement, the walk
@@ -189,20 +179,15 @@ class TZyp : private TFirstNameSource {
   static bool TypeOrdinal(std::string_view name, XTypes& type);
 
   // ---- References in bodies ----
-  // A container Id (0 = none). In remap mode the stored Id is rewritten to the container's new
-  // Id in the body the cursor reads (which must be the container's), the cursor then reading on
-  // from the new body; returns the Id the body holds afterwards.
-  std::int32_t ReadContainerRef(ByteReader& cursor, TContainer* container);
-  // The string at a stored index; "" for 0 and for an index beyond the table. In remap mode the
-  // index is looked up in the merge table the container belongs to and rewritten to the index of
-  // the same text in this document's table (appended when missing).
-  void ReadStringRef(ByteReader& cursor, TContainer* container, std::string& text);
+  // These only read: the document keeps no mode that would make them write. A remap walk reads
+  // through the readers of its TRemapContext (ZypRemap.h), which rewrite what they read.
+  // A container Id (0 = none).
+  std::int32_t ReadContainerRef(ByteReader& cursor, const TContainer* container) const;
+  // The string at a stored index; "" for 0 and for an index beyond the table.
+  void ReadStringRef(ByteReader& cursor, const TContainer* container, std::string& text) const;
   // The count of a reference list; with a container, its SetHandle becomes a handle on the count.
   std::int32_t ReadSetCount(ByteReader& cursor, TContainer* container);
   std::size_t CutRange(std::size_t from, std::size_t to, TContainer* container);  // cuts [from, to)
-  // A container Id stored as a plain value (not followed): rewritten in remap mode only when a
-  // container answers to it. Returns the Id the body holds afterwards.
-  std::int32_t ReadValueRef(ByteReader& cursor, TContainer* container);
   void WriteStringRef(std::vector<std::uint8_t>& stream, const std::string& text);
   // The string at an index with the empty-string rule.
   const std::string& StringAt(std::int64_t index) const;

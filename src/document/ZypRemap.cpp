@@ -38,38 +38,6 @@ std::vector<std::uint8_t> VarIntBytes(std::int32_t value) {
   return bytes;
 }
 
-// RemapId, by the document's index when the operation built one.
-std::int32_t LookupId(const TZyp& doc, std::int32_t old, bool imported) {
-  if (old == 0) return 0;
-  const TRemapIndex* index = doc.RemapIndex.get();
-  if (!index) return RemapId(doc.Containers, old, imported);
-  const auto& byOld = imported ? index->ImportedByOldId : index->OwnByOldId;
-  if (auto it = byOld.find(old); it != byOld.end()) return it->second;
-  if (imported) return 0;
-  if (auto it = index->ImportedByRedirectId.find(old); it != index->ImportedByRedirectId.end())
-    return it->second;
-  return -1;
-}
-
-// The index of the first string equal to the text, appended when there is none (WriteStringRef's
-// rule), by the index when there is one.
-std::uint32_t StringIndexOf(TZyp& doc, const std::string& text) {
-  TRemapIndex* index = doc.RemapIndex.get();
-  if (!index) {
-    auto it = std::find(doc.Strings.begin(), doc.Strings.end(), text);
-    const auto at = static_cast<std::size_t>(it - doc.Strings.begin());
-    if (it == doc.Strings.end()) doc.Strings.push_back(text);
-    return static_cast<std::uint32_t>(at);
-  }
-  for (; index->StringsIndexed < doc.Strings.size(); ++index->StringsIndexed)
-    index->StringIndex.emplace(doc.Strings[index->StringsIndexed],
-                               static_cast<std::int32_t>(index->StringsIndexed));
-  if (auto it = index->StringIndex.find(text); it != index->StringIndex.end())
-    return static_cast<std::uint32_t>(it->second);
-  doc.Strings.push_back(text);
-  return static_cast<std::uint32_t>(doc.Strings.size() - 1);
-}
-
 std::array<std::uint8_t, 16> GuidBytes(std::string_view text) {
   // Text order first, then the first three groups turned little-endian as a record stores them.
   std::array<std::uint8_t, 16> b{};
@@ -93,10 +61,72 @@ std::array<std::uint8_t, 16> GuidBytes(std::string_view text) {
 
 }  // namespace
 
-// ---- References in remap mode -------------------------------------------------------------------
+// ---- Remap walk ---------------------------------------------------------------------------------
 
-std::int32_t TZyp::ReadContainerRef(ByteReader& cursor, TContainer* container) {
-  if (!RemapMode) return ReadVarInt(cursor);
+struct TRemapContext::TIndex {
+  std::unordered_map<std::int32_t, std::int32_t> OwnByOldId;       // first not-imported container
+  std::unordered_map<std::int32_t, std::int32_t> ImportedByOldId;  // first imported container
+  std::unordered_map<std::int32_t, std::int32_t> ImportedByRedirectId;
+  std::unordered_map<std::string, std::int32_t> StringIndex;  // first index of each text
+  std::size_t StringsIndexed = 0;  // strings of the table taken into StringIndex so far
+};
+
+TRemapContext::TRemapContext(TZyp& doc, const std::vector<std::string>& mergeOwnStrings,
+                             const std::vector<std::string>* mergeOtherStrings)
+    : doc_(doc), mergeOwnStrings_(mergeOwnStrings),
+      mergeOtherStrings_(mergeOtherStrings ? *mergeOtherStrings : mergeOwnStrings) {}
+
+TRemapContext::~TRemapContext() = default;
+
+// A remap walk rewrites every reference of a document, and a search of the list per reference
+// would make it quadratic.
+void TRemapContext::IndexContainers() {
+  auto index = std::make_unique<TIndex>();
+  for (std::int32_t slot = 1; slot < doc_.Containers.Count(); ++slot) {
+    const TContainer* c = doc_.Containers[slot];
+    if (!c) continue;
+    if (c->Imported) {
+      index->ImportedByOldId.emplace(c->OldId, c->Id);
+      if (c->RedirectId != 0) index->ImportedByRedirectId.emplace(c->RedirectId, c->Id);
+    } else {
+      index->OwnByOldId.emplace(c->OldId, c->Id);
+    }
+  }
+  index_ = std::move(index);
+}
+
+// RemapId, by the index when there is one.
+std::int32_t TRemapContext::LookupId(std::int32_t old, bool imported) const {
+  if (old == 0) return 0;
+  if (!index_) return RemapId(doc_.Containers, old, imported);
+  const auto& byOld = imported ? index_->ImportedByOldId : index_->OwnByOldId;
+  if (auto it = byOld.find(old); it != byOld.end()) return it->second;
+  if (imported) return 0;
+  if (auto it = index_->ImportedByRedirectId.find(old); it != index_->ImportedByRedirectId.end())
+    return it->second;
+  return -1;
+}
+
+// The index of the first string equal to the text, appended when there is none (WriteStringRef's
+// rule).
+std::uint32_t TRemapContext::StringIndexOf(const std::string& text) {
+  std::vector<std::string>& strings = doc_.Strings;
+  if (!index_) {
+    auto it = std::find(strings.begin(), strings.end(), text);
+    const auto at = static_cast<std::size_t>(it - strings.begin());
+    if (it == strings.end()) strings.push_back(text);
+    return static_cast<std::uint32_t>(at);
+  }
+  for (; index_->StringsIndexed < strings.size(); ++index_->StringsIndexed)
+    index_->StringIndex.emplace(strings[index_->StringsIndexed],
+                                static_cast<std::int32_t>(index_->StringsIndexed));
+  if (auto it = index_->StringIndex.find(text); it != index_->StringIndex.end())
+    return static_cast<std::uint32_t>(it->second);
+  strings.push_back(text);
+  return static_cast<std::uint32_t>(strings.size() - 1);
+}
+
+std::int32_t TRemapContext::ReadContainerRef(ByteReader& cursor, TContainer* container) {
   const std::size_t from = cursor.Pos();
   const std::int32_t v = ReadVarInt(cursor);
   const std::size_t to = cursor.Pos();
@@ -105,12 +135,12 @@ std::int32_t TZyp::ReadContainerRef(ByteReader& cursor, TContainer* container) {
 
   std::int32_t n = 0;
   if (redirected) {
-    n = LookupId(*this, RedirectToId, true);
+    n = LookupId(RedirectToId, true);
     if (n <= 0)
       throw EReadError(Format("the merged container %d is not in the document", {RedirectToId}));
     InsertedId = n;
   } else {
-    n = LookupId(*this, v, imported);
+    n = LookupId(v, imported);
     if (n == v) return n;
   }
   // No container answers to the old Id: the reference becomes 0 (also in a copied-in container,
@@ -126,37 +156,47 @@ std::int32_t TZyp::ReadContainerRef(ByteReader& cursor, TContainer* container) {
   return written;
 }
 
-void TZyp::ReadStringRef(ByteReader& cursor, TContainer* container, std::string& text) {
-  if (!RemapMode) {
-    text = StringAt(ReadVarInt(cursor));
-    return;
-  }
+void TRemapContext::ReadStringRef(ByteReader& cursor, TContainer* container, std::string& text) {
   const std::size_t from = cursor.Pos();
   const std::int32_t i = ReadVarInt(cursor);
   const std::size_t to = cursor.Pos();
-  const std::vector<std::string>* table =
-      container && container->Imported ? MergeOtherStrings : MergeOwnStrings;
-  if (!table) table = &Strings;
-  const std::string t =
-      i > 0 && static_cast<std::size_t>(i) < table->size() ? (*table)[static_cast<std::size_t>(i)]
-                                                           : std::string();
+  const std::vector<std::string>& table =
+      container && container->Imported ? mergeOtherStrings_ : mergeOwnStrings_;
+  const std::string t = i > 0 && static_cast<std::size_t>(i) < table.size()
+                            ? table[static_cast<std::size_t>(i)]
+                            : std::string();
   text = t;
-  if (!t.empty() && static_cast<std::size_t>(i) < Strings.size() &&
-      Strings[static_cast<std::size_t>(i)] == t)
+  const std::vector<std::string>& strings = doc_.Strings;
+  if (!t.empty() && static_cast<std::size_t>(i) < strings.size() &&
+      strings[static_cast<std::size_t>(i)] == t)
     return;
   std::vector<std::uint8_t> bytes;
-  WriteVarInt(bytes, StringIndexOf(*this, t));
+  WriteVarInt(bytes, StringIndexOf(t));
   Rewrite(cursor, container, from, to, bytes);
 }
 
-std::int32_t TZyp::ReadValueRef(ByteReader& cursor, TContainer* container) {
+std::int32_t TRemapContext::ReadValueRef(ByteReader& cursor, TContainer* container) {
   const std::size_t from = cursor.Pos();
   const std::int32_t v = ReadVarInt(cursor);
-  if (!RemapMode || v == 0) return v;
-  const std::int32_t n = LookupId(*this, v, container && container->Imported);
+  if (v == 0) return v;
+  const std::int32_t n = LookupId(v, container && container->Imported);
   if (n <= 0 || n == v) return v;
   Rewrite(cursor, container, from, cursor.Pos(), VarIntBytes(n));
   return n;
+}
+
+std::int32_t TRefReaders::ContainerRef(ByteReader& cursor, TContainer* container) const {
+  return Remap ? Remap->ReadContainerRef(cursor, container)
+               : Doc.ReadContainerRef(cursor, container);
+}
+
+void TRefReaders::StringRef(ByteReader& cursor, TContainer* container, std::string& text) const {
+  if (Remap) Remap->ReadStringRef(cursor, container, text);
+  else Doc.ReadStringRef(cursor, container, text);
+}
+
+std::int32_t TRefReaders::ValueRef(ByteReader& cursor, TContainer* container) const {
+  return Remap ? Remap->ReadValueRef(cursor, container) : ReadVarInt(cursor);
 }
 
 // Cut mode drops the fields an export's edition lacks: body bytes [from, to) go through the splice
@@ -275,23 +315,6 @@ bool FindTypeByName(const TZyp& doc, const std::string& name, std::size_t& posit
   return false;
 }
 
-// ---- Remap index --------------------------------------------------------------------------------
-
-std::shared_ptr<TRemapIndex> BuildRemapIndex(const TZyp& doc) {
-  auto index = std::make_shared<TRemapIndex>();
-  for (std::int32_t slot = 1; slot < doc.Containers.Count(); ++slot) {
-    const TContainer* c = doc.Containers[slot];
-    if (!c) continue;
-    if (c->Imported) {
-      index->ImportedByOldId.emplace(c->OldId, c->Id);
-      if (c->RedirectId != 0) index->ImportedByRedirectId.emplace(c->RedirectId, c->Id);
-    } else {
-      index->OwnByOldId.emplace(c->OldId, c->Id);
-    }
-  }
-  return index;
-}
-
 // ---- Lists and checks ---------------------------------------------------------------------------
 
 int CompareContainerIds(const TContainer* a, const TContainer* b) {
@@ -337,9 +360,6 @@ std::string CheckDocumentConsistency(const TZyp& doc) {
   if (doc.Root != expected)
     return Format("the root is not the container the header names (%d)", {r});
   if (!doc.Strings.empty() && !doc.Strings[0].empty()) return "string 0 is not the empty string";
-  if (doc.RemapMode || doc.CutMode || doc.GraphInsertMode || doc.RedirectFromId != 0 ||
-      doc.RedirectToId != 0 || doc.MergeOwnStrings || doc.MergeOtherStrings || doc.RemapIndex)
-    return "the state of a merge is left over";
   return std::string();
 }
 

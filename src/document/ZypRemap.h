@@ -1,13 +1,15 @@
 // What export, merge, delete and resource insertion share on the document side: the type record
-// each container is filed under, the index that makes the reference rewriting fast, the resource
+// each container is filed under, the readers that rewrite references in a remap walk, the resource
 // kinds of a data bank, the sort order of a container list and the check that a document still
 // saves and loads back as it is.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "document/ZypLib.h"
 
@@ -28,21 +30,73 @@ std::string StoredTypeName(const TStoredTypeNames& names, const TContainer& c);
 // The position of the first type record whose stored name equals `name` (31 characters count).
 bool FindTypeByName(const TZyp& doc, const std::string& name, std::size_t& position);
 
-// ---- Remap index --------------------------------------------------------------------------------
+// ---- Remap walk ---------------------------------------------------------------------------------
 
-// RemapId and the string lookup of WriteStringRef, by table instead of by search: a remap walk
-// rewrites every reference of a document, and a search per reference would make it quadratic.
-// Built after the renumbering; the answers are those of RemapId and of the first equal string.
-struct TRemapIndex {
-  std::unordered_map<std::int32_t, std::int32_t> OwnByOldId;       // first not-imported container
-  std::unordered_map<std::int32_t, std::int32_t> ImportedByOldId;  // first imported container
-  std::unordered_map<std::int32_t, std::int32_t> ImportedByRedirectId;
-  std::unordered_map<std::string, std::int32_t> StringIndex;  // first index of each text
-  std::size_t StringsIndexed = 0;  // strings of the table taken into StringIndex so far
+// What one remap walk of a document needs: the tables its string indices are read in, the
+// redirection of a merge, and the readers that rewrite every reference they read for the
+// renumbered document. The operation that runs the walk makes one and hands it to the walk; the
+// document keeps none of it, so no reader outside that walk can write, and a walk that ends in an
+// exception leaves nothing set behind.
+class TRemapContext {
+ public:
+  // `mergeOwnStrings`: the table that string indices of the document's own containers refer to;
+  // `mergeOtherStrings`: that of the containers copied in (Imported), the own one when null. Both
+  // must outlive the context.
+  TRemapContext(TZyp& doc, const std::vector<std::string>& mergeOwnStrings,
+                const std::vector<std::string>* mergeOtherStrings = nullptr);
+  ~TRemapContext();
+  TRemapContext(const TRemapContext&) = delete;
+  TRemapContext& operator=(const TRemapContext&) = delete;
+
+  // The first reference to RedirectFromId met in a container of the document's own takes the new
+  // Id of the copied-in container that was RedirectToId in its document: inserted before the old
+  // reference, or with GraphInsertMode in its place. RedirectFromId then turns 0 and InsertedId
+  // is the Id written. 0: nothing is redirected.
+  std::int32_t RedirectFromId = 0;
+  std::int32_t RedirectToId = 0;
+  bool GraphInsertMode = false;
+  std::int32_t InsertedId = 0;
+
+  // Answers the lookups from an index of the list as it stands (call after the renumbering)
+  // instead of searching the list for each reference; the answers are the same.
+  void IndexContainers();
+
+  // A container Id (0 = none), rewritten to the container's new Id in the body the cursor reads
+  // (which must be the container's), the cursor then reading on from the new body. Returns the Id
+  // the body holds afterwards.
+  std::int32_t ReadContainerRef(ByteReader& cursor, TContainer* container);
+  // The string at a stored index, looked up in the table the container belongs to ("" for 0 and
+  // for an index beyond it) and rewritten to the index of the same text in the document's table
+  // (appended when missing).
+  void ReadStringRef(ByteReader& cursor, TContainer* container, std::string& text);
+  // A container Id stored as a plain value (not followed): rewritten only when a container
+  // answers to it. Returns the Id the body holds afterwards.
+  std::int32_t ReadValueRef(ByteReader& cursor, TContainer* container);
+
+ private:
+  struct TIndex;
+
+  std::int32_t LookupId(std::int32_t old, bool imported) const;
+  std::uint32_t StringIndexOf(const std::string& text);
+
+  TZyp& doc_;
+  const std::vector<std::string>& mergeOwnStrings_;
+  const std::vector<std::string>& mergeOtherStrings_;
+  std::unique_ptr<TIndex> index_;  // none: the lookups search
 };
 
-// Indexes the container list as it stands (call after Renumber).
-std::shared_ptr<TRemapIndex> BuildRemapIndex(const TZyp& doc);
+// The reference readers a walk reads bodies with: with a remap context its rewriting readers,
+// without one the document's, which only read. Made from a document alone, it reads.
+struct TRefReaders {
+  TRefReaders(TZyp& doc, TRemapContext* remap = nullptr) : Doc(doc), Remap(remap) {}
+
+  std::int32_t ContainerRef(ByteReader& cursor, TContainer* container) const;
+  void StringRef(ByteReader& cursor, TContainer* container, std::string& text) const;
+  std::int32_t ValueRef(ByteReader& cursor, TContainer* container) const;
+
+  TZyp& Doc;
+  TRemapContext* Remap;
+};
 
 // ---- Resource kinds -----------------------------------------------------------------------------
 
@@ -76,7 +130,8 @@ int CompareContainerIds(const TContainer* a, const TContainer* b);
 // the placeholder, every other slot a container whose Id is its slot and whose list is this one;
 // the header counts the containers and the type records; the records' runs cover the list in table
 // order with containers of their type; the root is the container the header names; the string
-// table starts with the empty string; no merge state is left over. Otherwise the first rule broken.
+// table starts with the empty string; no container keeps the marks of a merge. Otherwise the first
+// rule broken.
 std::string CheckDocumentConsistency(const TZyp& doc);
 
 }  // namespace dravik

@@ -9,6 +9,7 @@
 #include "document/Format.h"
 #include "document/ZypCntrLib.h"
 #include "document/ZypLib.h"
+#include "document/ZypRemap.h"
 #include "schema/EditHandles.h"
 
 namespace dravik {
@@ -98,13 +99,13 @@ TLastRefs RefsOf(TWalkState& st) {
           st.LastFloat,  st.LastFourCC, st.LastVectorOffset};
 }
 
-// How a value's string index and Id are read: through the document's readers, which rewrite them
-// in remap mode, or as they stand.
-struct TRewritingRefs {
-  TZyp& Doc;
+// How a value's string index and Id are read: through the reference readers, which rewrite them in
+// a remap walk, or as they stand.
+struct TWalkRefs {
+  TRefReaders Readers;
   TContainer* Container;
-  void String(ByteReader& r, std::string& text) const { Doc.ReadStringRef(r, Container, text); }
-  std::int32_t Id(ByteReader& r) const { return Doc.ReadValueRef(r, Container); }
+  void String(ByteReader& r, std::string& text) const { Readers.StringRef(r, Container, text); }
+  std::int32_t Id(ByteReader& r) const { return Readers.ValueRef(r, Container); }
 };
 struct TPlainRefs {
   const TZyp& Doc;
@@ -126,7 +127,7 @@ void ReadValue(TValueKind kind, ByteReader& cursor, const Refs& refs, NameTable 
     return;
   }
   if (kind == vkRef) {
-    // Not followed, but renumbered with the container it names when the document remaps.
+    // Not followed, but renumbered with the container it names in a remap walk.
     const std::int32_t id = refs.Id(cursor);
     if constexpr (kShow) shown.Text = Format("#%d", {id});
     return;
@@ -251,12 +252,12 @@ TClassNode* AddValueNode(TWalkState& st, TClassNode* parent, const char* staticL
   const std::size_t start = st.Cursor.Pos();  // also where a cut begins
   const std::uint32_t version = container ? container->Version() : 0;
   TShownValue shown;
-  ReadValue<false>(kind, st.Cursor, TRewritingRefs{*st.Doc, container}, st.Names, st.NamesMax,
+  ReadValue<false>(kind, st.Cursor, TWalkRefs{Refs(st), container}, st.Names, st.NamesMax,
                    RefsOf(st), shown);
 
   std::string name;
   if (named) {
-    st.Doc->ReadStringRef(st.Cursor, container, name);
+    Refs(st).StringRef(st.Cursor, container, name);
     st.LastName = name;
     staticLabel = nullptr;
     label = &name;
@@ -289,8 +290,8 @@ TShownValue FormatValue(TValueKind kind, ByteReader& cursor, TZyp& doc, TContain
   TShownValue shown;
   // Into a copy, so that a value that does not fit leaves `last` alone.
   TLastValues next = last;
-  ReadValue<true>(kind, cursor, TRewritingRefs{doc, container}, names, namesMax, RefsOf(next),
-                  shown);
+  ReadValue<true>(kind, cursor, TWalkRefs{TRefReaders(doc), container}, names, namesMax,
+                  RefsOf(next), shown);
   last = std::move(next);
   return shown;
 }
@@ -314,7 +315,7 @@ TClassNode* AddValueText(TWalkState& st, TClassNode* parent, std::string& label,
   if (!parent) throw std::invalid_argument("a value node needs a parent node");
   if (named) {
     std::string name;
-    st.Doc->ReadStringRef(st.Cursor, st.Container, name);
+    ReadStringRef(st, name);
     label = name;
     st.LastName = std::move(name);
   }

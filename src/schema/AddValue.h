@@ -35,11 +35,10 @@ struct TShownValue {
   int Image = 0;     // kSwatchImage + r + 256 g + 65536 b for the two colour kinds, else 0
 };
 
-// Reads one value of a kind at the cursor and moves past it. String indices go through
-// TZyp::ReadStringRef and vkRef's Id through TZyp::ReadValueRef (both rewrite in remap mode). The
-// enumerated kinds look their value up in `names`, of which only indices 0..namesMax count. A value
-// that does not fit in the bytes left throws EReadError. vkNone and codes past vkText read nothing
-// and show "".
+// Reads one value of a kind at the cursor and moves past it, outside a walk: string indices go
+// through TZyp::ReadStringRef, vkRef's Id is read as stored. The enumerated kinds look their value
+// up in `names`, of which only indices 0..namesMax count. A value that does not fit in the bytes
+// left throws EReadError. vkNone and codes past vkText read nothing and show "".
 TShownValue FormatValue(TValueKind kind, ByteReader& cursor, TZyp& doc, TContainer* container,
                         NameTable names, std::int32_t namesMax, TLastValues& last);
 

@@ -19,20 +19,20 @@ void SetNodeImage(TClassNode* node, TNodeImage image) { node->SetImage(image); }
 // The channel table and the clips, each clip without its tracks. The node keeps the caption it was
 // added with: the library's name is read after it.
 void ClipLibrary(TWalkState& st) {
-  TZyp& doc = *st.Doc;
+  const TRefReaders refs = Refs(st);
   TContainer* c = st.Container;
   ByteReader& r = st.Cursor;
   const bool isQC = (st.Editions & kQC) != 0;
 
   std::string libraryName;
-  doc.ReadStringRef(r, c, libraryName);
+  refs.StringRef(r, c, libraryName);
   c->Name = std::move(libraryName);
 
   const std::uint32_t channels = ReadClipChannelCount(r);
   TClassNode* keyTypes =
       st.ContainerNode->Add(Format("\"%s\" KeyTypes[%d]", {c->Name, channels}));
   for (std::uint32_t i = 0; i < channels; ++i) {
-    const TClipChannelLayout ch = ReadClipChannel(r, doc, c);
+    const TClipChannelLayout ch = ReadClipChannel(r, refs, c);
     const std::string text = Format("%s.%s", {ch.NodeName, KeyTypeName(ch.KeyType)});
     keyTypes->Add(Format("#%d = %s", {i, text}), kImgChannel);
   }
@@ -40,7 +40,7 @@ void ClipLibrary(TWalkState& st) {
   const std::uint32_t clips = ReadClipCount(r);
   TClassNode* clipsNode = st.ContainerNode->Add(Format("Clips[%d]", {clips}));
   for (std::uint32_t i = 0; i < clips; ++i) {
-    const TClipLayout clip = ReadClipHead(r, doc, c, channels, isQC);
+    const TClipLayout clip = ReadClipHead(r, refs, c, channels, isQC);
     clipsNode->Add(Format("\"%s\" (%.2fs)", {clip.Name, clip.Duration}), kImgClip);
     for (std::uint32_t t = 0; t < clip.TrackCount; ++t) ReadClipTrack(r, clip, t);
   }
@@ -127,7 +127,7 @@ void BroltBuildingSites(TWalkState& st) {
   TZyp& doc = *st.Doc;
   const std::size_t start = st.Cursor.Pos();
   const std::int32_t count = ListCount(st, vkString);
-  const bool fill = count > 0 && !doc.RemapMode;
+  const bool fill = count > 0 && !st.Remap;
   TQBBuilds builds;
   if (fill) {
     builds.Count = count;

@@ -48,22 +48,23 @@ std::uint32_t ReadClipChannelCount(ByteReader& cursor) {
   return ReadCheckedCount(cursor, kMinChannelEntry);
 }
 
-TClipChannelLayout ReadClipChannel(ByteReader& cursor, TZyp& doc, TContainer* container) {
+TClipChannelLayout ReadClipChannel(ByteReader& cursor, const TRefReaders& refs,
+                                   TContainer* container) {
   TClipChannelLayout ch;
   ch.Offset = cursor.Pos();
   ch.KeyType = cursor.U32();
-  doc.ReadStringRef(cursor, container, ch.NodeName);
+  refs.StringRef(cursor, container, ch.NodeName);
   return ch;
 }
 
 std::uint32_t ReadClipCount(ByteReader& cursor) { return ReadCheckedCount(cursor, kMinClip); }
 
-TClipLayout ReadClipHead(ByteReader& cursor, TZyp& doc, TContainer* container,
+TClipLayout ReadClipHead(ByteReader& cursor, const TRefReaders& refs, TContainer* container,
                          std::uint32_t channelCount, bool isQC) {
   TClipLayout clip;
   clip.Offset = cursor.Pos();
   clip.Duration = cursor.F32();
-  doc.ReadStringRef(cursor, container, clip.Name);
+  refs.StringRef(cursor, container, clip.Name);
   clip.TrackListOffset = cursor.Pos();
   clip.Compact = IsCompactTrackList(cursor.PeekU16(), isQC);
   // Only the low half of a stored count counts, as the animation reader has always taken it.
@@ -93,18 +94,18 @@ TClipTrackLayout ReadClipTrack(ByteReader& cursor, const TClipLayout& clip,
   return track;
 }
 
-TClipLibraryLayout ReadClipLibraryLayout(ByteReader& cursor, TZyp& doc, TContainer* container,
-                                         bool isQC) {
+TClipLibraryLayout ReadClipLibraryLayout(ByteReader& cursor, const TRefReaders& refs,
+                                         TContainer* container, bool isQC) {
   TClipLibraryLayout lib;
-  doc.ReadStringRef(cursor, container, lib.LibraryName);
+  refs.StringRef(cursor, container, lib.LibraryName);
   const std::uint32_t channels = ReadClipChannelCount(cursor);
   lib.Channels.reserve(channels);
   for (std::uint32_t i = 0; i < channels; ++i)
-    lib.Channels.push_back(ReadClipChannel(cursor, doc, container));
+    lib.Channels.push_back(ReadClipChannel(cursor, refs, container));
   const std::uint32_t clips = ReadClipCount(cursor);
   lib.Clips.reserve(clips);
   for (std::uint32_t c = 0; c < clips; ++c) {
-    TClipLayout clip = ReadClipHead(cursor, doc, container, channels, isQC);
+    TClipLayout clip = ReadClipHead(cursor, refs, container, channels, isQC);
     clip.Tracks.reserve(clip.TrackCount);
     for (std::uint32_t t = 0; t < clip.TrackCount; ++t)
       clip.Tracks.push_back(ReadClipTrack(cursor, clip, t));

@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "document/ByteReader.h"
+#include "document/ZypRemap.h"
 
 namespace dravik {
-
-class TZyp;
-class TContainer;
 
 // The display name of a key type code: the kind (bits 0 to 15) by name ("childs", "pos",
 // "rotation", "scale", "texpos", "rescale", "" for the others), then ".x", ".y" or ".z" for the
@@ -69,21 +67,23 @@ struct TClipLibraryLayout {
 };
 
 // The readers of the parts, in body order. Each reads at the cursor and moves past what it read;
-// strings come through the document's string reader (which rewrites them while it remaps).
+// strings come through the reference readers given (a document's read them, a remap walk's rewrite
+// them).
 
 // The u32 count of the channel table.
 std::uint32_t ReadClipChannelCount(ByteReader& cursor);
-TClipChannelLayout ReadClipChannel(ByteReader& cursor, TZyp& doc, TContainer* container);
+TClipChannelLayout ReadClipChannel(ByteReader& cursor, const TRefReaders& refs,
+                                   TContainer* container);
 // The u32 count of the clips.
 std::uint32_t ReadClipCount(ByteReader& cursor);
 // A clip's duration and name, the layout test and the track count (consumed in the explicit
 // layout). `channelCount` is the number of channel entries, the track count of a compact list.
-TClipLayout ReadClipHead(ByteReader& cursor, TZyp& doc, TContainer* container,
+TClipLayout ReadClipHead(ByteReader& cursor, const TRefReaders& refs, TContainer* container,
                          std::uint32_t channelCount, bool isQC);
 // Track `position` of a clip whose head was read; keys are passed over, not read.
 TClipTrackLayout ReadClipTrack(ByteReader& cursor, const TClipLayout& clip, std::uint32_t position);
 // The whole body from the cursor (the first byte of the body).
-TClipLibraryLayout ReadClipLibraryLayout(ByteReader& cursor, TZyp& doc, TContainer* container,
-                                         bool isQC);
+TClipLibraryLayout ReadClipLibraryLayout(ByteReader& cursor, const TRefReaders& refs,
+                                         TContainer* container, bool isQC);
 
 }  // namespace dravik

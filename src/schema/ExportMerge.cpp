@@ -68,26 +68,19 @@ void SetOrder(TContainers& list, const std::vector<TContainer*>& order) {
   for (TContainer* c : order) list.Add(std::move(owned.at(c)));
 }
 
-void ClearMergeState(TZyp& doc) {
-  ClearRemapMarks(doc.Containers);
-  doc.RemapMode = false;
-  doc.CutMode = false;
-  doc.GraphInsertMode = false;
-  doc.RedirectFromId = 0;
-  doc.RedirectToId = 0;
-  doc.MergeOwnStrings = nullptr;
-  doc.MergeOtherStrings = nullptr;
-  doc.RemapIndex = nullptr;
-}
-
-// The remap walk: from the starts, then (with `everything`) from every container not reached yet,
-// so that no container keeps references in the old numbering. The nodes are scratch; the walk's
-// messages are returned in the order met.
-std::vector<std::string> RemapWalk(TZyp& doc, std::initializer_list<TContainer*> starts,
-                                   bool everything, const TWalkOptions& options) {
+// The remap walk through `remap`: from the starts, then (with `everything`) from every container
+// not reached yet, so that no container keeps references in the old numbering. The nodes are
+// scratch; the walk's messages are returned in the order met. The containers keep their
+// Processed marks for the caller's ClearRemapMarks.
+std::vector<std::string> RemapWalk(TZyp& doc, TRemapContext& remap,
+                                   std::initializer_list<TContainer*> starts, bool everything,
+                                   const TWalkOptions& options, bool cutMode = false) {
   TWalkOptions opts = options;
   opts.nodeBudget = std::numeric_limits<std::size_t>::max();  // each container is walked once
-  doc.RemapIndex = BuildRemapIndex(doc);
+  opts.visits = nullptr;
+  opts.remap = &remap;
+  opts.cutMode = cutMode;
+  remap.IndexContainers();
   std::vector<std::string> errors;
   TClassTree tree;
   auto walk = [&](TContainer* c) {
@@ -108,11 +101,10 @@ std::vector<std::string> RemapWalk(TZyp& doc, std::initializer_list<TContainer*>
 std::vector<std::string> RefreshLinks(TZyp& doc, std::initializer_list<TContainer*> starts,
                                       const TWalkOptions& options) {
   doc.Renumber();
-  std::vector<std::string> strings = doc.Strings;
-  doc.MergeOwnStrings = &strings;
-  doc.RemapMode = true;
-  std::vector<std::string> errors = RemapWalk(doc, starts, false, options);
-  ClearMergeState(doc);
+  const std::vector<std::string> strings = doc.Strings;
+  TRemapContext remap(doc, strings);
+  std::vector<std::string> errors = RemapWalk(doc, remap, starts, false, options);
+  ClearRemapMarks(doc.Containers);
   return errors;
 }
 
@@ -463,12 +455,9 @@ TExportResult Export(TZyp& source, TContainer* container, bool cutMode,
     return result;
   }
   exported->Strings.push_back(std::string());
-  std::vector<std::string> sourceStrings = source.Strings;
-  exported->MergeOwnStrings = &sourceStrings;
-  exported->RemapMode = true;
-  exported->CutMode = cutMode;
-  errors = RemapWalk(*exported, {exported->Root}, true, options);
-  ClearMergeState(*exported);
+  TRemapContext remap(*exported, source.Strings);
+  errors = RemapWalk(*exported, remap, {exported->Root}, true, options, cutMode);
+  ClearRemapMarks(exported->Containers);
   if (!errors.empty()) {
     static_cast<TEditResult&>(result) = WalkFailed("The export", std::move(errors));
     return result;
@@ -507,13 +496,10 @@ TEditResult AppendDocument(TZyp& doc, const TZyp& other, const TWalkOptions& opt
     TWorkingCopy work(doc);
     TZyp& w = work.Work();
     AppendInto(w, work.Keys(), other, 0);
-    std::vector<std::string> ownStrings = w.Strings;
-    std::vector<std::string> otherStrings = other.Strings;
-    w.MergeOwnStrings = &ownStrings;
-    w.MergeOtherStrings = &otherStrings;
-    w.RemapMode = true;
-    std::vector<std::string> errors = RemapWalk(w, {w.Root}, true, options);
-    ClearMergeState(w);
+    const std::vector<std::string> ownStrings = w.Strings;
+    TRemapContext remap(w, ownStrings, &other.Strings);
+    std::vector<std::string> errors = RemapWalk(w, remap, {w.Root}, true, options);
+    ClearRemapMarks(w.Containers);
     if (!errors.empty()) return WalkFailed("The append", std::move(errors));
     return work.Commit();
   });
@@ -564,8 +550,10 @@ TEditResult MergeDocument(TZyp& doc, const TZyp& other, TContainer* selected, TC
       MarkForDelete(*chosen, *w.Root);
       rootRedirect = selected->Id;
     }
-    w.RedirectToId = static_cast<std::int32_t>(other.Header.RootIndex());
     AppendInto(w, work.Keys(), other, rootRedirect);
+    const std::vector<std::string> ownStrings = w.Strings;
+    TRemapContext remap(w, ownStrings, &other.Strings);
+    remap.RedirectToId = static_cast<std::int32_t>(other.Header.RootIndex());
     if (insert) {
       // The new reference goes into the chosen list as a placeholder Id no container has; the walk
       // replaces it by the merged root's new Id. So the count and the reference always land in the
@@ -575,22 +563,19 @@ TEditResult MergeDocument(TZyp& doc, const TZyp& other, TContainer* selected, TC
                            placeholder))
         return Refused("The container cannot be inserted: the selected container is not in the "
                        "chosen list");
-      w.RedirectFromId = placeholder;
-      w.GraphInsertMode = true;
+      remap.RedirectFromId = placeholder;
+      remap.GraphInsertMode = true;
     }
-    std::vector<std::string> ownStrings = w.Strings;
-    std::vector<std::string> otherStrings = other.Strings;
-    w.MergeOwnStrings = &ownStrings;
-    w.MergeOtherStrings = &otherStrings;
-    w.RemapMode = true;
-    if (!insert) w.InsertedId = RemapId(w.Containers, selected->Id, false);
-    std::vector<std::string> errors = RemapWalk(w, {w.Root}, true, options);
-    const bool redirected = w.RedirectFromId == 0;
-    ClearMergeState(w);
+    // Replace form: the merged root's new Id (it carries the selected container's Id as its
+    // RedirectId), or the selected container's when the root still reaches it.
+    const std::int32_t replacedBy = insert ? 0 : RemapId(w.Containers, selected->Id, false);
+    std::vector<std::string> errors = RemapWalk(w, remap, {w.Root}, true, options);
+    ClearRemapMarks(w.Containers);
     if (!errors.empty())
       return WalkFailed(insert ? "The insertion" : "The import", std::move(errors));
-    if (!redirected)
+    if (remap.RedirectFromId != 0)
       return Refused("The insertion was not done: the new reference was not reached");
+    w.InsertedId = insert ? remap.InsertedId : replacedBy;
     return work.Commit();
   });
 }
@@ -612,13 +597,10 @@ TEditResult MergeIntoGraph(TZyp& doc, const TZyp& other, TContainer* entry, TCnt
     TZyp& w = work.Work();
     TContainer* set = work.ToWork(graph->Container);
     TContainer* before = work.ToWork(entry);
-    w.RedirectToId = static_cast<std::int32_t>(other.Header.RootIndex());
     AppendInto(w, work.Keys(), other, 0);
     std::vector<std::string> ownStrings = w.Strings;
-    std::vector<std::string> otherStrings = other.Strings;
-    w.MergeOwnStrings = &ownStrings;
-    w.MergeOtherStrings = &otherStrings;
-    w.RemapMode = true;
+    TRemapContext remap(w, ownStrings, &other.Strings);
+    remap.RedirectToId = static_cast<std::int32_t>(other.Header.RootIndex());
 
     std::size_t position = 0;
     if (!FindTypeByName(w, StoredTypeName(StoredTypeNames(other), *other.Root), position))
@@ -627,19 +609,20 @@ TEditResult MergeIntoGraph(TZyp& doc, const TZyp& other, TContainer* entry, TCnt
     std::copy_n(w.Types[position].Bytes.begin() + 16, 16, guid.begin());
     ownStrings.push_back(kGraphEntryName);
     const auto nameIndex = static_cast<std::int32_t>(ownStrings.size() - 1);
-    w.RedirectFromId = w.Containers.Count();
+    remap.RedirectFromId = w.Containers.Count();
     TCntrSet handle(set, graph->Position, graph->Count);
-    if (!handle.InsertEntry(before->OldId, w.RedirectFromId, nameIndex, guid) || !handle.IncCount())
+    if (!handle.InsertEntry(before->OldId, remap.RedirectFromId, nameIndex, guid) ||
+        !handle.IncCount())
       return Refused(
           "The graph entry cannot be inserted: the chosen entry is not in the graph set");
 
-    w.GraphInsertMode = true;
-    std::vector<std::string> errors = RemapWalk(w, {w.Root}, true, options);
-    const bool redirected = w.RedirectFromId == 0;
-    ClearMergeState(w);
+    remap.GraphInsertMode = true;
+    std::vector<std::string> errors = RemapWalk(w, remap, {w.Root}, true, options);
+    ClearRemapMarks(w.Containers);
     if (!errors.empty()) return WalkFailed("The graph insertion", std::move(errors));
-    if (!redirected)
+    if (remap.RedirectFromId != 0)
       return Refused("The graph insertion was not done: the new entry was not reached");
+    w.InsertedId = remap.InsertedId;
     return work.Commit();
   });
 }
@@ -702,12 +685,11 @@ TEditResult AddResource(TZyp& doc, TContainer* bank, int kind, const std::string
 
     if (existing) {
       // Inserted among the containers of its type: every later container moves one slot on.
-      w.RemapMode = true;
       w.Renumber();
-      std::vector<std::string> ownStrings = w.Strings;
-      w.MergeOwnStrings = &ownStrings;
-      std::vector<std::string> errors = RemapWalk(w, {w.Root}, true, options);
-      ClearMergeState(w);
+      const std::vector<std::string> ownStrings = w.Strings;
+      TRemapContext remap(w, ownStrings);
+      std::vector<std::string> errors = RemapWalk(w, remap, {w.Root}, true, options);
+      ClearRemapMarks(w.Containers);
       if (!errors.empty()) return WalkFailed("The resource", std::move(errors));
     }
     w.InsertedId = resource->Id;
@@ -778,11 +760,10 @@ TEditResult DeleteContainer(TZyp& doc, TContainer* container, TCntrSet* handle, 
     }
     w.DeleteMarked(work.Keys());
     w.Renumber();
-    std::vector<std::string> ownStrings = w.Strings;
-    w.MergeOwnStrings = &ownStrings;
-    w.RemapMode = true;
-    errors = RemapWalk(w, {w.Root}, true, options);
-    ClearMergeState(w);
+    const std::vector<std::string> ownStrings = w.Strings;
+    TRemapContext remap(w, ownStrings);
+    errors = RemapWalk(w, remap, {w.Root}, true, options);
+    ClearRemapMarks(w.Containers);
     if (!errors.empty()) return WalkFailed("The deletion", std::move(errors));
     return work.Commit();
   });

@@ -14,7 +14,7 @@ void OneByte(std::vector<std::uint8_t>& body, std::uint8_t) { body.push_back(0);
 // The bitmap's size is shown beside the descriptor's name. It belongs to the bytes after the
 // reference, which the descriptor does not own, so it is only looked at; they must be there.
 void BitmapReferenceAndSize(TWalkState& st) {
-  const std::int32_t id = st.Doc->ReadContainerRef(st.Cursor, st.Container);
+  const std::int32_t id = ReadContainerRef(st);
   ByteReader peek = st.Cursor;
   const std::uint16_t width = peek.U16();
   const std::uint16_t height = peek.U16();
@@ -52,9 +52,7 @@ void SectionSuffix(TWalkState& st) {
 
 // The referenced container comes first in the body but is shown after the name, so that the node
 // is named before its child appears; the Id waits in the walk's varint slot until then.
-void EarlyContainerRef(TWalkState& st) {
-  st.LastVarInt = st.Doc->ReadContainerRef(st.Cursor, st.Container);
-}
+void EarlyContainerRef(TWalkState& st) { st.LastVarInt = ReadContainerRef(st); }
 
 void WalkEarlyContainerRef(TWalkState& st) { WalkChildId(st, st.LastVarInt, st.ContainerNode); }
 

@@ -39,10 +39,10 @@ void GraphSetEntries(TWalkState& st) {
   const bool deep = NodeLevel(st.ContainerNode) > 6;
   for (std::int32_t i = 0; i < count; ++i) {
     st.Cursor.Skip(16);
-    const std::int32_t id = st.Doc->ReadContainerRef(st.Cursor, st.Container);
+    const std::int32_t id = ReadContainerRef(st);
     std::string name;
-    st.Doc->ReadStringRef(st.Cursor, st.Container, name);
-    if (i > 0 && deep && !st.Doc->RemapMode) {
+    ReadStringRef(st, name);
+    if (i > 0 && deep && !st.Remap) {
       st.Container->AddChild(id);
       continue;
     }

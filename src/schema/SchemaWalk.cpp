@@ -408,6 +408,16 @@ bool StackNearlyUsed() {
   const char* floor = StackFloor();
   return floor && &here < floor;
 }
+
+// The options deferred nodes are built with, when they are opened long after the walk: what that
+// walk counted, reported to or remapped is over by then, and its cuts were made.
+TWalkOptions DeferredOptions(TWalkOptions options) {
+  options.links = nullptr;
+  options.visits = nullptr;
+  options.remap = nullptr;
+  options.cutMode = false;
+  return options;
+}
 }  // namespace
 
 class TWalkSession {
@@ -507,7 +517,6 @@ TClassNode* AddContainerNodeIfMissing(TWalkState& st) {
 }
 
 void AddArray(TWalkState& st, const char* label, TValueKind kind) {
-  TZyp& doc = *st.Doc;
   const std::size_t at = st.Cursor.Pos();
   const std::int32_t count = ReadVarInt(st.Cursor);
   st.Count = count;
@@ -517,10 +526,10 @@ void AddArray(TWalkState& st, const char* label, TValueKind kind) {
   const bool textKind = kind == vkString || kind == vkText;
   if (count <= 1000) {
     for (std::int32_t i = 0; i < count; ++i) AddField(st, node, label, kind, false);
-  } else if (doc.RemapMode && textKind) {
+  } else if (st.Remap && textKind) {
     // No nodes for a large array, but its string indices must still be rewritten.
     std::string ignored;
-    for (std::int32_t i = 0; i < count; ++i) doc.ReadStringRef(st.Cursor, st.Container, ignored);
+    for (std::int32_t i = 0; i < count; ++i) ReadStringRef(st, ignored);
   } else {
     if (!IsVarIntKind(kind)) st.Cursor.Need(static_cast<std::uint64_t>(count) * KindSize(kind));
     for (std::int32_t i = 0; i < count; ++i) SkipValue(st.Cursor, kind);
@@ -563,7 +572,7 @@ void RunStep(TWalkState& st, const Step& s) {
     case Op::VarInt: st.LastVarInt = ReadVarInt(st.Cursor); break;
     case Op::NameString: {
       std::string name;
-      st.Doc->ReadStringRef(st.Cursor, st.Container, name);
+      ReadStringRef(st, name);
       RenameContainer(st, name, true);
       break;
     }
@@ -572,7 +581,7 @@ void RunStep(TWalkState& st, const Step& s) {
     case Op::ParentImage: SetParentImage(st, s.n); break;
     case Op::If: RunSteps(st, s.cond.Holds(st) ? s.then : s.otherwise); break;
     case Op::Cut:
-      st.CutFlag = st.Doc->CutMode;
+      st.CutFlag = st.Session && st.Session->Options.cutMode;
       RunSteps(st, s.then);
       st.CutFlag = false;
       break;
@@ -630,8 +639,7 @@ TClassNode* TWalkSession::AddDeferred(TContainer* c, TClassNode* parent,
                                       const TClassTree::TShownWhole& shown) {
   TClassNode* node = Tree.AddContainerCaptioned(parent, shown.Caption, shown.Image, c);
   Tree.SetDeferred(*node);
-  Tree.deferOptions_ = Options;
-  Tree.deferOptions_.links = nullptr;
+  Tree.deferOptions_ = DeferredOptions(Options);
   return node;
 }
 
@@ -650,22 +658,22 @@ void TWalkSession::ImageGiven(const TClassNode* caller, int up) {
 
 TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
   if (!c) return parent;
-  TZyp& doc = Doc;
 
   // Progress: every container reached for the first time counts, skipped ones too.
-  if (c->Id >= 0 && static_cast<std::size_t>(c->Id) < doc.Visited.size() &&
-      doc.Visited[static_cast<std::size_t>(c->Id)] == 0 && c->Type != XTypes::XNone) {
-    doc.Visited[static_cast<std::size_t>(c->Id)] = 1;
-    ++doc.VisitedCount;
-    if (Options.links) Options.links->SetTreeProgress(doc.VisitedCount);
+  if (TWalkVisits* visits = Options.visits;
+      visits && c->Id >= 0 && static_cast<std::size_t>(c->Id) < visits->Visited.size() &&
+      visits->Visited[static_cast<std::size_t>(c->Id)] == 0 && c->Type != XTypes::XNone) {
+    visits->Visited[static_cast<std::size_t>(c->Id)] = 1;
+    ++visits->VisitedCount;
+    if (Options.links) Options.links->SetTreeProgress(visits->VisitedCount);
   }
-  if (doc.RemapMode && c->Processed) return nullptr;
+  if (Options.remap && c->Processed) return nullptr;
 
   const TScript* script = Set.Find(c->Type);
   const bool onPath = OnPath(c);
   const bool tooDeep = static_cast<int>(path_.size()) >= Options.maxDepth || StackNearlyUsed();
   bool nodeOnly = onPath || tooDeep;
-  if (!nodeOnly && Options.deferRepeats && !doc.RemapMode) {
+  if (!nodeOnly && Options.deferRepeats && !Options.remap) {
     const TClassTree::TShownWhole* shown = Tree.ShownWhole(c);
     if (shown && shown->Replayable && PathIsAncestry(parent)) return AddDeferred(c, parent, *shown);
   }
@@ -689,9 +697,9 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
                             "only their own node",
                             {Options.maxDepth}));
     }
-    if (doc.RemapMode) return nullptr;
+    if (Options.remap) return nullptr;
     TWalkState st;
-    st.Doc = &doc;
+    st.Doc = &Doc;
     st.Container = c;
     st.ParentNode = parent;
     st.Form = script ? &script->node : &kPlainForm;
@@ -702,16 +710,16 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
 }
 
 TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode* existing) {
-  TZyp& doc = Doc;
   const TScript* script = Set.Find(c->Type);
   c->ClearChilds();
   TWalkState st;
-  st.Doc = &doc;
+  st.Doc = &Doc;
   st.Container = c;
   st.ParentNode = existing ? existing : parent;
   st.CallerNode = parent;
   st.ContainerNode = existing;
   st.Session = this;
+  st.Remap = Options.remap;
   st.Editions = Editions;
   st.CutFlag = false;
   path_.push_back({c, parent, Tree.Errors.size(), cuts_, false});
@@ -729,7 +737,7 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
   }
   const TFrame frame = path_.back();
   path_.pop_back();
-  if (doc.RemapMode) {
+  if (Options.remap) {
     c->Processed = true;
   } else if (Options.deferRepeats && !existing && st.ContainerNode) {
     TClassTree::TShownWhole shown;
@@ -777,8 +785,8 @@ TClassNode* AddClassTree(TZyp& doc, TContainer* container, TClassTree& tree, TCl
 TClassNode* BuildClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
                            const TWalkOptions& options) {
   tree.Clear();
-  doc.Visited.assign(static_cast<std::size_t>(doc.Header.ContainerCount()) + 1, 0);
-  doc.VisitedCount = 0;
+  if (options.visits)
+    options.visits->Reset(static_cast<std::size_t>(doc.Header.ContainerCount()) + 1);
   ClearAllNames(doc.Containers);
   ClearAllChilds(doc.Containers);
   return AddClassTree(doc, container, tree, nullptr, options);
@@ -861,8 +869,7 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
       now.Caption = tree.CaptionFormOf(*copy);
       tree.SetShownWhole(container, now);
     }
-    tree.deferOptions_ = options;
-    tree.deferOptions_.links = nullptr;
+    tree.deferOptions_ = DeferredOptions(options);
     collect(old);
     tree.ReplaceNode(*old, *copy);
     result.Renewed.emplace_back(old, copy);
@@ -880,8 +887,18 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
 
 // ---- Steps for the named functions ---------------------------------------------------------------
 
+TRefReaders Refs(const TWalkState& st) { return TRefReaders(*st.Doc, st.Remap); }
+
+std::int32_t ReadContainerRef(TWalkState& st) {
+  return Refs(st).ContainerRef(st.Cursor, st.Container);
+}
+
+void ReadStringRef(TWalkState& st, std::string& text) {
+  Refs(st).StringRef(st.Cursor, st.Container, text);
+}
+
 TClassNode* WalkChildRef(TWalkState& st, TClassNode* under) {
-  return WalkChildId(st, st.Doc->ReadContainerRef(st.Cursor, st.Container), under);
+  return WalkChildId(st, ReadContainerRef(st), under);
 }
 
 TClassNode* WalkChildId(TWalkState& st, std::int32_t id, TClassNode* under) {

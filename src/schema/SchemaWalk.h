@@ -4,8 +4,8 @@
 // Every container type has a script: a list of steps written as C++ tables that read like the
 // type's field list (labels, kinds, edition conditions, groups, skips, names, references, lists).
 // One engine runs them; the few steps no other type shares are named functions. Scripts read bytes
-// only through the engine, so string and container references always pass the document's
-// readers, which rewrite them while the document remaps.
+// only through the engine, so string and container references always pass the walk's readers,
+// which rewrite them in a remap walk (TWalkOptions::remap).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "document/Errors.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "document/ZypRemap.h"
 #include "schema/ClassNode.h"
 #include "schema/ValueKinds.h"
 #include "schema/ValueNameTables.h"
@@ -194,6 +195,26 @@ struct TWalkError {
   std::string Text() const { return WithReason(Message, Reason); }
 };
 
+// Which containers a walk reached, for the progress bar and the list of those it never reached:
+// one flag per Id (the caller sizes it: Ids beyond it are not counted) and how many are set. A
+// container of no type is never counted.
+struct TWalkVisits {
+  std::vector<std::uint8_t> Visited;
+  std::int32_t VisitedCount = 0;
+
+  // Room for the Ids 0 to ids - 1, none reached.
+  void Reset(std::size_t ids) {
+    Visited.assign(ids, 0);
+    VisitedCount = 0;
+  }
+  bool Reached(std::int32_t id) const {
+    return id >= 0 && static_cast<std::size_t>(id) < Visited.size() &&
+           Visited[static_cast<std::size_t>(id)] != 0;
+  }
+};
+
+// How one walk runs. What a walk changes in the document or reports (remapping, cutting,
+// counting) is asked for here, for that walk alone: nothing of it stays with the document.
 struct TWalkOptions {
   int maxDepth = 1500;  // nesting of containers
   // After either is spent in one walk, containers met again show only their own node.
@@ -206,6 +227,13 @@ struct TWalkOptions {
   // for (TClassNode::Children, or a view fetching them), exactly as they would be now. Off, every
   // path is walked at once.
   bool deferRepeats = false;
+  // Counts the containers reached (and moves the progress of `links`); no counting when null.
+  TWalkVisits* visits = nullptr;
+  // A remap walk: every reference read is rewritten through the context, each container is
+  // walked once (a container already Processed is skipped, every container walked is marked).
+  TRemapContext* remap = nullptr;
+  // The values of the fields an export's edition lacks are cut from the bodies as they are read.
+  bool cutMode = false;
 };
 
 // The nodes of a container rebuilt after an edit of its bytes.
@@ -263,14 +291,14 @@ class TClassTree : public TNodeStore {
 };
 
 // Walks one container and all it references, adding nodes under `parent` (the tree's root when
-// null). Returns the container's node, `parent` when no node was added, or null when remap mode
+// null). Returns the container's node, `parent` when no node was added, or null when a remap walk
 // skipped a container already rewritten.
 TClassNode* AddClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
                          TClassNode* parent = nullptr, const TWalkOptions& options = {});
 
 // Builds the class tree of a container afresh, as the window does when a container is chosen:
-// the visited flags are reset (one per Id), every display name and child link is cleared, then
-// the container is walked at the top level. Returns the container's node.
+// the visits of the options are reset (one flag per Id), every display name and child link is
+// cleared, then the container is walked at the top level. Returns the container's node.
 TClassNode* BuildClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
                            const TWalkOptions& options = {});
 

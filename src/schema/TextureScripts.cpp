@@ -14,7 +14,7 @@ namespace {
 void ImageBodyAndPalette(TWalkState& st) {
   const TXImageBody image = ReadXImageBody(st.Cursor.Bytes(), (st.Editions & kQS) != 0);
   st.Cursor.Seek(image.PaletteOffset);
-  const std::int32_t palette = st.Doc->ReadContainerRef(st.Cursor, st.Container);
+  const std::int32_t palette = ReadContainerRef(st);
   if (st.ContainerNode) {
     AppendCaption(st.ContainerNode,
                   Format(" [%dx%d maps:%d size:%d]",

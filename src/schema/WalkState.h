@@ -14,6 +14,8 @@ class TZyp;
 class TContainer;
 class TClassNode;
 class TWalkSession;
+class TRemapContext;
+struct TRefReaders;
 struct NodeForm;
 
 struct TWalkState {
@@ -41,6 +43,7 @@ struct TWalkState {
 
   // The engine's own state.
   TWalkSession* Session = nullptr;   // the whole build: tree, options, the containers on the path
+  TRemapContext* Remap = nullptr;    // of a remap walk (TWalkOptions::remap)
   std::uint8_t Editions = 0;         // the document's layouts (EditionBit)
   TClassNode* CallerNode = nullptr;  // the node the container is shown under
   TClassNode* ContainerNode = nullptr;
@@ -48,5 +51,13 @@ struct TWalkState {
   int GroupParam = 0;                // the parameter of the running field group
   bool Stopped = false;              // the script ended early
 };
+
+// The walk's reference readers, at its cursor in its container: a remap walk's rewrite what they
+// read. Scripts read references through these, never through the document's own readers, which
+// only read.
+std::int32_t ReadContainerRef(TWalkState& st);
+void ReadStringRef(TWalkState& st, std::string& text);
+// The same readers for a cursor or a container of the script's choosing (document/ZypRemap.h).
+TRefReaders Refs(const TWalkState& st);
 
 }  // namespace dravik

@@ -139,9 +139,9 @@ inline void GraphEntries(TWalkState& st) {
   const std::int32_t count = ReadVarInt(st.Cursor);
   for (std::int32_t i = 0; i < count; ++i) {
     st.Cursor.Skip(16);
-    const std::int32_t id = st.Doc->ReadContainerRef(st.Cursor, st.Container);
+    const std::int32_t id = ReadContainerRef(st);
     std::string name;
-    st.Doc->ReadStringRef(st.Cursor, st.Container, name);
+    ReadStringRef(st, name);
     WalkChildId(st, id, st.ContainerNode->Add("<" + name + ">"));
   }
 }

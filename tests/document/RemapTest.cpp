@@ -16,18 +16,16 @@ using test::Bytes;
 using test::PutVar;
 
 // A list for the reference readers: containers whose old numbers, imported flags and redirect
-// marks are set by hand, as a renumbering and an append leave them.
+// marks are set by hand, as a renumbering and an append leave them, and the remap readers over it.
 struct RemapDoc {
   TZyp doc;
   std::vector<std::string> own{"", "root", "shared", "mine"};
   std::vector<std::string> other{"", "theirs", "shared"};
+  TRemapContext remap{doc, own, &other};
 
   RemapDoc() {
     doc.Strings = own;
     doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
-    doc.MergeOwnStrings = &own;
-    doc.MergeOtherStrings = &other;
-    doc.RemapMode = true;
   }
   // A container in the next slot, with its old number and its origin.
   TContainer* Add(std::int32_t oldId, bool imported, Bytes body, std::int32_t redirectId = 0) {
@@ -77,7 +75,7 @@ TEST(RemapReaders, ContainerReferencesTakeTheNewNumbers) {
     body.push_back(0x55);
     TContainer* c = d.Add(0, k.imported, body);
     ByteReader cursor = c->Reader();
-    EXPECT_EQ(d.doc.ReadContainerRef(cursor, c), k.result);
+    EXPECT_EQ(d.remap.ReadContainerRef(cursor, c), k.result);
     EXPECT_EQ(Bytes(c->Bytes().begin(), c->Bytes().end()), k.after);
     EXPECT_EQ(cursor.U8(), 0x55) << "the cursor reads on in the rewritten body";
   }
@@ -89,7 +87,7 @@ TEST(RemapReaders, ANumberThatFitsIsNotWrittenAgain) {
   TContainer* c = d.Add(0, false, Varints({1, 1}));
   const std::uint32_t version = c->Version();
   ByteReader cursor = c->Reader();
-  EXPECT_EQ(d.doc.ReadContainerRef(cursor, c), 1);
+  EXPECT_EQ(d.remap.ReadContainerRef(cursor, c), 1);
   EXPECT_EQ(c->Version(), version);
   EXPECT_EQ(cursor.Pos(), 1u);
 }
@@ -101,14 +99,14 @@ TEST(RemapReaders, TheRedirectedReferenceIsInsertedOrReplaces) {
     d.Add(5, false, {});   // 1: the selected container, was 5
     d.Add(1, true, {});    // 2: the merged root, 1 in its document
     TContainer* c = d.Add(0, false, Varints({5, 5}));
-    d.doc.RedirectFromId = 5;
-    d.doc.RedirectToId = 1;
-    d.doc.GraphInsertMode = replace;
+    d.remap.RedirectFromId = 5;
+    d.remap.RedirectToId = 1;
+    d.remap.GraphInsertMode = replace;
     ByteReader cursor = c->Reader();
-    EXPECT_EQ(d.doc.ReadContainerRef(cursor, c), 2);
-    EXPECT_EQ(d.doc.InsertedId, 2);
-    EXPECT_EQ(d.doc.RedirectFromId, 0) << "only the first reference is redirected";
-    EXPECT_EQ(d.doc.ReadContainerRef(cursor, c), 1) << "the old reference follows, renumbered";
+    EXPECT_EQ(d.remap.ReadContainerRef(cursor, c), 2);
+    EXPECT_EQ(d.remap.InsertedId, 2);
+    EXPECT_EQ(d.remap.RedirectFromId, 0) << "only the first reference is redirected";
+    EXPECT_EQ(d.remap.ReadContainerRef(cursor, c), 1) << "the old reference follows, renumbered";
     EXPECT_EQ(Bytes(c->Bytes().begin(), c->Bytes().end()),
               replace ? Bytes({2, 1}) : Bytes({2, 1, 5}));
   }
@@ -119,11 +117,11 @@ TEST(RemapReaders, ImportedContainersAreNeverRedirected) {
   d.Add(5, true, {});
   d.Add(1, true, {});
   TContainer* c = d.Add(0, true, Varints({5}));
-  d.doc.RedirectFromId = 5;
-  d.doc.RedirectToId = 1;
+  d.remap.RedirectFromId = 5;
+  d.remap.RedirectToId = 1;
   ByteReader cursor = c->Reader();
-  EXPECT_EQ(d.doc.ReadContainerRef(cursor, c), 1);
-  EXPECT_EQ(d.doc.RedirectFromId, 5);
+  EXPECT_EQ(d.remap.ReadContainerRef(cursor, c), 1);
+  EXPECT_EQ(d.remap.RedirectFromId, 5);
 }
 
 TEST(RemapReaders, ARewriteOutsideTheContainersBodyIsRefused) {
@@ -132,9 +130,9 @@ TEST(RemapReaders, ARewriteOutsideTheContainersBodyIsRefused) {
   TContainer* c = d.Add(0, false, Varints({7}));
   const Bytes elsewhere = Varints({7});
   ByteReader cursor(elsewhere);
-  EXPECT_THROW(d.doc.ReadContainerRef(cursor, c), EReadError);
+  EXPECT_THROW(d.remap.ReadContainerRef(cursor, c), EReadError);
   ByteReader noContainer = c->Reader();
-  EXPECT_THROW(d.doc.ReadContainerRef(noContainer, nullptr), EReadError);
+  EXPECT_THROW(d.remap.ReadContainerRef(noContainer, nullptr), EReadError);
   EXPECT_EQ(Bytes(c->Bytes().begin(), c->Bytes().end()), Varints({7}));
 }
 
@@ -161,7 +159,7 @@ TEST(RemapReaders, StringReferencesFollowTheirTextIntoThisTable) {
     TContainer* c = d.Add(0, k.imported, Varints({k.stored, 0x33}));
     ByteReader cursor = c->Reader();
     std::string text;
-    d.doc.ReadStringRef(cursor, c, text);
+    d.remap.ReadStringRef(cursor, c, text);
     EXPECT_EQ(text, k.text);
     EXPECT_EQ(Bytes(c->Bytes().begin(), c->Bytes().end()), Varints({k.written, 0x33}));
     EXPECT_EQ(cursor.U8(), 0x33);
@@ -175,7 +173,7 @@ TEST(RemapReaders, AnExportTableCollectsTheTextsInTheOrderMet) {
   TContainer* c = d.Add(0, false, Varints({3, 2, 3, 0}));
   ByteReader cursor = c->Reader();
   std::string text;
-  for (int i = 0; i < 4; ++i) d.doc.ReadStringRef(cursor, c, text);
+  for (int i = 0; i < 4; ++i) d.remap.ReadStringRef(cursor, c, text);
   EXPECT_EQ(d.doc.Strings, (std::vector<std::string>{"", "mine", "shared"}));
   EXPECT_EQ(Bytes(c->Bytes().begin(), c->Bytes().end()), Varints({1, 2, 1, 0}));
 }
@@ -189,16 +187,14 @@ TEST(RemapReaders, TheIndexAnswersAsTheSearchDoes) {
   d.Add(1, true, {});
   for (std::int32_t slot = 1; slot < d.doc.Containers.Count(); ++slot)
     d.doc.Containers[slot]->Id = slot;
-  auto index = BuildRemapIndex(d.doc);
+  d.remap.IndexContainers();
   for (bool imported : {false, true})
     for (std::int32_t old = 0; old <= 10; ++old) {
       const std::int32_t expected = RemapId(d.doc.Containers, old, imported);
       TContainer* c = d.Add(0, imported, Varints({static_cast<std::uint32_t>(old)}));
-      d.doc.RemapIndex = index;
       ByteReader cursor = c->Reader();
-      EXPECT_EQ(d.doc.ReadContainerRef(cursor, c), std::max(expected, 0))
+      EXPECT_EQ(d.remap.ReadContainerRef(cursor, c), std::max(expected, 0))
           << old << (imported ? " imported" : " own");
-      d.doc.RemapIndex = nullptr;
     }
 }
 
@@ -207,12 +203,11 @@ TEST(RemapReaders, PlainValueIdsChangeOnlyWhenAContainerAnswers) {
   d.Add(6, false, {});
   TContainer* c = d.Add(0, false, Varints({6, 9}));
   ByteReader cursor = c->Reader();
-  EXPECT_EQ(d.doc.ReadValueRef(cursor, c), 1);
-  EXPECT_EQ(d.doc.ReadValueRef(cursor, c), 9) << "no container was 9: the value stays";
+  EXPECT_EQ(d.remap.ReadValueRef(cursor, c), 1);
+  EXPECT_EQ(d.remap.ReadValueRef(cursor, c), 9) << "no container was 9: the value stays";
   EXPECT_EQ(Bytes(c->Bytes().begin(), c->Bytes().end()), Varints({1, 9}));
-  d.doc.RemapMode = false;
   cursor = c->Reader();
-  EXPECT_EQ(d.doc.ReadValueRef(cursor, c), 1);
+  EXPECT_EQ(TRefReaders(d.doc).ValueRef(cursor, c), 1);
 }
 
 // ---- Renumbering and recount --------------------------------------------------------------------
@@ -343,7 +338,6 @@ TEST(Consistency, EachBrokenRuleIsNamed) {
       {"root", [](TZyp& d) { d.Root = d.Containers[2]; }, "root"},
       {"empty slot", [](TZyp& d) { d.Containers.Put(3, nullptr); }, "slot 3"},
       {"merge marks", [](TZyp& d) { d.Containers[3]->Imported = true; }, "marks of a merge"},
-      {"merge state", [](TZyp& d) { d.RemapMode = true; }, "merge"},
       {"string 0", [](TZyp& d) { d.Strings = {"x"}; }, "string 0"},
   };
   for (const Case& k : cases) {

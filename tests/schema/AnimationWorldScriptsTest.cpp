@@ -306,10 +306,8 @@ TEST(AnimationWorldScripts, OnlyACompleteDisplayWalkTakesTheSiteRecord) {
   EXPECT_EQ(d.tree.Errors.size(), 1u);
   expectFirst("a site block that ends early");
 
-  d.doc.RemapMode = true;
   TClassTree scratch;
-  AddClassTree(d.doc, other, scratch);
-  d.doc.RemapMode = false;
+  d.RemapWalk(other, scratch);
   expectFirst("a remap walk");
 }
 
@@ -353,12 +351,8 @@ TEST(AnimationWorldScripts, RemapWalkRewritesTheStringsOfTheSpecials) {
     moved.insert(moved.end(), old.rbegin(), old.rend() - 1);
     moved.insert(moved.begin(), "");
     d.doc.Strings = moved;
-    d.doc.MergeOwnStrings = &old;
-    d.doc.RemapMode = true;
     TClassTree scratch;
-    AddClassTree(d.doc, container, scratch);
-    d.doc.RemapMode = false;
-    d.doc.MergeOwnStrings = nullptr;
+    d.RemapWalk(container, scratch, {}, &old);
     EXPECT_TRUE(scratch.Errors.empty()) << XTypeName(c.type);
     EXPECT_GT(container->Size(), static_cast<std::int32_t>(c.body.size())) << XTypeName(c.type);
     EXPECT_EQ(d.Walk(container), before);

@@ -13,15 +13,9 @@ namespace {
 
 using namespace test;
 
-struct LengthCase {
-  XTypes type;
-  Edition edition;
-  int length;  // of a body of zero values, the 3 header bytes included
-};
-
 // Lengths counted by hand from the field lists: a string index or an empty count takes 1 byte.
 TEST(CameraParticleScripts, BytesReadPerEdition) {
-  const LengthCase cases[] = {
+  ExpectZeroBodyLengths({
       {XTypes::AIParametersContainer, Edition::QUT, 3 + 113 * 4 + 4 + 3},
       {XTypes::AssistedShotTweaks, Edition::QUT, 3 + 24},
       // The camera properties: 31 four-byte values and two vectors.
@@ -37,11 +31,7 @@ TEST(CameraParticleScripts, BytesReadPerEdition) {
       {XTypes::ParticleEmitterContainer, Edition::Q3D, 3 + 399},
       {XTypes::ParticleEmitterContainer, Edition::QB, 3 + 399},
       {XTypes::ParticleEmitterContainer, Edition::QUT, 3 + 399 + 14},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
-        << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
-  }
+  });
 }
 
 TEST(CameraParticleScripts, ChaseCameraIsCutOnRetreatAndTheCameraProperties) {

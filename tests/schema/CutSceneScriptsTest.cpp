@@ -11,21 +11,16 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
+using test::ExpectFieldBytes;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
 using test::PutVar;
-using test::FieldBytes;
 using test::WalkDoc;
 
 TEST(CutSceneScripts, BytesReadPerEdition) {
   // Every event ends with the 6 bytes of the event fields (tag, time, critical flag).
-  struct Case {
-    XTypes type;
-    Edition edition;
-    std::size_t bytes;
-  };
-  const Case cases[] = {
+  ExpectFieldBytes({
       {XTypes::EFMV_AnimateCustomHudGraphicEventContainer, Edition::Q3D, 9},
       {XTypes::EFMV_AnimateDetailEventContainer, Edition::Q3D, 8},
       {XTypes::EFMV_CastActorEventContainer, Edition::Q3D, 7},
@@ -59,11 +54,7 @@ TEST(CutSceneScripts, BytesReadPerEdition) {
       {XTypes::EFMV_TriggerSoundEffectEventContainer, Edition::QUT, 13},
       {XTypes::EFMV_TriggerSpeechEventContainer, Edition::Q3D, 12},
       {XTypes::EFMV_UnspawnQuogEventContainer, Edition::Q3D, 10},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FieldBytes(c.type, c.edition), c.bytes)
-        << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
-  }
+  });
 }
 
 TEST(CutSceneScripts, EventsEndWithTheirTagTimeAndCriticalFlag) {

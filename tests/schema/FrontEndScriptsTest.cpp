@@ -12,29 +12,16 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
+using test::ExpectFieldBytes;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
 using test::PutVar;
-using test::FieldBytes;
 using test::WalkDoc;
-
-struct SizeCase {
-  XTypes type;
-  Edition edition;
-  std::size_t bytes;
-};
-
-void ExpectSizes(std::initializer_list<SizeCase> cases) {
-  for (const auto& c : cases) {
-    EXPECT_EQ(FieldBytes(c.type, c.edition), c.bytes)
-        << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
-  }
-}
 
 TEST(FrontEndControlScripts, BytesReadPerEdition) {
   // The shared control fields are 51 bytes: 2 integers, 2 vectors, 18 strings, 1 float.
-  ExpectSizes({
+  ExpectFieldBytes({
       {XTypes::AcceptCancelButtonDesc, Edition::Q3D, 53},
       {XTypes::ChatMessagesContainer, Edition::Q3D, 5},
       {XTypes::ChatMessagesWindowDetails, Edition::Q3D, 80},
@@ -82,7 +69,7 @@ TEST(FrontEndControlScripts, BytesReadPerEdition) {
 
 TEST(FrontEndItemScripts, BytesReadPerEdition) {
   // The navigable item fields are 96 bytes, of which 75 are the front-end item fields.
-  ExpectSizes({
+  ExpectFieldBytes({
       {XTypes::QXFE_ButtonHelpDesc, Edition::Q3D, 118},
       {XTypes::QXFE_TextBoxDesc, Edition::QUT, 172},
       {XTypes::QXFE_FlagObjectDesc, Edition::Q3D, 148},

@@ -58,15 +58,9 @@ std::string Failed(const std::string& caption, const std::string& errorCaption) 
   return caption + "\n  error: Error \"EReadError\" in AddClassTree() on " + errorCaption + " \n";
 }
 
-struct LengthCase {
-  XTypes type;
-  Edition edition;
-  int length;  // of a body of zero values, the 3 header bytes included
-};
-
 // Lengths counted by hand from the field lists: a string index or an empty count takes 1 byte.
 TEST(LandscapeScripts, BytesReadPerEdition) {
-  const LengthCase cases[] = {
+  ExpectZeroBodyLengths({
       {XTypes::BrickBuildingCtr, Edition::QB, 3 + 41},
       {XTypes::BrickLinkage, Edition::QB, 3 + 15},
       {XTypes::BuildingGlobalContainer, Edition::QB, 3 + 16},
@@ -89,11 +83,7 @@ TEST(LandscapeScripts, BytesReadPerEdition) {
       {XTypes::QXTemplateSet, Edition::QC, 3 + 1 + 49},
       {XTypes::TriggerDataContainer, Edition::QUT, 3 + 41},
       {XTypes::WaterPlaneTweaks, Edition::QUT, 3 + 132},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
-        << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
-  }
+  });
 }
 
 TEST(LandscapeScripts, FrameStoreReadsItsRunsWhenTheirFirstCountIsNotZero) {

@@ -2,12 +2,14 @@
 
 #include "document/Format.h"
 #include "schema/SchemaWalk.h"
+#include "support/ScriptProbes.h"
 #include "support/WalkFixture.h"
 
 namespace dravik {
 namespace {
 
 using test::Bytes;
+using test::ExpectScriptReads;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -210,17 +212,7 @@ TEST(RenderStateScripts, ShadersAndUniformsNameThemselves) {
   for (const Case& k : cases) {
     WalkDoc d(Edition::Q3D,
               {"", "alpha", "beta", "gamma", "void main() { gl_Position = ftransform(); }"});
-    TContainer* c = d.Add(k.type, k.body);
-    d.Add(XTypes::XNone, Header());
-    const std::string name(XTypeName(k.type));
-    EXPECT_EQ(d.Walk(c), k.dump) << name;
-    EXPECT_EQ(c->Childs.size(), k.links) << name;
-    // The bodies hold exactly what the scripts read: one byte less is a read error.
-    Bytes shorter = k.body;
-    shorter.pop_back();
-    c->LoadFromStream(shorter);
-    d.Walk(c);
-    EXPECT_EQ(d.tree.Errors.size(), 1u) << name;
+    ExpectScriptReads(d, k.type, k.body, k.dump, k.links, XTypeName(k.type));
   }
 }
 

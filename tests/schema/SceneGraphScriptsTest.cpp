@@ -4,12 +4,14 @@
 
 #include "document/Format.h"
 #include "schema/SchemaWalk.h"
+#include "support/ScriptProbes.h"
 #include "support/WalkFixture.h"
 
 namespace dravik {
 namespace {
 
 using test::Bytes;
+using test::ExpectScriptReads;
 using test::Header;
 using test::PutF32;
 using test::PutI32;
@@ -212,19 +214,11 @@ TEST(SceneGraphScripts, ShownCountsAndReferenceLists) {
   };
   for (const Case& k : cases) {
     WalkDoc d(Edition::Q3D);
-    TContainer* c = d.Add(k.type, k.body);
-    d.Add(XTypes::XNone, Header());
-    EXPECT_EQ(d.Walk(c), k.dump) << k.what;
-    EXPECT_EQ(c->Childs.size(), k.links) << k.what;
-    if (k.type == XTypes::XZypInfoNode) {
-      EXPECT_NE(c->SetHandle, nullptr) << "the count has its handle without a list node";
-    }
-    // The bodies hold exactly what the scripts read: one byte less is a read error.
-    Bytes shorter = k.body;
-    shorter.pop_back();
-    c->LoadFromStream(shorter);
-    d.Walk(c);
-    EXPECT_EQ(d.tree.Errors.size(), 1u) << k.what;
+    ExpectScriptReads(d, k.type, k.body, k.dump, k.links, k.what, [&](const TContainer& c) {
+      if (k.type == XTypes::XZypInfoNode) {
+        EXPECT_NE(c.SetHandle, nullptr) << "the count has its handle without a list node";
+      }
+    });
   }
 }
 

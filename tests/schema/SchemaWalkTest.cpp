@@ -183,10 +183,8 @@ TEST(SchemaWalk, SharedChildIsShownTwiceButRemappedOnce) {
 
   // A remap walk after a renumbering that kept every number.
   for (std::int32_t i = 1; i < d.doc.Containers.Count(); ++i) d.doc.Containers[i]->OldId = i;
-  d.doc.RemapMode = true;
   TClassTree tree;
-  AddClassTree(d.doc, root, tree, nullptr, options);
-  d.doc.RemapMode = false;
+  d.RemapWalk(root, tree, options);
   EXPECT_EQ(DumpClassTree(tree),
             "XFloatResourceDetails [1]\n"
             "  Items [2]\n"
@@ -194,9 +192,7 @@ TEST(SchemaWalk, SharedChildIsShownTwiceButRemappedOnce) {
             "      Tail = 5\n");
   EXPECT_TRUE(root->Processed);
   EXPECT_TRUE(d.doc.Containers[2]->Processed);
-  d.doc.RemapMode = true;
-  EXPECT_EQ(AddClassTree(d.doc, root, tree, nullptr, options), nullptr) << "already rewritten";
-  d.doc.RemapMode = false;
+  EXPECT_EQ(d.RemapWalk(root, tree, options), nullptr) << "already rewritten";
 }
 
 TEST(SchemaWalk, ReferenceCyclesEndWithCompleteChildLinks) {
@@ -223,10 +219,8 @@ TEST(SchemaWalk, ReferenceCyclesEndWithCompleteChildLinks) {
   EXPECT_EQ(second->Childs[0], first);
 
   for (std::int32_t i = 1; i < d.doc.Containers.Count(); ++i) d.doc.Containers[i]->OldId = i;
-  d.doc.RemapMode = true;
   TClassTree tree;
-  AddClassTree(d.doc, first, tree, nullptr, options);
-  d.doc.RemapMode = false;
+  d.RemapWalk(first, tree, options);
   EXPECT_TRUE(first->Processed && second->Processed);
   EXPECT_EQ(first->Childs[0], second) << "references kept their numbers";
 }
@@ -290,11 +284,12 @@ TEST(SchemaWalk, DeepChainsAndExplodingGraphsEnd) {
       d.Add(XTypes::XGroup, b);
     }
     TClassTree tree;
+    options.visits = &d.visits;
     BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
     ASSERT_EQ(tree.Errors.size(), 1u);
     EXPECT_NE(tree.Errors[0].Message.find("nested more than"), std::string::npos);
-    EXPECT_LE(d.doc.VisitedCount, options.maxDepth + 1);
-    EXPECT_GT(d.doc.VisitedCount, 100);
+    EXPECT_LE(d.visits.VisitedCount, options.maxDepth + 1);
+    EXPECT_GT(d.visits.VisitedCount, 100);
   }
   {
     // Every level references the next twice: 2^40 paths. The budget stops the repetition.
@@ -316,9 +311,10 @@ TEST(SchemaWalk, DeepChainsAndExplodingGraphsEnd) {
       d.Add(XTypes::XFloatResourceDetails, b);
     }
     TClassTree tree;
+    options.visits = &d.visits;
     BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
     EXPECT_TRUE(tree.BudgetReported);
-    EXPECT_EQ(d.doc.VisitedCount, n);
+    EXPECT_EQ(d.visits.VisitedCount, n);
     for (int i = 1; i < n; ++i) EXPECT_EQ(d.doc.Containers[i]->Childs.size(), 2u) << i;
   }
 }
@@ -430,6 +426,29 @@ TEST(SchemaWalk, ARepeatShownOnDemandIsReadAsItsBytesAreThen) {
   EXPECT_EQ(repeat.Children()[0]->Caption(), "Tail = 6");
 }
 
+TEST(SchemaWalk, ARepeatOpenedAfterItsWalkTakesNothingOfThatWalksCountingOrReporting) {
+  Doc d;
+  d.Add(XTypes::XFloatResourceDetails, ListBody({2, 2}));
+  d.Add(XTypes::XGroup, RefBody(3, 5));
+  d.Add(XTypes::XGroup, RefBody(0, 7));
+  TWalkOptions options;
+  options.scripts = &TestScripts();
+  const std::string whole = d.Walk(d.doc.Containers[1], options);
+  TClassTree tree;
+  {
+    // The window counts into a record of its own and reports to itself; both are gone (or busy
+    // with another walk) by the time the user opens a repeat.
+    TWalkVisits visits;
+    test::FakeUiLinks links;
+    options.deferRepeats = true;
+    options.visits = &visits;
+    options.links = &links;
+    BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+    EXPECT_EQ(visits.VisitedCount, 3);
+  }
+  EXPECT_EQ(DumpClassTree(tree), whole);
+}
+
 TEST(SchemaWalk, ABudgetSpentWithoutRepeatsSaysNothingOfRepeats) {
   // Many distinct containers and a small budget: nothing is met again, so nothing is cut.
   Doc d;
@@ -477,6 +496,7 @@ TEST(SchemaWalk, AChainOfGroupsListingTheNextTwiceHoldsNoMoreThanTheByteBudget) 
     TClassTree tree;
     tree.Clear();
     const std::size_t empty = tree.BytesHeld();
+    options.visits = &d.visits;
     BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
 
     ASSERT_TRUE(tree.BudgetReported);
@@ -494,7 +514,7 @@ TEST(SchemaWalk, AChainOfGroupsListingTheNextTwiceHoldsNoMoreThanTheByteBudget) 
     // The message gives the figures of the budget that was spent: its bytes, not a count of nodes.
     ASSERT_NE(budget, nullptr);
     EXPECT_NE(budget->Message.find(" 16 MiB)"), std::string::npos) << budget->Message;
-    EXPECT_EQ(d.doc.VisitedCount, static_cast<int>(n));
+    EXPECT_EQ(d.visits.VisitedCount, static_cast<int>(n));
   }
 }
 
@@ -529,9 +549,9 @@ TEST(SchemaWalk, CutModeRemovesTheQUTOnlyFieldsOfAnEmitter) {
   TContainer* c = d.Add(XTypes::ParticleEmitterContainer, body);
   const std::string shown = d.Walk(c);
   EXPECT_EQ(c->Size(), static_cast<std::int32_t>(body.size()));
-  d.doc.CutMode = true;
-  EXPECT_EQ(d.Walk(c), shown) << "the values are shown as read";
-  d.doc.CutMode = false;
+  TWalkOptions cut;
+  cut.cutMode = true;
+  EXPECT_EQ(d.Walk(c, cut), shown) << "the values are shown as read";
   EXPECT_EQ(c->Size(), static_cast<std::int32_t>(body.size()) - 14);
 
   // What is left reads as an emitter of Q3D.

@@ -10,15 +10,9 @@ namespace {
 
 using namespace test;
 
-struct LengthCase {
-  XTypes type;
-  Edition edition;
-  int length;  // of a body of zero values, the 3 header bytes included
-};
-
 // Lengths counted by hand from the field lists: a string index or an empty count takes 1 byte.
 TEST(SchemeScripts, BytesReadPerEdition) {
-  const LengthCase cases[] = {
+  ExpectZeroBodyLengths({
       {XTypes::GameInitData, Edition::Q3D, 3 + 24 + 4 * 35},
       {XTypes::GameInitData, Edition::QUT, 3 + 24 + 4 * 35},
       {XTypes::HighScoreData, Edition::QB, 3 + 15},
@@ -40,11 +34,7 @@ TEST(SchemeScripts, BytesReadPerEdition) {
       {XTypes::WeaponSettingsData, Edition::QB, 3 + 3},
       {XTypes::WeaponSettingsData, Edition::QUT, 3 + 12},
       {XTypes::WeaponSettingsData, Edition::QC, 3 + 12},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
-        << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
-  }
+  });
 }
 
 TEST(SchemeScripts, GameInitDataReadsFourTeamsOfSeventeenFields) {

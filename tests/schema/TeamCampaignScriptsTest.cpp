@@ -13,19 +13,13 @@ namespace {
 using namespace test;
 using Labels = std::vector<std::string>;
 
-struct LengthCase {
-  XTypes type;
-  Edition edition;
-  int length;  // of a body of zero values, the 3 header bytes included
-};
-
 bool Contains(const Labels& labels, const std::string& label) {
   return std::find(labels.begin(), labels.end(), label) != labels.end();
 }
 
 // Lengths counted by hand from the field lists: a string index or an empty count takes 1 byte.
 TEST(TeamScripts, BytesReadPerEdition) {
-  const LengthCase cases[] = {
+  ExpectZeroBodyLengths({
       {XTypes::QuogCareerStats, Edition::Q3D, 3 + 36},
       {XTypes::QuogStatsContainer, Edition::QUT, 3 + 48},
       {XTypes::TeamCareerStats, Edition::QB, 3 + 52},
@@ -45,11 +39,7 @@ TEST(TeamScripts, BytesReadPerEdition) {
       {XTypes::TeamDataContainer, Edition::QUT, 3 + 21 + 13},
       {XTypes::TeamDataContainer, Edition::Q3D, 3 + 20},
       {XTypes::TeamDataContainer, Edition::QB, 3 + 20},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
-        << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
-  }
+  });
 }
 
 TEST(TeamScripts, QuogDataLayoutFollowsTheEdition) {
@@ -179,7 +169,7 @@ TEST(TeamScripts, TeamDataReadsItsQUTFieldsOnlyThere) {
 }
 
 TEST(CampaignScripts, BytesReadPerEdition) {
-  const LengthCase cases[] = {
+  ExpectZeroBodyLengths({
       {XTypes::Campaign, Edition::Q3D, 3 + 23},
       {XTypes::CampaignData, Edition::QUT, 3 + 8},
       {XTypes::FlagDataContainer, Edition::QB, 3 + 2},
@@ -204,11 +194,7 @@ TEST(CampaignScripts, BytesReadPerEdition) {
       {XTypes::SoundBankData, Edition::Q3D, 3 + 4},
       {XTypes::StringQueue, Edition::Q3D, 3 + 17},
       {XTypes::StringStack, Edition::Q3D, 3 + 5},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ZeroBodyLength(c.type, c.edition), c.length)
-        << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
-  }
+  });
 }
 
 TEST(CampaignScripts, CollectivesAreOneReferenceList) {

@@ -12,19 +12,14 @@ namespace dravik {
 namespace {
 
 using test::Bytes;
+using test::ExpectFieldBytes;
 using test::Header;
 using test::PutVar;
-using test::FieldBytes;
 using test::WalkDoc;
 
 TEST(WeaponScripts, BytesReadPerEdition) {
   // The weapon base fields are 70 bytes, 66 in QUT; the payload fields before them 218, 257 in QUT.
-  struct Case {
-    XTypes type;
-    Edition edition;
-    std::size_t bytes;
-  };
-  const Case cases[] = {
+  ExpectFieldBytes({
       {XTypes::BaseWeaponContainer, Edition::Q3D, 70},
       {XTypes::BaseWeaponContainer, Edition::QUT, 66},
       {XTypes::FlyingPayloadWeaponPropertiesContainer, Edition::Q3D, 395},
@@ -57,11 +52,7 @@ TEST(WeaponScripts, BytesReadPerEdition) {
       {XTypes::WeaponFactoryContainer, Edition::Q3D, 72},
       {XTypes::WeaponFactoryLanchedCostContainer, Edition::Q3D, 68},
       {XTypes::WeaponFactoryThrownCostContainer, Edition::Q3D, 68},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FieldBytes(c.type, c.edition), c.bytes)
-        << XTypeName(c.type) << " in edition " << static_cast<int>(c.edition);
-  }
+  });
 }
 
 // The captions of a node's children whose label is `label`, joined by "|".

@@ -1,8 +1,13 @@
-// Probes for the tests of the game-data container scripts: how many bytes a script reads, and the
-// labels of the fields it shows.
+// Probes for the tests of the container scripts: how many bytes a script reads, the labels of the
+// fields it shows, and the checks the script tests share.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/WalkFixture.h"
@@ -51,6 +56,48 @@ inline std::vector<std::string> ChildCaptions(const TClassNode& node) {
   std::vector<std::string> captions;
   for (const auto& child : node.Children()) captions.push_back(child->Caption());
   return captions;
+}
+
+// One row of a table of what a script reads from a body of zero values in an edition.
+struct TReadLength {
+  XTypes type;
+  Edition edition;
+  int length;
+};
+
+inline void ExpectReadLengths(std::initializer_list<TReadLength> rows,
+                              int (*measure)(XTypes, const TEdition&)) {
+  for (const TReadLength& r : rows)
+    EXPECT_EQ(measure(r.type, r.edition), r.length)
+        << XTypeName(r.type) << " in edition " << static_cast<int>(r.edition);
+}
+// Each length counts the body's 3 header bytes (ZeroBodyLength).
+inline void ExpectZeroBodyLengths(std::initializer_list<TReadLength> rows) {
+  ExpectReadLengths(rows, [](XTypes t, const TEdition& e) { return ZeroBodyLength(t, e); });
+}
+// Each length counts the field bytes alone (FieldBytes).
+inline void ExpectFieldBytes(std::initializer_list<TReadLength> rows) {
+  ExpectReadLengths(rows,
+                    [](XTypes t, const TEdition& e) { return static_cast<int>(FieldBytes(t, e)); });
+}
+
+// Walks `body` as container 1 of `type` in `d` (with a container of no type as container 2, for
+// the references the bodies make) and checks the tree it shows and its child links, then `more`
+// when given; then that the body holds exactly what the script reads: one byte less ends the walk
+// with a read error. `what` names the case in a failure.
+inline void ExpectScriptReads(WalkDoc& d, XTypes type, const Bytes& body, const std::string& dump,
+                              std::size_t links, std::string_view what,
+                              const std::function<void(const TContainer&)>& more = {}) {
+  TContainer* c = d.Add(type, body);
+  d.Add(XTypes::XNone, Header());
+  EXPECT_EQ(d.Walk(c), dump) << what;
+  EXPECT_EQ(c->Childs.size(), links) << what;
+  if (more) more(*c);
+  Bytes shorter = body;
+  shorter.pop_back();
+  c->LoadFromStream(shorter);
+  d.Walk(c);
+  EXPECT_EQ(d.tree.Errors.size(), 1u) << what;
 }
 
 }  // namespace dravik::test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/ZypLib.h"
+#include "document/ZypRemap.h"
 #include "schema/SchemaWalk.h"
 #include "support/ZypFileBuilder.h"
 
@@ -20,7 +21,8 @@ inline std::vector<std::string> DefaultStrings() { return {"", "alpha", "beta", 
 
 struct WalkDoc {
   TZyp doc;
-  TClassTree tree;  // of the last Walk
+  TClassTree tree;     // of the last Walk
+  TWalkVisits visits;  // of the last Walk that was given no visits of its own
 
   explicit WalkDoc(std::vector<std::string> strings = DefaultStrings(),
                    const TEdition& edition = {}) {
@@ -42,9 +44,20 @@ struct WalkDoc {
     return raw;
   }
   // Builds the class tree of a container as the window does and returns it as text.
-  std::string Walk(TContainer* c, const TWalkOptions& options = {}) {
+  std::string Walk(TContainer* c, TWalkOptions options = {}) {
+    if (!options.visits) options.visits = &visits;
     BuildClassTree(doc, c, tree, options);
     return DumpClassTree(tree);
+  }
+  // Walks a container in remap mode into `into`, as an export or a merge does: string indices are
+  // read in `strings` (a copy of the document's table when null) and rewritten for the document's
+  // table, container Ids for the containers' OldId. Returns what AddClassTree returns.
+  TClassNode* RemapWalk(TContainer* c, TClassTree& into, TWalkOptions options = {},
+                        const std::vector<std::string>* strings = nullptr) {
+    const std::vector<std::string> own = strings ? *strings : doc.Strings;
+    TRemapContext remap(doc, own);
+    options.remap = &remap;
+    return AddClassTree(doc, c, into, nullptr, options);
   }
 };
 

@@ -54,13 +54,16 @@ class SampleModel : public ::testing::Test {
     std::string caption;
     ASSERT_TRUE(doc_->LoadZypFileName(File(), edition, caption, false, links_));
     ASSERT_TRUE(doc_->Root);
-    BuildClassTree(*doc_, doc_->Root, tree_);
+    TWalkOptions options;
+    options.visits = &visits_;
+    BuildClassTree(*doc_, doc_->Root, tree_, options);
   }
   TContainer* Root() const { return doc_->Root; }
 
   FakeUiLinks links_;
   std::unique_ptr<TZyp> doc_;
   TClassTree tree_;
+  TWalkVisits visits_;  // of the last Load's walk
 
  private:
   static inline std::unique_ptr<TempDir> dir_;
@@ -74,7 +77,7 @@ TEST_F(SampleModel, LoadsAndWalksCleanlyReachingEveryContainer) {
     EXPECT_TRUE(links_.messages.empty());
     EXPECT_EQ(CheckDocumentConsistency(*doc_), "");
     EXPECT_TRUE(tree_.Errors.empty()) << DumpClassTree(tree_);
-    EXPECT_EQ(doc_->VisitedCount, static_cast<std::int32_t>(doc_->Header.ContainerCount()))
+    EXPECT_EQ(visits_.VisitedCount, static_cast<std::int32_t>(doc_->Header.ContainerCount()))
         << "a container no page can reach";
     links_.messages.clear();
   }
