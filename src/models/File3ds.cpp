@@ -1,7 +1,10 @@
 #include "models/File3ds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "document/ByteReader.h"
 #include "document/ByteWriter.h"
@@ -44,124 +47,227 @@ void Color24(ByteWriter& w, std::uint16_t id, std::uint32_t packed) {
 
 // ---- Reading ------------------------------------------------------------------------------------
 
-[[noreturn]] void Bad() { throw ERefused(kBad3ds); }
+// A file refused as no 3DS file this reader takes; the message says what was wrong with it.
+[[noreturn]] void Bad(const std::string& why) { throw ERefused(why); }
+
+// How far the walk has come. A chunk whose length is below its own header cannot be passed over;
+// until the first object with a mesh is read that refuses the file, afterwards it only ends the
+// walk (the files of some programs end in such chunks).
+struct TWalk {
+  bool Object = false;
+  bool Ended = false;
+};
 
 struct TChunk {
   std::uint16_t Id = 0;
+  std::size_t At = 0;                  // the header's offset in the file
   std::span<const std::uint8_t> Data;  // after the header, within the chunk
 };
 
-// The chunks of a span, one after the other; each must lie inside the span.
+// The chunks of a span, one after the other. A length beyond the span is cut to it: other programs
+// write lengths past their parents, the main chunk's often past the end of the file. A length
+// below 6 ends the chunks; Settle says what that means for the walk.
 class TChunks {
  public:
-  explicit TChunks(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  TChunks(std::span<const std::uint8_t> bytes, std::size_t at) : bytes_(bytes), at_(at) {}
+  explicit TChunks(const TChunk& parent) : TChunks(parent.Data, parent.At + kChunkHeader) {}
+
   bool Next(TChunk& chunk) {
-    if (bytes_.size() - pos_ < kChunkHeader) return false;
+    if (broken_ || bytes_.size() - pos_ < kChunkHeader) return false;
     ByteReader r(bytes_, pos_);
     chunk.Id = r.U16();
     const std::uint32_t length = r.U32();
-    if (length < kChunkHeader || length > bytes_.size() - pos_) Bad();
-    chunk.Data = bytes_.subspan(pos_ + kChunkHeader, length - kChunkHeader);
-    pos_ += length;
+    chunk.At = at_ + pos_;
+    if (length < kChunkHeader) {
+      broken_ = length;
+      return false;
+    }
+    const std::size_t size = std::min<std::size_t>(length, bytes_.size() - pos_);
+    chunk.Data = bytes_.subspan(pos_ + kChunkHeader, size - kChunkHeader);
+    pos_ += size;
     return true;
+  }
+  bool Broken() const { return broken_.has_value(); }
+  void Settle(TWalk& walk) const {
+    if (!Broken()) return;
+    if (!walk.Object)
+      Bad(Format("the chunk at byte %d gives the length %d, less than its own 6-byte header",
+                 {at_ + pos_, *broken_}));
+    walk.Ended = true;
   }
 
  private:
   std::span<const std::uint8_t> bytes_;
+  std::size_t at_;  // the offset of the span in the file
   std::size_t pos_ = 0;
+  std::optional<std::uint32_t> broken_;  // the length below 6 that ended the chunks
 };
 
-bool FindChunk(std::span<const std::uint8_t> bytes, std::uint16_t id, TChunk& found) {
-  TChunks chunks(bytes);
+bool FindChunk(const TChunk& parent, std::uint16_t id, TChunk& found, TWalk& walk) {
+  TChunks chunks(parent);
   TChunk c;
   while (chunks.Next(c))
     if (c.Id == id) {
       found = c;
       return true;
     }
+  chunks.Settle(walk);
   return false;
 }
 
-TFColor Color(std::span<const std::uint8_t> chunkData, const TFColor& old) {
+// A zero-terminated text at the start of a chunk's data.
+std::string Text(const TChunk& c, const char* what) {
+  ByteReader r(c.Data);
+  if (r.AtEnd() || !std::memchr(r.Here(), 0, r.Left()))
+    Bad(Format("%s in the chunk at byte %d has no terminating zero", {what, c.At}));
+  return r.CString();
+}
+
+TFColor Color(const TChunk& chunk, const TFColor& old, TWalk& walk) {
   TChunk rgb;
-  if (!FindChunk(chunkData, kColor24, rgb) || rgb.Data.size() < 3) return old;
+  if (!FindChunk(chunk, kColor24, rgb, walk) || rgb.Data.size() < 3) return old;
   return {rgb.Data[0] / 255.0f, rgb.Data[1] / 255.0f, rgb.Data[2] / 255.0f, 1.0f};
 }
 
-void ReadMaterial(TMesh& scratch, std::span<const std::uint8_t> block) {
+void ReadMaterial(TMesh& scratch, const TChunk& block, TWalk& walk) {
   TMaterial& m = scratch.Attr.Material;
   m.HasMaterial = true;
   TChunks chunks(block);
   TChunk c;
-  while (chunks.Next(c)) {
+  while (!walk.Ended && chunks.Next(c)) {
     switch (c.Id) {
-      case kMaterialName: {
-        ByteReader r(c.Data);
-        m.Name = r.CString();
-        break;
-      }
-      case kAmbient: m.Ambient = Color(c.Data, m.Ambient); break;
-      case kDiffuse: m.Diffuse = Color(c.Data, m.Diffuse); break;
-      case kSpecular: m.Specular = Color(c.Data, m.Specular); break;
+      case kMaterialName: m.Name = Text(c, "the material name"); break;
+      case kAmbient: m.Ambient = Color(c, m.Ambient, walk); break;
+      case kDiffuse: m.Diffuse = Color(c, m.Diffuse, walk); break;
+      case kSpecular: m.Specular = Color(c, m.Specular, walk); break;
       case kTextureMap: {
         TChunk name;
-        if (FindChunk(c.Data, kMapName, name)) {
-          ByteReader r(name.Data);
-          scratch.Attr.TextureFile = r.CString();
-        }
+        if (FindChunk(c, kMapName, name, walk))
+          scratch.Attr.TextureFile = Text(name, "the texture file name");
         break;
       }
       default: break;
     }
   }
+  chunks.Settle(walk);
 }
 
-// The mesh of an object; false when the object holds none (a camera, a light).
-bool ReadObject(TMesh& scratch, std::span<const std::uint8_t> object) {
-  ByteReader r(object);
-  const std::string name = r.CString();
-  TChunk mesh;
-  if (!FindChunk(object.subspan(r.Pos()), kTriangles, mesh)) return false;
-  TChunk vertices, coords, faces;
-  if (!FindChunk(mesh.Data, kVertexList, vertices) || !FindChunk(mesh.Data, kFaceList, faces)) Bad();
+// The numbers of a list: as many as the chunk says, each one finite.
+class TNumbers {
+ public:
+  TNumbers(const TChunk& chunk, const std::string& list) : r_(chunk.Data), list_(list) {}
+  // The count in front of the list, and room for that many items of a size.
+  std::size_t Count(std::size_t itemSize) {
+    if (!r_.Has(2)) Bad(Format("%s ends before its count", {list_}));
+    const std::size_t n = r_.U16();
+    if (!r_.Has(std::uint64_t{n} * itemSize))
+      Bad(Format("%s counts %d, but its chunk has room for %d", {list_, n, r_.Left() / itemSize}));
+    return n;
+  }
+  float Number(std::size_t item) {
+    const float f = r_.F32();
+    if (!std::isfinite(f))
+      Bad(Format("entry %d of %s is %s",
+                 {item, list_, std::isnan(f) ? "not a number" : "infinite"}));
+    return f;
+  }
+  std::uint16_t Word() { return r_.U16(); }
 
-  ByteReader vr(vertices.Data);
-  const std::size_t v = vr.U16();
-  vr.Need(v * 12);
+ private:
+  ByteReader r_;
+  std::string list_;
+};
+
+// The mesh of an object; false when the object holds none (a camera, a light).
+bool ReadObject(TMesh& scratch, const TChunk& object, TWalk& walk) {
+  const std::string name = Text(object, "the object name");
+  const TChunk rest{object.Id, object.At + name.size() + 1, object.Data.subspan(name.size() + 1)};
+  TChunk mesh;
+  if (!FindChunk(rest, kTriangles, mesh, walk)) return false;
+
+  TChunk vertices, coords, faces, c;
+  bool hasVertices = false, hasCoords = false, hasFaces = false;
+  TChunks parts(mesh);
+  const auto first = [&c](TChunk& kept, bool& has) {
+    if (!has) kept = c;
+    has = true;
+  };
+  while (parts.Next(c)) {
+    if (c.Id == kVertexList) first(vertices, hasVertices);
+    if (c.Id == kTexCoords) first(coords, hasCoords);
+    if (c.Id == kFaceList) first(faces, hasFaces);
+  }
+  // With both lists at hand the object can be read: a broken chunk after them ends the walk.
+  if (parts.Broken() && hasVertices && hasFaces) walk.Ended = true;
+  else parts.Settle(walk);
+  const std::string quoted = "\"" + name + "\"";
+  if (!hasVertices) Bad(Format("the mesh of the object %s has no vertex list", {quoted}));
+
+  TNumbers vr(vertices, "the vertex list of the object " + quoted);
+  const std::size_t v = vr.Count(12);
   AVer points(v);
-  for (TVec3& p : points) {
-    p.x = vr.F32();
-    p.y = vr.F32();
-    p.z = vr.F32();
+  for (std::size_t i = 0; i < v; ++i) {
+    points[i].x = vr.Number(i);
+    points[i].y = vr.Number(i);
+    points[i].z = vr.Number(i);
   }
   ATCoord uv;
-  if (FindChunk(mesh.Data, kTexCoords, coords)) {
-    ByteReader tr(coords.Data);
-    const std::size_t n = tr.U16();
-    tr.Need(n * 8);
+  if (hasCoords) {
+    TNumbers tr(coords, "the texture coordinates of the object " + quoted);
+    const std::size_t n = tr.Count(8);
     uv.resize(v);  // as many as vertices: cut, or padded with (0, 0)
     for (std::size_t i = 0; i < n; ++i) {
-      const float u = tr.F32();
-      const float t = tr.F32();
+      const float u = tr.Number(i);
+      const float t = tr.Number(i);
       if (i < v) uv[i] = {u, t};
     }
   }
-  ByteReader fr(faces.Data);
-  const std::size_t f = fr.U16();
-  fr.Need(f * 8);
+  if (!hasFaces) Bad(Format("the mesh of the object %s has no face list", {quoted}));
+  TNumbers fr(faces, "the face list of the object " + quoted);
+  const std::size_t f = fr.Count(8);
   AFace list(f);
-  for (TFace& face : list) {
-    face.a = fr.U16();
-    face.b = fr.U16();
-    face.c = fr.U16();
-    face.flag = fr.U16();
-    if (face.a >= v || face.b >= v || face.c >= v) Bad();
+  for (std::size_t i = 0; i < f; ++i) {
+    TFace& face = list[i];
+    face.a = fr.Word();
+    face.b = fr.Word();
+    face.c = fr.Word();
+    face.flag = fr.Word();
+    for (std::uint16_t corner : {face.a, face.b, face.c})
+      if (corner >= v)
+        Bad(Format("face %d of the object %s names vertex %d, but the object has %d vertices",
+                   {i, quoted, corner, v}));
   }
   scratch.Name = name;
   scratch.Vertices = std::move(points);
   scratch.TexCoords1 = std::move(uv);
   scratch.Faces = std::move(list);
   return true;
+}
+
+void Walk3ds(TMesh& scratch, std::span<const std::uint8_t> file) {
+  TWalk walk;
+  TChunks top(file, 0);
+  TChunk main;
+  if (!top.Next(main)) {
+    top.Settle(walk);
+    Bad(Format("it is too short for a chunk (%d bytes)", {file.size()}));
+  }
+  TChunk editor;
+  if (!FindChunk(main, kEditor, editor, walk)) Bad("it holds no 3D editor chunk (0x3D3D)");
+  TChunks chunks(editor);
+  TChunk c;
+  bool material = false;
+  // Only the first material and the first object with a mesh are read.
+  while (!walk.Ended && !(material && walk.Object) && chunks.Next(c)) {
+    if (c.Id == kMaterialBlock && !material) {
+      ReadMaterial(scratch, c, walk);
+      material = true;
+    } else if (c.Id == kObject && !walk.Object) {
+      walk.Object = ReadObject(scratch, c, walk);
+    }
+  }
+  chunks.Settle(walk);
+  if (!walk.Object) Bad("it holds no object with a mesh");
 }
 
 TVec3 Sub(const TVec3& a, const TVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -199,8 +305,8 @@ T3dsEncoding Encode3ds(const TMesh& node) {
   const std::size_t v = node.Vertices.size();
   const std::size_t f = node.Faces.size();
   if (v > kMaxCount || f > kMaxCount)
-    throw ERefused(Format("%d vertices and %d faces do not fit a 3DS mesh (at most 65535 each)",
-                          {v, f}));
+    throw ERefused(
+        Format("%d vertices and %d faces do not fit a 3DS mesh (at most 65535 each)", {v, f}));
   for (const TFace& face : node.Faces)
     if (face.a >= v || face.b >= v || face.c >= v)
       throw ERefused("a face names a vertex the mesh does not have");
@@ -284,6 +390,14 @@ bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, 
     ui.ShowMessage(Format("Can not export %s: %s", {fileName, refused.what()}), kCaptionError);
     return false;
   }
+  // The model file goes first: when it cannot be written the export leaves the folder as it was,
+  // a texture of an earlier export beside it included.
+  try {
+    ReplaceFileBytes(fileName, e.Bytes);
+  } catch (const EFileError& error) {
+    ui.ShowMessage(error.what(), kCaptionError);
+    return false;
+  }
   if (e.Image != 0) {
     const std::string path =
         (std::filesystem::path(fileName).parent_path() / TextureName3ds(e.Image)).string();
@@ -298,36 +412,14 @@ bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, 
         ui.ShowMessage(written.Message.Text, written.Message.Caption);
     }
   }
-  try {
-    ReplaceFileBytes(fileName, e.Bytes);
-  } catch (const EFileError& error) {
-    ui.ShowMessage(error.what(), kCaptionError);
-    return false;
-  }
   return true;
 }
 
 void Read3ds(TMesh& scratch, std::span<const std::uint8_t> file) {
   try {
-    TChunks top(file);
-    TChunk main;
-    if (!top.Next(main)) Bad();
-    TChunk editor;
-    if (!FindChunk(main.Data, kEditor, editor)) Bad();
-    TChunks chunks(editor.Data);
-    TChunk c;
-    bool material = false, object = false;
-    while (chunks.Next(c)) {
-      if (c.Id == kMaterialBlock && !material) {
-        ReadMaterial(scratch, c.Data);
-        material = true;
-      } else if (c.Id == kObject && !object) {
-        object = ReadObject(scratch, c.Data);
-      }
-    }
-    if (!object) Bad();
-  } catch (const EReadError&) {
-    Bad();
+    Walk3ds(scratch, file);
+  } catch (const EReadError& e) {
+    Bad(e.what());
   }
   ComputeVertexNormals(scratch);
 }
@@ -360,10 +452,9 @@ void ComputeVertexNormals(TMesh& node) {
 
 TWriteBack Import3ds(TZyp& doc, const TMesh& shownRoot, const std::string& fileName,
                      const TAskYesNo& ask, TUiLinks& ui) {
-  TWriteBack refused;
-  const auto fail = [&](const std::string& why) {
-    refused.Error = why;
-    ui.ShowMessage(why, kCaptionError);
+  const auto fail = [&ui](const std::string& why) {
+    TWriteBack refused;
+    static_cast<TEditResult&>(refused) = Refusal(ui, why);
     return refused;
   };
   TContainer* target = shownRoot.Index > 0 && shownRoot.Index < doc.Containers.Count()
@@ -380,7 +471,7 @@ TWriteBack Import3ds(TZyp& doc, const TMesh& shownRoot, const std::string& fileN
   try {
     Read3ds(scratch, file);
   } catch (const ERefused& e) {
-    return fail(e.what());
+    return fail(WithReason(kBad3ds, Format("%s: %s", {fileName, e.what()})));
   }
   const std::string folder = std::filesystem::path(fileName).parent_path().string();
   return WriteBackMesh(doc, scratch, *target, folder, ask, ui);

@@ -53,18 +53,21 @@ struct T3dsEncoding {
 // vertices or faces and for a face naming a vertex the node does not have.
 T3dsEncoding Encode3ds(const TMesh& node);
 
-// "Export 3DS": the texture as "#%d.tga" in the file's folder (reported through `ui` when it cannot
-// be written), then the 3DS file. Refusals go to `ui` under "Error" and write nothing.
+// "Export 3DS": the 3DS file, then the texture as "#%d.tga" in its folder (reported through `ui`
+// when it cannot be written). A node the format cannot hold, or a file that cannot be written, is
+// reported under "Error" and writes nothing, a texture neither.
 bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, TUiLinks& ui);
 
 // Reads the first material and the first object that holds a mesh into a scratch node (name,
 // vertices, texture coordinates cut or padded to the vertex count, faces with the 3DS face flags in
 // their flag word, material colours and texture file name) and computes its vertex normals.
-// Chunks are walked within their parents' bounds; only main, editor, material (its name, colours
-// and texture map), object and mesh chunks are entered, all others passed over by their length.
-// Refused (ERefused, kBad3ds) for a chunk length below 6 or beyond its parent, a file without an
-// editor chunk or without an object with a mesh, a count beyond its chunk and a face index at or
-// above the vertex count.
+// Chunks are walked within their parents: a length past its parent (or past the end of the file)
+// is cut to it; only main, editor, material (its name, colours and texture map), object and mesh
+// chunks are entered, all others passed over by their length. A chunk whose length is below its
+// 6-byte header refuses the file until the object is read, and afterwards only ends the walk.
+// Refused (ERefused, its message saying what was wrong in the file) as well for a file without an
+// editor chunk or without an object with a mesh, a count beyond its chunk, a face index at or above
+// the vertex count and a coordinate that is not a finite number.
 void Read3ds(TMesh& scratch, std::span<const std::uint8_t> file);
 
 // Vertex normals: each vertex takes the average of the unit normals of the faces that use it;
@@ -74,7 +77,8 @@ void ComputeVertexNormals(TMesh& node);
 
 // "Import 3DS": reads the file and writes it back into the container of the shown root node
 // (WriteBackMesh), textures looked up in the file's folder. A file that cannot be read or is
-// refused is reported under "Error"; the document is then as it was.
+// refused is reported under "Error" ("Bad format 3DS!!!" with the file's name and what was wrong
+// on a second line); the document is then as it was.
 TWriteBack Import3ds(TZyp& doc, const TMesh& shownRoot, const std::string& fileName,
                      const TAskYesNo& ask, TUiLinks& ui);
 

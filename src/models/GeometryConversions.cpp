@@ -1,5 +1,7 @@
 #include "models/GeometryConversions.h"
 
+#include <unordered_map>
+
 #include "document/ByteReader.h"
 #include "document/ByteWriter.h"
 #include "document/Format.h"
@@ -14,13 +16,7 @@ namespace {
 constexpr std::size_t kMaxStrip = 65535;
 constexpr std::uint16_t kMaxWeightsPerVertex = 256;
 
-std::string Named(const TContainer& c) {
-  return Format("%s [%d]", {XTypeName(c.Type), c.Id});
-}
-
-[[noreturn]] void Refuse(const TContainer& c, const std::string& why) {
-  throw ERefused(Named(c) + ": " + why);
-}
+std::string Named(const TContainer& c) { return Format("%s [%d]", {XTypeName(c.Type), c.Id}); }
 
 ByteReader Fields(const TStagedEdits& edits, const TContainer& c) {
   return ByteReader(edits.Bytes(c), TContainer::Body());
@@ -42,6 +38,18 @@ TGeometryTail ReadTail(ByteReader& r) {
   return t;
 }
 
+// The fields of a strip set (after its one StripLength entry) or of a triangle set.
+TGeometryTail ReadGeometry(const TStagedEdits& edits, const TContainer& set, bool strip) {
+  return ReadFields(set, [&] {
+    ByteReader r = Fields(edits, set);
+    if (strip) {
+      if (ReadVarInt(r) != 1) RefuseFor(set, "its StripLength list does not hold one entry");
+      r.Skip(2);
+    }
+    return ReadTail(r);
+  });
+}
+
 void WriteTail(ByteWriter& w, const TGeometryTail& t, std::uint32_t primitives) {
   w.VarInt(static_cast<std::uint32_t>(t.IndexSet)).U32(0).U32(primitives);
   for (std::int32_t ref : t.Refs) w.VarInt(static_cast<std::uint32_t>(ref));
@@ -52,7 +60,7 @@ TContainer& IndexSetOf(const TContainer& set, std::int32_t id) {
   TContainer* indices =
       set.Owner && id > 0 && id < set.Owner->Count() ? set.Owner->Get(id) : nullptr;
   if (!indices || indices->Type != XTypes::XIndexSet)
-    Refuse(set, "its index set is not an XIndexSet");
+    RefuseFor(set, "its index set is not an XIndexSet");
   return *indices;
 }
 
@@ -62,16 +70,6 @@ IFace ReadWords(ByteReader& r) {
   IFace out(static_cast<std::size_t>(n));
   for (auto& i : out) i = r.U16();
   return out;
-}
-
-// Reads a body through a function; a body shorter than its fields refuses.
-template <typename F>
-auto Read(const TContainer& c, F&& f) {
-  try {
-    return f();
-  } catch (const EReadError&) {
-    Refuse(c, "its body ends before its fields");
-  }
 }
 
 // The staged bodies of index sets this batch has converted: a shared set is converted once.
@@ -92,27 +90,41 @@ std::array<std::uint8_t, 16> GuidOf(XTypes target) {
     case XTypes::XPaletteWeightSet:  // {90034327-AFD5-43C2-AC26-D99120CF03CC}
       return {0x27, 0x43, 0x03, 0x90, 0xD5, 0xAF, 0xC2, 0x43,
               0xAC, 0x26, 0xD9, 0x91, 0x20, 0xCF, 0x03, 0xCC};
-    default:
-      return {};
+    default: return {};
   }
 }
 
+IFace StripOfFaces(const TContainer& owner, AFace faces) {
+  if (faces.empty()) return {};
+  // The strip opens with the first face, takes one more index for each other face that draws
+  // and closes with one: shorter it cannot be.
+  std::size_t drawn = 0;
+  for (std::size_t i = 1; i < faces.size(); ++i) {
+    const TFace& f = faces[i];
+    if (f.a != f.b && f.b != f.c && f.c != f.a) ++drawn;
+  }
+  if (3 + drawn + 1 > kMaxStrip)
+    RefuseFor(owner, Format("%d faces make a strip longer than a strip length holds (65535)",
+                            {faces.size()}));
+  for (TFace& f : faces) f.flag = 0;
+  const IFace strip = FacesToStrip(faces);
+  if (strip.size() > kMaxStrip)
+    RefuseFor(owner,
+              Format("a strip of %d indices does not fit a strip length (65535)", {strip.size()}));
+  return strip;
+}
+
 void StripToTriSet(TStagedEdits& edits, TContainer& stripSet) {
-  const TGeometryTail tail = Read(stripSet, [&] {
-    ByteReader r = Fields(edits, stripSet);
-    if (ReadVarInt(r) != 1) Refuse(stripSet, "its StripLength list does not hold one entry");
-    r.Skip(2);
-    return ReadTail(r);
-  });
+  const TGeometryTail tail = ReadGeometry(edits, stripSet, true);
   TContainer& indices = IndexSetOf(stripSet, tail.IndexSet);
   std::uint32_t faceCount = 0;
   if (AlreadyConverted(edits, indices)) {
-    faceCount = Read(indices, [&] {
+    faceCount = ReadFields(indices, [&] {
       ByteReader r = Fields(edits, indices);
       return static_cast<std::uint32_t>(ReadVarInt(r)) / 3;
     });
   } else {
-    const IFace strip = Read(indices, [&] {
+    const IFace strip = ReadFields(indices, [&] {
       ByteReader r = Fields(edits, indices);
       return ReadWords(r);
     });
@@ -132,29 +144,23 @@ void StripToTriSet(TStagedEdits& edits, TContainer& stripSet) {
 }
 
 void TriSetToStrip(TStagedEdits& edits, TContainer& triangleSet) {
-  const TGeometryTail tail = Read(triangleSet, [&] {
-    ByteReader r = Fields(edits, triangleSet);
-    return ReadTail(r);
-  });
+  const TGeometryTail tail = ReadGeometry(edits, triangleSet, false);
   TContainer& indices = IndexSetOf(triangleSet, tail.IndexSet);
   std::uint32_t length = 0;
   if (AlreadyConverted(edits, indices)) {
-    length = Read(indices, [&] {
+    length = ReadFields(indices, [&] {
       ByteReader r = Fields(edits, indices);
       return static_cast<std::uint32_t>(ReadVarInt(r));
     });
   } else {
-    const IFace corners = Read(indices, [&] {
+    const IFace corners = ReadFields(indices, [&] {
       ByteReader r = Fields(edits, indices);
       return ReadWords(r);
     });
     AFace faces(corners.size() / 3);  // a trailing remainder is no face
     for (std::size_t f = 0; f < faces.size(); ++f)
       faces[f] = {corners[3 * f], corners[3 * f + 1], corners[3 * f + 2], 0};
-    const IFace strip = FacesToStrip(faces);
-    if (strip.size() > kMaxStrip)
-      Refuse(triangleSet, Format("its strip of %d indices does not fit a strip length",
-                                 {strip.size()}));
+    const IFace strip = StripOfFaces(triangleSet, std::move(faces));
     length = static_cast<std::uint32_t>(strip.size());
     std::vector<std::uint8_t> body(TContainer::Body(), 0);
     ByteWriter w(body);
@@ -163,7 +169,8 @@ void TriSetToStrip(TStagedEdits& edits, TContainer& triangleSet) {
     edits.SetBody(indices, std::move(body));
   }
   if (length > kMaxStrip)
-    Refuse(triangleSet, Format("its strip of %d indices does not fit a strip length", {length}));
+    RefuseFor(triangleSet,
+              Format("a strip of %d indices does not fit a strip length (65535)", {length}));
   std::vector<std::uint8_t> body{1, 0, 0};
   ByteWriter w(body);
   w.VarInt(1).U16(static_cast<std::uint16_t>(length));
@@ -172,9 +179,8 @@ void TriSetToStrip(TStagedEdits& edits, TContainer& triangleSet) {
   edits.SetType(triangleSet, XTypes::XIndexedTriangleStripSet);
 }
 
-void FillColors(TStagedEdits& edits, TContainer& colorSet, std::uint32_t count,
-                std::uint8_t grey) {
-  Read(colorSet, [&] {
+void FillColors(TStagedEdits& edits, TContainer& colorSet, std::uint32_t count, std::uint8_t grey) {
+  ReadFields(colorSet, [&] {
     ByteReader r = Fields(edits, colorSet);
     ReadVarInt(r);
     r.Need(std::uint64_t{count} * 4);
@@ -191,12 +197,12 @@ void WeightsToPalette(TStagedEdits& edits, TContainer& weightSet) {
     std::uint16_t K;
     std::vector<float> Values;
   };
-  const TWeights in = Read(weightSet, [&] {
+  const TWeights in = ReadFields(weightSet, [&] {
     ByteReader r = Fields(edits, weightSet);
     TWeights t;
     t.K = r.U16();
     if (t.K == 0 || t.K > kMaxWeightsPerVertex)
-      Refuse(weightSet, Format("%d weights per vertex", {t.K}));
+      RefuseFor(weightSet, Format("%d weights per vertex", {t.K}));
     const std::uint64_t n = static_cast<std::uint32_t>(ReadVarInt(r));
     r.Need(n * 4);
     t.Values.resize(static_cast<std::size_t>(n));
@@ -229,7 +235,7 @@ void WeightsToPalette(TStagedEdits& edits, TContainer& weightSet) {
   }
   // The entry count is written twice, for the bone numbers and for the weights.
   const std::size_t entries = 2 * vertices;
-  if (entries > kMaxVarInt) Refuse(weightSet, "too many weights");
+  if (entries > kMaxVarInt) RefuseFor(weightSet, "too many weights");
   std::vector<std::uint8_t> body(TContainer::Body(), 0);
   ByteWriter w(body);
   w.VarInt(static_cast<std::uint32_t>(entries)).Bytes(indices);
@@ -253,17 +259,31 @@ TConversionRow RowOf(TConversion conversion) {
       return {XTypes::XIndexedTriangleStripSet, XTypes::XIndexedTriangleSet, StripToTriSet};
     case TConversion::TrianglesToStrip:
       return {XTypes::XIndexedTriangleSet, XTypes::XIndexedTriangleStripSet, TriSetToStrip};
-    case TConversion::WeightsToPalette:
-      break;
+    case TConversion::WeightsToPalette: break;
   }
   return {XTypes::XWeightSet, XTypes::XPaletteWeightSet, WeightsToPalette};
 }
 
-TEditResult Refusal(TUiLinks& ui, const std::string& why) {
-  TEditResult r;
-  r.Error = why;
-  ui.ShowMessage(why, kCaptionError);
-  return r;
+// An index set that a container outside the batch uses as well would change under that
+// container's feet: its faces would be read from a list rewritten for another type. The links
+// are those the class-tree walk left.
+void RefuseSharedIndexSets(const TZyp& doc, const TStagedEdits& edits, XTypes source,
+                           std::int32_t first, std::int32_t end) {
+  std::unordered_map<const TContainer*, const TContainer*> otherUser;
+  for (const auto& c : doc.Containers) {
+    if (!c || c->Type == source) continue;
+    for (const TContainer* link : c->Childs)
+      if (link && link->Type == XTypes::XIndexSet) otherUser.emplace(link, c.get());
+  }
+  if (otherUser.empty()) return;
+  const bool strip = source == XTypes::XIndexedTriangleStripSet;
+  for (std::int32_t slot = first; slot < end; ++slot) {
+    const TContainer& set = *doc.Containers[slot];
+    const TContainer& indices = IndexSetOf(set, ReadGeometry(edits, set, strip).IndexSet);
+    if (auto it = otherUser.find(&indices); it != otherUser.end())
+      throw ERefused(Format("%s shares its index set %s with %s, which is not converted",
+                            {Named(set), Named(indices), Named(*it->second)}));
+  }
 }
 
 }  // namespace
@@ -278,13 +298,16 @@ TEditResult ConvertAll(TZyp& doc, TConversion conversion, TUiLinks& ui) {
     return Refusal(ui, Format("Can not convert %s: the type table does not match the containers",
                               {XTypeName(row.Source)}));
   TStagedEdits edits(doc);
+  const std::int32_t first = end - static_cast<std::int32_t>(n);
   try {
-    for (std::int32_t slot = end - static_cast<std::int32_t>(n); slot < end; ++slot) {
-      TContainer* c = doc.Containers[slot];
+    for (std::int32_t slot = first; slot < end; ++slot) {
+      const TContainer* c = doc.Containers[slot];
       if (!c || c->Type != row.Source)
         throw ERefused(Format("slot %d does not hold a %s", {slot, XTypeName(row.Source)}));
-      row.Convert(edits, *c);
     }
+    if (conversion != TConversion::WeightsToPalette)
+      RefuseSharedIndexSets(doc, edits, row.Source, first, end);
+    for (std::int32_t slot = first; slot < end; ++slot) row.Convert(edits, *doc.Containers[slot]);
     edits.SetTypeGuid(position, GuidOf(row.Target), row.Target);
   } catch (const ERefused& e) {
     return Refusal(ui, Format("Can not convert %s: %s", {XTypeName(row.Source), e.what()}));
@@ -298,8 +321,9 @@ TEditResult ConvertAll(TZyp& doc, TConversion conversion, TUiLinks& ui) {
 TEditResult FillColorSet(TZyp& doc, TContainer& colorSet, std::uint8_t grey, TUiLinks& ui) {
   TStagedEdits edits(doc);
   try {
-    if (colorSet.Type != XTypes::XColor4ubSet) throw ERefused(Named(colorSet) + " is no colour set");
-    const std::uint32_t count = Read(colorSet, [&] {
+    if (colorSet.Type != XTypes::XColor4ubSet)
+      throw ERefused(Named(colorSet) + " is no colour set");
+    const std::uint32_t count = ReadFields(colorSet, [&] {
       ByteReader r = Fields(edits, colorSet);
       return static_cast<std::uint32_t>(ReadVarInt(r));
     });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "models/StagedEdits.h"
+#include "scene/ZypMeshLib.h"
 #include "schema/ExportMerge.h"
 
 namespace dravik {
@@ -21,6 +22,12 @@ class TZyp;
 
 // The GUIDs the retyped records take, as stored (first three groups little-endian).
 std::array<std::uint8_t, 16> GuidOf(XTypes target);
+
+// One strip over the faces, as FacesToStrip builds it from unmarked faces, for a container whose
+// strip length is 16-bit. Refused (ERefused, naming the container) when the strip would be longer
+// than 65535; faces whose shortest possible strip is already longer are refused before any strip
+// is built.
+IFace StripOfFaces(const TContainer& owner, AFace faces);
 
 // Each refuses (ERefused) a body it cannot convert as stated: a strip set whose StripLength list
 // does not hold exactly one entry, an index set that is not an XIndexSet, a strip longer than
@@ -38,7 +45,8 @@ enum class TConversion { StripToTriangles, TrianglesToStrip, WeightsToPalette };
 // Converts every container of the conversion's source type and retypes its record. Nothing happens
 // (Done, no change) when the document has no record of that type. One container that cannot be
 // converted refuses the whole command: its message goes to `ui` under "Error" and the document is
-// as it was.
+// as it was. So does an index set that a container of another type links to as well (by the
+// links of the class-tree walk): its faces would change with the converted ones.
 TEditResult ConvertAll(TZyp& doc, TConversion conversion, TUiLinks& ui);
 // "Fill to White" (255) and "Fill To Black" (0) on a colour set, with the count its body states.
 TEditResult FillColorSet(TZyp& doc, TContainer& colorSet, std::uint8_t grey, TUiLinks& ui);

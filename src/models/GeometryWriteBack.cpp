@@ -11,30 +11,16 @@
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "models/GeometryConversions.h"
 
 namespace dravik {
 
 namespace {
 
 constexpr std::size_t kMaxVertices = 65536;  // indices are 16-bit
-constexpr std::size_t kMaxStrip = 65535;     // a strip length is 16-bit
-
-[[noreturn]] void Refuse(const TContainer& c, const std::string& why) {
-  throw ERefused(Format("%s [%d]: %s", {XTypeName(c.Type), c.Id, why}));
-}
 
 TContainer* At(const TContainer& from, std::int32_t id) {
   return from.Owner && id > 0 && id < from.Owner->Count() ? from.Owner->Get(id) : nullptr;
-}
-
-// Reads a body through a function; a body shorter than its fields refuses.
-template <typename F>
-auto Read(const TContainer& c, F&& f) {
-  try {
-    return f();
-  } catch (const EReadError&) {
-    Refuse(c, "its body ends before its fields");
-  }
 }
 
 std::vector<std::int32_t> ReadRefList(ByteReader& r) {
@@ -76,13 +62,13 @@ void CollisionGeometry(TStagedEdits& edits, const TMesh& scratch, TContainer& c)
     std::size_t ListsStart, TailStart, Stride;
   };
   const std::span<const std::uint8_t> old = edits.Bytes(c);
-  const TOld at = Read(c, [&] {
+  const TOld at = ReadFields(c, [&] {
     ByteReader r(old, TContainer::Body());
     r.Skip(12);  // Restitution, Friction, Mass
     TOld o{};
     o.ListsStart = r.Pos();
     const std::uint64_t n = static_cast<std::uint32_t>(ReadVarInt(r));
-    if (n == 0) Refuse(c, "it has no indices to tell its vertex count");
+    if (n == 0) RefuseFor(c, "it has no indices to tell its vertex count");
     r.Need(n * 2);
     std::uint64_t w = 0;
     for (std::uint64_t i = 0; i < n; ++i) w = std::max<std::uint64_t>(w, r.U16());
@@ -90,15 +76,16 @@ void CollisionGeometry(TStagedEdits& edits, const TMesh& scratch, TContainer& c)
     const std::uint64_t m = static_cast<std::uint32_t>(ReadVarInt(r));
     o.Stride = static_cast<std::size_t>(m / w);
     if (o.Stride != 3 && o.Stride != 4)
-      Refuse(c, Format("its vertices hold %d floats each, not 3 or 4", {o.Stride}));
+      RefuseFor(c, Format("its vertices hold %d floats each, not 3 or 4", {o.Stride}));
     r.Skip(m * 4);
     o.TailStart = r.Pos();
     return o;
   });
   const std::uint64_t s = at.Stride;
   if (s * scratch.Faces.size() > kMaxVarInt || s * scratch.Vertices.size() > kMaxVarInt)
-    Refuse(c, "the mesh is too large for its lists");
-  std::vector<std::uint8_t> body(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(at.ListsStart));
+    RefuseFor(c, "the mesh is too large for its lists");
+  std::vector<std::uint8_t> body(old.begin(),
+                                 old.begin() + static_cast<std::ptrdiff_t>(at.ListsStart));
   ByteWriter w(body);
   w.VarInt(static_cast<std::uint32_t>(s * scratch.Faces.size()));
   for (const TFace& f : scratch.Faces) {
@@ -119,7 +106,7 @@ void Shader(TStagedEdits& edits, const TMesh& scratch, TContainer& shader,
   struct TLists {
     std::vector<std::int32_t> Stages, Attributes;
   };
-  const TLists lists = Read(shader, [&] {
+  const TLists lists = ReadFields(shader, [&] {
     ByteReader r(edits.Bytes(shader), TContainer::Body());
     TLists l;
     l.Stages = ReadRefList(r);
@@ -129,7 +116,7 @@ void Shader(TStagedEdits& edits, const TMesh& scratch, TContainer& shader,
   for (std::int32_t id : lists.Stages) {
     TContainer* map = At(shader, id);
     if (!map || map->Type != XTypes::XOglTextureMap) continue;
-    const std::int32_t imageId = Read(*map, [&] {
+    const std::int32_t imageId = ReadFields(*map, [&] {
       ByteReader r(edits.Bytes(*map), TContainer::Body());
       r.Skip(20);  // Blend, BlendColor
       return ReadVarInt(r);
@@ -143,11 +130,13 @@ void Shader(TStagedEdits& edits, const TMesh& scratch, TContainer& shader,
     TContainer* material = At(shader, id);
     if (!material || material->Type != XTypes::XMaterial) continue;
     std::vector<std::uint8_t> body(edits.Bytes(*material).begin(), edits.Bytes(*material).end());
-    if (body.size() < TContainer::Body() + 48) Refuse(*material, "its body ends before its colours");
+    if (body.size() < TContainer::Body() + 48)
+      RefuseFor(*material, "its body ends before its colours");
     std::vector<std::uint8_t> colours;
     ByteWriter w(colours);
     const TMaterial& m = scratch.Attr.Material;
-    for (const TFColor& c : {m.Ambient, m.Diffuse, m.Specular}) w.F32(c.R).F32(c.G).F32(c.B).F32(c.A);
+    for (const TFColor& c : {m.Ambient, m.Diffuse, m.Specular})
+      w.F32(c.R).F32(c.G).F32(c.B).F32(c.A);
     std::copy(colours.begin(), colours.end(), body.begin() + TContainer::Body());
     edits.SetBody(*material, std::move(body));
   }
@@ -158,11 +147,7 @@ void Geometry(TStagedEdits& edits, const TMesh& scratch, TContainer& geometry) {
   std::vector<std::uint8_t> body(edits.Bytes(geometry).begin(), edits.Bytes(geometry).end());
   IFace indices;
   if (strip) {
-    AFace faces = scratch.Faces;
-    indices = FacesToStrip(faces);
-    if (indices.size() > kMaxStrip)
-      Refuse(geometry, Format("a strip of %d indices does not fit its strip length",
-                              {indices.size()}));
+    indices = StripOfFaces(geometry, scratch.Faces);
   } else {
     indices.reserve(3 * scratch.Faces.size());
     for (const TFace& f : scratch.Faces) indices.insert(indices.end(), {f.a, f.b, f.c});
@@ -171,11 +156,11 @@ void Geometry(TStagedEdits& edits, const TMesh& scratch, TContainer& geometry) {
     std::int32_t IndexSet = 0;
     std::array<std::int32_t, 5> Sets{};
   };
-  const TRefs refs = Read(geometry, [&] {
+  const TRefs refs = ReadFields(geometry, [&] {
     ByteReader r(body, TContainer::Body());
     TRefs t;
     if (strip) {
-      if (ReadVarInt(r) != 1) Refuse(geometry, "its StripLength list does not hold one entry");
+      if (ReadVarInt(r) != 1) RefuseFor(geometry, "its StripLength list does not hold one entry");
       r.Need(2);
       const auto length = static_cast<std::uint16_t>(indices.size());
       std::memcpy(body.data() + r.Pos(), &length, 2);
@@ -202,8 +187,7 @@ void Geometry(TStagedEdits& edits, const TMesh& scratch, TContainer& geometry) {
   if (TContainer* set = At(geometry, refs.Sets[1]); set && set->Type == XTypes::XNormal3fSet)
     StagePoints(edits, *set, scratch.Normals);
   if (TContainer* set = At(geometry, refs.Sets[2])) {
-    if (set->Type == XTypes::XCoord3fSet)
-      StagePoints(edits, *set, AVer(scratch.Vertices.size()));
+    if (set->Type == XTypes::XCoord3fSet) StagePoints(edits, *set, AVer(scratch.Vertices.size()));
     else if (set->Type == XTypes::XColor4ubSet)
       StageColors(edits, *set, AUColor(scratch.Vertices.size(), TUColor{255, 255, 255, 255}));
   }
@@ -220,7 +204,7 @@ void Shape(TStagedEdits& edits, const TMesh& scratch, TContainer& shape,
   struct TRefs {
     std::int32_t Shader, Geometry;
   };
-  const TRefs refs = Read(shape, [&] {
+  const TRefs refs = ReadFields(shape, [&] {
     ByteReader r(edits.Bytes(shape), TContainer::Body());
     r.Skip(4);
     TRefs t{};
@@ -234,13 +218,6 @@ void Shape(TStagedEdits& edits, const TMesh& scratch, TContainer& shape,
   if (geometry && (geometry->Type == XTypes::XIndexedTriangleStripSet ||
                    geometry->Type == XTypes::XIndexedTriangleSet))
     Geometry(edits, scratch, *geometry);
-}
-
-TEditResult Refusal(TUiLinks& ui, const std::string& why) {
-  TEditResult r;
-  r.Error = why;
-  ui.ShowMessage(why, kCaptionError);
-  return r;
 }
 
 }  // namespace
@@ -276,13 +253,11 @@ bool StageWriteBackMesh(TStagedEdits& edits, const TMesh& scratch, TContainer& t
   if (target.Type != XTypes::XCollisionGeometry && target.Type != XTypes::XShape) return false;
   const std::size_t v = scratch.Vertices.size();
   if (v > kMaxVertices)
-    Refuse(target, Format("the mesh has %d vertices, more than 16-bit indices reach", {v}));
+    RefuseFor(target, Format("the mesh has %d vertices, more than 16-bit indices reach", {v}));
   for (const TFace& f : scratch.Faces)
-    if (f.a >= v || f.b >= v || f.c >= v) Refuse(target, "a face names a vertex the mesh lacks");
-  if (target.Type == XTypes::XCollisionGeometry)
-    CollisionGeometry(edits, scratch, target);
-  else
-    Shape(edits, scratch, target, textures);
+    if (f.a >= v || f.b >= v || f.c >= v) RefuseFor(target, "a face names a vertex the mesh lacks");
+  if (target.Type == XTypes::XCollisionGeometry) CollisionGeometry(edits, scratch, target);
+  else Shape(edits, scratch, target, textures);
   return true;
 }
 
@@ -307,42 +282,52 @@ TWriteBack WriteBackMesh(TZyp& doc, const TMesh& scratch, TContainer& target,
 // ---- Vertex colours -----------------------------------------------------------------------------
 
 void LoadVertexColors(TMesh& scratch, std::span<const std::uint8_t> file) {
-  try {
-    ByteReader r(file);
-    const std::uint64_t v = r.U32();
-    r.Need(v * 12);
-    AVer vertices(static_cast<std::size_t>(v));
-    for (TVec3& p : vertices) {
-      p.x = r.F32();
-      p.y = r.F32();
-      p.z = r.F32();
-    }
-    const std::uint64_t f = r.U32();
-    r.Need(f * 6);
-    AFace faces(static_cast<std::size_t>(f));
-    for (TFace& face : faces) {
-      face.a = r.U16();
-      face.b = r.U16();
-      face.c = r.U16();
-      if (face.a >= v || face.b >= v || face.c >= v)
-        throw ERefused("a face of the vertex colour file names a vertex it does not have");
-    }
+  ByteReader r(file);
+  // A count and room for that many entries of a size.
+  const auto count = [&r](const char* list, std::size_t size) {
+    if (!r.Has(4)) throw ERefused(Format("the file ends before its count of %s", {list}));
     const std::uint64_t n = r.U32();
-    if (n != f) throw ERefused("the vertex colour file colours another number of faces than it has");
-    r.Need(n * 9);
-    AUColor colors(static_cast<std::size_t>(3 * n));
-    for (TUColor& c : colors) {
-      c.R = r.U8();
-      c.G = r.U8();
-      c.B = r.U8();
-      c.A = 255;
+    if (!r.Has(n * size))
+      throw ERefused(Format("the count of %s is %d, but the file has room for %d",
+                            {list, n, r.Left() / size}));
+    return static_cast<std::size_t>(n);
+  };
+  const std::size_t v = count("vertices", 12);
+  AVer vertices(v);
+  for (std::size_t i = 0; i < v; ++i) {
+    float* xyz[] = {&vertices[i].x, &vertices[i].y, &vertices[i].z};
+    for (float* p : xyz) {
+      *p = r.F32();
+      if (!std::isfinite(*p))
+        throw ERefused(
+            Format("vertex %d is %s", {i, std::isnan(*p) ? "not a number" : "infinite"}));
     }
-    scratch.Vertices = std::move(vertices);
-    scratch.Faces = std::move(faces);
-    scratch.Colors = std::move(colors);
-  } catch (const EReadError&) {
-    throw ERefused("the vertex colour file ends before its counts");
   }
+  const std::size_t f = count("faces", 6);
+  AFace faces(f);
+  for (std::size_t i = 0; i < f; ++i) {
+    TFace& face = faces[i];
+    face.a = r.U16();
+    face.b = r.U16();
+    face.c = r.U16();
+    for (std::uint16_t corner : {face.a, face.b, face.c})
+      if (corner >= v)
+        throw ERefused(
+            Format("face %d names vertex %d, but the file has %d vertices", {i, corner, v}));
+  }
+  const std::size_t n = count("coloured faces", 9);
+  if (n != f)
+    throw ERefused(Format("the count of coloured faces is %d, not the face count %d", {n, f}));
+  AUColor colors(3 * n);
+  for (TUColor& c : colors) {
+    c.R = r.U8();
+    c.G = r.U8();
+    c.B = r.U8();
+    c.A = 255;
+  }
+  scratch.Vertices = std::move(vertices);
+  scratch.Faces = std::move(faces);
+  scratch.Colors = std::move(colors);
 }
 
 bool CornersMatch(const TVec3& a, const TVec3& b) {

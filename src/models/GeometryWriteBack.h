@@ -11,8 +11,8 @@
 
 #include "exchange/TgaFile.h"
 #include "models/StagedEdits.h"
-#include "schema/ExportMerge.h"
 #include "scene/ZypMeshLib.h"
+#include "schema/ExportMerge.h"
 
 namespace dravik {
 
@@ -55,9 +55,14 @@ TWriteBack WriteBackMesh(TZyp& doc, const TMesh& scratch, TContainer& target,
 
 // ---- Vertex colours -----------------------------------------------------------------------------
 
+// The first line of the message of a vertex-colour file that is refused; the file's name and what
+// was wrong with it follow on a second line.
+inline constexpr const char* kVertexColorsRefused = "Can not import the vertex colours";
+
 // A .vc file in a scratch node: its vertices, its faces and 3 corner colours per face in Colors
-// (face f's corners at 3f, 3f+1, 3f+2; alpha 255). Refused (ERefused) when the file is shorter
-// than its counts, its colour-face count is not its face count, or a corner names no vertex.
+// (face f's corners at 3f, 3f+1, 3f+2; alpha 255). Refused (ERefused, its message saying what was
+// wrong in the file) when the file is shorter than its counts, its colour-face count is not its
+// face count, a corner names no vertex or a coordinate is not a finite number.
 void LoadVertexColors(TMesh& scratch, std::span<const std::uint8_t> file);
 
 // Whether corner positions lie on each other: each of x, y and z less than 0.001 apart.

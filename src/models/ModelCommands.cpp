@@ -11,7 +11,9 @@ namespace dravik {
 
 std::string Zyp3DExportBaseName(const TMesh& root) { return root.Name; }
 
-std::string Export3dsBaseName(const TMesh& root) { return root.Name.empty() ? root.Kind : root.Name; }
+std::string Export3dsBaseName(const TMesh& root) {
+  return root.Name.empty() ? root.Kind : root.Name;
+}
 
 std::optional<TZyp3DImport> PrepareZyp3DImport(TContainer& selected, TContainers* containers,
                                                const std::string& fileName, TUiLinks& ui) {
@@ -23,12 +25,15 @@ std::optional<TZyp3DImport> PrepareZyp3DImport(TContainer& selected, TContainers
     return std::nullopt;
   }
   TZyp3DImport import;
-  import.Model = LoadZyp3D(file, containers);
+  // The container tree first: the model file is read no further than that tree could match.
+  import.OutTree = BuildMeshStructTree(selected);
+  import.Model = LoadZyp3D(file, containers, CountLabels(import.OutTree));
   if (!import.Model.Ok()) {
-    ui.ShowMessage(import.Model.Error, kCaptionError);
+    ui.ShowMessage(
+        WithReason(import.Model.Error, Format("%s: %s", {fileName, import.Model.Reason})),
+        kCaptionError);
     return std::nullopt;
   }
-  import.OutTree = BuildMeshStructTree(selected);
   import.Comparison = CompareTrees(import.Model.Labels, import.OutTree);
   import.Folder = std::filesystem::path(fileName).parent_path().string();
   return import;
@@ -36,17 +41,11 @@ std::optional<TZyp3DImport> PrepareZyp3DImport(TContainer& selected, TContainers
 
 TEditResult ImportVertexColors(TZyp& doc, const TMesh& shownRoot, const std::string& fileName,
                                TUiLinks& ui, int* written) {
-  TEditResult result;
-  const auto fail = [&](const std::string& why) {
-    result.Error = why;
-    ui.ShowMessage(why, kCaptionError);
-    return result;
-  };
   std::vector<std::uint8_t> file;
   try {
     file = ReadFileBytes(fileName);
   } catch (const EFileError&) {
-    return fail(Format("Can not open %s!!!", {fileName}));
+    return Refusal(ui, Format("Can not open %s!!!", {fileName}));
   }
   TMesh scratch(&doc.Containers);
   TStagedEdits edits(doc);
@@ -55,11 +54,11 @@ TEditResult ImportVertexColors(TZyp& doc, const TMesh& shownRoot, const std::str
     LoadVertexColors(scratch, file);
     stored = ApplyVertexColors(edits, shownRoot, scratch);
   } catch (const ERefused& e) {
-    return fail(Format("Can not import the vertex colours of %s: %s", {fileName, e.what()}));
+    return Refusal(ui, WithReason(kVertexColorsRefused, Format("%s: %s", {fileName, e.what()})));
   }
   edits.Commit();
   if (written) *written = stored;
-  return result;
+  return {};
 }
 
 }  // namespace dravik

@@ -24,11 +24,12 @@ class TZyp;
 std::string Zyp3DExportBaseName(const TMesh& root);
 std::string Export3dsBaseName(const TMesh& root);
 
-// "Import Zyp3D", up to the comparison dialog: the model file read into scratch nodes with its
-// labelled tree, the structure tree of the selected container and their comparison. None when the
-// file cannot be read or is refused (the message, "Bad format Zyp3D!!!" for a refused file, has
-// gone to `ui` under "Error"). On the dialog's OK the window runs WriteBackZyp3D with the two trees
-// and the file's folder, then enables saving.
+// "Import Zyp3D", up to the comparison dialog: the structure tree of the selected container, the
+// model file read into scratch nodes with its labelled tree (no further than that structure tree
+// could match) and their comparison. None when the file cannot be read or is refused (the message,
+// for a refused file "Bad format Zyp3D!!!" with the file's name and what was wrong on a second
+// line, has gone to `ui` under "Error"). On the dialog's OK the window runs WriteBackZyp3D with the
+// two trees and the file's folder, then enables saving.
 struct TZyp3DImport {
   TZyp3DModel Model;
   TLabelForest OutTree;
@@ -40,7 +41,8 @@ std::optional<TZyp3DImport> PrepareZyp3DImport(TContainer& selected, TContainers
 
 // "Import Vertex Color...": reads the .vc file and stores the colours of the faces of the shown
 // tree that lie on its faces into their colour sets. A file that cannot be read or is refused is
-// reported under "Error" and nothing changes. The number of colour sets written comes back in
+// reported under "Error" (a refused file as kVertexColorsRefused, with the file's name and what was
+// wrong on a second line) and nothing changes. The number of colour sets written comes back in
 // `written`.
 TEditResult ImportVertexColors(TZyp& doc, const TMesh& shownRoot, const std::string& fileName,
                                TUiLinks& ui, int* written = nullptr);

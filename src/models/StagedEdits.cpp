@@ -1,8 +1,21 @@
 #include "models/StagedEdits.h"
 
+#include "document/Format.h"
+#include "document/UiLinks.h"
 #include "document/ZypLib.h"
 
 namespace dravik {
+
+void RefuseFor(const TContainer& c, const std::string& why) {
+  throw ERefused(Format("%s [%d]: %s", {XTypeName(c.Type), c.Id, why}));
+}
+
+TEditResult Refusal(TUiLinks& ui, const std::string& why) {
+  TEditResult r;
+  r.Error = why;
+  ui.ShowMessage(why, kCaptionError);
+  return r;
+}
 
 std::span<const std::uint8_t> TStagedEdits::Bytes(const TContainer& c) const {
   auto it = bodies_.find(&c);
@@ -10,7 +23,8 @@ std::span<const std::uint8_t> TStagedEdits::Bytes(const TContainer& c) const {
 }
 
 void TStagedEdits::SetBody(TContainer& c, std::vector<std::uint8_t> body) {
-  if (body.size() > static_cast<std::size_t>(INT32_MAX)) throw ERefused("a body would be too large");
+  if (body.size() > static_cast<std::size_t>(INT32_MAX))
+    throw ERefused("a body would be too large");
   auto [it, added] = bodies_.insert_or_assign(&c, std::move(body));
   if (added) order_.push_back(&c);
 }

@@ -12,11 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/Errors.h"
 #include "document/XTypes.h"
+#include "schema/ExportMerge.h"
 
 namespace dravik {
 
 class TContainer;
+class TUiLinks;
 class TZyp;
 
 // A command that cannot be carried out as a whole: its message says why.
@@ -24,6 +27,23 @@ class ERefused : public std::runtime_error {
  public:
   explicit ERefused(const std::string& why) : std::runtime_error(why) {}
 };
+
+// Refuses naming the container the command could not take: "XIndexSet [12]: why".
+[[noreturn]] void RefuseFor(const TContainer& c, const std::string& why);
+
+// Reads a body's fields through a function; a body shorter than its fields refuses the command.
+template <typename F>
+auto ReadFields(const TContainer& c, F&& read) {
+  try {
+    return read();
+  } catch (const EReadError&) {
+    RefuseFor(c, "its body ends before its fields");
+  }
+}
+
+// The end of a refused command: the message goes to `ui` under "Error" and comes back as the
+// result's Error.
+TEditResult Refusal(TUiLinks& ui, const std::string& why);
 
 class TStagedEdits {
  public:

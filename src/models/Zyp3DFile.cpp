@@ -55,20 +55,18 @@ class TZyp3DWriter {
       return;
     }
     if (n.TransformKind > 3)
-      throw ERefused(Format("the node \"%s\" has the transform kind %d", {n.Name, n.TransformKind}));
+      throw ERefused(
+          Format("the node \"%s\" has the transform kind %d", {n.Name, n.TransformKind}));
     w_.U8(n.TransformKind);
     switch (n.TransformKind) {
-      case 1:
-        Matrix(n.LocalMatrix);
-        break;
+      case 1: Matrix(n.LocalMatrix); break;
       case 2:
         for (const TVec3& v : {n.Position, n.Rotation, n.Scale}) Vec(v);
         break;
       case 3:
         for (const TVec3& v : {n.Position, n.Rotation, n.JointOrient, n.RotOrient, n.Scale}) Vec(v);
         break;
-      default:
-        break;
+      default: break;
     }
     if (IsShapeKind(n.Kind)) {
       Shape(n);
@@ -83,8 +81,7 @@ class TZyp3DWriter {
 
  private:
   void Name(const std::string& name) {
-    if (name.find('\0') != std::string::npos)
-      throw ERefused("a node name holds a zero byte");
+    if (name.find('\0') != std::string::npos) throw ERefused("a node name holds a zero byte");
   }
   static void Count(std::size_t n, const TMesh& node, const char* what) {
     if (n > kMaxCount)
@@ -104,7 +101,8 @@ class TZyp3DWriter {
     Count(v, n, "vertices");
     for (const TFace& f : n.Faces)
       if (f.a >= v || f.b >= v || f.c >= v)
-        throw ERefused(Format("a face of the node \"%s\" names a vertex it does not have", {n.Name}));
+        throw ERefused(
+            Format("a face of the node \"%s\" names a vertex it does not have", {n.Name}));
     if (n.Kind == "SS") Count(n.Bones.size(), n, "bones");
 
     w_.U16(static_cast<std::uint16_t>(n.Faces.size()));
@@ -178,24 +176,95 @@ TTreeLabel Label(const char* text, TLabelData data = TLabelData::None,
   return l;
 }
 
+// Where a reading that outgrew its limit stopped: a node that no container tree holds, so the cut
+// tree never compares equal within the part the comparison looks at.
+constexpr const char* kNotRead = "... (the rest of the file is not read)";
+
+// Ends a reading that outgrew its limit; what was read stays.
+struct TStopReading {};
+
+// A model file is read twice. The first reading checks the whole file and keeps nothing but the
+// node of each level it is in (reused record after record), so that a file of a great many small
+// records is refused, or found sound, for the price of its bytes. The second builds the scratch
+// tree and its labels, no further than the limits.
+enum class TReading { Check, Build };
+
 class TZyp3DReader {
  public:
-  TZyp3DReader(std::span<const std::uint8_t> file, TContainers* containers, TZyp3DModel& model)
-      : r_(file), containers_(containers), model_(model) {}
+  TZyp3DReader(std::span<const std::uint8_t> file, TContainers* containers, TZyp3DModel& model,
+               TReading reading, std::size_t maxLabels)
+      : r_(file), containers_(containers), model_(model), build_(reading == TReading::Build),
+        maxLabels_(maxLabels), maxNodes_(2 * maxLabels + 2) {}
 
   void Read() {
-    r_.Need(4);
-    if (std::memcmp(r_.Take(4).data(), kZyp3DMagic, 4) != 0) Fail();
-    Record(model_.Root, model_.Labels, 1);
+    try {
+      if (!r_.Has(4) || std::memcmp(r_.Take(4).data(), kZyp3DMagic, 4) != 0)
+        Fail("it does not begin with \"Z3D\" and a zero byte");
+      Record(model_.Root, model_.Labels, 1);
+    } catch (const EReadError&) {
+      Fail(Format("the file ends inside %s", {Described()}));
+    }
   }
 
  private:
-  [[noreturn]] static void Fail() { throw ERefused(kBadZyp3D); }
+  [[noreturn]] static void Fail(const std::string& why) { throw ERefused(why); }
 
+  // What is being read, for the message of a file that ends in it or holds a value that is no
+  // number there.
+  void Part(const char* what, const TMesh* n = nullptr) {
+    what_ = what;
+    node_ = n;
+  }
+  std::string Described() const {
+    if (node_) return Format("%s of the node \"%s\"", {what_, node_->Name});
+    return Format("%s at byte %d", {what_, recordAt_});
+  }
+
+  // The node a record is read into: a new one in the tree, or while checking the one of its level.
+  TMesh& NodeFor(std::unique_ptr<TMesh>& slot, std::size_t depth) {
+    if (build_) {
+      slot = std::make_unique<TMesh>(containers_);
+      return *slot;
+    }
+    if (levels_.size() < depth) levels_.resize(depth);
+    std::unique_ptr<TMesh>& level = levels_[depth - 1];
+    if (!level) level = std::make_unique<TMesh>(containers_);
+    return *level;
+  }
+
+  // Labels and nodes beyond the limits end the building with a label saying so. While checking a
+  // forest holds only the label last added, for the records below it.
+  void AddLabel(TLabelForest& under, TTreeLabel label, std::size_t at) {
+    if (!build_) {
+      under.clear();
+      under.push_back(std::move(label));
+      return;
+    }
+    if (++labels_ > maxLabels_) Stop(under);
+    under.insert(under.begin() + static_cast<std::ptrdiff_t>(at), std::move(label));
+  }
+  void AddLabel(TLabelForest& under, TTreeLabel label) {
+    AddLabel(under, std::move(label), under.size());
+  }
+  [[noreturn]] void Stop(TLabelForest& under) {
+    TTreeLabel l;
+    l.Text = kNotRead;
+    under.push_back(std::move(l));
+    model_.Cut = true;
+    throw TStopReading{};
+  }
+
+  float Number() {
+    const float f = r_.F32();
+    if (!std::isfinite(f))
+      Fail(Format("a value in %s is %s",
+                  {Described(), std::isnan(f) ? "not a number" : "infinite"}));
+    return f;
+  }
   TVec3 Vec() {
-    const float x = r_.F32();
-    const float y = r_.F32();
-    const float z = r_.F32();
+    const float x = Number();
+    const float y = Number();
+    const float z = Number();
     return {x, y, z};
   }
   TFColor Color() {
@@ -209,12 +278,13 @@ class TZyp3DReader {
 
   void Transform(TMesh& n, std::uint8_t kind) {
     n.TransformKind = kind;
+    Part("the transform", &n);
     switch (kind) {
-      case 0:
-        break;
+      case 0: break;
       case 1:
         for (int group = 0; group < 4; ++group)
-          for (int k = 0; k < 3; ++k) n.LocalMatrix[static_cast<std::size_t>(group * 4 + k)] = r_.F32();
+          for (int k = 0; k < 3; ++k)
+            n.LocalMatrix[static_cast<std::size_t>(group * 4 + k)] = Number();
         break;
       case 2:
         n.Position = Vec();
@@ -228,29 +298,37 @@ class TZyp3DReader {
         n.JointOrient = Vec();
         n.RotOrient = Vec();
         n.Scale = Vec();
-        n.LocalMatrix = MakeJointMatrix(n.Position, n.Rotation, n.JointOrient, n.RotOrient, n.Scale);
+        n.LocalMatrix =
+            MakeJointMatrix(n.Position, n.Rotation, n.JointOrient, n.RotOrient, n.Scale);
         break;
       default:
-        Fail();
+        Fail(
+            Format("the node \"%s\" has the transform kind %d (0 to 3 are known)", {n.Name, kind}));
     }
   }
 
   void Record(std::unique_ptr<TMesh>& slot, TLabelForest& under, std::size_t depth) {
-    if (depth > kZyp3DMaxDepth) Fail();
+    if (depth > kZyp3DMaxDepth)
+      Fail(Format("its records nest deeper than %d levels", {kZyp3DMaxDepth}));
+    recordAt_ = r_.Pos();
+    Part("the record");
     const std::span<const std::uint8_t> kindBytes = r_.Take(3);
-    if (kindBytes[2] != 0) Fail();
+    if (kindBytes[2] != 0)
+      Fail(Format("the record at byte %d has no kind of two letters and a zero byte", {recordAt_}));
     const std::string kind(reinterpret_cast<const char*>(kindBytes.data()), 2);
     if (kind == "XN") return;
+    if (build_ && ++nodes_ > maxNodes_) Stop(under);
 
-    slot = std::make_unique<TMesh>(containers_);
-    TMesh& n = *slot;
+    TMesh& n = NodeFor(slot, depth);
     n.Kind = kind;
+    Part("the name of the record");
     n.Name = r_.CString();
+    Part("the transform", &n);
     Transform(n, r_.U8());
     if (IsShapeKind(kind)) {
       TLabelForest* target = &under;
       if (kind == "SH") {
-        under.push_back(Label("Shape"));
+        AddLabel(under, Label("Shape"));
         target = &under.back().Children;
       }
       Shape(n, *target);
@@ -259,23 +337,31 @@ class TZyp3DReader {
 
     TLabelForest* target = &under;
     if (kind == "BO") {
-      under.push_back(Label("Bone", TLabelData::Transform, &n));
+      AddLabel(under, Label("Bone", TLabelData::Transform, &n));
       target = &under.back().Children;
     } else if (const char* text = GroupLabel(kind)) {
-      under.push_back(Label(text));
+      AddLabel(under, Label(text));
       target = &under.back().Children;
-      if (n.TransformKind != 0) target->push_back(Label("Matrix", TLabelData::Transform, &n));
+      if (n.TransformKind != 0) AddLabel(*target, Label("Matrix", TLabelData::Transform, &n));
     } else if (n.TransformKind != 0) {
       // A kind without a node of its own: its matrix and children go under the current node.
-      under.push_back(Label("Matrix", TLabelData::Transform, &n));
+      AddLabel(under, Label("Matrix", TLabelData::Transform, &n));
     }
+    Part("the children", &n);
     const std::size_t count = r_.U16();
     r_.Need(count * 3);  // each child record takes its kind at least
+    if (!build_) {
+      // The children are checked one after the other at the next level; none is kept.
+      std::unique_ptr<TMesh> none;
+      for (std::size_t i = 0; i < count; ++i) Record(none, *target, depth + 1);
+      return;
+    }
     n.Children.resize(count);
     for (auto& child : n.Children) Record(child, *target, depth + 1);
   }
 
   void Shape(TMesh& n, TLabelForest& labels) {
+    Part("the faces", &n);
     const std::size_t f = r_.U16();
     r_.Need(f * 6);
     n.Faces.resize(f);
@@ -284,22 +370,28 @@ class TZyp3DReader {
       face.b = r_.U16();
       face.c = r_.U16();
     }
+    Part("the vertices", &n);
     const std::size_t v = r_.U16();
     r_.Need(v * 12);
     n.Vertices.resize(v);
     for (TVec3& p : n.Vertices) p = Vec();
-    for (const TFace& face : n.Faces)
-      if (face.a >= v || face.b >= v || face.c >= v) Fail();
+    for (std::size_t i = 0; i < f; ++i)
+      for (std::uint16_t corner : {n.Faces[i].a, n.Faces[i].b, n.Faces[i].c})
+        if (corner >= v)
+          Fail(Format("face %d of the node \"%s\" names vertex %d, but the node has %d vertices",
+                      {i, n.Name, corner, v}));
 
     TTreeLabel obj = Label("Obj", TLabelData::FaceCount, &n);
     obj.Children.push_back(Label("Face", TLabelData::Faces, &n));
     obj.Children.push_back(Label("Vert", TLabelData::Vertices, &n));
+    Part("the normals", &n);
     if (r_.U8() != 0) {
       r_.Need(v * 12);
       n.Normals.resize(v);
       for (TVec3& p : n.Normals) p = Vec();
       obj.Children.push_back(Label("Norm", TLabelData::Normals, &n));
     }
+    Part("the colours", &n);
     if (r_.U8() != 0) {
       r_.Need(v * 3);
       n.Colors.resize(v);
@@ -311,15 +403,17 @@ class TZyp3DReader {
       }
       obj.Children.push_back(Label("Color", TLabelData::Colors, &n));
     }
+    Part("the texture coordinates", &n);
     if (r_.U8() != 0) {
       r_.Need(v * 8);
       n.TexCoords1.resize(v);
       for (TTCoord& t : n.TexCoords1) {
-        t.u = r_.F32();
-        t.v = r_.F32();
+        t.u = Number();
+        t.v = Number();
       }
       obj.Children.push_back(Label("TextCoord", TLabelData::TexCoords, &n));
     }
+    Part("the material", &n);
     const bool material = r_.U8() != 0;
     if (material) {
       TMaterial& m = n.Attr.Material;
@@ -330,38 +424,53 @@ class TZyp3DReader {
       m.Specular = Color();
       m.Emission = Color();
     }
+    Part("the texture", &n);
     const bool texture = r_.U8() != 0;
     if (texture) {
       n.Attr.TextureFile = r_.CString();
       n.Attr.ImageIndex = static_cast<std::int32_t>(model_.TextureNames.size());
-      model_.TextureNames.push_back(n.Attr.TextureFile);
+      if (build_) model_.TextureNames.push_back(n.Attr.TextureFile);
     }
     std::vector<std::string> bones;
     if (n.Kind == "SS") {
+      Part("the bones", &n);
       const std::size_t b = r_.U16();
       r_.Need(b);  // a zero byte each at least
       bones.reserve(b);
       for (std::size_t i = 0; i < b; ++i) bones.push_back(r_.CString());
+      Part("the weights", &n);
       r_.Need(std::uint64_t{v} * b * 4);
-      n.Weights.assign(v, Aval(b));
+      // Without bones there are no weights: no row a vertex either.
+      n.Weights.assign(b > 0 ? v : 0, Aval(b));
       for (Aval& row : n.Weights)
-        for (float& w : row) w = r_.F32();
+        for (float& w : row) w = Number();
       if (v > 0 && b > 0) obj.Children.push_back(Label("Weight", TLabelData::Weights, &n));
     }
 
-    labels.push_back(std::move(obj));
-    if (material) labels.insert(labels.begin(), Label("Material", TLabelData::Material, &n));
-    if (texture) labels.insert(labels.begin(), Label("Texture", TLabelData::TextureFile, &n));
+    // The "Obj" node with its children counts as one label each.
+    labels_ += obj.Children.size();
+    AddLabel(labels, std::move(obj));
+    if (material) AddLabel(labels, Label("Material", TLabelData::Material, &n), 0);
+    if (texture) AddLabel(labels, Label("Texture", TLabelData::TextureFile, &n), 0);
     for (const std::string& bone : bones) {
       TTreeLabel l;
       l.Text = bone + "_bone";
-      labels.push_back(std::move(l));
+      AddLabel(labels, std::move(l));
     }
   }
 
   ByteReader r_;
   TContainers* containers_;
   TZyp3DModel& model_;
+  const bool build_;
+  const std::size_t maxLabels_;
+  const std::size_t maxNodes_;
+  std::size_t labels_ = 0;
+  std::size_t nodes_ = 0;
+  std::vector<std::unique_ptr<TMesh>> levels_;  // while checking: the node of each level
+  const char* what_ = "the file";
+  const TMesh* node_ = nullptr;
+  std::size_t recordAt_ = 0;
 };
 
 // ---- The container tree -------------------------------------------------------------------------
@@ -369,7 +478,6 @@ class TZyp3DReader {
 // Beyond these the container tree cannot equal an imported one; a file's references may loop or
 // fan out without end.
 constexpr std::size_t kStructMaxDepth = kZyp3DMaxDepth + 8;
-constexpr std::size_t kStructMaxNodes = std::size_t{1} << 20;
 
 class TStructBuilder {
  public:
@@ -413,7 +521,7 @@ class TStructBuilder {
     }
     TLabelForest* target = &under;
     if (text) {
-      if (++nodes_ > kStructMaxNodes) {
+      if (++nodes_ > kZyp3DMaxLabels) {
         overflow_ = true;
         return;
       }
@@ -472,10 +580,6 @@ class TZyp3DWriteBack {
   const std::vector<TTextureJob>& Textures() const { return textures_; }
 
  private:
-  [[noreturn]] static void Refuse(const TContainer& c, const std::string& why) {
-    throw ERefused(Format("%s [%d]: %s", {XTypeName(c.Type), c.Id, why}));
-  }
-
   void Write(const TTreeLabel& in, TContainer& c) {
     const TMesh& n = *in.Mesh;
     switch (c.Type) {
@@ -518,8 +622,7 @@ class TZyp3DWriteBack {
       case XTypes::XImage:
         if (in.Data == TLabelData::TextureFile) textures_.push_back({&c, n.Attr.TextureFile});
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -533,7 +636,7 @@ class TZyp3DWriteBack {
       const auto count = static_cast<std::uint32_t>(n.Faces.size());
       std::memcpy(body.data() + r.Pos(), &count, 4);
     } catch (const EReadError&) {
-      Refuse(c, "its body ends before its PrimitiveCount");
+      RefuseFor(c, "its body ends before its PrimitiveCount");
     }
     edits_.SetBody(c, std::move(body));
   }
@@ -542,7 +645,7 @@ class TZyp3DWriteBack {
     // Translate, Rotate, Scale, RotateOrder (kept), the 4 x 3 Matrix.
     constexpr std::size_t kFields = 12 + 12 + 12 + 4 + 48;
     std::vector<std::uint8_t> body(edits_.Bytes(c).begin(), edits_.Bytes(c).end());
-    if (body.size() < TContainer::Body() + kFields) Refuse(c, "its body ends before its Matrix");
+    if (body.size() < TContainer::Body() + kFields) RefuseFor(c, "its body ends before its Matrix");
     const bool matrixOnly = n.TransformKind == 1;
     const TVec3 position = matrixOnly ? TVec3{} : n.Position;
     const TVec3 rotation = matrixOnly ? TVec3{} : n.Rotation;
@@ -561,13 +664,6 @@ class TZyp3DWriteBack {
   TStagedEdits& edits_;
   std::vector<TTextureJob> textures_;
 };
-
-TEditResult Refusal(TUiLinks& ui, const std::string& why) {
-  TEditResult r;
-  r.Error = why;
-  ui.ShowMessage(why, kCaptionError);
-  return r;
-}
 
 }  // namespace
 
@@ -599,22 +695,8 @@ TZyp3DSave SaveZyp3D(const TMesh& root, const TZyp& doc, const std::string& file
     ui.ShowMessage(Format("Can not export %s: %s", {fileName, e.what()}), kCaptionError);
     return result;
   }
-  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
-  for (std::int32_t index : encoding.Images) {
-    const TContainer* image =
-        index > 0 && index < containers.Count() ? containers[index] : nullptr;
-    const std::string path = (folder / Zyp3DTextureName(index)).string();
-    if (!image || image->Type != XTypes::XImage) {
-      ui.ShowMessage(Format("Can not write %s: container %d is no image", {path, index}),
-                     kCaptionError);
-      continue;
-    }
-    const TImageExport written = SaveImageTGA(*image, doc.GetEdition(), path);
-    if (written.Saved)
-      result.Textures.push_back(path);
-    else if (!written.Message.Empty())
-      ui.ShowMessage(written.Message.Text, written.Message.Caption);
-  }
+  // The model file goes first: when it cannot be written the export leaves the folder as it was,
+  // the textures of an earlier export beside it included.
   try {
     ReplaceFileBytes(fileName, encoding.Bytes);
   } catch (const EFileError& e) {
@@ -622,20 +704,45 @@ TZyp3DSave SaveZyp3D(const TMesh& root, const TZyp& doc, const std::string& file
     return result;
   }
   result.Saved = true;
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  for (std::int32_t index : encoding.Images) {
+    const TContainer* image = index > 0 && index < containers.Count() ? containers[index] : nullptr;
+    const std::string path = (folder / Zyp3DTextureName(index)).string();
+    if (!image || image->Type != XTypes::XImage) {
+      ui.ShowMessage(Format("Can not write %s: container %d is no image", {path, index}),
+                     kCaptionError);
+      continue;
+    }
+    const TImageExport written = SaveImageTGA(*image, doc.GetEdition(), path);
+    if (written.Saved) result.Textures.push_back(path);
+    else if (!written.Message.Empty())
+      ui.ShowMessage(written.Message.Text, written.Message.Caption);
+  }
   return result;
 }
 
-TZyp3DModel LoadZyp3D(std::span<const std::uint8_t> file, TContainers* containers) {
+TZyp3DModel LoadZyp3D(std::span<const std::uint8_t> file, TContainers* containers,
+                      std::size_t maxLabels) {
   TZyp3DModel model;
   try {
-    TZyp3DReader(file, containers, model).Read();
-  } catch (const std::exception&) {
-    // ERefused, EReadError of a count past the data, or no memory for what the counts promise.
+    TZyp3DReader(file, containers, model, TReading::Check, maxLabels).Read();
+    model.Labels.clear();
+    TZyp3DReader(file, containers, model, TReading::Build, maxLabels).Read();
+  } catch (const TStopReading&) {
+    // The tree holds what was read, ending in the node that says so.
+  } catch (const std::exception& e) {
     TZyp3DModel refused;
     refused.Error = kBadZyp3D;
+    refused.Reason = ErrorReason(e);
     return refused;
   }
   return model;
+}
+
+std::size_t CountLabels(const TLabelForest& forest) {
+  std::size_t n = forest.size();
+  for (const TTreeLabel& l : forest) n += CountLabels(l.Children);
+  return n;
 }
 
 TLabelForest BuildMeshStructTree(TContainer& container) {

@@ -13,8 +13,8 @@
 
 #include "exchange/TgaFile.h"
 #include "models/StagedEdits.h"
-#include "schema/ExportMerge.h"
 #include "scene/ZypMeshLib.h"
+#include "schema/ExportMerge.h"
 
 namespace dravik {
 
@@ -27,20 +27,23 @@ inline constexpr char kZyp3DMagic[4] = {'Z', '3', 'D', '\0'};
 // Records nest at most this deep (the root record is level 1); deeper files are refused.
 inline constexpr std::size_t kZyp3DMaxDepth = 256;
 inline constexpr const char* kBadZyp3D = "Bad format Zyp3D!!!";
+// The most nodes a container tree is built with; an imported tree larger than the container tree
+// it is compared with can never equal it.
+inline constexpr std::size_t kZyp3DMaxLabels = std::size_t{1} << 20;
 
 // What a node of the comparison trees stands for.
 enum class TLabelData {
   None,
-  FaceCount,   // "Obj"
-  Faces,       // "Face"
-  Vertices,    // "Vert"
-  Normals,     // "Norm"
-  Colors,      // "Color"
-  TexCoords,   // "TextCoord"
-  Weights,     // "Weight"
-  Material,    // "Material": the material name
-  TextureFile, // "Texture": the texture file name
-  Transform,   // "Matrix", "Bone"
+  FaceCount,    // "Obj"
+  Faces,        // "Face"
+  Vertices,     // "Vert"
+  Normals,      // "Norm"
+  Colors,       // "Color"
+  TexCoords,    // "TextCoord"
+  Weights,      // "Weight"
+  Material,     // "Material": the material name
+  TextureFile,  // "Texture": the texture file name
+  Transform,    // "Matrix", "Bone"
 };
 
 // One node of the two trees the comparison dialog shows. In the tree read from a model file the
@@ -77,26 +80,39 @@ struct TZyp3DSave {
   bool Saved = false;
   std::vector<std::string> Textures;  // the TGA files written beside the model, as paths
 };
-// "Export Zyp3D": writes every texture of the tree as "XTexture#%d.tga" in the model file's folder
-// (a texture that cannot be written is reported through `ui` and its name still stored), then the
-// model file (replacing an old one only when the new one is complete). A tree the format cannot
-// hold, or a file that cannot be written, is reported under "Error" and nothing is written.
-TZyp3DSave SaveZyp3D(const TMesh& root, const TZyp& doc, const std::string& fileName,
-                     TUiLinks& ui);
+// "Export Zyp3D": writes the model file (replacing an old one only when the new one is complete),
+// then every texture of the tree as "XTexture#%d.tga" in its folder (a texture that cannot be
+// written is reported through `ui`; the file names it all the same). A tree the format cannot
+// hold, or a model file that cannot be written, is reported under "Error" and nothing is written,
+// no texture either.
+TZyp3DSave SaveZyp3D(const TMesh& root, const TZyp& doc, const std::string& fileName, TUiLinks& ui);
 
 // ---- Reading ------------------------------------------------------------------------------------
 
 struct TZyp3DModel {
-  std::unique_ptr<TMesh> Root;         // null when the root record is an empty slot
+  std::unique_ptr<TMesh> Root;            // null when the root record is an empty slot
   std::vector<std::string> TextureNames;  // a node's ImageIndex is its name's place here
-  TLabelForest Labels;                 // the imported tree
-  std::string Error;                   // kBadZyp3D when the file is refused
+  TLabelForest Labels;                    // the imported tree
+  std::string Error;                      // kBadZyp3D when the file is refused
+  std::string Reason;                     // what was wrong with a refused file
+  // The reading stopped where the tree outgrew its limit: the tree ends there in a node saying so,
+  // which no container tree holds.
+  bool Cut = false;
   bool Ok() const { return Error.empty(); }
 };
-// Reads a model file into scratch nodes bound to a container list. Every count is checked against
-// the bytes left before anything is allocated for it, and every face index against the vertex
-// count; a refused file gives Error and no tree.
-TZyp3DModel LoadZyp3D(std::span<const std::uint8_t> file, TContainers* containers);
+// Reads a model file into scratch nodes bound to a container list. The whole file is checked
+// first, keeping no more than one node a level: every count against the bytes left before anything
+// is allocated for it, every face index against the vertex count and every coordinate, normal,
+// texture coordinate, transform value and weight for being a finite number; a refused file gives
+// Error, Reason and no tree. Then the tree is built, as far as a container tree of `maxLabels`
+// nodes could match it: past that many labels (or twice as many records) it ends in a node saying
+// so and Cut is set, so that a file of a great many small records costs no more than the tree it
+// is compared with.
+TZyp3DModel LoadZyp3D(std::span<const std::uint8_t> file, TContainers* containers,
+                      std::size_t maxLabels = kZyp3DMaxLabels);
+
+// The number of nodes of a tree.
+std::size_t CountLabels(const TLabelForest& forest);
 
 // ---- Comparing and writing back -----------------------------------------------------------------
 

@@ -485,6 +485,88 @@ AFace StripToFaces(std::span<const std::uint16_t> strip) {
   return faces;
 }
 
+namespace {
+
+// The untaken faces that hold a directed edge, and those that hold a vertex, each list in array
+// order. The greedy builder always wants the first untaken face of a list; faces are only ever
+// taken, never given back, so each list keeps a cursor that moves past taken faces once. That
+// keeps the whole build near-linear in faces where a scan of the array per index is quadratic.
+class TFaceIndex {
+ public:
+  explicit TFaceIndex(const AFace& faces) : faces_(faces) {
+    // The edge (u, v) of face i is the key u << 16 | v; sorting key and face together keeps each
+    // key's faces in array order.
+    std::vector<std::uint64_t> edges;
+    edges.reserve(3 * faces.size());
+    std::size_t vertices = 0;
+    for (const TFace& f : faces)
+      vertices = std::max<std::size_t>({vertices, f.a + 1u, f.b + 1u, f.c + 1u});
+    std::vector<std::uint32_t> perVertex(vertices, 0);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      const TFace& f = faces[i];
+      if (f.flag == kFaceTaken) continue;
+      for (auto [u, v] : {std::pair{f.a, f.b}, std::pair{f.b, f.c}, std::pair{f.c, f.a}})
+        edges.push_back(std::uint64_t{Key(u, v)} << 32 | i);
+      for (std::uint16_t u : {f.a, f.b, f.c}) ++perVertex[u];
+    }
+    std::sort(edges.begin(), edges.end());
+    edgeFaces_.reserve(edges.size());
+    for (std::uint64_t e : edges) {
+      const auto key = static_cast<std::uint32_t>(e >> 32);
+      if (edgeKeys_.empty() || edgeKeys_.back() != key) {
+        edgeKeys_.push_back(key);
+        edgeCursor_.push_back(static_cast<std::uint32_t>(edgeFaces_.size()));
+      }
+      edgeFaces_.push_back(static_cast<std::uint32_t>(e));
+    }
+    edgeCursor_.push_back(static_cast<std::uint32_t>(edgeFaces_.size()));
+    edgeEnd_.assign(edgeCursor_.begin() + 1, edgeCursor_.end());
+    edgeCursor_.pop_back();
+
+    // Vertex lists by counting: faces are visited in array order, so each list is in order too.
+    vertexCursor_.resize(perVertex.size() + 1, 0);
+    for (std::size_t u = 0; u < perVertex.size(); ++u)
+      vertexCursor_[u + 1] = vertexCursor_[u] + perVertex[u];
+    vertexEnd_.assign(vertexCursor_.begin() + 1, vertexCursor_.end());
+    vertexCursor_.pop_back();
+    vertexFaces_.resize(vertexCursor_.empty() ? 0 : vertexEnd_.back());
+    std::vector<std::uint32_t> fill(vertexCursor_);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      const TFace& f = faces[i];
+      if (f.flag == kFaceTaken) continue;
+      for (std::uint16_t u : {f.a, f.b, f.c})
+        vertexFaces_[fill[u]++] = static_cast<std::uint32_t>(i);
+    }
+  }
+
+  // The first untaken face holding the directed edge (u, v); faces.size() when none does.
+  std::size_t FirstWithEdge(std::uint16_t u, std::uint16_t v) {
+    const auto at = std::lower_bound(edgeKeys_.begin(), edgeKeys_.end(), Key(u, v));
+    if (at == edgeKeys_.end() || *at != Key(u, v)) return faces_.size();
+    const auto k = static_cast<std::size_t>(at - edgeKeys_.begin());
+    return FirstUntaken(edgeFaces_, edgeCursor_[k], edgeEnd_[k]);
+  }
+  // The first untaken face holding the vertex u; faces.size() when none does.
+  std::size_t FirstWithVertex(std::uint16_t u) {
+    if (u >= vertexEnd_.size()) return faces_.size();
+    return FirstUntaken(vertexFaces_, vertexCursor_[u], vertexEnd_[u]);
+  }
+
+ private:
+  static std::uint32_t Key(std::uint16_t u, std::uint16_t v) { return std::uint32_t{u} << 16 | v; }
+  std::size_t FirstUntaken(const std::vector<std::uint32_t>& list, std::uint32_t& cursor,
+                           std::uint32_t end) const {
+    while (cursor < end && faces_[list[cursor]].flag == kFaceTaken) ++cursor;
+    return cursor < end ? list[cursor] : faces_.size();
+  }
+
+  const AFace& faces_;
+  std::vector<std::uint32_t> edgeKeys_, edgeCursor_, edgeEnd_, edgeFaces_;
+  std::vector<std::uint32_t> vertexCursor_, vertexEnd_, vertexFaces_;
+};
+
+}  // namespace
+
 IFace FacesToStrip(AFace& faces) {
   IFace strip;
   if (faces.empty()) return strip;
@@ -493,6 +575,9 @@ IFace FacesToStrip(AFace& faces) {
     if (IsDegenerate(faces[i])) faces[i].flag = kFaceTaken;
   faces[0].flag = kFaceTaken;
   strip = {faces[0].a, faces[0].b, faces[0].c};
+  // Untaken faces hold three different corners, so a directed edge or a vertex matches at most
+  // one corner of each: the first face of a list is the first face of the array that matches.
+  TFaceIndex index(faces);
 
   std::size_t firstOpen = 1;  // every face before it is taken
   bool facesLeft = true;
@@ -507,38 +592,26 @@ IFace FacesToStrip(AFace& faces) {
     facesLeft = firstOpen < faces.size();
     if (facesLeft && a != b) {
       // Continue across an edge (a, b) of an untaken face, in the face's own winding.
-      for (std::size_t i = firstOpen; i < faces.size(); ++i) {
+      const std::size_t i = index.FirstWithEdge(a, b);
+      if (i < faces.size()) {
         TFace& f = faces[i];
-        if (f.flag == kFaceTaken) continue;
-        if (f.a == a && f.b == b) {
-          next = f.c;
-        } else if (f.b == a && f.c == b) {
-          next = f.a;
-        } else if (f.c == a && f.a == b) {
-          next = f.b;
-        } else {
-          continue;
-        }
+        next = f.a == a ? f.c : f.b == a ? f.a : f.b;
         f.flag = kFaceTaken;
-        break;
       }
     } else if (facesLeft) {
       // The strip was just broken: lead it into a face that holds a (taken by the next step), or
       // else to the first untaken face.
       next = faces[firstOpen].a;
-      for (std::size_t i = firstOpen; i < faces.size(); ++i) {
+      const std::size_t i = index.FirstWithVertex(a);
+      if (i < faces.size()) {
         const TFace& f = faces[i];
-        if (f.flag == kFaceTaken) continue;
         if (f.a == a) {
           next = odd ? f.b : f.c;
         } else if (f.b == a) {
           next = odd ? f.c : f.a;
-        } else if (f.c == a) {
-          next = odd ? f.a : f.b;
         } else {
-          continue;
+          next = odd ? f.a : f.b;
         }
-        break;
       }
     }
     strip.push_back(next);

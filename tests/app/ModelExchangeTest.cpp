@@ -227,8 +227,9 @@ class ModelExchangeTest : public QObject {
     QCOMPARE(s.Root()->Index, 5);
   }
 
-  // Files that cannot be imported are reported with the reason, and the document keeps every
-  // byte; saving is not offered.
+  // Files that cannot be imported are reported with the reason (for a file that is read but
+  // refused, on a second line after its name), and the document keeps every byte; saving is not
+  // offered.
   void refusedImportsChangeNothing() {
     const TVec3 a{0.5f, -0.5f, 0.5f}, b{0.5f, -0.5f, -0.5f}, c{0.5f, 0.5f, -0.5f};
     Bytes shortChunk{0x4D, 0x4D};
@@ -239,17 +240,19 @@ class ModelExchangeTest : public QObject {
       std::string name;
       Bytes file;
       QString message;  // the start of the message shown
+      bool reasoned;    // the first line, then the file's name and the reason
     };
     const Case cases[] = {
         {"no model file", "ImportZyp3D", "bad.zyp3d", Bytes{'n', 'o', 'p', 'e'},
-         "Bad format Zyp3D!!!"},
+         "Bad format Zyp3D!!!", true},
         {"a model file cut short", "ImportZyp3D", "short.zyp3d",
-         Bytes{'Z', '3', 'D', 0, 'S', 'H', 0, 'x'}, "Bad format Zyp3D!!!"},
+         Bytes{'Z', '3', 'D', 0, 'S', 'H', 0, 'x'}, "Bad format Zyp3D!!!", true},
         {"a 3DS chunk shorter than its header", "Import3DS", "short.3ds", shortChunk,
-         "Bad format 3DS!!!"},
-        {"a missing 3DS file", "Import3DS", "", {}, "Can not open "},
+         "Bad format 3DS!!!", true},
+        {"a missing 3DS file", "Import3DS", "", {}, "Can not open ", false},
         {"vertex colours naming a corner past the points", "ImportVertexColor1", "bad.vc",
-         VcFile({a, b, c}, {0, 1, 3}, std::vector<std::uint8_t>(9, 7)), "Can not import"},
+         VcFile({a, b, c}, {0, 1, 3}, std::vector<std::uint8_t>(9, 7)),
+         "Can not import the vertex colours", true},
     };
     for (const Case& k : cases) {
       Sample s;
@@ -261,15 +264,15 @@ class ModelExchangeTest : public QObject {
       const std::string path = s.dir.File(k.name.empty() ? "gone" : k.name);
       s.w.dialogs->openAnswer = QString::fromStdString(path);
       if (!k.name.empty()) WriteFileBytes(path, k.file);
-      if (menuRow)
-        s.w.Control<QAction>(k.button)->trigger();
+      if (menuRow) s.w.Control<QAction>(k.button)->trigger();
       else if (QByteArray(k.button) == "ImportZyp3D")
         s.w->View3DPage().ModelExchange().ImportZyp3DClick();
-      else
-        s.w.Control<QPushButton>(k.button)->click();
+      else s.w.Control<QPushButton>(k.button)->click();
       QCOMPARE(s.w.dialogs->openCalls, 1);
       QVERIFY2(s.w.dialogs->messages.size() == 1, k.what);
-      QVERIFY2(s.w.dialogs->messages[0].text.startsWith(k.message),
+      const QString shown =
+          k.reasoned ? k.message + '\n' + QString::fromStdString(path) + ": " : k.message;
+      QVERIFY2(s.w.dialogs->messages[0].text.startsWith(shown),
                qPrintable(s.w.dialogs->messages[0].text));
       QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Error"));
       QCOMPARE(compare.dialog.shown, 0);

@@ -52,13 +52,6 @@ Bytes ConvertedSet(bool strip, std::uint32_t indexSet, std::uint32_t primitives,
   return b;
 }
 
-std::vector<std::uint16_t> IndicesOf(const TContainer* indexSet) {
-  ByteReader r = indexSet->Reader(TContainer::Body());
-  std::vector<std::uint16_t> out(static_cast<std::size_t>(ReadVarInt(r)));
-  for (auto& i : out) i = r.U16();
-  return out;
-}
-
 std::array<std::uint8_t, 16> GuidBytes(const TZypTypeRecord& record) {
   std::array<std::uint8_t, 16> g;
   std::memcpy(g.data(), record.Bytes.data() + 16, 16);
@@ -98,7 +91,8 @@ TEST(Conversions, StripSetsBecomeTriangleSets) {
     EXPECT_EQ(GuidBytes(doc->Types[0]), GuidOf(XTypes::XIndexedTriangleSet));
     // The document saves and loads again as triangle sets.
     TZyp again;
-    ASSERT_TRUE(again.LoadZypBuffer(doc->SaveToBytes(), doc->GetEdition(), false, test::QuietLinks()));
+    ASSERT_TRUE(
+        again.LoadZypBuffer(doc->SaveToBytes(), doc->GetEdition(), false, test::QuietLinks()));
     EXPECT_EQ(again.Containers[1]->Type, XTypes::XIndexedTriangleSet);
   }
 }
@@ -123,8 +117,7 @@ TEST(Conversions, TriangleSetsBecomeStripSets) {
     ASSERT_TRUE(ConvertAll(*doc, TConversion::TrianglesToStrip, ui).Done());
     const TContainer* set = doc->Containers[1];
     EXPECT_EQ(set->Type, XTypes::XIndexedTriangleStripSet);
-    EXPECT_EQ(BodyOf(set),
-              ConvertedSet(true, 2, 1, static_cast<std::uint16_t>(c.strip.size())));
+    EXPECT_EQ(BodyOf(set), ConvertedSet(true, 2, 1, static_cast<std::uint16_t>(c.strip.size())));
     EXPECT_EQ(IndicesOf(doc->Containers[2]), c.strip);
     EXPECT_EQ(GuidBytes(doc->Types[0]), GuidOf(XTypes::XIndexedTriangleStripSet));
   }
@@ -157,10 +150,43 @@ TEST(Conversions, ASharedIndexSetIsConvertedOnce) {
   g.Set(false, 3);
   g.Indices({0, 1, 2, 2, 1, 3});
   auto doc = LoadBuilt(g.file);
+  // Both sets of the batch link to it, as the class-tree walk leaves them.
+  for (int id : {1, 2}) doc->Containers[id]->Childs = {doc->Containers[3]};
   FakeUiLinks ui;
   ASSERT_TRUE(ConvertAll(*doc, TConversion::TrianglesToStrip, ui).Done());
   EXPECT_EQ(IndicesOf(doc->Containers[3]), (std::vector<std::uint16_t>{0, 1, 2, 3, 3}));
   for (int id : {1, 2}) EXPECT_EQ(BodyOf(doc->Containers[id]), ConvertedSet(true, 3, 1, 5));
+}
+
+TEST(Conversions, AnIndexSetThatAnUnconvertedContainerSharesIsRefused) {
+  struct Case {
+    TConversion conversion;
+    const char* message;
+  };
+  // Id 1 a strip set, Id 2 a triangle set, both over the index set 3.
+  const Case cases[] = {
+      {TConversion::StripToTriangles,
+       "Can not convert XIndexedTriangleStripSet: XIndexedTriangleStripSet [1] shares its index "
+       "set XIndexSet [3] with XIndexedTriangleSet [2], which is not converted"},
+      {TConversion::TrianglesToStrip,
+       "Can not convert XIndexedTriangleSet: XIndexedTriangleSet [2] shares its index set "
+       "XIndexSet [3] with XIndexedTriangleStripSet [1], which is not converted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    GeometryFile g;
+    g.Set(true, 3, {5});
+    g.Set(false, 3);
+    g.Indices({0, 1, 2, 3, 3});
+    auto doc = LoadBuilt(g.file);
+    for (int id : {1, 2}) doc->Containers[id]->Childs = {doc->Containers[3], nullptr};
+    const Bytes before = doc->SaveToBytes();
+    FakeUiLinks ui;
+    EXPECT_FALSE(ConvertAll(*doc, c.conversion, ui).Done());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, c.message);
+    EXPECT_EQ(doc->SaveToBytes(), before);
+  }
 }
 
 TEST(Conversions, OneContainerThatCannotConvertRefusesTheWholeBatch) {
@@ -208,10 +234,8 @@ TEST(Conversions, OneContainerThatCannotConvertRefusesTheWholeBatch) {
          for (std::uint32_t t = 0; t < 65600; ++t) {
            const auto a = static_cast<std::uint16_t>(t), b = static_cast<std::uint16_t>(t + 1),
                       c = static_cast<std::uint16_t>(t + 2);
-           if (t % 2 == 0)
-             faces.insert(faces.end(), {a, b, c});
-           else
-             faces.insert(faces.end(), {c, b, a});
+           if (t % 2 == 0) faces.insert(faces.end(), {a, b, c});
+           else faces.insert(faces.end(), {c, b, a});
          }
          g.Indices(faces);
        }},
@@ -329,8 +353,8 @@ TEST(Conversions, FillsAColourSetWithOneGrey) {
     std::size_t held;      // colours it holds
     bool done;
   };
-  const Case cases[] = {{255, 12, 12, true}, {0, 3, 3, true}, {255, 0, 0, true},
-                        {255, 12, 11, false}};
+  const Case cases[] = {
+      {255, 12, 12, true}, {0, 3, 3, true}, {255, 0, 0, true}, {255, 12, 11, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stated);
     ZypFileBuilder file;

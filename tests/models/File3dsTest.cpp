@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,7 @@ TEST(File3ds, ExportWritesTheChunkTable) {
   };
   const Case cases[] = {
       {"no material", false, false,
-       Format(head, {108, 92}) +
-           "    4000 76\n      4100 66\n        4110 44\n        4120 16\n"},
+       Format(head, {108, 92}) + "    4000 76\n      4100 66\n        4110 44\n        4120 16\n"},
       {"a material without a texture", true, false,
        Format(head, {197, 181}) + Format(material, {75}) +
            "    4000 90\n      4100 80\n        4110 44\n        4120 30\n          4130 14\n"},
@@ -81,8 +81,7 @@ TEST(File3ds, ExportWritesTheChunkTable) {
            "          4130 14\n"},
       // A texture without a material is no texture for this format.
       {"a texture without a material", false, true,
-       Format(head, {108, 92}) +
-           "    4000 76\n      4100 66\n        4110 44\n        4120 16\n"},
+       Format(head, {108, 92}) + "    4000 76\n      4100 66\n        4110 44\n        4120 16\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -158,7 +157,8 @@ struct Sample {
     const std::string file = dir.File("demo.zyp");
     if (!WriteSampleFile(file)) throw std::runtime_error("make-sample failed");
     std::string caption;
-    if (!doc.LoadZypFileName(file, TEdition(Edition::Q4), caption, false, QuietLinks())) throw std::runtime_error("load failed");
+    if (!doc.LoadZypFileName(file, TEdition(Edition::Q4), caption, false, QuietLinks()))
+      throw std::runtime_error("load failed");
     BuildClassTree(doc, doc.Root, tree);
     for (const auto& c : doc.Containers)
       if (c && c->Type == XTypes::XShape && c->Name == "Crate") crate = c.get();
@@ -175,8 +175,10 @@ TEST(File3ds, FilesOfOtherProgramsImportTheirFirstObjectIntoTheSample) {
     std::size_t vertices, faces;
   };
   const Case cases[] = {
-      {"cube_with_diffuse_texture.3DS", 32, 12}, {"cubes_with_alpha.3DS", 26, 12},
-      {"RotatingCube.3DS", 26, 12},              {"CameraRollAnimWithChildObject.3ds", 26, 12},
+      {"cube_with_diffuse_texture.3DS", 32, 12},
+      {"cubes_with_alpha.3DS", 26, 12},
+      {"RotatingCube.3DS", 26, 12},
+      {"CameraRollAnimWithChildObject.3ds", 26, 12},
       {"TargetCameraAnim.3ds", 26, 12},
   };
   for (const Case& c : cases) {
@@ -211,55 +213,134 @@ Bytes Chunk(std::uint16_t id, const Bytes& data, std::int64_t length = -1) {
   b.insert(b.end(), data.begin(), data.end());
   return b;
 }
-Bytes Mesh(std::uint16_t faceIndex) {
+// The mesh of a triangle: three vertices (the values given), the texture coordinates when there
+// are any, and one face whose third corner is faceIndex; `after` follows the face list.
+Bytes Mesh(std::uint16_t faceIndex, std::vector<float> points = {0, 1, 2, 3, 4, 5, 6, 7, 8},
+           std::vector<float> coords = {}, const Bytes& after = {}) {
   Bytes v;
   PutU16(v, 3);
-  for (int i = 0; i < 9; ++i) PutF32(v, static_cast<float>(i));
+  for (float p : points) PutF32(v, p);
+  Bytes t;
+  PutU16(t, static_cast<std::uint16_t>(coords.size() / 2));
+  for (float p : coords) PutF32(t, p);
   Bytes f;
   PutU16(f, 1);
   for (std::uint16_t i : {std::uint16_t{0}, std::uint16_t{1}, faceIndex, std::uint16_t{0}})
     PutU16(f, i);
-  return Chunk(0x4100, Concat({Chunk(0x4110, v), Chunk(0x4120, f)}));
+  return Chunk(0x4100, Concat({Chunk(0x4110, v), coords.empty() ? Bytes{} : Chunk(0x4140, t),
+                               Chunk(0x4120, f), after}));
 }
 Bytes Object(const Bytes& inner) { return Chunk(0x4000, Concat({{'o', 0}, inner})); }
-Bytes Main(const Bytes& editor) { return Chunk(0x4D4D, Chunk(0x3D3D, editor)); }
+Bytes Main(const Bytes& editor, std::int64_t length = -1) {
+  const Bytes inner = Chunk(0x3D3D, editor);
+  return Chunk(0x4D4D, inner,
+               length < 0 ? -1 : static_cast<std::int64_t>(inner.size()) + 6 + length);
+}
+// A material block naming its texture.
+Bytes Material(const Bytes& after = {}) {
+  return Chunk(0xAFFF, Concat({Chunk(0xA000, {'m', 0}),
+                               Chunk(0xA200, Chunk(0xA300, {'t', '.', 't', 'g', 'a', 0})), after}));
+}
 
-TEST(File3ds, MalformedFilesChangeNothing) {
+// An import of a 3DS file into a shape over the quad, with what became of it.
+struct Imported3ds {
+  ModelScene scene;
+  ModelScene::Shape s = scene.AddShape(false);
+  TMesh* shown = scene.Build(s.shape);
+  std::vector<std::pair<XTypes, Bytes>> before = scene.Snapshot();
+  TempDir dir;
+  std::string file = dir.File("in.3ds");
+  FakeUiLinks ui;
+  TWriteBack result;
+
+  explicit Imported3ds(const Bytes& bytes) {
+    WriteFileBytes(file, bytes);
+    result = Import3ds(scene.d.doc, *shown, file, {}, ui);
+  }
+};
+
+TEST(File3ds, MalformedFilesAreRefusedWithTheirReasonAndChangeNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* what;
     Bytes file;
+    const char* reason;
   };
   const Case cases[] = {
-      {"a chunk length below 6", Main(Concat({Chunk(0x0100, {}, 4), Object(Mesh(2))}))},
-      {"a chunk beyond its parent", Main(Concat({Chunk(0x0100, {1, 2}, 60), Object(Mesh(2))}))},
-      {"no object", Main(Chunk(0x3D3E, {3, 0, 0, 0}))},
-      {"an object without a mesh", Main(Object(Chunk(0x4700, {1, 2, 3})))},
-      {"a face index at the vertex count", Main(Object(Mesh(3)))},
-      {"no editor", Chunk(0x4D4D, Chunk(0x0002, {3, 0, 0, 0}))},
-      {"truncated", Truncate(Main(Object(Mesh(2))), 30)},
-      {"empty", {}},
+      {"a chunk length below 6 before the object",
+       Main(Concat({Chunk(0x0100, {}, 4), Object(Mesh(2))})),
+       "the chunk at byte 12 gives the length 4, less than its own 6-byte header"},
+      {"a chunk length below 6 in the mesh before its face list",
+       Main(Object(Chunk(0x4100, Concat({Chunk(0x4110, Bytes{0, 0}), Chunk(0x4160, {}, 2)})))),
+       "the chunk at byte 34 gives the length 2, less than its own 6-byte header"},
+      {"a chunk past its parent swallowing the object",
+       Main(Concat({Chunk(0x0100, {1, 2}, 5000), Object(Mesh(2))})),
+       "it holds no object with a mesh"},
+      {"no object", Main(Chunk(0x3D3E, {3, 0, 0, 0})), "it holds no object with a mesh"},
+      {"an object without a mesh", Main(Object(Chunk(0x4700, {1, 2, 3}))),
+       "it holds no object with a mesh"},
+      {"a face index at the vertex count", Main(Object(Mesh(3))),
+       "face 0 of the object \"o\" names vertex 3, but the object has 3 vertices"},
+      {"no editor", Chunk(0x4D4D, Chunk(0x0002, {3, 0, 0, 0})),
+       "it holds no 3D editor chunk (0x3D3D)"},
+      {"vertices past their chunk", Truncate(Main(Object(Mesh(2))), 40),
+       "the vertex list of the object \"o\" counts 3, but its chunk has room for 0"},
+      {"empty", {}, "it is too short for a chunk (0 bytes)"},
+      {"a vertex that is not a number", Main(Object(Mesh(2, {0, 1, 2, 3, nan, 5, 6, 7, 8}))),
+       "entry 1 of the vertex list of the object \"o\" is not a number"},
+      {"an infinite vertex", Main(Object(Mesh(2, {0, 1, 2, 3, 4, 5, 6, 7, -inf}))),
+       "entry 2 of the vertex list of the object \"o\" is infinite"},
+      {"an infinite texture coordinate",
+       Main(Object(Mesh(2, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 0, inf, 0, 1, 1}))),
+       "entry 1 of the texture coordinates of the object \"o\" is infinite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ModelScene scene;
-    const ModelScene::Shape s = scene.AddShape(false);
-    TMesh* shown = scene.Build(s.shape);
-    const auto before = scene.Snapshot();
-    TempDir dir;
-    WriteFileBytes(dir.File("bad.3ds"), c.file);
-    FakeUiLinks ui;
-    EXPECT_FALSE(Import3ds(scene.d.doc, *shown, dir.File("bad.3ds"), {}, ui).Done());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Bad format 3DS!!!");
-    EXPECT_EQ(scene.Snapshot(), before);
+    Imported3ds in(c.file);
+    EXPECT_FALSE(in.result.Done());
+    ASSERT_EQ(in.ui.messages.size(), 1u);
+    EXPECT_EQ(in.ui.messages[0].text, "Bad format 3DS!!!\n" + in.file + ": " + c.reason);
+    EXPECT_EQ(in.scene.Snapshot(), in.before);
   }
   // The same file with a good face imports.
-  ModelScene scene;
-  const ModelScene::Shape s = scene.AddShape(false);
-  TempDir dir;
-  WriteFileBytes(dir.File("good.3ds"), Main(Object(Mesh(2))));
-  FakeUiLinks ui;
-  EXPECT_TRUE(Import3ds(scene.d.doc, *scene.Build(s.shape), dir.File("good.3ds"), {}, ui).Done());
+  Imported3ds good(Main(Object(Mesh(2))));
+  EXPECT_TRUE(good.result.Done());
+}
+
+// Files of other programs: lengths past their parents (the main chunk's past the end of the
+// file), and chunks of broken lengths once the first material and object are read.
+TEST(File3ds, TheWalkCutsLengthsToTheirParentsAndEndsAtABrokenChunkAfterTheObject) {
+  const Bytes object = Object(Mesh(2));
+  struct Case {
+    const char* what;
+    Bytes file;
+    bool material;
+  };
+  const Case cases[] = {
+      {"a main chunk longer than the file", Main(Concat({Material(), object}), 5000), true},
+      {"a broken chunk after the object", Main(Concat({object, Chunk(0x0100, {}, 0)})), false},
+      {"a broken chunk after the material and the object",
+       Main(Concat({Material(), object, Chunk(0xAFFF, {}, 3), Object(Mesh(9))})), true},
+      {"a broken chunk in the mesh after its lists",
+       Main(Object(Mesh(2, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {}, Chunk(0x4160, {}, 1)))), false},
+      {"a chunk after the object longer than the editor",
+       Main(Concat({object, Chunk(0x0100, {1}, 900)})), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Imported3ds in(c.file);
+    ASSERT_TRUE(in.result.Done()) << in.result.Error;
+    EXPECT_TRUE(in.result.Changed);
+    // The face and the points of the first object, in the shape's sets.
+    EXPECT_EQ(BodyOf(in.s.indices), IndexSet({0, 1, 2}));
+    EXPECT_EQ(BodyOf(in.s.coords), PointSet({{0, 1, 2}, {3, 4, 5}, {6, 7, 8}}));
+    // The material named a texture: its import was tried (and said it found none).
+    ASSERT_EQ(in.ui.messages.size(), c.material ? 1u : 0u);
+    if (c.material) {
+      EXPECT_EQ(in.ui.messages[0].text, Format("Can not open %s!!!", {in.dir.File("t.tga")}));
+    }
+  }
 }
 
 TEST(File3ds, ExportWritesTheTextureBeside) {

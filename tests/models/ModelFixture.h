@@ -4,7 +4,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,6 +41,37 @@ inline void AddRecord(ZypFileBuilder& file, const std::string& type, Bytes body)
 
 // The body of a container as bytes.
 inline Bytes BodyOf(const TContainer* c) { return Bytes(c->Bytes().begin(), c->Bytes().end()); }
+
+// The indices of an index set.
+inline std::vector<std::uint16_t> IndicesOf(const TContainer* indexSet) {
+  ByteReader r = indexSet->Reader(TContainer::Body());
+  std::vector<std::uint16_t> out(static_cast<std::size_t>(ReadVarInt(r)));
+  for (auto& i : out) i = r.U16();
+  return out;
+}
+
+// Runs a check in a child process that may use `seconds` of processor time: true when the check
+// ran to its end and held. Work that grows out of bounds on a large input is stopped by the limit
+// (SIGXCPU), whatever else the machine is doing meanwhile.
+inline bool WithinCpuSeconds(rlim_t seconds, const std::function<bool()>& check) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit cpu{seconds, seconds}, core{0, 0};
+    setrlimit(RLIMIT_CORE, &core);
+    setrlimit(RLIMIT_CPU, &cpu);
+    bool held = false;
+    try {
+      held = check();
+    } catch (...) {
+    }
+    _exit(held ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  if (WIFSIGNALED(status)) ADD_FAILURE() << "stopped by signal " << WTERMSIG(status);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace dravik::test
 
@@ -137,11 +173,13 @@ struct ModelScene {
   Shape AddShape(bool strip, XTypes third = XTypes::XColor4ubSet) {
     Shape s{};
     s.image = Add(XTypes::XImage, SmallImage(), "crate.tga");
-    s.map = Add(XTypes::XOglTextureMap, TextureMapBody(static_cast<std::uint32_t>(s.image->Id)), "", {s.image, nullptr});
+    s.map = Add(XTypes::XOglTextureMap, TextureMapBody(static_cast<std::uint32_t>(s.image->Id)), "",
+                {s.image, nullptr});
     s.material = Add(XTypes::XMaterial, MaterialBody());
     s.shader = Add(XTypes::XSimpleShader, ListsBody({s.map->Id}, {s.material->Id}), "shader",
                    {s.map, s.material});
-    s.indices = Add(XTypes::XIndexSet, strip ? IndexSet({0, 1, 2, 3, 3}) : IndexSet({0, 1, 2, 2, 1, 3}));
+    s.indices =
+        Add(XTypes::XIndexSet, strip ? IndexSet({0, 1, 2, 3, 3}) : IndexSet({0, 1, 2, 2, 1, 3}));
     s.coords = Add(XTypes::XCoord3fSet, PointSet(kQuadPoints));
     s.normals = Add(XTypes::XNormal3fSet, PointSet(kQuadNormals));
     s.third = third == XTypes::XColor4ubSet ? Add(third, ColorSet(kQuadColors))
@@ -156,8 +194,8 @@ struct ModelScene {
     s.geometry = Add(strip ? XTypes::XIndexedTriangleStripSet : XTypes::XIndexedTriangleSet,
                      TriangleSet(refs, strip, {5}), "quad",
                      {s.indices, s.coords, s.normals, s.third, s.texCoords, nullptr});
-    s.shape = Add(XTypes::XShape, ShapeBody(s.shader->Id, s.geometry->Id), "box",
-                  {s.shader, s.geometry});
+    s.shape =
+        Add(XTypes::XShape, ShapeBody(s.shader->Id, s.geometry->Id), "box", {s.shader, s.geometry});
     return s;
   }
 

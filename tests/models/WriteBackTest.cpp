@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ TEST(WriteBack, AShapeTakesTheMeshIntoItsSets) {
     bool strip;
     XTypes third;
   };
-  const Case cases[] = {{true, XTypes::XColor4ubSet}, {false, XTypes::XColor4ubSet},
-                        {false, XTypes::XCoord3fSet}};
+  const Case cases[] = {
+      {true, XTypes::XColor4ubSet}, {false, XTypes::XColor4ubSet}, {false, XTypes::XCoord3fSet}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.strip);
     ModelScene scene;
@@ -87,15 +88,22 @@ TEST(WriteBack, ACollisionGeometryKeepsItsStride) {
     std::vector<float> newValues;
   };
   const Case cases[] = {
-      {"three floats a vertex", {0, 1, 2}, {0, 0, 0, 1, 0, 0, 0, 1, 0},
-       {0, 1, 2, 2, 1, 3}, {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}},
-      {"four floats a vertex", {0, 0, 1, 2}, {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1},
-       {0, 0, 1, 2, 0, 2, 1, 3}, {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1}},
+      {"three floats a vertex",
+       {0, 1, 2},
+       {0, 0, 0, 1, 0, 0, 0, 1, 0},
+       {0, 1, 2, 2, 1, 3},
+       {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}},
+      {"four floats a vertex",
+       {0, 0, 1, 2},
+       {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1},
+       {0, 0, 1, 2, 0, 2, 1, 3},
+       {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ModelScene scene;
-    TContainer* target = scene.Add(XTypes::XCollisionGeometry, CollisionGeometry(c.indices, c.values));
+    TContainer* target =
+        scene.Add(XTypes::XCollisionGeometry, CollisionGeometry(c.indices, c.values));
     TMesh mesh(nullptr);
     mesh.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
     mesh.Faces = {{0, 1, 2, 0}, {2, 1, 3, 0}};
@@ -113,7 +121,8 @@ TEST(WriteBack, TargetsThatCannotTakeTheMeshChangeNothing) {
   const Case cases[] = {
       {"a collision geometry of five floats a vertex",
        [](ModelScene& s) {
-         return s.Add(XTypes::XCollisionGeometry, CollisionGeometry({0, 1}, std::vector<float>(10)));
+         return s.Add(XTypes::XCollisionGeometry,
+                      CollisionGeometry({0, 1}, std::vector<float>(10)));
        }},
       {"a collision geometry without indices",
        [](ModelScene& s) {
@@ -199,19 +208,32 @@ TEST(VertexColors, FacesMatchInTheirRotationsWithinAThousandth) {
   }
 }
 
-TEST(VertexColors, FilesThatDoNotHoldTheirCountsAreRefused) {
+TEST(VertexColors, FilesThatDoNotHoldTheirCountsOrNumbersAreRefusedWithTheirReason) {
   const std::vector<TVec3> corners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   const Bytes good = VcFile(corners, {0, 1, 2}, std::vector<std::uint8_t>(9, 7));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* what;
     Bytes file;
+    const char* reason;
   };
   const Case cases[] = {
-      {"shorter than its colours", Truncate(good, good.size() - 1)},
+      {"shorter than its colours", Truncate(good, good.size() - 1),
+       "the count of coloured faces is 1, but the file has room for 0"},
       {"a colour-face count other than the face count",
-       VcFile(corners, {0, 1, 2}, std::vector<std::uint8_t>(18, 7), 2)},
-      {"a corner past the vertices", VcFile(corners, {0, 1, 3}, std::vector<std::uint8_t>(9, 7))},
-      {"a vertex count past the file", Concat({Bytes{0xFF, 0xFF, 0xFF, 0x0F}, Bytes(12, 0)})},
+       VcFile(corners, {0, 1, 2}, std::vector<std::uint8_t>(18, 7), 2),
+       "the count of coloured faces is 2, not the face count 1"},
+      {"a corner past the vertices", VcFile(corners, {0, 1, 3}, std::vector<std::uint8_t>(9, 7)),
+       "face 0 names vertex 3, but the file has 3 vertices"},
+      {"a vertex count past the file", Concat({Bytes{0xFF, 0xFF, 0xFF, 0x0F}, Bytes(12, 0)}),
+       "the count of vertices is 268435455, but the file has room for 1"},
+      {"a vertex that is not a number",
+       VcFile({{0, 0, 0}, {1, nan, 0}, {0, 1, 0}}, {0, 1, 2}, std::vector<std::uint8_t>(9, 7)),
+       "vertex 1 is not a number"},
+      {"an infinite vertex",
+       VcFile({{0, 0, 0}, {1, 0, 0}, {0, 1, -inf}}, {0, 1, 2}, std::vector<std::uint8_t>(9, 7)),
+       "vertex 2 is infinite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,7 +245,9 @@ TEST(VertexColors, FilesThatDoNotHoldTheirCountsAreRefused) {
     WriteFileBytes(dir.File("c.vc"), c.file);
     FakeUiLinks ui;
     EXPECT_FALSE(ImportVertexColors(scene.d.doc, *shown, dir.File("c.vc"), ui).Done());
-    EXPECT_EQ(ui.messages.size(), 1u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Can not import the vertex colours\n" + dir.File("c.vc") + ": " + c.reason);
     EXPECT_EQ(scene.Snapshot(), before);
   }
 }
@@ -238,8 +262,7 @@ TEST(VertexColors, ChildrenAreColouredAndFacesPastTheirVerticesPassedOver) {
   shown->Children[1]->Faces.push_back({0, 1, 9, 0});  // names a vertex it does not have
   TempDir dir;
   WriteFileBytes(dir.File("c.vc"),
-                 VcFile({{1, 1, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2},
-                        {1, 2, 3, 4, 5, 6, 7, 8, 9}));
+                 VcFile({{1, 1, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
   FakeUiLinks ui;
   int written = 0;
   ASSERT_TRUE(ImportVertexColors(scene.d.doc, *shown, dir.File("c.vc"), ui, &written).Done());

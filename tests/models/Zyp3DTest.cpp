@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "ModelFixture.h"
+#include "document/FileBytes.h"
 #include "models/ModelCommands.h"
 #include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
@@ -31,8 +33,9 @@ std::unique_ptr<TMesh> Node(const char* kind, const char* name) {
   return n;
 }
 
-// A tree of every kind of record: a shape with no faces, an empty child slot, a skin with a bone and
-// a skinned shape of two bones, groups with each transform kind and a kind without a node label.
+// A tree of every kind of record: a shape with no faces, an empty child slot, a skin with a bone
+// and a skinned shape of two bones, groups with each transform kind and a kind without a node
+// label.
 struct HandTree {
   std::unique_ptr<TMesh> root = Node("IN", "Root");
   TMesh* shape;
@@ -141,8 +144,8 @@ TEST(Zyp3D, AHandBuiltTreeComesBack) {
   EXPECT_EQ(skinned.Weights, tree.skinned->Weights);
 
   const TMesh& arm = *root.Children[3];
-  EXPECT_EQ(arm.LocalMatrix, MakeTransformMatrix(tree.arm->Position, tree.arm->Rotation,
-                                                 tree.arm->Scale));
+  EXPECT_EQ(arm.LocalMatrix,
+            MakeTransformMatrix(tree.arm->Position, tree.arm->Rotation, tree.arm->Scale));
   const TMesh& leg = *root.Children[4];
   EXPECT_EQ(leg.LocalMatrix,
             MakeJointMatrix(tree.leg->Position, tree.leg->Rotation, tree.leg->JointOrient,
@@ -241,7 +244,23 @@ Bytes ShapeRecord(std::uint16_t faces, std::uint16_t vertices, std::uint16_t ind
   return b;
 }
 
-TEST(Zyp3D, MalformedFilesAreRefusedAndChangeNothing) {
+// A shape of three vertices with every list, spoilt by `spoil`, written as a file.
+Bytes SpoiltShape(const char* kind, const std::function<void(TMesh&)>& spoil) {
+  auto n = Node(kind, "s");
+  n->Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  n->Faces = {{0, 1, 2, 0}};
+  n->Normals = n->Vertices;
+  n->TexCoords1 = {{0, 0}, {1, 0}, {0, 1}};
+  auto bone = Node("BO", "hip_bone");
+  if (std::string(kind) == "SS") {
+    n->Bones = {bone.get()};
+    n->Weights = {{1}, {1}, {1}};
+  }
+  spoil(*n);
+  return EncodeZyp3D(*n).Bytes;
+}
+
+TEST(Zyp3D, MalformedFilesAreRefusedWithTheirReasonAndChangeNothing) {
   const Bytes good = File(ShapeRecord(1, 3, 2));
   Bytes deep;
   for (int i = 0; i < 10000; ++i) {
@@ -256,21 +275,48 @@ TEST(Zyp3D, MalformedFilesAreRefusedAndChangeNothing) {
   for (int i = 0; i < 3; ++i) PutF32(manyBones, 0);
   for (int flag = 0; flag < 5; ++flag) manyBones.push_back(0);
   PutU16(manyBones, 65535);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* what;
     Bytes file;
+    const char* reason;
   };
   const Case cases[] = {
-      {"truncated in a vertex", Truncate(good, good.size() - 3)},
-      {"truncated in the magic", Truncate(good, 2)},
-      {"bad magic", Concat({{'Z', '3', 'E', 0}, ShapeRecord(1, 3, 2)})},
-      {"10,000 levels deep", File(deep)},
-      {"faces past the data", File(Truncate(ShapeRecord(1, 3, 2), 10))},
-      {"children past the data", File(manyChildren)},
-      {"bones past the data", File(manyBones)},
-      {"a face index at the vertex count", File(ShapeRecord(1, 3, 3))},
-      {"a transform kind of 4", File({'I', 'N', 0, 'n', 0, 4, 0, 0})},
-      {"a kind without its zero", File({'I', 'N', 'X', 'n', 0, 0, 0, 0})},
+      {"truncated in a vertex", Truncate(good, good.size() - 8),
+       "the file ends inside the vertices of the node \"s\""},
+      {"truncated in the magic", Truncate(good, 2),
+       "it does not begin with \"Z3D\" and a zero byte"},
+      {"bad magic", Concat({{'Z', '3', 'E', 0}, ShapeRecord(1, 3, 2)}),
+       "it does not begin with \"Z3D\" and a zero byte"},
+      {"10,000 levels deep", File(deep), "its records nest deeper than 256 levels"},
+      {"faces past the data", File(Truncate(ShapeRecord(1, 3, 2), 10)),
+       "the file ends inside the faces of the node \"s\""},
+      {"children past the data", File(manyChildren),
+       "the file ends inside the children of the node \"n\""},
+      {"bones past the data", File(manyBones), "the file ends inside the bones of the node \"s\""},
+      {"a face index at the vertex count", File(ShapeRecord(1, 3, 3)),
+       "face 0 of the node \"s\" names vertex 3, but the node has 3 vertices"},
+      {"a transform kind of 4", File({'I', 'N', 0, 'n', 0, 4, 0, 0}),
+       "the node \"n\" has the transform kind 4 (0 to 3 are known)"},
+      {"a kind without its zero", File({'I', 'N', 'X', 'n', 0, 0, 0, 0}),
+       "the record at byte 4 has no kind of two letters and a zero byte"},
+      {"a vertex that is not a number", SpoiltShape("SH", [&](TMesh& n) { n.Vertices[1].y = nan; }),
+       "a value in the vertices of the node \"s\" is not a number"},
+      {"an infinite normal", SpoiltShape("SH", [&](TMesh& n) { n.Normals[2].z = -inf; }),
+       "a value in the normals of the node \"s\" is infinite"},
+      {"a texture coordinate that is not a number",
+       SpoiltShape("SH", [&](TMesh& n) { n.TexCoords1[0].v = nan; }),
+       "a value in the texture coordinates of the node \"s\" is not a number"},
+      {"an infinite weight", SpoiltShape("SS", [&](TMesh& n) { n.Weights[2][0] = inf; }),
+       "a value in the weights of the node \"s\" is infinite"},
+      {"a position that is not a number",
+       SpoiltShape("SH",
+                   [&](TMesh& n) {
+                     n.TransformKind = 2;
+                     n.Position.x = nan;
+                   }),
+       "a value in the transform of the node \"s\" is not a number"},
   };
   ModelScene scene;
   const ModelScene::Shape s = scene.AddShape(false);
@@ -279,12 +325,16 @@ TEST(Zyp3D, MalformedFilesAreRefusedAndChangeNothing) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(LoadZyp3D(c.file, nullptr).Error, "Bad format Zyp3D!!!");
+    const TZyp3DModel model = LoadZyp3D(c.file, nullptr);
+    EXPECT_EQ(model.Error, "Bad format Zyp3D!!!");
+    EXPECT_EQ(model.Reason, c.reason);
+    EXPECT_FALSE(model.Root);
     WriteFileBytes(dir.File("bad.zyp3d"), c.file);
     FakeUiLinks ui;
     EXPECT_FALSE(PrepareZyp3DImport(*s.shape, &scene.d.doc.Containers, dir.File("bad.zyp3d"), ui));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Bad format Zyp3D!!!");
+    EXPECT_EQ(ui.messages[0].text,
+              "Bad format Zyp3D!!!\n" + dir.File("bad.zyp3d") + ": " + c.reason);
     EXPECT_EQ(ui.messages[0].caption, "Error");
     EXPECT_EQ(scene.Snapshot(), before);
   }
@@ -310,10 +360,16 @@ TEST(Zyp3D, TreesCompareByTextAndShape) {
       {"the same", model, model, true, {}},
       {"extra top-level nodes are not looked at", {model[0], L("Other")}, model, true, {}},
       {"a difference deep down",
-       {L("Node", {L("Shape", {L("Obj", {L("Face"), L("Norm")})})})}, model, false, {0, 0, 1}},
+       {L("Node", {L("Shape", {L("Obj", {L("Face"), L("Norm")})})})},
+       model,
+       false,
+       {0, 0, 1}},
       {"case counts", {L("node", model[0].Children)}, model, false, {}},
-      {"a child more", {L("Node", {L("Shape", {L("Obj", {L("Face"), L("Vert")}), L("X")})})},
-       model, false, {0}},
+      {"a child more",
+       {L("Node", {L("Shape", {L("Obj", {L("Face"), L("Vert")}), L("X")})})},
+       model,
+       false,
+       {0}},
       {"an empty tree", {}, model, false, {}},
       {"nothing to compare with", model, {}, false, {}},
   };
@@ -364,9 +420,9 @@ TEST(Zyp3D, ExportedAndImportedModelsWriteTheirDataBack) {
             "        Face\n        Vert\n        Norm\n        Color\n        TextCoord\n");
   ASSERT_TRUE(import->Comparison.Equal);
   const Bytes imageBefore = BodyOf(m.s.image);
-  ASSERT_TRUE(WriteBackZyp3D(m.scene.d.doc, import->Model.Labels, import->OutTree, import->Folder,
-                             {}, ui)
-                  .Done());
+  ASSERT_TRUE(
+      WriteBackZyp3D(m.scene.d.doc, import->Model.Labels, import->OutTree, import->Folder, {}, ui)
+          .Done());
   EXPECT_TRUE(ui.messages.empty());
 
   EXPECT_EQ(BodyOf(m.s.coords), PointSet(moved));
@@ -387,12 +443,74 @@ TEST(Zyp3D, ExportedAndImportedModelsWriteTheirDataBack) {
   EXPECT_EQ(BodyOf(m.s.image), imageBefore);
 }
 
+TEST(Zyp3D, AModelLargerThanTheContainerTreeIsReadNoFurther) {
+  ShapeModel m;
+  const TLabelForest out = BuildMeshStructTree(*m.model);
+  const std::size_t limit = CountLabels(out);
+  ASSERT_EQ(limit, 11u);
+  // The shown model with a great many empty groups beside its own: a few bytes each.
+  for (int i = 0; i < 60000; ++i) m.mesh->Children.push_back(Node("GO", ""));
+  const std::string file = m.dir.File("large.zyp3d");
+  WriteFileBytes(file, EncodeZyp3D(*m.mesh).Bytes);
+  FakeUiLinks ui;
+  const auto import = PrepareZyp3DImport(*m.model, &m.scene.d.doc.Containers, file, ui);
+  ASSERT_TRUE(import);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(import->Model.Cut);
+  EXPECT_FALSE(import->Comparison.Equal);
+  // As many nodes as the container tree, and the node that says where the reading stopped.
+  EXPECT_EQ(CountLabels(import->Model.Labels), limit + 1);
+  ASSERT_EQ(import->Model.Labels.size(), 1u);
+  EXPECT_EQ(import->Model.Labels[0].Children.back().Text, "... (the rest of the file is not read)");
+  const auto before = m.scene.Snapshot();
+  EXPECT_FALSE(
+      WriteBackZyp3D(m.scene.d.doc, import->Model.Labels, import->OutTree, import->Folder, {}, ui)
+          .Done());
+  EXPECT_EQ(m.scene.Snapshot(), before);
+}
+
+TEST(Zyp3D, ExportsThatCannotWriteTheirFileWriteNoTexture) {
+  struct Case {
+    const char* what;
+    bool zyp3d;
+    std::string name;  // in the test's folder
+  };
+  const std::string tooLong(300, 'm');
+  const Case cases[] = {
+      {"a model file named as a folder", true, "out"},
+      {"a 3DS file named as a folder", false, "out"},
+      {"a model file name too long", true, tooLong + ".zyp3d"},
+      {"a 3DS file name too long", false, tooLong + ".3ds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShapeModel m;
+    std::filesystem::create_directory(m.dir.File("out"));
+    // The textures of an earlier export.
+    const std::string texture =
+        c.zyp3d ? Zyp3DTextureName(m.s.image->Id) : TextureName3ds(m.s.image->Id);
+    WriteFileBytes(m.dir.File(texture), {'o', 'l', 'd'});
+    const auto listing = m.dir.Listing();
+    FakeUiLinks ui;
+    const TMesh& shape = *m.mesh->Children[0]->Children[0];
+    const bool written = c.zyp3d ? SaveZyp3D(*m.mesh, m.scene.d.doc, m.dir.File(c.name), ui).Saved
+                                 : Export3ds(shape, m.scene.d.doc, m.dir.File(c.name), ui);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Error");
+    EXPECT_EQ(m.dir.Listing(), listing);
+    EXPECT_EQ(dravik::ReadFileBytes(m.dir.File(texture)), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(std::filesystem::is_empty(m.dir.File("out")));
+  }
+}
+
 TEST(Zyp3D, TransformsAreWrittenBack) {
   struct Case {
     std::uint8_t kind;
     TVec3 translate, rotate, scale;
   };
-  const Case cases[] = {{2, {1, 2, 3}, {0, 0, 0.5f}, {2, 2, 2}}, {1, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}};
+  const Case cases[] = {{2, {1, 2, 3}, {0, 0, 0.5f}, {2, 2, 2}},
+                        {1, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     ModelScene scene;
@@ -405,7 +523,8 @@ TEST(Zyp3D, TransformsAreWrittenBack) {
     mesh->Position = {1, 2, 3};
     mesh->Rotation = {0, 0, 0.5f};
     mesh->Scale = {2, 2, 2};
-    for (int i = 0; i < 16; ++i) mesh->LocalMatrix[static_cast<std::size_t>(i)] = 100.0f + static_cast<float>(i);
+    for (int i = 0; i < 16; ++i)
+      mesh->LocalMatrix[static_cast<std::size_t>(i)] = 100.0f + static_cast<float>(i);
     const TZyp3DModel model = LoadZyp3D(EncodeZyp3D(*mesh).Bytes, nullptr);
     ASSERT_TRUE(model.Ok());
     const TLabelForest out = BuildMeshStructTree(*group);
@@ -433,7 +552,10 @@ TEST(Zyp3D, AWriteBackThatCannotBeDoneChangesNothing) {
       {"unequal trees", [](ShapeModel& m) { m.s.geometry->Childs[2] = nullptr; },
        "The model's structure differs from the container's: nothing was imported"},
       {"a triangle set too short for its PrimitiveCount",
-       [](ShapeModel& m) { m.s.geometry->LoadFromStream(Bytes{0, 0, 0, 1, 0, 0}); }, nullptr},
+       [](ShapeModel& m) {
+         m.s.geometry->LoadFromStream(Bytes{0, 0, 0, 1, 0, 0});
+       },
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -446,9 +568,9 @@ TEST(Zyp3D, AWriteBackThatCannotBeDoneChangesNothing) {
     auto import = PrepareZyp3DImport(*m.model, &m.scene.d.doc.Containers, file, ui);
     ASSERT_TRUE(import);
     const auto before = m.scene.Snapshot();
-    EXPECT_FALSE(WriteBackZyp3D(m.scene.d.doc, import->Model.Labels, import->OutTree,
-                                import->Folder, {}, ui)
-                     .Done());
+    EXPECT_FALSE(
+        WriteBackZyp3D(m.scene.d.doc, import->Model.Labels, import->OutTree, import->Folder, {}, ui)
+            .Done());
     ASSERT_EQ(ui.messages.size(), 1u);
     if (c.message) {
       EXPECT_EQ(ui.messages[0].text, c.message);
@@ -459,8 +581,8 @@ TEST(Zyp3D, AWriteBackThatCannotBeDoneChangesNothing) {
 
 TEST(Zyp3D, TexturesAreLookedUpByTheirBaseNameInTheModelsFolder) {
   struct Case {
-    const char* stored;  // the texture name the model file holds
-    const char* message; // "" for none
+    const char* stored;   // the texture name the model file holds
+    const char* message;  // "" for none
     bool replaced;
   };
   const Case cases[] = {
@@ -482,8 +604,9 @@ TEST(Zyp3D, TexturesAreLookedUpByTheirBaseNameInTheModelsFolder) {
     const Bytes before = BodyOf(m.s.image);
     FakeUiLinks ui;
     const TLabelForest out = BuildMeshStructTree(*m.model);
-    ASSERT_TRUE(WriteBackZyp3D(m.scene.d.doc, model.Labels, out, m.dir.Path().string(),
-                               [](const std::string&, const std::string&) { return true; }, ui)
+    ASSERT_TRUE(WriteBackZyp3D(
+                    m.scene.d.doc, model.Labels, out, m.dir.Path().string(),
+                    [](const std::string&, const std::string&) { return true; }, ui)
                     .Done());
     if (*c.message) {
       ASSERT_EQ(ui.messages.size(), 1u);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # zypdump's model exchange on the sample file: the crate shape goes out as a model file and as a
 # 3DS file and comes back into the document, which then saves and loads cleanly; the exports write
-# their textures beside them.
+# their textures beside them, and an export that cannot write its file writes no texture either.
 set -e
 make_sample="$1"
 zypdump="$2"
@@ -22,6 +22,19 @@ test -s "$d/XTexture#$texture.tga"
 test -s "$d/#$texture.tga"
 "$zypdump" --import-3ds "$crate" "$d/crate.3ds" --resave "$d/3ds.zyp" "$d/demo.zyp" >/dev/null
 "$zypdump" "$d/3ds.zyp" >/dev/null
+
+# An export to a name that is a folder is refused before anything is written: the textures of
+# the earlier exports stay as they are.
+mkdir "$d/out"
+printf 'old' > "$d/XTexture#$texture.tga"
+printf 'old' > "$d/#$texture.tga"
+for option in --export-zyp3d --export-3ds; do
+  if "$zypdump" "$option" "$crate" "$d/out" "$d/demo.zyp" >/dev/null 2>"$d/err"; then exit 1; fi
+  grep -q 'names a folder' "$d/err"
+done
+test "$(cat "$d/XTexture#$texture.tga")" = old
+test "$(cat "$d/#$texture.tga")" = old
+test -z "$(ls -A "$d/out")"
 
 # A file that is no model changes nothing and says so.
 printf 'nothing' > "$d/bad.zyp3d"

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ModelFixture.h"
+#include "models/File3ds.h"
+#include "models/GeometryConversions.h"
+#include "support/FakeUiLinks.h"
+#include "support/TempDir.h"
+
+namespace dravik {
+namespace {
+
+using namespace test;
+
+bool Degenerate(const TFace& f) { return f.a == f.b || f.b == f.c || f.c == f.a; }
+
+// The greedy builder as it reads, one scan of the face array per index: slow, and plain enough
+// to hold the indexed builder to it.
+IFace ScanningStrip(AFace faces) {
+  IFace strip;
+  if (faces.empty()) return strip;
+  for (std::size_t i = 1; i < faces.size(); ++i)
+    faces[i].flag = Degenerate(faces[i]) ? kFaceTaken : 0;
+  faces[0].flag = kFaceTaken;
+  strip = {faces[0].a, faces[0].b, faces[0].c};
+  for (bool left = true; left;) {
+    const std::size_t k = strip.size();
+    const bool odd = k % 2 == 1;
+    std::uint16_t a = strip[k - 2], b = strip[k - 1];
+    if (odd) std::swap(a, b);
+    std::uint16_t next = b;
+    left = false;
+    for (TFace& f : faces) {
+      if (f.flag == kFaceTaken) continue;
+      if (!left) {
+        left = true;
+        if (a == b) next = f.a;
+      }
+      if (a != b) {
+        if (f.a == a && f.b == b) {
+          next = f.c;
+        } else if (f.b == a && f.c == b) {
+          next = f.a;
+        } else if (f.c == a && f.a == b) {
+          next = f.b;
+        } else {
+          continue;
+        }
+        f.flag = kFaceTaken;
+        break;
+      }
+      if (f.a == a) {
+        next = odd ? f.b : f.c;
+      } else if (f.b == a) {
+        next = odd ? f.c : f.a;
+      } else if (f.c == a) {
+        next = odd ? f.a : f.b;
+      } else {
+        continue;
+      }
+      break;
+    }
+    strip.push_back(next);
+  }
+  return strip;
+}
+
+// The two faces of each square of an n x n grid of squares, in their winding, in shuffled order;
+// or only the first face of each square, so that no two faces share an edge.
+AFace ShuffledGrid(int n, std::uint32_t seed, bool bothHalves = true) {
+  AFace faces;
+  const auto at = [n](int x, int y) { return static_cast<std::uint16_t>(y * (n + 1) + x); };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      faces.push_back({at(x, y), at(x + 1, y), at(x, y + 1), 0});
+      if (bothHalves) faces.push_back({at(x, y + 1), at(x + 1, y), at(x + 1, y + 1), 0});
+    }
+  std::shuffle(faces.begin(), faces.end(), std::mt19937(seed));
+  return faces;
+}
+
+TEST(StripOfFaces, IsTheStripOfTheScanningBuilder) {
+  std::mt19937 random(77);
+  std::vector<AFace> meshes;
+  for (int round = 0; round < 300; ++round) {
+    // Few vertices, so that faces share edges and vertices often; some degenerate faces, and
+    // flag words of another program (a 3DS face's flags may read 0xFFFF) that must not count.
+    const auto vertices = 3 + random() % 12;
+    AFace faces(1 + random() % 60);
+    for (TFace& f : faces) {
+      const auto pick = [&] { return static_cast<std::uint16_t>(random() % vertices); };
+      f = {pick(), pick(), pick(), static_cast<std::uint16_t>(random() % 3 == 0 ? 0xFFFF : 7)};
+    }
+    meshes.push_back(faces);
+  }
+  for (int n : {1, 7, 30}) meshes.push_back(ShuffledGrid(n, static_cast<std::uint32_t>(n)));
+  ModelScene scene;
+  const TContainer* owner = scene.Add(XTypes::XIndexedTriangleStripSet, Header());
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(StripOfFaces(*owner, meshes[i]), ScanningStrip(meshes[i]));
+  }
+}
+
+// A 3DS file of one object over the vertices of a grid of n x n squares with the faces given.
+Bytes GridFile(int n, const AFace& faces) {
+  TMesh mesh(nullptr);
+  mesh.Name = "grid";
+  for (int y = 0; y <= n; ++y)
+    for (int x = 0; x <= n; ++x) mesh.Vertices.push_back({float(x), float(y), 0});
+  mesh.Faces = faces;
+  return Encode3ds(mesh).Bytes;
+}
+
+TEST(StripOfFaces, LargeMeshesGoIntoAStripSetOrAreRefusedWithinACpuLimit) {
+  struct Case {
+    const char* what;
+    int n;
+    bool bothHalves;
+    std::size_t faces;
+    const char* refusal;  // the message's end, "" when the import is done
+  };
+  const Case cases[] = {
+      {"32768 faces that strip within a strip length", 128, true, 32768, ""},
+      {"32768 faces without a shared edge, refused once the strip is built", 182, false, 32768,
+       "indices does not fit a strip length (65535)"},
+      {"65535 faces, refused before the strip is built", 182, true, 65535,
+       "65535 faces make a strip longer than a strip length holds (65535)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelScene scene;
+    const ModelScene::Shape s = scene.AddShape(true);
+    TMesh* shown = scene.Build(s.shape);
+    AFace faces = ShuffledGrid(c.n, 5, c.bothHalves);
+    faces.resize(c.faces);
+    TempDir dir;
+    WriteFileBytes(dir.File("grid.3ds"), GridFile(c.n, faces));
+    const auto before = scene.Snapshot();
+    // The scanning builder took minutes for such meshes; the limit ends a build that scans.
+    EXPECT_TRUE(WithinCpuSeconds(5, [&] {
+      FakeUiLinks ui;
+      const TWriteBack r = Import3ds(scene.d.doc, *shown, dir.File("grid.3ds"), {}, ui);
+      if (*c.refusal)
+        return !r.Done() && ui.messages.size() == 1 && r.Error.ends_with(c.refusal) &&
+               scene.Snapshot() == before;
+      ByteReader strip = s.geometry->Reader(TContainer::Body() + 1);
+      return r.Done() && IndicesOf(s.indices).size() == strip.U16();
+    }));
+  }
+}
+
+}  // namespace
+}  // namespace dravik
