@@ -40,6 +40,7 @@ bench: deps
 	QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" $(BENCH_DIR)/bench/mesh_draw_bench
 	$(BENCH_DIR)/bench/walk_bench
 	$(BENCH_DIR)/bench/dxt_bench
+	$(BENCH_DIR)/bench/model_bench
 
 # Fuzzes every reader of outside bytes (fuzz/), each for its share of FUZZ_SECONDS, starting from
 # the seeds its replay driver writes (not part of `make test`). Findings land in build/fuzz/findings.

@@ -1,6 +1,7 @@
 // The program ends on the signals that ask a process to end (SIGTERM, SIGINT) as it ends when its
 // window is closed: starts it on the X display this test runs on, waits for its window, sends the
-// signal and gives it a second.
+// signal and waits for it to end. The wait is long: a loaded machine can take seconds to tear down
+// a sanitizer build's address space, and what matters is that the program ends, not how fast.
 //
 //   app_signal_end DRAVIK
 //
@@ -46,7 +47,8 @@ std::string EndsOn(const QString& program, int signalNumber, const char* signalN
     why = "the window did not appear";
   } else {
     ::kill(static_cast<pid_t>(dravik.processId()), signalNumber);
-    if (!dravik.waitForFinished(1000)) why = std::string("still running a second after ") + signalName;
+    if (!dravik.waitForFinished(30000))
+      why = std::string("still running thirty seconds after ") + signalName;
   }
   if (dravik.state() != QProcess::NotRunning) {
     dravik.kill();
