@@ -24,8 +24,8 @@
 #include "document/ZypLib.h"
 #include "exchange/ImageBodies.h"
 #include "exchange/UVData.h"
-#include "scene/BuildMesh.h"
 #include "scene/NodeDrawData.h"
+#include "scenebuild/BuildMesh.h"
 #include "schema/SchemaWalk.h"
 
 using namespace dravik;

@@ -14,8 +14,8 @@
 #include "app/gl/View3D.h"
 #include "scene/BuildSites.h"
 #include "scene/SceneRoot.h"
-#include "scene/TextureUpload.h"
 #include "scene/ViewNavigation.h"
+#include "scenebuild/TextureUpload.h"
 
 class QEvent;
 class QKeyEvent;

@@ -40,8 +40,8 @@ inline Bytes BodyOf(const TContainer* c) { return Bytes(c->Bytes().begin(), c->B
 }  // namespace dravik::test
 
 #include "exchange/ImageBodies.h"
-#include "scene/BuildMesh.h"
 #include "scene/SceneBodies.h"
+#include "scenebuild/BuildMesh.h"
 #include "support/FakeMeshHost.h"
 #include "support/WalkFixture.h"
 

@@ -12,8 +12,8 @@
 
 #include "animation/AnimClips.h"
 #include "document/ZypRemap.h"
-#include "scene/BuildMesh.h"
 #include "scene/ZypMeshLib.h"
+#include "scenebuild/BuildMesh.h"
 #include "schema/ClipLibraryLayout.h"
 #include "schema/XImageBody.h"
 #include "support/FakeMeshHost.h"

@@ -30,8 +30,8 @@
 #include "app/pages/View3DPage.h"
 #include "app/widgets/TrackPanel.h"
 #include "document/UiLinks.h"
-#include "scene/BuildMesh.h"
 #include "scene/ViewNavigation.h"
+#include "scenebuild/BuildMesh.h"
 
 namespace dravik {
 

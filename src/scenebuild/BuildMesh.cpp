@@ -1,4 +1,4 @@
-#include "scene/BuildMesh.h"
+#include "scenebuild/BuildMesh.h"
 
 #include <algorithm>
 #include <array>

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "scene/SceneRoot.h"
-#include "scene/TextureUpload.h"
 #include "scene/ViewCamera.h"
 #include "scene/ZypMeshLib.h"
+#include "scenebuild/TextureUpload.h"
 
 namespace dravik {
 
@@ -113,7 +113,7 @@ class TMeshBuilder {
   TSceneRoot& root_;
   IMeshHost& host_;
   TTextureUploads& textures_;
-  bool editionQC_;     // the later editions' rules and layouts
+  bool editionQC_;  // the later editions' rules and layouts
   TMeshBuildFlags flags_;
   std::unordered_set<const TContainer*> path_;
   bool tooDeep_ = false;
@@ -122,8 +122,8 @@ class TMeshBuilder {
 // What building the scene of a selected container found; the window's scene record is filled
 // from it.
 struct TMeshBuild {
-  bool HasScene = false;   // a scene root was made
-  int SceneChildren = 0;   // entries of the scene root's children array
+  bool HasScene = false;  // a scene root was made
+  int SceneChildren = 0;  // entries of the scene root's children array
   bool ImageShown = false;
   bool MeshShown = false;
   bool AnimPresent = false;
