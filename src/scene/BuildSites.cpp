@@ -196,7 +196,7 @@ TSiteMarker DrawBuildSite(const TBuildData& site, bool pick) {
 
 // ---- The side panel -----------------------------------------------------------------------------
 
-TSitePanelView ShowBuildSite(const TQBBuilds& builds, int selectedId) {
+TSitePanelView SitePanelFor(const TQBBuilds& builds, int selectedId) {
   TSitePanelView view;
   const auto selected = SelectedSite(builds, selectedId);
   if (!selected) return view;
@@ -210,8 +210,8 @@ TSitePanelView ShowBuildSite(const TQBBuilds& builds, int selectedId) {
   return view;
 }
 
-bool UpdateBuildClick(TQBBuilds& builds, int selectedId, const TSiteControls& shown,
-                      const TSiteControls& now) {
+bool UpdateSelectedSite(TQBBuilds& builds, int selectedId, const TSiteControls& shown,
+                        const TSiteControls& now) {
   const auto selected = SelectedSite(builds, selectedId);
   if (!selected) return false;
   TBuildData& s = builds.Sites[*selected];
@@ -243,7 +243,7 @@ bool UpdateBuildClick(TQBBuilds& builds, int selectedId, const TSiteControls& sh
   return written;
 }
 
-bool BuildDeleteClick(TQBBuilds& builds, int selectedId) {
+bool DeleteSelectedSite(TQBBuilds& builds, int selectedId) {
   const auto selected = SelectedSite(builds, selectedId);
   if (!selected) return false;
   builds.Sites.erase(builds.Sites.begin() + static_cast<std::ptrdiff_t>(*selected));
@@ -252,7 +252,7 @@ bool BuildDeleteClick(TQBBuilds& builds, int selectedId) {
   return true;
 }
 
-std::vector<TPanelLine> PaintLinesPaint(int width, int height, std::uint8_t connections) {
+std::vector<TPanelLine> ConnectionLines(int width, int height, std::uint8_t connections) {
   const int cx = width / 2, cy = height / 2;
   const int left = 0, top = 0, right = std::max(width - 1, 0), bottom = std::max(height - 1, 0);
   // By bit: right, down, left, up, down right, up right, down left, up left.

@@ -12,10 +12,10 @@
 //                                 Rebuild names is rebuilt in place in the class tree, saving is
 //                                 enabled
 //   before every save             StoreChangedSites, with the same follow-up
-//   ShowBuildSite                 ShowBuildSite(doc.QBBuilds, SelectedId) into the controls
-//   UpdateBuildClick ("Update")   UpdateBuildClick with the controls as shown and as they are now
-//   BuildDeleteClick ("Delete")   BuildDeleteClick, then repaint the view
-//   PaintLinesPaint               PaintLinesPaint(the picture's size, the eight check boxes)
+//   ShowBuildSite                 SitePanelFor(doc.QBBuilds, SelectedId) into the controls
+//   UpdateBuildClick ("Update")   UpdateSelectedSite with the controls as shown and as they are now
+//   BuildDeleteClick ("Delete")   DeleteSelectedSite, then repaint the view
+//   PaintLinesPaint               ConnectionLines(the picture's size, the eight check boxes)
 //   ChLink00Click                 repaint the picture PaintLines
 // The frame draws each site through DrawBuildSite (IScenePasses::DrawSite); its pick id is its
 // index + 1, and the view's controller moves it on release (MoveSelectedSite).
@@ -135,16 +135,16 @@ struct TSitePanelView {
 };
 // What the panel shows: the selected site, with types above 16 on the last entry and the player
 // held to the edit's range, as the controls will hold them. Disabled when no site is selected.
-TSitePanelView ShowBuildSite(const TQBBuilds& builds, int selectedId);
+TSitePanelView SitePanelFor(const TQBBuilds& builds, int selectedId);
 // The selected site takes the values of the controls that differ from what the panel showed:
 // Name (NamesAdded set), Victory, BuildingType (the last entry stores 255), PlayerId (rounded to
 // the nearest integer) and Connections. A control left alone leaves its field as stored. Changed
 // is set when a field was written; true then.
-bool UpdateBuildClick(TQBBuilds& builds, int selectedId, const TSiteControls& shown,
-                      const TSiteControls& now);
+bool UpdateSelectedSite(TQBBuilds& builds, int selectedId, const TSiteControls& shown,
+                        const TSiteControls& now);
 // Removes the selected site; the selection then names the site that moved into its place (none
 // after the last). False when no site is selected.
-bool BuildDeleteClick(TQBBuilds& builds, int selectedId);
+bool DeleteSelectedSite(TQBBuilds& builds, int selectedId);
 
 // A line of the connection picture, end points included, in its pixels.
 struct TPanelLine {
@@ -153,6 +153,6 @@ struct TPanelLine {
 };
 // The connection picture: a line from the centre (width div 2, height div 2) to the edge or
 // corner of each ticked direction, +Z to the right and +X up, in bit order.
-std::vector<TPanelLine> PaintLinesPaint(int width, int height, std::uint8_t connections);
+std::vector<TPanelLine> ConnectionLines(int width, int height, std::uint8_t connections);
 
 }  // namespace dravik

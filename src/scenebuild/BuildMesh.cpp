@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "animation/AnimClips.h"
+#include "animation/AnimationState.h"
 #include "document/ByteReader.h"
 #include "document/Errors.h"
 #include "document/Format.h"
@@ -227,8 +227,9 @@ void BrickIndexEffect(TMesh& n, const TContainer& c) {
 
 }  // namespace
 
-TMeshBuilder::TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures)
-    : doc_(doc), root_(root), host_(host), textures_(textures) {
+TMeshBuilder::TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
+                           TAnimationState* animation)
+    : doc_(doc), root_(root), host_(host), textures_(textures), animation_(animation) {
   const TBuildEdition edition = EditionOf(doc);
   editionQC_ = edition.QC;
 }
@@ -561,16 +562,15 @@ void TMeshBuilder::BrickBuildingRule(TContainer& c, Slot& slot) {
 }
 
 void TMeshBuilder::ClipLibraryRule(TContainer& c) {
-  if (c.Childs.size() <= 1 || !host_.RefillClipBox()) return;
+  if (!animation_ || c.Childs.size() <= 1 || !host_.RefillClipBox()) return;
   TContainer* library = LinkAt(c, 1);
   if (!library || library->Type != XTypes::XAnimClipLibrary || !host_.HasClipBox()) return;
-  AnimClips.Clear();
-  CurrentClip = nullptr;
+  // A library that cannot be read leaves none behind, and an empty clip box.
+  animation_->Clips.Clear();
   host_.SetClipNames({});
-  const std::int32_t clips = AnimClips.LoadFromContainer(doc_, *library);
+  const std::int32_t clips = animation_->LoadLibrary(doc_, *library);
   flags_.AnimPresent = clips > 0;
-  host_.SetClipNames(AnimClips.Names);
-  if (clips > 0) CurrentClip = AnimClips.GetClip(0);
+  host_.SetClipNames(animation_->Clips.Names);
 }
 
 void TMeshBuilder::ImageRule(TContainer& c) {
@@ -603,9 +603,9 @@ void TMeshBuilder::TextureFontRule(TContainer& c, Slot& slot) {
 }
 
 TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
-                     TContainer& container) {
+                     TContainer& container, TAnimationState* animation) {
   root.Clear();
-  TMeshBuilder builder(doc, root, host, textures);
+  TMeshBuilder builder(doc, root, host, textures, animation);
   TMeshBuild out;
   try {
     builder.BuildMesh(&container, root.Slot());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "animation/AnimClips.h"
+#include "animation/AnimationState.h"
 #include "exchange/ImageBodies.h"
 #include "scene/MeshDump.h"
 #include "scene/SceneBodies.h"
@@ -28,6 +28,7 @@ struct SceneDoc {
   TSceneRoot root{&d.doc.Containers};
   FakeMeshHost host;
   TTextureUploads textures;
+  TAnimationState animation;
   TMeshBuild result;
 
   TContainer* Add(XTypes type, Bytes body, const std::string& name = {},
@@ -40,7 +41,7 @@ struct SceneDoc {
   // Selects a container and builds it as the window does.
   const TMeshBuild& Build(TContainer* c) {
     host.selected = c;
-    result = BuildMesh(d.doc, root, host, textures, *c);
+    result = BuildMesh(d.doc, root, host, textures, *c, &animation);
     EXPECT_EQ(result.Error, "");
     return result;
   }
@@ -193,7 +194,7 @@ TEST(BuildMesh, NestingBeyondTheDepthLimitEndsWithAnError) {
   TContainer* inner = s.Shape("leaf", {});
   for (std::size_t i = 0; i < kMaxBuildDepth + 10; ++i) inner = s.Group("g", {nullptr, inner});
   s.host.selected = inner;
-  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *inner);
+  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *inner, &s.animation);
   EXPECT_NE(r.Error.find("nested more than 1500 deep"), std::string::npos) << r.Error;
   ASSERT_TRUE(s.Mesh());
   EXPECT_EQ(s.Mesh()->FindByName("leaf"), nullptr);
@@ -550,7 +551,7 @@ TEST(BuildMesh, ShortBodyEndsTheBuildWithItsError) {
   SceneDoc s;
   TContainer* shape = s.Shape("box", {s.Add(XTypes::XAlphaTest, Body({1, 0}))});
   s.host.selected = shape;
-  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *shape);
+  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *shape, &s.animation);
   EXPECT_EQ(r.ErrorClass, "EReadError");
   EXPECT_TRUE(r.HasScene) << "what was built stays";
 }

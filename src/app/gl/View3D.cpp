@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QTimer>
 
 #include "app/gl/GLPrimitives.h"
@@ -11,8 +11,9 @@
 
 namespace dravik {
 
-T3DView::T3DView(TOpenGLBox& box)
-    : box_(box), meshes_(std::make_unique<TMeshDraw>(*this)), receiver_(std::make_unique<QObject>()) {
+T3DView::T3DView(TOpenGLBox& box, TAnimationState& animation)
+    : box_(box), animation_(animation), meshes_(std::make_unique<TMeshDraw>(*this)),
+      receiver_(std::make_unique<QObject>()) {
   scene_ = meshes_.get();
   box_.OnContextReady = [this] { ContextReady(); };
   box_.OnContextLost = [this] { ContextLost(); };
@@ -37,9 +38,7 @@ T3DView::~T3DView() {
 
 bool T3DView::Ready() const { return box_.GL() != nullptr && box_.GLReady(); }
 
-void T3DView::SetScenePasses(IScenePasses* passes) {
-  scene_ = passes ? passes : meshes_.get();
-}
+void T3DView::SetScenePasses(IScenePasses* passes) { scene_ = passes ? passes : meshes_.get(); }
 
 TFrameInputs T3DView::Inputs() const { return FrameInputs ? FrameInputs() : TFrameInputs{}; }
 
@@ -101,6 +100,8 @@ void T3DView::Paint() {
   // Textures queued while there was no context.
   if (!queue_.Pending().empty()) textures_.UploadAll(*box_.GL(), box_.Extensions(), queue_);
   state_.PickMode = false;
+  // The nodes' pose once a frame, before it; the pick frames until the next one draw it too.
+  meshes_->EvaluatePose();
   RenderScene(*box_.GL(), box_.Font(), state_, Inputs(), *scene_);
 }
 
