@@ -303,6 +303,11 @@ int TAnimEditor::ClipIndex(const TAnimClip* clip) const {
   return -1;
 }
 
+TKeyEditContext TAnimEditor::EditContext() {
+  return {host_.SceneRoot(), SelectedMesh, ValidKey(SelectedKey), animation_.BaseClip(),
+          panel_.Slider()};
+}
+
 void TAnimEditor::WriteBack() {
   animation_.Clips.SaveToContainer();
   host_.LibraryWritten();
@@ -467,8 +472,7 @@ void TAnimEditor::BuildTrackMenus() {
 void TAnimEditor::AddElement(TTypeKey typeKey) {
   TAnimClip* clip = Clip();
   if (!clip) return;
-  TKeyEditContext ctx{host_.SceneRoot(), SelectedMesh, ValidKey(SelectedKey), animation_.BaseClip(),
-                      panel_.Slider()};
+  TKeyEditContext ctx = EditContext();
   clip->AddTrack(typeKey, ctx);
   ForgetClipRefs();
   clip->SortTracks();
@@ -677,8 +681,7 @@ void TAnimEditor::DblClick(int x, int y) {
   if (cursor != crPanelDefault || !CurrentTrack || !clip->OwnsTrack(CurrentTrack)) return;
   const TGraphLayout layout = panel_.Layout();
   if (layout.XScale == 0 || layout.YScale == 0) return;
-  TKeyEditContext ctx{host_.SceneRoot(), SelectedMesh, ValidKey(SelectedKey), animation_.BaseClip(),
-                      panel_.Slider()};
+  TKeyEditContext ctx = EditContext();
   // The track's own channel: with no channel chosen in the tree the base clip's offset would
   // otherwise be looked up for channel 0 and left out of the stored value.
   clip->SetKey(CurrentTrack, CurrentTrack->TypeKey.KeyType, PanelTimeAt(layout, x), 0,
@@ -702,8 +705,7 @@ std::optional<int> TAnimEditor::SelectViewNode(std::int32_t id) {
 void TAnimEditor::RecordDrag(TNavigationState& drag) {
   TAnimClip* clip = Clip();
   if (!clip) return;
-  TKeyEditContext ctx{host_.SceneRoot(), SelectedMesh, ValidKey(SelectedKey), animation_.BaseClip(),
-                      panel_.Slider()};
+  TKeyEditContext ctx = EditContext();
   clip->RecordEdit(drag, ctx);
   // New tracks may have moved the clip's keys: nothing that points into them is kept.
   ForgetClipRefs();

@@ -337,6 +337,9 @@ class TAnimEditor {
   void ComputeGraph(const TGraphLayout& layout);
   void RepaintPanel();
   int ClipIndex(const TAnimClip* clip) const;
+  // What the key edits of the clip work with: the scene, the selection, the base clip and the
+  // slider's time.
+  TKeyEditContext EditContext();
   void WriteBack();
 
   TAnimationState& animation_;

@@ -6,6 +6,8 @@
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "scene/ViewMaths.h"
+#include "scene/ViewNavigation.h"
 
 namespace dravik {
 
@@ -151,6 +153,30 @@ bool MoveSelectedSite(TQBBuilds& builds, int& selectedId, bool ctrlHeld, TVec3D 
   p[2] = static_cast<float>(p[2] + offset.z);
   builds.Changed = true;
   return true;
+}
+
+TSiteDrag EvaluateSiteDrag(TNavigationState& state, const TVec3D& sitePosition, bool moveToolDown) {
+  TSiteDrag drag;
+  // The camera is the frame's to change (its yaw wraps once a frame): a copy places the drag.
+  TViewCamera camera = state.ViewCamera;
+  const auto frame = FrameProjection(camera, state.ViewWidth, state.ViewHeight);
+  if (!frame) return drag;
+  TMatrixD at = GLProductD(TranslationMatrixD(kSiteOriginX, 0, kSiteOriginZ),
+                           TranslationMatrixD(sitePosition.x, sitePosition.y, sitePosition.z));
+  if (state.Moving) {
+    PickManipulatorPoint(state.RestrictAxis, state.ManipHitPoint, state.DragPoint.X,
+                         state.DragPoint.Y, {at, frame->Projection, frame->Viewport});
+    if (state.MoveStarted) {
+      state.MoveStarted = false;
+      state.DragStart = state.ManipHitPoint;
+      drag.Started = true;
+    }
+    state.DragOffset = state.ManipHitPoint - state.DragStart;
+    at = GLProductD(at,
+                    TranslationMatrixD(state.DragOffset.x, state.DragOffset.y, state.DragOffset.z));
+  }
+  if (moveToolDown) drag.GizmoMatrix = ToMatrix(at);
+  return drag;
 }
 
 // ---- The marker ---------------------------------------------------------------------------------

@@ -18,7 +18,8 @@
 //   PaintLinesPaint               ConnectionLines(the picture's size, the eight check boxes)
 //   ChLink00Click                 repaint the picture PaintLines
 // The frame draws each site through DrawBuildSite (IScenePasses::DrawSite); its pick id is its
-// index + 1, and the view's controller moves it on release (MoveSelectedSite).
+// index + 1. While the selected site is dragged, EvaluateSiteDrag places it before each frame,
+// and the view's controller moves it on release (MoveSelectedSite).
 #pragma once
 
 #include <array>
@@ -37,6 +38,7 @@ namespace dravik {
 class TZyp;
 class TContainer;
 class TUiLinks;
+struct TNavigationState;
 
 // ---- Tables -------------------------------------------------------------------------------------
 // The panel's building types: an entry's index is the stored value, but the last entry's is 255.
@@ -100,6 +102,23 @@ void SnapToGrid(TVec3D& point);
 // becomes the selection; the offset is snapped to the grid and added to the selected site's
 // position. False, changing nothing, when the selection names no site.
 bool MoveSelectedSite(TQBBuilds& builds, int& selectedId, bool ctrlHeld, TVec3D offset);
+
+// Where the building sites stand: every site is drawn relative to this point.
+inline constexpr double kSiteOriginX = -300, kSiteOriginZ = -300;
+
+// The move drag of the selected site at `sitePosition`, once a frame before the frame draws it:
+// while state.Moving, the point under the mouse on the restricted axis or plane at the site
+// (ManipHitPoint; a ray that meets nothing keeps the last one), the drag's start on its first
+// frame (MoveStarted is cleared, DragStart set) and the displacement since (DragOffset), which the
+// frame draws the site moved by. Placed at the frame projection of the state's camera; a view of
+// no size places nothing.
+struct TSiteDrag {
+  // The manipulator's modelview, at the site as dragged, while the Move tool is down.
+  std::optional<TMatrix> GizmoMatrix;
+  // This frame took the drag's start: the sites are about to change.
+  bool Started = false;
+};
+TSiteDrag EvaluateSiteDrag(TNavigationState& state, const TVec3D& sitePosition, bool moveToolDown);
 
 // ---- The marker ---------------------------------------------------------------------------------
 // What one site draws at its place (the frame has translated there and set the colour: white,

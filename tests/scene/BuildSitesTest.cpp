@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "document/Format.h"
 #include "document/ZypLib.h"
+#include "scene/ViewMaths.h"
+#include "scene/ViewNavigation.h"
 #include "schema/SchemaWalk.h"
 #include "support/ContainerBodies.h"
 #include "support/FakeUiLinks.h"
@@ -268,6 +271,47 @@ TEST(BuildSites, AMovedSiteLandsOnTheGrid) {
     EXPECT_EQ(id, none);
   }
   EXPECT_EQ(b.Sites.size(), 3u);
+}
+
+// A move drag of a site along X: its first frame takes the start, a later one the displacement
+// along X alone, with the manipulator at the moved site.
+TEST(BuildSites, TheDragOfASiteFollowsTheMouseAlongItsAxis) {
+  TNavigationState s;
+  s.ViewWidth = 640;
+  s.ViewHeight = 480;
+  s.ViewCamera.Pitch = 0;
+  s.ViewCamera.Yaw = 0;
+  s.ViewCamera.Distance = 100;
+  s.RestrictAxis = AxisX;
+  s.Moving = s.MoveStarted = true;
+  const TVec3D site{-kSiteOriginX, 0, -kSiteOriginZ};  // at the world's origin
+  const auto dragTo = [&](const TVec3D& world) {
+    TViewCamera camera = s.ViewCamera;
+    const auto frame = FrameProjection(camera, s.ViewWidth, s.ViewHeight);
+    ASSERT_TRUE(frame);
+    const TVec3D at = *Project(world, {IdentityMatrixD(), frame->Projection, frame->Viewport});
+    s.DragPoint = {static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))};
+  };
+
+  dragTo({0, 0, 0});
+  EXPECT_TRUE(EvaluateSiteDrag(s, site, true).Started);
+  EXPECT_FALSE(s.MoveStarted);
+  dragTo({5, 3, 0});
+  const TSiteDrag drag = EvaluateSiteDrag(s, site, true);
+  EXPECT_FALSE(drag.Started);
+  EXPECT_NEAR(s.DragOffset.x, 5, 0.2);
+  EXPECT_EQ(s.DragOffset.y, 0);
+  EXPECT_EQ(s.DragOffset.z, 0);
+  ASSERT_TRUE(drag.GizmoMatrix);
+  EXPECT_NEAR((*drag.GizmoMatrix)[12], s.DragOffset.x, 1e-4);
+
+  // The manipulator stands there only while the Move tool is down; a view of no size places
+  // nothing.
+  EXPECT_FALSE(EvaluateSiteDrag(s, site, false).GizmoMatrix);
+  s.ViewWidth = 0;
+  s.MoveStarted = true;
+  EXPECT_FALSE(EvaluateSiteDrag(s, site, true).Started);
+  EXPECT_TRUE(s.MoveStarted);
 }
 
 // ---- The side panel -----------------------------------------------------------------------------

@@ -100,9 +100,21 @@ void T3DView::Paint() {
   // Textures queued while there was no context.
   if (!queue_.Pending().empty()) textures_.UploadAll(*box_.GL(), box_.Extensions(), queue_);
   state_.PickMode = false;
-  // The nodes' pose once a frame, before it; the pick frames until the next one draw it too.
+  // What moves is placed once a frame, before it; the pick frames until the next one draw the
+  // nodes where it put them too.
+  const TFrameInputs inputs = Inputs();
   meshes_->EvaluatePose();
-  RenderScene(*box_.GL(), box_.Font(), state_, Inputs(), *scene_);
+  EvaluateSiteDrag(inputs);
+  RenderScene(*box_.GL(), box_.Font(), state_, inputs, *scene_);
+}
+
+void T3DView::EvaluateSiteDrag(const TFrameInputs& inputs) {
+  const int selected = state_.SelectedId;
+  if (!inputs.ShowBuildDown || selected < 1 || selected > scene_->SiteCount()) return;
+  const TSiteDrag drag =
+      dravik::EvaluateSiteDrag(state_, scene_->SitePosition(selected - 1), inputs.MoveToolDown);
+  if (drag.Started) scene_->MarkSitesChanged();
+  if (drag.GizmoMatrix) state_.GizmoMatrix = *drag.GizmoMatrix;
 }
 
 void T3DView::Repaint() { box_.update(); }

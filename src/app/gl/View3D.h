@@ -80,6 +80,8 @@ class T3DView {
   void ContextReady();
   void ContextLost();
   void Paint();
+  // The selected building site under a move drag, placed before the frame draws it.
+  void EvaluateSiteDrag(const TFrameInputs& inputs);
 
   TOpenGLBox& box_;
   TAnimationState& animation_;
