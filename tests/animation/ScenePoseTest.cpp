@@ -17,13 +17,7 @@ using test::K;
 
 constexpr int kWidth = 640, kHeight = 480;
 
-TMatrix Translation(float x, float y, float z) {
-  TMatrix m = IdentityMatrix();
-  m[12] = x;
-  m[13] = y;
-  m[14] = z;
-  return m;
-}
+TMatrix Translation(double x, double y, double z) { return ToMatrix(TranslationMatrixD(x, y, z)); }
 
 void ExpectNear(const TMatrix& got, const TMatrix& want) {
   for (std::size_t i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << "element " << i;
