@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/AnimationState.h"
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
 #include "app/widgets/OpenGLBox.h"
@@ -24,8 +25,8 @@
 #include "document/ZypLib.h"
 #include "exchange/ImageBodies.h"
 #include "exchange/UVData.h"
-#include "scene/BuildMesh.h"
 #include "scene/NodeDrawData.h"
+#include "scenebuild/BuildMesh.h"
 #include "schema/SchemaWalk.h"
 
 using namespace dravik;
@@ -275,11 +276,13 @@ class ReferenceScene : public IScenePasses {
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
-// Milliseconds a frame, over kFrames frames after two untimed ones.
+// Milliseconds a frame, over kFrames frames after two untimed ones. The view's own frames work
+// out the nodes' pose first, as its paint does.
 double TimeFrames(TOpenGLBox& box, T3DView& view, IScenePasses& scene) {
   box.makeCurrent();
   TGL& gl = *box.GL();
   const auto frame = [&] {
+    if (&scene == &view.Meshes()) view.Meshes().EvaluatePose();
     RenderScene(gl, box.Font(), view.State(), TFrameInputs{}, scene);
     gl.glFinish();
   };
@@ -307,7 +310,8 @@ int main(int argc, char** argv) {
   box->FontListBase = 2000;
   layout->addWidget(box);
   window.resize(800, 600);
-  T3DView view(*box);
+  TAnimationState animation;
+  T3DView view(*box, animation);
   view.InitGL();
   view.InitGLState();
   view.BuildDisplayLists();

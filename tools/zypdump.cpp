@@ -51,14 +51,15 @@
 #include <new>
 #include <string>
 
+#include "animation/AnimationState.h"
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "exchange/TgaFile.h"
-#include "scene/BuildMesh.h"
-#include "scene/MeshDump.h"
 #include "models/ModelCommands.h"
+#include "scene/MeshDump.h"
+#include "scenebuild/BuildMesh.h"
 #include "schema/ExportMerge.h"
 #include "schema/SchemaWalk.h"
 #include "sound/fsblib.h"
@@ -227,7 +228,8 @@ int DumpMesh(TZyp& doc, const std::string& id) {
   TSceneRoot root(&doc.Containers);
   TTextureUploads textures;
   DumpHost host(container);
-  const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
+  TAnimationState animation;
+  const TMeshBuild build = BuildMesh(doc, root, host, textures, *container, &animation);
   if (const TMesh* mesh = root.Mesh()) std::cout << DumpMeshTree(*mesh);
   std::cout << Format("flags image=%d mesh=%d anim=%d\n", {build.ImageShown ? 1 : 0,
                                                           build.MeshShown ? 1 : 0,

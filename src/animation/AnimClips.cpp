@@ -12,13 +12,8 @@
 
 namespace dravik {
 
-TAnimClips AnimClips;
-TAnimClip* CurrentClip = nullptr;
-TAnimClip* BaseClip = nullptr;
-
 namespace {
 
-constexpr char kBaseClipName[] = "Base";
 constexpr std::uint32_t kTrackMarker = 0x101;
 constexpr std::uint16_t kFlagSet = 2;
 
@@ -42,10 +37,6 @@ bool operator<(const TChannel& a, const TChannel& b) {
 TAnimClips::~TAnimClips() { Clear(); }
 
 void TAnimClips::Clear() {
-  for (const auto& clip : Clips) {
-    if (CurrentClip == clip.get()) CurrentClip = nullptr;
-    if (BaseClip == clip.get()) BaseClip = nullptr;
-  }
   Clips.clear();
   Names.clear();
   ++generation_;
@@ -56,13 +47,12 @@ void TAnimClips::Clear() {
 std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
   Clear();
   LibraryIndex = container.Id;
-  BaseClip = nullptr;
 
   ByteReader r = container.Reader();
   const TClipLibraryLayout layout = ReadClipLibraryLayout(r, doc, &container, doc.IsQC());
   if (!r.AtEnd())
-    throw EReadError(Format("%d bytes after the last clip of the library",
-                            {static_cast<long long>(r.Left())}));
+    throw EReadError(
+        Format("%d bytes after the last clip of the library", {static_cast<long long>(r.Left())}));
 
   std::vector<TTypeKey> channels;
   channels.reserve(layout.Channels.size());
@@ -72,7 +62,6 @@ std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
   // Everything is read before the library takes any of it: a bad body leaves it empty.
   std::vector<std::unique_ptr<TAnimClip>> clips;
   clips.reserve(layout.Clips.size());
-  TAnimClip* base = nullptr;
   for (const TClipLayout& head : layout.Clips) {
     auto clip = std::make_unique<TAnimClip>();
     clip->Name = head.Name;
@@ -93,13 +82,11 @@ std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
       track.Keys.resize(stored.KeyCount);
       if (!raw.empty()) std::memcpy(track.Keys.data(), raw.data(), raw.size());
     }
-    if (clip->Name == kBaseClipName) base = clip.get();
     clips.push_back(std::move(clip));
   }
 
   LibraryName = layout.LibraryName;
   for (auto& clip : clips) AddClip(std::move(clip));
-  BaseClip = base;
   doc_ = &doc;
   container_ = TContainerRef(&container);
   return Count();
@@ -111,8 +98,7 @@ TContainer* TAnimClips::Container() const {
 
 void TAnimClips::SaveToContainer() {
   TContainer* container = Container();
-  if (!container)
-    throw EListError("The clip library's container is no longer in the document");
+  if (!container) throw EListError("The clip library's container is no longer in the document");
   TZyp& doc = *doc_;
 
   std::vector<TChannel> table;

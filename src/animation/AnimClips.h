@@ -24,18 +24,17 @@ class TAnimClips {
   TAnimClips& operator=(const TAnimClips&) = delete;
 
   std::vector<std::unique_ptr<TAnimClip>> Clips;  // in body order; owned
-  std::vector<std::string> Names;                  // parallel to Clips, for the clip box
-  std::int32_t LibraryIndex = 0;                   // Id of the container last read or written
+  std::vector<std::string> Names;                 // parallel to Clips, for the clip box
+  std::int32_t LibraryIndex = 0;                  // Id of the container last read or written
   std::string LibraryName;
 
-  // Frees every clip and forgets the container. `CurrentClip` and `BaseClip` are nulled when
-  // they point at one of the freed clips.
+  // Frees every clip and forgets the container.
   void Clear();
   std::int32_t Count() const { return static_cast<std::int32_t>(Clips.size()); }
 
   // Replaces the content with the body of an XAnimClipLibrary container of `doc` and binds the
-  // library to that container; returns the number of clips. Sets `BaseClip` to the last clip named
-  // exactly "Base", or null. Node names keep only the text after their last "|". A body that
+  // library to that container; returns the number of clips. Node names keep only the text after
+  // their last "|". A body that
   // ends early, names a channel beyond its table or goes on after its last clip throws
   // EReadError and leaves the library empty and bound to nothing.
   std::int32_t LoadFromContainer(TZyp& doc, TContainer& container);
@@ -64,12 +63,5 @@ class TAnimClips {
   TZyp* doc_ = nullptr;
   TContainerRef container_;
 };
-
-// The clip library of the shown model.
-extern TAnimClips AnimClips;
-// The clip that is played, drawn and edited; null when the model has no clips.
-extern TAnimClip* CurrentClip;
-// The library's clip named "Base", whose first key per channel is added to every other clip.
-extern TAnimClip* BaseClip;
 
 }  // namespace dravik

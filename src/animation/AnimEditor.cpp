@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "animation/AnimClips.h"
-#include "animation/AnimTimer.h"
+#include "animation/AnimationState.h"
 #include "animation/KeyEditing.h"
 #include "document/Format.h"
 #include "document/ZypCntrLib.h"
@@ -256,20 +255,19 @@ TEditChoice EditChoiceFromResult(int modalResult) {
 
 // ---- The editor ---------------------------------------------------------------------------------
 
-TAnimEditor::TAnimEditor(TAnimClips& library, THRTimer& timer, ITrackPanel& panel,
-                         IAnimEditorHost& host)
-    : library_(library), timer_(timer), panel_(panel), host_(host),
-      generation_(library.Generation()), seenClip_(CurrentClip) {}
+TAnimEditor::TAnimEditor(TAnimationState& animation, ITrackPanel& panel, IAnimEditorHost& host)
+    : animation_(animation), panel_(panel), host_(host), generation_(animation.Clips.Generation()),
+      seenClip_(animation.CurrentClip()) {}
 
 TAnimClip* TAnimEditor::Clip() {
   CheckLibrary();
-  return CurrentClip;
+  return animation_.CurrentClip();
 }
 
 void TAnimEditor::CheckLibrary() {
-  if (library_.Generation() == generation_ && CurrentClip == seenClip_) return;
-  generation_ = library_.Generation();
-  seenClip_ = CurrentClip;
+  if (animation_.Clips.Generation() == generation_ && animation_.CurrentClip() == seenClip_) return;
+  generation_ = animation_.Clips.Generation();
+  seenClip_ = animation_.CurrentClip();
   ForgetClipRefs();
 }
 
@@ -283,8 +281,9 @@ void TAnimEditor::ForgetClipRefs() {
 }
 
 bool TAnimEditor::OwnsKey(const TAnimKey* key) {
-  if (!key || !CurrentClip) return false;
-  return std::any_of(CurrentClip->Tracks.begin(), CurrentClip->Tracks.end(),
+  const TAnimClip* clip = animation_.CurrentClip();
+  if (!key || !clip) return false;
+  return std::any_of(clip->Tracks.begin(), clip->Tracks.end(),
                      [key](const TKeyData& t) { return TAnimClip::IndexOfKey(t, key) >= 0; });
 }
 
@@ -299,26 +298,32 @@ void TAnimEditor::ClearSelection() {
 }
 
 int TAnimEditor::ClipIndex(const TAnimClip* clip) const {
-  for (std::size_t i = 0; i < library_.Clips.size(); ++i)
-    if (library_.Clips[i].get() == clip) return static_cast<int>(i);
+  for (std::size_t i = 0; i < animation_.Clips.Clips.size(); ++i)
+    if (animation_.Clips.Clips[i].get() == clip) return static_cast<int>(i);
   return -1;
 }
 
+TKeyEditContext TAnimEditor::EditContext() {
+  return {host_.SceneRoot(), SelectedMesh, ValidKey(SelectedKey), animation_.BaseClip(),
+          panel_.Slider()};
+}
+
 void TAnimEditor::WriteBack() {
-  library_.SaveToContainer();
+  animation_.Clips.SaveToContainer();
   host_.LibraryWritten();
 }
 
 // ---- Clip box, import, opening and closing ------------------------------------------------------
 
-void TAnimEditor::AnimBoxChange(int index) {
-  timer_.Start();
-  CurrentClip = index >= 0 && index < library_.Count() ? library_.GetClip(index) : nullptr;
+void TAnimEditor::ChooseClip(int index) {
+  animation_.Clock.Start();
+  const TAnimClips& clips = animation_.Clips;
+  animation_.SetCurrentClip(index >= 0 && index < clips.Count() ? clips.GetClip(index) : nullptr);
   CheckLibrary();
   ForgetClipRefs();
   GraphDirty = true;
   UpdateGraph();
-  host_.SetLabelTime(Format("%.2f sec", {timer_.Duration}));
+  host_.SetLabelTime(Format("%.2f sec", {animation_.Clock.Duration}));
 }
 
 void TAnimEditor::ImportClip(const std::string& fileName) {
@@ -328,15 +333,15 @@ void TAnimEditor::ImportClip(const std::string& fileName) {
   ForgetClipRefs();
   clip->SortTracks();
   const int index = ClipIndex(clip);
-  if (index >= 0) library_.Names[static_cast<std::size_t>(index)] = clip->Name;
-  host_.SetClipBox(library_.Names, index);
+  if (index >= 0) animation_.Clips.Names[static_cast<std::size_t>(index)] = clip->Name;
+  host_.SetClipBox(animation_.Clips.Names, index);
   ClearSelection();
   RepaintPanel();
   if (EditorOpen) {
     BuildAnimClipTree();
     BuildTrackMenus();
   }
-  AnimBoxChange(index);
+  ChooseClip(index);
   // Held only in memory, the clip would be lost with the next scene build.
   WriteBack();
 }
@@ -346,16 +351,16 @@ int TAnimEditor::OpenEditor(TEditChoice choice, const std::string& name) {
   EditorOpen = true;
   KeyDragging = Stretching = TreeRebuildPending = false;
   int added = -1;
-  TAnimClip* source = CurrentClip;
+  TAnimClip* source = animation_.CurrentClip();
   if ((choice == TEditChoice::Clone && source) || choice == TEditChoice::New) {
     auto clip = std::make_unique<TAnimClip>();
     if (choice == TEditChoice::Clone) clip->Assign(*source);
     else clip->Duration = 1.0f;
     clip->Name = name;
     TAnimClip* made = clip.get();
-    added = library_.AddClip(std::move(clip));
-    host_.SetClipBox(library_.Names, added);
-    CurrentClip = made;
+    added = animation_.Clips.AddClip(std::move(clip));
+    host_.SetClipBox(animation_.Clips.Names, added);
+    animation_.SetCurrentClip(made);
     CheckLibrary();
   }
   ClearSelection();
@@ -378,10 +383,10 @@ void TAnimEditor::CloseEditor() {
   RepaintPanel();
   if (!AnimDirty) return;
   UpdateGraph();
-  const int index = ClipIndex(CurrentClip);
+  const int index = ClipIndex(animation_.CurrentClip());
   WriteBack();
-  host_.SetClipBox(library_.Names, index);
-  AnimBoxChange(index);
+  host_.SetClipBox(animation_.Clips.Names, index);
+  ChooseClip(index);
 }
 
 // ---- The animation tree -------------------------------------------------------------------------
@@ -467,8 +472,7 @@ void TAnimEditor::BuildTrackMenus() {
 void TAnimEditor::AddElement(TTypeKey typeKey) {
   TAnimClip* clip = Clip();
   if (!clip) return;
-  TKeyEditContext ctx{host_.SceneRoot(), SelectedMesh, ValidKey(SelectedKey), BaseClip,
-                      panel_.Slider()};
+  TKeyEditContext ctx = EditContext();
   clip->AddTrack(typeKey, ctx);
   ForgetClipRefs();
   clip->SortTracks();
@@ -509,7 +513,7 @@ void TAnimEditor::UpdateGraph() {
     area.SetMaxHeight(range.Hi);
     area.SetMinHeight(range.Lo);
   }
-  timer_.Duration = clip->Duration;
+  animation_.Clock.Duration = clip->Duration;
   HoveredKey = nullptr;  // the re-sort may have put another key where it pointed
   RepaintPanel();
 }
@@ -534,8 +538,8 @@ void TAnimEditor::ResetGraphDirty() {
 }
 
 void TAnimEditor::LibraryChanged() {
-  generation_ = library_.Generation();
-  seenClip_ = CurrentClip;
+  generation_ = animation_.Clips.Generation();
+  seenClip_ = animation_.CurrentClip();
   ForgetClipRefs();
 }
 
@@ -551,7 +555,7 @@ void TAnimEditor::ComputeGraph(const TGraphLayout& layout) {
   picture_.Curves.clear();
   KeyHitList.clear();
   CurrentTrack = nullptr;
-  TAnimClip* clip = CurrentClip;
+  TAnimClip* clip = animation_.CurrentClip();
   if (!GraphDirty || !clip) return;
 
   const TGraphFilter filter{EditorOpen, SelectedMesh, SelectedKeyType};
@@ -644,10 +648,11 @@ void TAnimEditor::MouseMove(int x, int y) {
   }
   if (EditorOpen && !Stretching && OverStretchStrip(x, y, layout.GraphRight, layout.ClientHeight))
     panel_.SetPanelCursor(crStretchGrab);
-  if (Stretching && CurrentClip) {
-    CurrentClip->Duration = StretchDuration(layout.GraphRight, x, StretchStartTime);
+  TAnimClip* clip = animation_.CurrentClip();
+  if (Stretching && clip) {
+    clip->Duration = StretchDuration(layout.GraphRight, x, StretchStartTime);
     panel_.SetPanelCursor(crStretching);
-    host_.SetLabelTime(Format("%.2f sec", {CurrentClip->Duration}));
+    host_.SetLabelTime(Format("%.2f sec", {clip->Duration}));
     UpdateGraph();
   }
 }
@@ -676,8 +681,7 @@ void TAnimEditor::DblClick(int x, int y) {
   if (cursor != crPanelDefault || !CurrentTrack || !clip->OwnsTrack(CurrentTrack)) return;
   const TGraphLayout layout = panel_.Layout();
   if (layout.XScale == 0 || layout.YScale == 0) return;
-  TKeyEditContext ctx{host_.SceneRoot(), SelectedMesh, ValidKey(SelectedKey), BaseClip,
-                      panel_.Slider()};
+  TKeyEditContext ctx = EditContext();
   // The track's own channel: with no channel chosen in the tree the base clip's offset would
   // otherwise be looked up for channel 0 and left out of the stored value.
   clip->SetKey(CurrentTrack, CurrentTrack->TypeKey.KeyType, PanelTimeAt(layout, x), 0,
@@ -701,8 +705,7 @@ std::optional<int> TAnimEditor::SelectViewNode(std::int32_t id) {
 void TAnimEditor::RecordDrag(TNavigationState& drag) {
   TAnimClip* clip = Clip();
   if (!clip) return;
-  TKeyEditContext ctx{host_.SceneRoot(), SelectedMesh, ValidKey(SelectedKey), BaseClip,
-                      panel_.Slider()};
+  TKeyEditContext ctx = EditContext();
   clip->RecordEdit(drag, ctx);
   // New tracks may have moved the clip's keys: nothing that points into them is kept.
   ForgetClipRefs();

@@ -3,13 +3,14 @@
 // stretch, double-click editing, the clipboard, opening and closing the editor with the write-back
 // of the clip library, and the dummy tree with its mesh attachments.
 //
-// The window owns one TAnimEditor for the run, bound to the clip library of the shown model, the
-// animation clock, its track panel (through ITrackPanel) and itself (through IAnimEditorHost).
-// Its handlers stay thin; what each one calls:
+// The window owns one TAnimEditor for the run, bound to the animation state of the 3D view (the
+// clip library of the shown model, the current and base clips, the clock), its track panel
+// (through ITrackPanel) and itself (through IAnimEditorHost). Its handlers stay thin; what each
+// one calls:
 //
-//   AnimBox changed                 AnimBoxChange(AnimBox->currentIndex())
+//   AnimBox changed                 ChooseClip(AnimBox->currentIndex())
 //   "Export Anim"                   propose AnimExportFileName(last file of the open dialog,
-//                                   CurrentClip->Name); save with CurrentClip->SaveToFile
+//                                   the current clip's name); save with its SaveToFile
 //   "Import Anim"                   ImportClip(chosen file); report EFileError / EReadError (the
 //                                   clip is then unchanged) and the errors of the write-back
 //   "AnimEditor" pressed            release and disable ShowBuild, hide its panel, stop the view
@@ -57,9 +58,8 @@
 
 namespace dravik {
 
-class TAnimClips;
+class TAnimationState;
 class TContainers;
-class THRTimer;
 class TMesh;
 class TSceneRoot;
 struct TNavigationState;
@@ -236,10 +236,10 @@ struct TAnimContextMenu {
   friend bool operator==(const TAnimContextMenu&, const TAnimContextMenu&) = default;
 };
 
-// Works on `CurrentClip` and `BaseClip` of the given library.
+// Works on the current clip of the animation state, with its base clip added.
 class TAnimEditor {
  public:
-  TAnimEditor(TAnimClips& library, THRTimer& timer, ITrackPanel& panel, IAnimEditorHost& host);
+  TAnimEditor(TAnimationState& animation, ITrackPanel& panel, IAnimEditorHost& host);
   TAnimEditor(const TAnimEditor&) = delete;
   TAnimEditor& operator=(const TAnimEditor&) = delete;
 
@@ -271,7 +271,7 @@ class TAnimEditor {
 
   // ---- Clip box, import, opening and closing ----
   // Restarts the clock and shows the clip at a position of the library (none outside it).
-  void AnimBoxChange(int index);
+  void ChooseClip(int index);
   // Loads a .zac file into the current clip, then writes the library back into its container.
   // A file that cannot be read throws and changes nothing; the write-back's errors are thrown
   // after the clip has been taken.
@@ -337,10 +337,12 @@ class TAnimEditor {
   void ComputeGraph(const TGraphLayout& layout);
   void RepaintPanel();
   int ClipIndex(const TAnimClip* clip) const;
+  // What the key edits of the clip work with: the scene, the selection, the base clip and the
+  // slider's time.
+  TKeyEditContext EditContext();
   void WriteBack();
 
-  TAnimClips& library_;
-  THRTimer& timer_;
+  TAnimationState& animation_;
   ITrackPanel& panel_;
   IAnimEditorHost& host_;
   TAnimTreeItem tree_;

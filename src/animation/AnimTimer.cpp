@@ -14,8 +14,6 @@ bool ReadSteadyClock(std::int64_t& ticks) {
 }
 }  // namespace
 
-THRTimer AnimTimer;
-
 THRTimer::THRTimer()
     : THRTimer(ReadSteadyClock,
                static_cast<double>(Clock::period::den) / static_cast<double>(Clock::period::num)) {}
@@ -37,7 +35,7 @@ void THRTimer::Update() {
   // The tick difference is taken in 64 bits first: a large counter reading converted to a real
   // before the subtraction would lose the low ticks that make up the time.
   const auto ticks = static_cast<std::int64_t>(static_cast<std::uint64_t>(now) -
-                                              static_cast<std::uint64_t>(StartCount));
+                                               static_cast<std::uint64_t>(StartCount));
   Elapsed = static_cast<float>(static_cast<double>(ticks) / Frequency);
   if (Elapsed > Duration) Start();
 }

@@ -31,8 +31,4 @@ class THRTimer {
   Counter counter_;
 };
 
-// The one clock: advanced by the view timer, restarted when a clip is chosen, set to the slider
-// time while the animation editor is open.
-extern THRTimer AnimTimer;
-
 }  // namespace dravik

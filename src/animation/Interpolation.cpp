@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "animation/AnimClips.h"
-#include "animation/AnimTimer.h"
 #include "scene/ZypMeshLib.h"
 
 namespace dravik {
@@ -72,10 +70,8 @@ float BezierKeyValue(const TAnimKey& key0, const TAnimKey& key1, float t) {
   for (int step = 0; step < kBezierMaxSteps; ++step) {
     const float x = Bezier(t0, x1, x2, t1, mid);
     if (std::fabs(x - t) < kBezierTimeTolerance) break;
-    if (x > t)
-      hi = mid;
-    else
-      lo = mid;
+    if (x > t) hi = mid;
+    else lo = mid;
     mid = (lo + hi) / 2;
   }
   return Bezier(v0, y1, y2, v1, mid);
@@ -86,9 +82,7 @@ float StepKeyValue(const TAnimKey& key0, const TAnimKey& key1, float t) {
   return (t - key0.Time) / (key1.Time - key0.Time) > 0.5f ? key1.Value : key0.Value;
 }
 
-float AngleDelta(float a, float b, float c, float d) {
-  return (Phi(c, d) - Phi(a, b)) * 180 / kPi;
-}
+float AngleDelta(float a, float b, float c, float d) { return (Phi(c, d) - Phi(a, b)) * 180 / kPi; }
 
 const TKeyData* FindBaseTrack(const TAnimClip* base, const TAnimClip* clip,
                               std::string_view nodeName, std::uint32_t keyType) {
@@ -105,8 +99,8 @@ float AddBaseValue(float value, const TKeyData* baseTrack, std::uint32_t keyType
 }
 
 TNodeTransform TNodeTransform::Of(const TMesh& node) {
-  return {node.TransformKind, node.Position,    node.Rotation,   node.RotOrient,
-          node.JointOrient,   node.Scale,       node.LocalMatrix};
+  return {node.TransformKind, node.Position, node.Rotation,   node.RotOrient,
+          node.JointOrient,   node.Scale,    node.LocalMatrix};
 }
 
 void EvaluateTracks(const TAnimClip& clip, const TAnimClip* base, std::string_view nodeName,
@@ -144,18 +138,17 @@ void EvaluateTracks(const TAnimClip& clip, const TAnimClip* base, std::string_vi
 
 void BuildLocalMatrix(const TNodeTransform& transform, TNodeAnimation& out, bool isJoint) {
   if (!out.Animated) return;
-  out.LocalMatrix = isJoint ? MakeJointMatrix(transform.Position, transform.Rotation,
-                                              transform.JointOrient, transform.RotOrient,
-                                              transform.Scale)
-                            : MakeTransformMatrix(transform.Position, transform.Rotation,
-                                                  transform.Scale);
+  out.LocalMatrix =
+      isJoint ? MakeJointMatrix(transform.Position, transform.Rotation, transform.JointOrient,
+                                transform.RotOrient, transform.Scale)
+              : MakeTransformMatrix(transform.Position, transform.Rotation, transform.Scale);
 }
 
-void EvaluateNode(const TAnimClip* clip, std::string_view nodeName, TNodeTransform& transform,
-                  TNodeAnimation& out, bool isJoint, std::optional<float> slider) {
+void EvaluateNode(const TAnimClip* clip, const TAnimClip* base, float time,
+                  std::string_view nodeName, TNodeTransform& transform, TNodeAnimation& out,
+                  bool isJoint) {
   if (nodeName.empty() || !clip) return;
-  if (slider) AnimTimer.Elapsed = *slider;
-  EvaluateTracks(*clip, BaseClip, nodeName, AnimTimer.Elapsed, transform, out, isJoint);
+  EvaluateTracks(*clip, base, nodeName, time, transform, out, isJoint);
   BuildLocalMatrix(transform, out, isJoint);
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -82,11 +81,11 @@ void EvaluateTracks(const TAnimClip& clip, const TAnimClip* base, std::string_vi
 // Out.LocalMatrix from the transform copy, when Out.Animated is set.
 void BuildLocalMatrix(const TNodeTransform& transform, TNodeAnimation& out, bool isJoint);
 
-// The node's animation from a clip at the clock's time, `BaseClip` added: EvaluateTracks, then
-// BuildLocalMatrix. While the editor's slider is shown (`slider` set) the clock is first set to
-// it. Nothing happens for an empty name or no clip. The view, which applies a manipulator drag
-// to the selected node between the two steps, calls them itself for that node.
-void EvaluateNode(const TAnimClip* clip, std::string_view nodeName, TNodeTransform& transform,
-                  TNodeAnimation& out, bool isJoint, std::optional<float> slider);
+// The node's animation from a clip at a time, the base clip added: EvaluateTracks, then
+// BuildLocalMatrix. Nothing happens for an empty name or no clip. The selected node under a
+// manipulator drag takes the drag between the two steps (EvaluateSelectedNode, LiveDrag.h).
+void EvaluateNode(const TAnimClip* clip, const TAnimClip* base, float time,
+                  std::string_view nodeName, TNodeTransform& transform, TNodeAnimation& out,
+                  bool isJoint);
 
 }  // namespace dravik

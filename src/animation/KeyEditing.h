@@ -16,7 +16,7 @@ struct TKeyEditContext {
   // The selected key or null; SetKey leaves it on a key of the changed track. Other operations
   // that add or remove keys or tracks leave it to the caller to clear.
   TAnimKey* SelectedKey = nullptr;
-  // The base clip whose first key per channel the evaluation adds (`BaseClip`).
+  // The base clip whose first key per channel the evaluation adds (the animation state's).
   const TAnimClip* BaseClip = nullptr;
   // The track panel's slider: the edit time.
   float Slider = 0;

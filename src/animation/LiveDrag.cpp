@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <numbers>
 
-#include "animation/AnimClips.h"
-#include "animation/AnimTimer.h"
 #include "animation/KeyEditing.h"
 #include "scene/ZypMeshLib.h"
 
@@ -204,13 +202,12 @@ TLiveDragResult ApplyLiveDrag(TNodeTransform& transform, bool isJoint, const TMa
   return result;
 }
 
-TLiveDragResult EvaluateSelectedNode(const TAnimClip* clip, std::string_view nodeName,
-                                     TNodeTransform& transform, TNodeAnimation& out, bool isJoint,
-                                     std::optional<float> slider, const TMatrixD& modelview,
+TLiveDragResult EvaluateSelectedNode(const TAnimClip* clip, const TAnimClip* base, float time,
+                                     std::string_view nodeName, TNodeTransform& transform,
+                                     TNodeAnimation& out, bool isJoint, const TMatrixD& modelview,
                                      const TLiveDragView& view, TNavigationState& state) {
   if (nodeName.empty() || !clip) return {};
-  if (slider) AnimTimer.Elapsed = *slider;
-  EvaluateTracks(*clip, BaseClip, nodeName, AnimTimer.Elapsed, transform, out, isJoint);
+  EvaluateTracks(*clip, base, nodeName, time, transform, out, isJoint);
   TLiveDragResult result = ApplyLiveDrag(transform, isJoint, modelview, view, state);
   BuildLocalMatrix(transform, out, isJoint);
   return result;

@@ -3,10 +3,10 @@
 // matrix), the manipulator stands where the node's edited transform puts it, and the dragged value
 // is kept for TAnimClip::RecordEdit, which turns the finished drag into keys.
 //
-// The node drawing calls EvaluateSelectedNode in place of EvaluateNode for the node whose
-// container Id is the navigation's SelectedId, with the modelview current at the call (the node's
-// parent's world matrix) and the frame's projection; it stores the result's GizmoMatrix as the
-// frame's, and draws the result's RotateLines with lighting and texturing off.
+// The pose evaluation (ScenePose.h) calls EvaluateSelectedNode in place of EvaluateNode for the
+// node whose container Id is the navigation's SelectedId, with its parent's world matrix and the
+// frame's projection; the frame takes the result's GizmoMatrix, and draws the result's
+// RotateLines with lighting and texturing off.
 #pragma once
 
 #include <optional>
@@ -49,9 +49,9 @@ TLiveDragResult ApplyLiveDrag(TNodeTransform& transform, bool isJoint, const TMa
 // EvaluateNode for the selected node: its tracks, the live drag, then its local matrix (the drag
 // shows on the node only when a track names it; the manipulator follows the drag anyway). Nothing
 // happens for an empty name or no clip.
-TLiveDragResult EvaluateSelectedNode(const TAnimClip* clip, std::string_view nodeName,
-                                     TNodeTransform& transform, TNodeAnimation& out, bool isJoint,
-                                     std::optional<float> slider, const TMatrixD& modelview,
+TLiveDragResult EvaluateSelectedNode(const TAnimClip* clip, const TAnimClip* base, float time,
+                                     std::string_view nodeName, TNodeTransform& transform,
+                                     TNodeAnimation& out, bool isJoint, const TMatrixD& modelview,
                                      const TLiveDragView& view, TNavigationState& state);
 
 }  // namespace dravik

@@ -268,6 +268,8 @@ void TFormZyp::ShowBrowsingControls(bool shown) {
   PageControl1->setTabVisible(kPageHex, shown);
 }
 
+QWidget& TFormZyp::TreesPanel() const { return *Panel14; }
+
 // ---- Editions ------------------------------------------------------------------------------------
 
 QRadioButton* TFormZyp::EditionButton(Edition edition) const {

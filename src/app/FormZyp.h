@@ -167,6 +167,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void SetViewTimerRunning(bool running);
   // The trees' panel and the "Image View" and "Hex View" tabs, which give way to the editor.
   void ShowBrowsingControls(bool shown);
+  // The panel of the type and class trees, which the building-site panel takes the place of.
+  QWidget& TreesPanel() const;
 
   // ---- UiLinks ----
   // Shows a message box over the window: where the window and its pages report to the user.

@@ -17,7 +17,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "animation/AnimTimer.h"
 #include "app/FormZyp.h"
 #include "app/Resources.h"
 #include "app/TextConvert.h"
@@ -84,14 +83,12 @@ class T3DViewServices::TEventFilter : public QObject {
 };
 
 T3DViewServices::T3DViewServices(TFormZyp& form, std::unique_ptr<IPageServices> next)
-    : form_(form),
-      next_(std::move(next)),
+    : form_(form), next_(std::move(next)), trees_(form.TreesPanel()),
       box_(qobject_cast<TOpenGLBox*>(form.View3DPage().OpenGLBox)),
       host_(form, [this]() -> TViewCamera& { return ViewCamera(); }),
-      receiver_(std::make_unique<QObject>()),
-      filter_(std::make_unique<TEventFilter>(*this)) {
+      receiver_(std::make_unique<QObject>()), filter_(std::make_unique<TEventFilter>(*this)) {
   if (box_) {
-    view_ = std::make_unique<T3DView>(*box_);
+    view_ = std::make_unique<T3DView>(*box_, animation_);
     view_->FrameInputs = [this] { return ReadButtons(); };
     view_->ShowError = [this](const std::string& message) {
       form_.Dialogs().Message(&form_, QString::fromUtf8(message.c_str()),
@@ -102,13 +99,19 @@ T3DViewServices::T3DViewServices(TFormZyp& form, std::unique_ptr<IPageServices> 
                                                 Desktop());
   ConnectControls();
   SyncToolBar();
+  // The editor works on these services' animation state and scene, so it is made with them.
+  T3DViewPage& page = form_.View3DPage();
+  animEditor_ = new TAnimEditorPage(form_, page, *this);
+  page.animEditor_ = animEditor_;
 }
 
 T3DViewServices::~T3DViewServices() {
+  T3DViewPage& page = form_.View3DPage();
+  if (page.animEditor_ == animEditor_) page.animEditor_ = nullptr;
+  delete animEditor_;
   // The controls outlive these services: nothing of theirs may reach them any more.
   for (QToolButton* b : toolButtons_)
     if (b) b->removeEventFilter(filter_.get());
-  const T3DViewPage& page = form_.View3DPage();
   if (page.PaintLines) page.PaintLines->removeEventFilter(filter_.get());
 }
 
@@ -119,12 +122,11 @@ TViewState& T3DViewServices::ViewState() { return view_ ? view_->State() : noVie
 void T3DViewServices::ConnectControls() {
   T3DViewPage& page = form_.View3DPage();
   QObject* r = receiver_.get();
-  toolButtons_ = {page.ZoomBut,         page.PanBut,          page.RotBut,
-                  page.PerspBut,        page.DollyBut,        page.CentrBut,
-                  page.SelBut,          page.MoveBut,         page.RotatBut,
-                  page.ScaleBut,        page.AxisButtons[0],  page.AxisButtons[1],
-                  page.AxisButtons[2],  page.AxisButtons[3],  page.AxisButtons[4],
-                  page.AxisButtons[5]};
+  toolButtons_ = {
+      page.ZoomBut,        page.PanBut,         page.RotBut,         page.PerspBut,
+      page.DollyBut,       page.CentrBut,       page.SelBut,         page.MoveBut,
+      page.RotatBut,       page.ScaleBut,       page.AxisButtons[0], page.AxisButtons[1],
+      page.AxisButtons[2], page.AxisButtons[3], page.AxisButtons[4], page.AxisButtons[5]};
   for (int i = 0; i < kToolButtonCount; ++i) {
     QToolButton* b = toolButtons_[static_cast<std::size_t>(i)];
     const auto tool = static_cast<TToolButton>(i);
@@ -144,14 +146,15 @@ void T3DViewServices::ConnectControls() {
   page.PaintLines->installEventFilter(filter_.get());
 
   if (!box_) return;
-  QObject::connect(box_, &TOpenGLBox::MouseDown, r, [this](QMouseEvent* e) { OpenGLBoxMouseDown(e); });
-  QObject::connect(box_, &TOpenGLBox::MouseMove, r, [this](QMouseEvent* e) { OpenGLBoxMouseMove(e); });
+  QObject::connect(box_, &TOpenGLBox::MouseDown, r,
+                   [this](QMouseEvent* e) { OpenGLBoxMouseDown(e); });
+  QObject::connect(box_, &TOpenGLBox::MouseMove, r,
+                   [this](QMouseEvent* e) { OpenGLBoxMouseMove(e); });
   QObject::connect(box_, &TOpenGLBox::MouseUp, r, [this](QMouseEvent* e) { OpenGLBoxMouseUp(e); });
   QObject::connect(box_, &TOpenGLBox::KeyDown, r, [this](QKeyEvent* e) { OpenGLBoxKeyDown(e); });
-  QObject::connect(box_, &TOpenGLBox::MouseWheelDown, r,
-                   [this](Qt::KeyboardModifiers, QPoint, bool* handled) {
-                     OpenGLBoxMouseWheel(true, handled);
-                   });
+  QObject::connect(
+      box_, &TOpenGLBox::MouseWheelDown, r,
+      [this](Qt::KeyboardModifiers, QPoint, bool* handled) { OpenGLBoxMouseWheel(true, handled); });
   QObject::connect(box_, &TOpenGLBox::MouseWheelUp, r,
                    [this](Qt::KeyboardModifiers, QPoint, bool* handled) {
                      OpenGLBoxMouseWheel(false, handled);
@@ -213,14 +216,14 @@ void T3DViewServices::SetSelectedId(int id) {
 void T3DViewServices::SetTransformToolsEnabled(bool enabled, bool release) {
   if (release) {
     for (TToolButton b : {TToolButton::MoveBut, TToolButton::RotatBut, TToolButton::ScaleBut})
-      if (navigator_->Down(b)) navigator_->SelButClick();
+      if (navigator_->Down(b)) navigator_->ChooseSelectTool();
   }
   for (TToolButton b : {TToolButton::MoveBut, TToolButton::RotatBut, TToolButton::ScaleBut})
     navigator_->SetEnabled(b, enabled);
   SyncToolBar();
 }
 
-bool T3DViewServices::AnimPresent() const { return view_ && view_->Meshes().AnimPresent; }
+bool T3DViewServices::AnimPresent() const { return animation_.AnimPresent; }
 
 // ---- The view's own -----------------------------------------------------------------------------
 
@@ -238,8 +241,8 @@ void T3DViewServices::BuildDisplayLists() {
 }
 
 void T3DViewServices::Timer1Tick() {
-  navigator_->Timer1Timer();
-  if (AnimPresent()) AnimTimer.Update();
+  navigator_->AdvanceAutoRotation();
+  if (AnimPresent()) animation_.Clock.Update();
   if (view_ && form_.isActiveWindow()) view_->Repaint();
   next_->Timer1Tick();
 }
@@ -293,7 +296,7 @@ void T3DViewServices::OpenGLBoxMouseWheel(bool down, bool* handled) {
 }
 
 void T3DViewServices::ToolButClick(TToolButton button) {
-  navigator_->ToolButClick(button);
+  navigator_->ChooseTool(button);
   SyncToolBar();
 }
 
@@ -325,18 +328,15 @@ void T3DViewServices::ShowCaptionInStatus() {
 }
 
 void T3DViewServices::ClearEditorSelection() {
-  if (view_) view_->Meshes().State().SelectedMesh = nullptr;
   if (editor_) editor_->ClearEditorSelection();
 }
 
 void T3DViewServices::ClearSelectedMesh() {
-  if (view_) view_->Meshes().State().SelectedMesh = nullptr;
   if (editor_) editor_->ClearSelectedMesh();
 }
 
 std::optional<int> T3DViewServices::FindSelectedNode(int selectedId) {
   if (editor_) return editor_->FindSelectedNode(selectedId);
-  // The drawing's SelectedMesh is not trusted here: the scene may have been freed since.
   TMesh* node = scene_ && scene_->Mesh() ? scene_->Mesh()->FindByIndex(selectedId) : nullptr;
   if (!node) return std::nullopt;
   return node->TransformKind;
@@ -370,18 +370,12 @@ void T3DViewServices::DocumentOpened() {
 
 void T3DViewServices::FreeScene() {
   if (scene_) scene_->Clear();
-  form_.View3DPage().AnimEditor().SceneFreed();
-  if (view_) {
-    TMeshDraw& meshes = view_->Meshes();
-    meshes.State().SelectedMesh = nullptr;
-    meshes.AnimPresent = false;
-    view_->Repaint();
-  }
+  animEditor_->SceneFreed();
+  animation_.AnimPresent = false;
+  if (view_) view_->Repaint();
 }
 
-bool T3DViewServices::DrawFailed() const {
-  return view_ && view_->Meshes().State().DrawFailed;
-}
+bool T3DViewServices::DrawFailed() const { return view_ && view_->Meshes().State().DrawFailed; }
 
 TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
   TZyp& doc = form_.Doc();
@@ -389,11 +383,11 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
   TTextureUploads unused;
   TTextureUploads& textures = view_ ? view_->TextureQueue() : unused;
   host_.Forget();
-  const TMeshBuild built = dravik::BuildMesh(doc, *scene_, host_, textures, container);
+  const TMeshBuild built = dravik::BuildMesh(doc, *scene_, host_, textures, container, &animation_);
+  animation_.AnimPresent = built.AnimPresent;
   if (view_) {
     TMeshDraw& meshes = view_->Meshes();
     meshes.SetRoot(scene_.get());
-    meshes.AnimPresent = built.AnimPresent;
     meshes.DummyIcon = form_.NodeIcons()[0].data();
     view_->UploadQueuedTextures();
     view_->Repaint();
@@ -431,7 +425,7 @@ void T3DViewServices::FrameScene(const TBounds& bounds, bool editionQB) {
 void T3DViewServices::ShowBuildClick(bool down) {
   T3DViewPage& page = form_.View3DPage();
   // The site panel stands in the trees' place.
-  if (auto* trees = form_.findChild<QWidget*>(QStringLiteral("Panel14"))) trees->setVisible(!down);
+  trees_.setVisible(!down);
   page.BuildPanel->setVisible(down);
   if (down) {
     ShowBuildSite();
@@ -445,7 +439,7 @@ void T3DViewServices::ShowBuildClick(bool down) {
 
 void T3DViewServices::ShowBuildSite() {
   T3DViewPage& page = form_.View3DPage();
-  const TSitePanelView shown = dravik::ShowBuildSite(form_.Doc().QBBuilds, ViewState().SelectedId);
+  const TSitePanelView shown = dravik::SitePanelFor(form_.Doc().QBBuilds, ViewState().SelectedId);
   for (QWidget* w : std::initializer_list<QWidget*>{page.BuildName, page.HaveStar, page.TypeBox,
                                                     page.PlayerIdEdit, page.ConnectionsGroup,
                                                     page.UpdateBuild, page.BuildDelete})
@@ -470,14 +464,14 @@ void T3DViewServices::UpdateBuildClick() {
   now.PlayerId = page.PlayerIdEdit->value();
   for (std::size_t i = 0; i < page.ChLinks.size(); ++i)
     if (page.ChLinks[i]->isChecked()) now.Connections |= static_cast<std::uint8_t>(1u << i);
-  if (dravik::UpdateBuildClick(form_.Doc().QBBuilds, ViewState().SelectedId, shownSite_, now)) {
+  if (dravik::UpdateSelectedSite(form_.Doc().QBBuilds, ViewState().SelectedId, shownSite_, now)) {
     shownSite_ = now;
     RepaintNow();
   }
 }
 
 void T3DViewServices::BuildDeleteClick() {
-  if (!dravik::BuildDeleteClick(form_.Doc().QBBuilds, ViewState().SelectedId)) return;
+  if (!dravik::DeleteSelectedSite(form_.Doc().QBBuilds, ViewState().SelectedId)) return;
   // The site that moved into the freed place is the selection now.
   ShowBuildSite();
   RepaintNow();
@@ -492,39 +486,39 @@ void T3DViewServices::PaintConnections() {
   QPainter painter(picture);
   painter.fillRect(picture->rect(), picture->palette().color(QPalette::Window));
   painter.setPen(Qt::black);
-  for (const TPanelLine& l : PaintLinesPaint(picture->width(), picture->height(), connections))
+  for (const TPanelLine& l : ConnectionLines(picture->width(), picture->height(), connections))
     painter.drawLine(l.X0, l.Y0, l.X1, l.Y1);
 }
 
 // ---- The animation editor and the dummies -------------------------------------------------------
 
 void T3DViewServices::ShowDummyClick(bool down) {
-  form_.View3DPage().AnimEditor().ShowDummyClick(down);
+  animEditor_->ShowDummyClick(down);
   next_->ShowDummyClick(down);
 }
 
 void T3DViewServices::ResetGraphDirty() {
-  form_.View3DPage().AnimEditor().ResetGraphDirty();
+  animEditor_->ResetGraphDirty();
   next_->ResetGraphDirty();
 }
 
 void T3DViewServices::AnimBoxChange() {
-  form_.View3DPage().AnimEditor().AnimBoxChange();
+  animEditor_->AnimBoxChange();
   next_->AnimBoxChange();
 }
 
 void T3DViewServices::AddElement(QObject* sender) {
-  form_.View3DPage().AnimEditor().AddElement1Click(sender);
+  animEditor_->AddElement1Click(sender);
   next_->AddElement(sender);
 }
 
 void T3DViewServices::DelElement(QObject* sender) {
-  form_.View3DPage().AnimEditor().DelElement1Click(sender);
+  animEditor_->DelElement1Click(sender);
   next_->DelElement(sender);
 }
 
 void T3DViewServices::AttachMesh(QObject* sender) {
-  form_.View3DPage().AnimEditor().XMesh11Click(sender);
+  animEditor_->XMesh11Click(sender);
   next_->AttachMesh(sender);
 }
 

@@ -1,30 +1,33 @@
-// The 3D view as the window's page services: the view's start-up steps, the view timer, the scene
-// of the selected container (built, textured, framed, freed), the navigation of the view (its
-// mouse, wheel and keys, the tool bar, the cursor of the tool mode, the endless drag) and the
-// building-site view with its side panel, over the services installed before (the audio page),
-// which take every other call.
+// The 3D view as the window's page services: the view's start-up steps, the view timer, the
+// animation state, the scene of the selected container (built, textured, framed, freed), the
+// navigation of the view (its mouse, wheel and keys, the tool bar, the cursor of the tool mode,
+// the endless drag), the animation editor's page and the building-site view with its side panel,
+// over the services installed before (the audio page), which take every other call.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <optional>
 
+#include "animation/AnimationState.h"
 #include "app/PageServices.h"
 #include "app/WindowMeshHost.h"
 #include "app/gl/View3D.h"
 #include "scene/BuildSites.h"
 #include "scene/SceneRoot.h"
-#include "scene/TextureUpload.h"
 #include "scene/ViewNavigation.h"
+#include "scenebuild/TextureUpload.h"
 
 class QEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QObject;
 class QToolButton;
+class QWidget;
 
 namespace dravik {
 
+class TAnimEditorPage;
 class TFormZyp;
 class TOpenGLBox;
 
@@ -50,9 +53,10 @@ class IViewEditorLink {
 
 class T3DViewServices : public IPageServices, private INavigationHost {
  public:
-  // The view of the window's OpenGLBox; the window outlives these services. Without a GL control
-  // (the platform makes no GL context) there is no view: the view's steps do nothing, and the
-  // navigation works on a state standing in for the view's.
+  // The view of the window's OpenGLBox, and the animation editor on the window's 3D page; the
+  // window outlives these services. Without a GL control (the platform makes no GL context) there
+  // is no view: the view's steps do nothing, and the navigation works on a state standing in for
+  // the view's.
   T3DViewServices(TFormZyp& form, std::unique_ptr<IPageServices> next);
   ~T3DViewServices() override;
 
@@ -61,6 +65,8 @@ class T3DViewServices : public IPageServices, private INavigationHost {
 
   // The scene of the selected container; null until the first build.
   TSceneRoot* Scene() { return scene_.get(); }
+  // The clip library of the shown model, the current and base clips and the clock.
+  TAnimationState& Animation() { return animation_; }
   // The view's state (cameras, selection, drag), or the one standing in for it.
   TViewState& ViewState();
   TViewCamera& ViewCamera() { return ViewState().ViewCamera; }
@@ -112,7 +118,7 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   // ---- The building-site view ----
   // "QB Build" went down or up, by the user or by the program.
   void ShowBuildClick(bool down);
-  void ShowBuildSite() override;
+  void ShowBuildSite();
   void UpdateBuildClick();
   void BuildDeleteClick();
 
@@ -162,9 +168,13 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   void RefreshAnimEditor() override;
   void RecordDrag(TNavigationState& state) override;
   TQBBuilds* BuildSites() override;
+  void ShowSelectedSite() override { ShowBuildSite(); }
 
   TFormZyp& form_;
   std::unique_ptr<IPageServices> next_;
+  // The trees' panel, which the site panel takes the place of.
+  QWidget& trees_;
+  TAnimationState animation_;
   TOpenGLBox* box_ = nullptr;
   std::unique_ptr<T3DView> view_;
   TViewState noView_;  // the state while there is no view
@@ -173,6 +183,7 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   std::unique_ptr<TViewNavigator> navigator_;
   std::array<QToolButton*, kToolButtonCount> toolButtons_{};
   IViewEditorLink* editor_ = nullptr;
+  TAnimEditorPage* animEditor_ = nullptr;  // owned; made last, freed first
   // The pointer's screen position as the event being handled gives it, or as the wrap set it.
   TScreenPoint pointer_;
   int shownCursor_ = -1;

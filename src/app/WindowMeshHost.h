@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/BuildMesh.h"
+#include "scenebuild/BuildMesh.h"
 
 namespace dravik {
 

@@ -23,6 +23,16 @@ std::int32_t ReadVarInt(ByteReader& cursor) {
   return static_cast<std::int32_t>(value);
 }
 
+std::uint64_t ReadVarIntCount(ByteReader& cursor) {
+  // Four 7-bit groups: never negative.
+  return static_cast<std::uint64_t>(ReadVarInt(cursor));
+}
+
+void SkipVarInts(ByteReader& cursor, std::uint64_t n) {
+  cursor.Need(n);
+  for (std::uint64_t i = 0; i < n; ++i) ReadVarInt(cursor);
+}
+
 std::size_t VarIntSize(std::uint32_t value) {
   std::size_t n = 1;
   while (value >= 0x80) {

@@ -25,6 +25,12 @@ class TCntrSet;  // edit handle of a reference list
 // ---- Variable-length integers ----------------------------------------------------------------------
 // Reads one varint (1 to 4 bytes; the 4th ends it whatever its high bit) and moves past it.
 std::int32_t ReadVarInt(ByteReader& cursor);
+// An element count stored as a varint, wide enough that count x element size never wraps before
+// the cursor checks it.
+std::uint64_t ReadVarIntCount(ByteReader& cursor);
+// Passes over n varints. Each takes a byte at least, so a count beyond the bytes left fails before
+// the first one is read.
+void SkipVarInts(ByteReader& cursor, std::uint64_t n);
 // Appends the varint of a value to a stream, as ByteWriter::VarInt does (values above kMaxVarInt
 // are refused with ERangeError: the reader could not read them back).
 void WriteVarInt(std::vector<std::uint8_t>& stream, std::uint32_t value);

@@ -31,16 +31,8 @@ constexpr std::size_t kNameListLimit = 100;
 
 const char* TrueFalse(std::int32_t h) { return (h & 0xFF) != 0 ? "True" : "False"; }
 
-std::uint64_t Count(ByteReader& r) { return static_cast<std::uint64_t>(ReadVarInt(r)); }
-
-// n varints; each takes at least one byte, so a count larger than what is left fails at once.
-void SkipVarInts(ByteReader& r, std::uint64_t n) {
-  r.Need(n);
-  for (std::uint64_t i = 0; i < n; ++i) ReadVarInt(r);
-}
-
 // A varint count n followed by n varints.
-void SkipVarIntList(ByteReader& r) { SkipVarInts(r, Count(r)); }
+void SkipVarIntList(ByteReader& r) { SkipVarInts(r, ReadVarIntCount(r)); }
 
 // n elements of a fixed size; the product is 64-bit and checked before the cursor moves.
 void SkipElements(ByteReader& r, std::uint64_t n, std::uint64_t size) { r.Skip(n * size); }
@@ -237,16 +229,16 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
     }
     case XTypes::PC_LandFrame: {
       ByteReader r = At(7);
-      r.Skip(Count(r));
-      r.Skip(Count(r));
+      r.Skip(ReadVarIntCount(r));
+      r.Skip(ReadVarIntCount(r));
       r.Skip(374);
-      SkipElements(r, Count(r), 8);
-      SkipElements(r, Count(r), 8);
-      SkipElements(r, Count(r), 4);
+      SkipElements(r, ReadVarIntCount(r), 8);
+      SkipElements(r, ReadVarIntCount(r), 8);
+      SkipElements(r, ReadVarIntCount(r), 4);
       r.Skip(4);
-      SkipElements(r, Count(r), 4);
-      SkipElements(r, Count(r), 4);
-      SkipElements(r, Count(r), 4);
+      SkipElements(r, ReadVarIntCount(r), 4);
+      SkipElements(r, ReadVarIntCount(r), 4);
+      SkipElements(r, ReadVarIntCount(r), 4);
       r.Skip(16);
       SkipVarIntList(r);
       r.Skip(20);
@@ -273,7 +265,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
     case XTypes::XAnimChannel: {
       ByteReader r = At(7);
       r.Skip(12);
-      SkipElements(r, Count(r), 4);
+      SkipElements(r, ReadVarIntCount(r), 4);
       return r.Pos();
     }
     case XTypes::XAnimClipLibrary: {
@@ -289,7 +281,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
     }
     case XTypes::XBinormal3fSet: {
       ByteReader r = At(7);
-      SkipElements(r, Count(r), 12);
+      SkipElements(r, ReadVarIntCount(r), 12);
       return r.Pos();
     }
     case XTypes::XBitmapDescriptor: {
@@ -328,16 +320,16 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       ByteReader r = At(7);
       SkipVarIntList(r);
       SkipVarIntList(r);
-      SkipElements(r, Count(r), 12);
-      SkipElements(r, Count(r), 12);
-      SkipElements(r, Count(r), 12);
+      SkipElements(r, ReadVarIntCount(r), 12);
+      SkipElements(r, ReadVarIntCount(r), 12);
+      SkipElements(r, ReadVarIntCount(r), 12);
       if (name) *name = "Data";
       return r.Pos();
     }
     case XTypes::XDetailSwitch: {
       ByteReader r = At(7);
       r.Skip(12);
-      SkipElements(r, Count(r), 4);
+      SkipElements(r, ReadVarIntCount(r), 4);
       r.Skip(8);
       return r.Pos();
     }
@@ -356,7 +348,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
     }
     case XTypes::XGraphSet: {
       ByteReader r = At(0);
-      const std::uint64_t n = Count(r);
+      const std::uint64_t n = ReadVarIntCount(r);
       r.Need(n * 18);  // +16, a varint and a string index at least
       std::string list;
       for (std::uint64_t i = 0; i < n; ++i) {
@@ -513,7 +505,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       std::int32_t h;
       ByteReader r = AtC(h);
       SkipElements(r, static_cast<std::uint64_t>(h), 8);
-      SkipElements(r, Count(r), 8);
+      SkipElements(r, ReadVarIntCount(r), 8);
       SkipVarIntList(r);
       SkipVarIntList(r);
       r.Skip(4);
@@ -638,8 +630,8 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       SkipVarIntList(r);
       r.Skip(8);
       for (int i = 0; i < 4; ++i) SkipVarIntList(r);
-      SkipElements(r, Count(r), 4);
-      SkipElements(r, Count(r), 4);
+      SkipElements(r, ReadVarIntCount(r), 4);
+      SkipElements(r, ReadVarIntCount(r), 4);
       r.Skip(4);
       return S(r);
     }

@@ -6,6 +6,8 @@
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "scene/ViewMaths.h"
+#include "scene/ViewNavigation.h"
 
 namespace dravik {
 
@@ -153,6 +155,30 @@ bool MoveSelectedSite(TQBBuilds& builds, int& selectedId, bool ctrlHeld, TVec3D 
   return true;
 }
 
+TSiteDrag EvaluateSiteDrag(TNavigationState& state, const TVec3D& sitePosition, bool moveToolDown) {
+  TSiteDrag drag;
+  // The camera is the frame's to change (its yaw wraps once a frame): a copy places the drag.
+  TViewCamera camera = state.ViewCamera;
+  const auto frame = FrameProjection(camera, state.ViewWidth, state.ViewHeight);
+  if (!frame) return drag;
+  TMatrixD at = GLProductD(TranslationMatrixD(kSiteOriginX, 0, kSiteOriginZ),
+                           TranslationMatrixD(sitePosition.x, sitePosition.y, sitePosition.z));
+  if (state.Moving) {
+    PickManipulatorPoint(state.RestrictAxis, state.ManipHitPoint, state.DragPoint.X,
+                         state.DragPoint.Y, {at, frame->Projection, frame->Viewport});
+    if (state.MoveStarted) {
+      state.MoveStarted = false;
+      state.DragStart = state.ManipHitPoint;
+      drag.Started = true;
+    }
+    state.DragOffset = state.ManipHitPoint - state.DragStart;
+    at = GLProductD(at,
+                    TranslationMatrixD(state.DragOffset.x, state.DragOffset.y, state.DragOffset.z));
+  }
+  if (moveToolDown) drag.GizmoMatrix = ToMatrix(at);
+  return drag;
+}
+
 // ---- The marker ---------------------------------------------------------------------------------
 
 TSiteMarker DrawBuildSite(const TBuildData& site, bool pick) {
@@ -196,7 +222,7 @@ TSiteMarker DrawBuildSite(const TBuildData& site, bool pick) {
 
 // ---- The side panel -----------------------------------------------------------------------------
 
-TSitePanelView ShowBuildSite(const TQBBuilds& builds, int selectedId) {
+TSitePanelView SitePanelFor(const TQBBuilds& builds, int selectedId) {
   TSitePanelView view;
   const auto selected = SelectedSite(builds, selectedId);
   if (!selected) return view;
@@ -210,8 +236,8 @@ TSitePanelView ShowBuildSite(const TQBBuilds& builds, int selectedId) {
   return view;
 }
 
-bool UpdateBuildClick(TQBBuilds& builds, int selectedId, const TSiteControls& shown,
-                      const TSiteControls& now) {
+bool UpdateSelectedSite(TQBBuilds& builds, int selectedId, const TSiteControls& shown,
+                        const TSiteControls& now) {
   const auto selected = SelectedSite(builds, selectedId);
   if (!selected) return false;
   TBuildData& s = builds.Sites[*selected];
@@ -243,7 +269,7 @@ bool UpdateBuildClick(TQBBuilds& builds, int selectedId, const TSiteControls& sh
   return written;
 }
 
-bool BuildDeleteClick(TQBBuilds& builds, int selectedId) {
+bool DeleteSelectedSite(TQBBuilds& builds, int selectedId) {
   const auto selected = SelectedSite(builds, selectedId);
   if (!selected) return false;
   builds.Sites.erase(builds.Sites.begin() + static_cast<std::ptrdiff_t>(*selected));
@@ -252,7 +278,7 @@ bool BuildDeleteClick(TQBBuilds& builds, int selectedId) {
   return true;
 }
 
-std::vector<TPanelLine> PaintLinesPaint(int width, int height, std::uint8_t connections) {
+std::vector<TPanelLine> ConnectionLines(int width, int height, std::uint8_t connections) {
   const int cx = width / 2, cy = height / 2;
   const int left = 0, top = 0, right = std::max(width - 1, 0), bottom = std::max(height - 1, 0);
   // By bit: right, down, left, up, down right, up right, down left, up left.

@@ -12,13 +12,14 @@
 //                                 Rebuild names is rebuilt in place in the class tree, saving is
 //                                 enabled
 //   before every save             StoreChangedSites, with the same follow-up
-//   ShowBuildSite                 ShowBuildSite(doc.QBBuilds, SelectedId) into the controls
-//   UpdateBuildClick ("Update")   UpdateBuildClick with the controls as shown and as they are now
-//   BuildDeleteClick ("Delete")   BuildDeleteClick, then repaint the view
-//   PaintLinesPaint               PaintLinesPaint(the picture's size, the eight check boxes)
+//   ShowBuildSite                 SitePanelFor(doc.QBBuilds, SelectedId) into the controls
+//   UpdateBuildClick ("Update")   UpdateSelectedSite with the controls as shown and as they are now
+//   BuildDeleteClick ("Delete")   DeleteSelectedSite, then repaint the view
+//   PaintLinesPaint               ConnectionLines(the picture's size, the eight check boxes)
 //   ChLink00Click                 repaint the picture PaintLines
 // The frame draws each site through DrawBuildSite (IScenePasses::DrawSite); its pick id is its
-// index + 1, and the view's controller moves it on release (MoveSelectedSite).
+// index + 1. While the selected site is dragged, EvaluateSiteDrag places it before each frame,
+// and the view's controller moves it on release (MoveSelectedSite).
 #pragma once
 
 #include <array>
@@ -37,6 +38,7 @@ namespace dravik {
 class TZyp;
 class TContainer;
 class TUiLinks;
+struct TNavigationState;
 
 // ---- Tables -------------------------------------------------------------------------------------
 // The panel's building types: an entry's index is the stored value, but the last entry's is 255.
@@ -101,6 +103,23 @@ void SnapToGrid(TVec3D& point);
 // position. False, changing nothing, when the selection names no site.
 bool MoveSelectedSite(TQBBuilds& builds, int& selectedId, bool ctrlHeld, TVec3D offset);
 
+// Where the building sites stand: every site is drawn relative to this point.
+inline constexpr double kSiteOriginX = -300, kSiteOriginZ = -300;
+
+// The move drag of the selected site at `sitePosition`, once a frame before the frame draws it:
+// while state.Moving, the point under the mouse on the restricted axis or plane at the site
+// (ManipHitPoint; a ray that meets nothing keeps the last one), the drag's start on its first
+// frame (MoveStarted is cleared, DragStart set) and the displacement since (DragOffset), which the
+// frame draws the site moved by. Placed at the frame projection of the state's camera; a view of
+// no size places nothing.
+struct TSiteDrag {
+  // The manipulator's modelview, at the site as dragged, while the Move tool is down.
+  std::optional<TMatrix> GizmoMatrix;
+  // This frame took the drag's start: the sites are about to change.
+  bool Started = false;
+};
+TSiteDrag EvaluateSiteDrag(TNavigationState& state, const TVec3D& sitePosition, bool moveToolDown);
+
 // ---- The marker ---------------------------------------------------------------------------------
 // What one site draws at its place (the frame has translated there and set the colour: white,
 // yellow for the selected site, or its pick colour in pick frames). Outside pick frames the caller
@@ -135,16 +154,16 @@ struct TSitePanelView {
 };
 // What the panel shows: the selected site, with types above 16 on the last entry and the player
 // held to the edit's range, as the controls will hold them. Disabled when no site is selected.
-TSitePanelView ShowBuildSite(const TQBBuilds& builds, int selectedId);
+TSitePanelView SitePanelFor(const TQBBuilds& builds, int selectedId);
 // The selected site takes the values of the controls that differ from what the panel showed:
 // Name (NamesAdded set), Victory, BuildingType (the last entry stores 255), PlayerId (rounded to
 // the nearest integer) and Connections. A control left alone leaves its field as stored. Changed
 // is set when a field was written; true then.
-bool UpdateBuildClick(TQBBuilds& builds, int selectedId, const TSiteControls& shown,
-                      const TSiteControls& now);
+bool UpdateSelectedSite(TQBBuilds& builds, int selectedId, const TSiteControls& shown,
+                        const TSiteControls& now);
 // Removes the selected site; the selection then names the site that moved into its place (none
 // after the last). False when no site is selected.
-bool BuildDeleteClick(TQBBuilds& builds, int selectedId);
+bool DeleteSelectedSite(TQBBuilds& builds, int selectedId);
 
 // A line of the connection picture, end points included, in its pixels.
 struct TPanelLine {
@@ -153,6 +172,6 @@ struct TPanelLine {
 };
 // The connection picture: a line from the centre (width div 2, height div 2) to the edge or
 // corner of each ticked direction, +Z to the right and +X up, in bit order.
-std::vector<TPanelLine> PaintLinesPaint(int width, int height, std::uint8_t connections);
+std::vector<TPanelLine> ConnectionLines(int width, int height, std::uint8_t connections);
 
 }  // namespace dravik

@@ -20,16 +20,8 @@ namespace {
 
 ByteReader BodyReader(const TContainer& c) { return c.Reader(TContainer::Body()); }
 
-std::uint64_t Count(ByteReader& r) { return static_cast<std::uint32_t>(ReadVarInt(r)); }
-
-// n varints; each takes a byte at least, so a count beyond what is left fails before the loop.
-void SkipVarInts(ByteReader& r, std::uint64_t n) {
-  r.Need(n);
-  for (std::uint64_t i = 0; i < n; ++i) ReadVarInt(r);
-}
-
 // A StripLength array: its count and that many 16-bit lengths.
-void SkipStripLengths(ByteReader& r) { r.Skip(Count(r) * 2); }
+void SkipStripLengths(ByteReader& r) { r.Skip(ReadVarIntCount(r) * 2); }
 
 TVec3 Point(ByteReader& r) {
   const float x = r.F32();
@@ -68,13 +60,13 @@ AFColor FloatColors(ByteReader& r, std::uint64_t n) {
 }
 
 // A varint count and that many points of three floats.
-AVer CountedPoints(ByteReader& r) { return Points(r, Count(r)); }
+AVer CountedPoints(ByteReader& r) { return Points(r, ReadVarIntCount(r)); }
 
 // A scale byte e, a varint count and that many points of three signed 16-bit values, each worth
 // value x 2^-e (value / 32768 x 2^(15 - e)); scaling by a power of two is exact for any e.
 AVer ScaledPoints(ByteReader& r) {
   const int e = r.U8();
-  const std::uint64_t n = Count(r);
+  const std::uint64_t n = ReadVarIntCount(r);
   r.Need(n * 6);
   AVer out(static_cast<std::size_t>(n));
   for (auto& p : out) {
@@ -87,7 +79,7 @@ AVer ScaledPoints(ByteReader& r) {
 
 // A varint count and that many 16-bit indices.
 IFace CountedWords(ByteReader& r) {
-  const std::uint64_t n = Count(r);
+  const std::uint64_t n = ReadVarIntCount(r);
   r.Need(n * 2);
   IFace out(static_cast<std::size_t>(n));
   for (auto& i : out) i = r.U16();
@@ -111,9 +103,7 @@ class TGeometryReading {
 
   void Read(const TContainer& c) {
     switch (c.Type) {
-      case XTypes::XPsGeoSet:
-        PsGeoSet(c);
-        break;
+      case XTypes::XPsGeoSet: PsGeoSet(c); break;
       case XTypes::XIndexedCustomTriangleSet:
       case XTypes::XIndexedCustomTriangleStripSet:
         strip_ = c.Type == XTypes::XIndexedCustomTriangleStripSet;
@@ -124,8 +114,7 @@ class TGeometryReading {
         strip_ = c.Type == XTypes::XIndexedTriangleStripSet;
         if (!IndexedSet(c)) return;
         break;
-      default:
-        return;
+      default: return;
     }
     if (weightRef_ != 0) Weights();
     if (!Faces()) return;
@@ -139,7 +128,7 @@ class TGeometryReading {
   void PsGeoSet(const TContainer& c) {
     ByteReader r = BodyReader(c);
     r.Skip(4);  // PrimitiveCount
-    const std::uint64_t n = Count(r);
+    const std::uint64_t n = ReadVarIntCount(r);
     r.Need(n);
     std::vector<std::int32_t> refs(static_cast<std::size_t>(n));
     for (auto& id : refs) id = ReadVarInt(r);
@@ -151,7 +140,7 @@ class TGeometryReading {
       if (!set || set->Type != XTypes::XPsVertexDataSet) continue;
       ByteReader sr = BodyReader(*set);
       ReadVarInt(sr);  // its name
-      const std::uint64_t size = Count(sr);
+      const std::uint64_t size = ReadVarIntCount(sr);
       const std::span<const std::uint8_t> data = sr.Take(size);
       ByteReader d(data);
       const std::string_view name = set->Name;
@@ -196,13 +185,13 @@ class TGeometryReading {
     if (!streams || streams->Type != XTypes::XStreamSet) return false;
 
     ByteReader sr = BodyReader(*streams);
-    const std::uint64_t systemCount = Count(sr);
+    const std::uint64_t systemCount = ReadVarIntCount(sr);
     std::int32_t systemRef = 0;
     if (systemCount >= 1) {
       systemRef = ReadVarInt(sr);
       SkipVarInts(sr, systemCount - 1);  // only the first system stream is shown
     }
-    SkipVarInts(sr, Count(sr));  // VertexStreams
+    SkipVarInts(sr, ReadVarIntCount(sr));  // VertexStreams
     weightRef_ = ReadVarInt(sr);
 
     const TContainer* system = At(systemRef);
@@ -216,18 +205,18 @@ class TGeometryReading {
     ByteReader r = BodyReader(c);
     r.Skip(10);  // FourCC, Stride, FVF
     const std::uint64_t v = r.U32();
-    const std::uint64_t components = Count(r);
+    const std::uint64_t components = ReadVarIntCount(r);
     r.Need(components * 4);
     bool normals = false;
     bool texCoords = false;
     for (std::uint64_t i = 0; i < components; ++i) {
       const std::uint32_t code = r.U32();
-      if (code == 0x4E4F524D) normals = true;                         // "NORM"
+      if (code == 0x4E4F524D) normals = true;                          // "NORM"
       if (code == 0x54455830 || code == 0x4F555454) texCoords = true;  // "TEX0", "OUTT"
     }
-    r.Skip(Count(r));  // ComponentOffset
-    r.Skip(12);        // BoundsComponentOffset and the two masks
-    ReadVarInt(r);     // Data
+    r.Skip(ReadVarIntCount(r));  // ComponentOffset
+    r.Skip(12);                  // BoundsComponentOffset and the two masks
+    ReadVarInt(r);               // Data
     const std::uint64_t stride = 12 + (normals ? 12 : 0) + (texCoords ? 8 : 0);
     r.Need(v * stride);
     const auto n = static_cast<std::size_t>(v);
@@ -308,7 +297,7 @@ class TGeometryReading {
       if (!colours) return false;
       if (colours->Type == XTypes::XColor4ubSet) {
         ByteReader cr = BodyReader(*colours);
-        const std::uint64_t n = Count(cr);
+        const std::uint64_t n = ReadVarIntCount(cr);
         cr.Need(n * 4);
         AUColor list(static_cast<std::size_t>(n));
         for (auto& col : list) {
@@ -329,22 +318,22 @@ class TGeometryReading {
       if (!coordSet) return false;
       if (coordSet->Type == XTypes::XTexCoord2fSet) {
         ByteReader tr = BodyReader(*coordSet);
-        node_.TexCoords1 = TexCoords(tr, Count(tr));
+        node_.TexCoords1 = TexCoords(tr, ReadVarIntCount(tr));
         if (!lists_.texCoord.empty()) Reindex(node_.TexCoords1, lists_.texCoord);
       } else if (coordSet->Type == XTypes::XMultiTexCoordSet) {
         // Unit 1 from the second set, unit 0 from the first; only the sets the list holds.
         ByteReader mr = BodyReader(*coordSet);
-        const std::uint64_t count = Count(mr);
+        const std::uint64_t count = ReadVarIntCount(mr);
         std::int32_t first = 0, second = 0;
         if (count >= 1) first = ReadVarInt(mr);
         if (count >= 2) second = ReadVarInt(mr);
         if (const TContainer* set = At(second)) {
           ByteReader sr = BodyReader(*set);
-          node_.TexCoords2 = TexCoords(sr, Count(sr));
+          node_.TexCoords2 = TexCoords(sr, ReadVarIntCount(sr));
         }
         if (const TContainer* set = At(first)) {
           ByteReader sr = BodyReader(*set);
-          node_.TexCoords1 = TexCoords(sr, Count(sr));
+          node_.TexCoords1 = TexCoords(sr, ReadVarIntCount(sr));
         }
       } else {
         return false;
@@ -383,7 +372,7 @@ class TGeometryReading {
       // The bone numbers (a byte per weight) start after the count n; n + 2 bytes after their
       // start stands a varint, and the float weights follow it.
       ByteReader r = BodyReader(*c);
-      const std::uint64_t n = Count(r);
+      const std::uint64_t n = ReadVarIntCount(r);
       const std::size_t boneStart = r.Pos();
       r.Skip(n + 2);
       ByteReader bones(r.Bytes().subspan(boneStart, r.Pos() - boneStart));
@@ -411,7 +400,7 @@ class TGeometryReading {
         node_.Faces = StripToFaces(lists_.position);
       } else {
         ByteReader r = BodyReader(*c);
-        const std::uint64_t n = Count(r);
+        const std::uint64_t n = ReadVarIntCount(r);
         r.Need(n);
         AFace faces(static_cast<std::size_t>(n / 3));
         for (auto& f : faces) {
@@ -426,7 +415,7 @@ class TGeometryReading {
       if (strip_) {
         node_.Faces = StripToFaces(CountedWords(r));
       } else {
-        const std::uint64_t n = Count(r);
+        const std::uint64_t n = ReadVarIntCount(r);
         r.Need(n * 2);
         AFace faces(static_cast<std::size_t>(n / 3));
         for (auto& f : faces) {
@@ -458,7 +447,7 @@ IFace ReadIndexList(const TContainer* container) {
   if (!container) return {};
   if (container->Type == XTypes::XIndexSet8) {
     ByteReader r = BodyReader(*container);
-    const std::uint64_t n = Count(r);
+    const std::uint64_t n = ReadVarIntCount(r);
     const std::span<const std::uint8_t> bytes = r.Take(n);
     return IFace(bytes.begin(), bytes.end());
   }
@@ -646,7 +635,7 @@ constexpr float kMinFrameDistance = 1.0f;
 bool ReadCollisionBody(TMesh& node, const TContainer& c) {
   ByteReader r = BodyReader(c);
   r.Skip(12);  // Restitution, Friction, Mass
-  const std::uint64_t n = Count(r);
+  const std::uint64_t n = ReadVarIntCount(r);
   if (n == 0) return false;
   r.Need(1);
   if (*r.Here() == 0xFF) return false;
@@ -654,7 +643,7 @@ bool ReadCollisionBody(TMesh& node, const TContainer& c) {
   IFace indices(static_cast<std::size_t>(n));
   for (auto& i : indices) i = r.U16();
   const std::uint64_t v = std::uint64_t{*std::max_element(indices.begin(), indices.end())} + 1;
-  const std::uint64_t m = Count(r);
+  const std::uint64_t m = ReadVarIntCount(r);
   const std::uint64_t stride = m / v;  // floats per vertex
   if (stride == 0) return false;
 
@@ -709,8 +698,8 @@ void TMesh::ReadCollisionGeometry(const TContainer* container, TViewCamera& came
   camera.PanX = -(BoundsMin.x + BoundsMax.x) / 2;
   camera.PanY = -(BoundsMin.y + BoundsMax.y) / 2;
   camera.PanZ = -(BoundsMin.z + BoundsMax.z) / 2;
-  const float extent = std::max({BoundsMax.x - BoundsMin.x, BoundsMax.y - BoundsMin.y,
-                                 BoundsMax.z - BoundsMin.z});
+  const float extent =
+      std::max({BoundsMax.x - BoundsMin.x, BoundsMax.y - BoundsMin.y, BoundsMax.z - BoundsMin.z});
   camera.Distance = 3 * extent;
   if (!(camera.Distance > 0)) camera.Distance = kMinFrameDistance;
 }

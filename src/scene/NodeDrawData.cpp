@@ -11,13 +11,17 @@ bool DrawsGeometryInPass(const TAttribute& attr, int pass) {
 }
 
 std::optional<std::uint32_t> BlendFactors(std::int32_t number) {
-  static constexpr std::array<std::uint32_t, 11> kFactors = {
-      kGlZero,        kGlOne,
-      kGlSrcColor,    kGlOneMinusSrcColor,
-      kGlDstColor,    kGlOneMinusDstColor,
-      kGlSrcAlpha,    kGlOneMinusSrcAlpha,
-      kGlDstAlpha,    kGlOneMinusDstAlpha,
-      kGlSrcAlphaSaturate};
+  static constexpr std::array<std::uint32_t, 11> kFactors = {kGlZero,
+                                                             kGlOne,
+                                                             kGlSrcColor,
+                                                             kGlOneMinusSrcColor,
+                                                             kGlDstColor,
+                                                             kGlOneMinusDstColor,
+                                                             kGlSrcAlpha,
+                                                             kGlOneMinusSrcAlpha,
+                                                             kGlDstAlpha,
+                                                             kGlOneMinusDstAlpha,
+                                                             kGlSrcAlphaSaturate};
   if (number < 0 || number >= static_cast<std::int32_t>(kFactors.size())) return std::nullopt;
   return kFactors[static_cast<std::size_t>(number)];
 }
@@ -116,27 +120,30 @@ std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax) {
   return lines;
 }
 
-void SkinVertices(TMesh& node) {
-  // Each bone's matrix once, not once a vertex.
-  std::vector<std::optional<TMatrix>> boneMatrices;
-  boneMatrices.reserve(node.Bones.size());
+std::vector<std::optional<TMatrix>> SkinMatrices(
+    const TMesh& node, const std::function<TMatrix(const TMesh& bone)>& boneWorld) {
+  std::vector<std::optional<TMatrix>> matrices;
+  matrices.reserve(node.Bones.size());
   for (const TMesh* bone : node.Bones)
-    boneMatrices.push_back(bone ? std::optional(MulMatrix(bone->BindMatrix, bone->BoneMatrix))
-                                : std::nullopt);
+    matrices.push_back(bone ? std::optional(MulMatrix(bone->BindMatrix, boneWorld(*bone)))
+                            : std::nullopt);
+  return matrices;
+}
 
-  node.SkinnedVertices.resize(node.Vertices.size());
+void SkinVertices(const TMesh& node, std::span<const std::optional<TMatrix>> matrices, AVer& out) {
+  out.resize(node.Vertices.size());
   for (std::size_t i = 0; i < node.Vertices.size(); ++i) {
     if (i >= node.Weights.size()) {
-      node.SkinnedVertices[i] = node.Vertices[i];
+      out[i] = node.Vertices[i];
       continue;
     }
     const Aval& row = node.Weights[i];
     TVec3 acc;
-    for (std::size_t j = 0; j < boneMatrices.size() && j < row.size(); ++j) {
-      if (!boneMatrices[j]) continue;
-      acc = AddVec(acc, ScaleVec(TransformPoint(*boneMatrices[j], node.Vertices[i]), row[j]));
+    for (std::size_t j = 0; j < matrices.size() && j < row.size(); ++j) {
+      if (!matrices[j]) continue;
+      acc = AddVec(acc, ScaleVec(TransformPoint(*matrices[j], node.Vertices[i]), row[j]));
     }
-    node.SkinnedVertices[i] = acc;
+    out[i] = acc;
   }
 }
 

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "scene/ZypMeshLib.h"
@@ -115,10 +117,13 @@ std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax);
 
 // ---- Skinning -----------------------------------------------------------------------------------
 
-// SkinnedVertices from Vertices: each vertex is the sum over the node's bones j of Weights[i][j]
-// times the vertex moved by the bone's BoneMatrix . BindMatrix (GL product). Null bones and
-// weights past the end of a short row add nothing; a vertex without a weight row keeps its
-// position.
-void SkinVertices(TMesh& node);
+// The skinning matrix of each of the node's bones: the bone's world matrix, as `boneWorld` gives
+// it, times its BindMatrix (GL product); none for a null bone.
+std::vector<std::optional<TMatrix>> SkinMatrices(
+    const TMesh& node, const std::function<TMatrix(const TMesh& bone)>& boneWorld);
+// The node's Vertices skinned into `out`: each vertex is the sum over the bones j of
+// Weights[i][j] times the vertex moved by skin matrix j. Missing matrices and weights past the
+// end of a short row add nothing; a vertex without a weight row keeps its position.
+void SkinVertices(const TMesh& node, std::span<const std::optional<TMatrix>> matrices, AVer& out);
 
 }  // namespace dravik

@@ -2,6 +2,7 @@
 // the window keeps one of these per document, bound to the document's container list.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,11 +29,15 @@ class TSceneRoot {
   TMesh* Put(std::unique_ptr<TMesh>& slot, std::unique_ptr<TMesh> node);
   // Frees the tree and every node replaced since the last Clear.
   void Clear();
+  // Changes with every Put and Clear, so that what was worked out for the tree (the view's pose)
+  // can tell the tree is no longer the one it was made for.
+  std::uint64_t Version() const { return version_; }
 
  private:
   TContainers* containers_;
   std::unique_ptr<TMesh> mesh_;
   std::vector<std::unique_ptr<TMesh>> replaced_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace dravik

@@ -236,7 +236,7 @@ void TViewNavigator::MouseDown(const TMouseInput& e) {
       savedCursor_ = cursor_;
       cursor_ = crPan;
       break;
-    case TMouseButton::Right: ToolButClick(TToolButton::RotBut); break;
+    case TMouseButton::Right: ChooseTool(TToolButton::RotBut); break;
     case TMouseButton::None: break;
   }
 }
@@ -250,7 +250,7 @@ void TViewNavigator::LeftDown(const TMouseInput& e) {
     host_.ClearEditorSelection();
     if (host_.BuildViewOn()) {
       SetEnabled(TToolButton::MoveBut, false);
-      host_.ShowBuildSite();
+      host_.ShowSelectedSite();
     }
     if (host_.AnimEditorOn()) {
       host_.RefreshAnimEditor();
@@ -270,7 +270,7 @@ void TViewNavigator::LeftDown(const TMouseInput& e) {
       }
       if (host_.BuildViewOn()) {
         SetEnabled(TToolButton::MoveBut, true);
-        host_.ShowBuildSite();
+        host_.ShowSelectedSite();
       }
     } else {
       state_.SelectedId = 0;
@@ -283,7 +283,7 @@ void TViewNavigator::LeftDown(const TMouseInput& e) {
   if (cursor_ == crMoveHandle || cursor_ == crRotate || cursor_ == crScale) {
     // The axis the drag starts on becomes the restriction.
     if (state_.ActiveAxis >= AxisX && state_.ActiveAxis <= AxisXZ) {
-      ToolButton13Click(AxisButton(state_.ActiveAxis));
+      ChooseAxisRestriction(AxisButton(state_.ActiveAxis));
     } else if (state_.ActiveAxis == AxisAll) {
       for (int axis = AxisX; axis <= AxisXZ; ++axis) SetDown(AxisButton(axis), false);
       state_.RestrictAxis = state_.ActiveAxis = AxisAll;
@@ -339,17 +339,17 @@ void TViewNavigator::KeyDown(TNavKey key) {
     case TNavKey::Numpad3: c.Fov -= 10; break;
     case TNavKey::Numpad9: c.Fov += 10; break;
     case TNavKey::C:
-      if (Enabled(TToolButton::CentrBut)) CentrButClick();
+      if (Enabled(TToolButton::CentrBut)) ZoomSelected();
       break;
-    case TNavKey::Q: SelButClick(); break;
+    case TNavKey::Q: ChooseSelectTool(); break;
     case TNavKey::W:
-      if (Enabled(TToolButton::MoveBut)) ToolButClick(TToolButton::MoveBut);
+      if (Enabled(TToolButton::MoveBut)) ChooseTool(TToolButton::MoveBut);
       break;
     case TNavKey::E:
-      if (Enabled(TToolButton::RotatBut)) ToolButClick(TToolButton::RotatBut);
+      if (Enabled(TToolButton::RotatBut)) ChooseTool(TToolButton::RotatBut);
       break;
     case TNavKey::R:
-      if (Enabled(TToolButton::ScaleBut)) ToolButClick(TToolButton::ScaleBut);
+      if (Enabled(TToolButton::ScaleBut)) ChooseTool(TToolButton::ScaleBut);
       break;
     case TNavKey::X: dravik::Dolly(c, 1); break;
     case TNavKey::S: dravik::Dolly(c, -1); break;
@@ -362,20 +362,20 @@ void TViewNavigator::KeyDown(TNavKey key) {
 
 // ---- Tool bar -----------------------------------------------------------------------------------
 
-void TViewNavigator::ToolButClick(TToolButton sender) {
-  if (sender == TToolButton::SelBut) return SelButClick();
-  if (sender == TToolButton::CentrBut) return CentrButClick();
-  if (IsAxisButton(sender)) return ToolButton13Click(sender);
+void TViewNavigator::ChooseTool(TToolButton sender) {
+  if (sender == TToolButton::SelBut) return ChooseSelectTool();
+  if (sender == TToolButton::CentrBut) return ZoomSelected();
+  if (IsAxisButton(sender)) return ChooseAxisRestriction(sender);
 
   // A move always starts restricted.
   if (sender == TToolButton::MoveBut && state_.RestrictAxis == AxisAll)
-    ToolButton13Click(TToolButton::ToolButton13);
+    ChooseAxisRestriction(TToolButton::ToolButton13);
 
   if (sender == current_) {
     // A second click on the pressed tool: back to the transform tool before it, else Select.
     SetDown(sender, false);
     if (previous_ && Enabled(*previous_)) {
-      if (IsTransformTool(*previous_)) return ToolButClick(*previous_);
+      if (IsTransformTool(*previous_)) return ChooseTool(*previous_);
       previous_.reset();
     }
     cursor_ = crIdle;
@@ -393,7 +393,7 @@ void TViewNavigator::ToolButClick(TToolButton sender) {
   host_.Repaint();
 }
 
-void TViewNavigator::ToolButton13Click(TToolButton sender) {
+void TViewNavigator::ChooseAxisRestriction(TToolButton sender) {
   if (!IsAxisButton(sender)) return;
   for (int axis = AxisX; axis <= AxisXZ; ++axis) SetDown(AxisButton(axis), false);
   SetDown(sender, true);
@@ -402,7 +402,7 @@ void TViewNavigator::ToolButton13Click(TToolButton sender) {
   host_.Repaint();
 }
 
-void TViewNavigator::SelButClick() {
+void TViewNavigator::ChooseSelectTool() {
   SetDown(current_, false);
   cursor_ = crIdle;
   SetDown(TToolButton::SelBut, true);
@@ -410,13 +410,13 @@ void TViewNavigator::SelButClick() {
   host_.Repaint();
 }
 
-void TViewNavigator::CentrButClick() {
+void TViewNavigator::ZoomSelected() {
   state_.ViewCamera = host_.HasScene() ? state_.HomeCamera : kDefaultCamera;
   CameraChanged();
   host_.Repaint();
 }
 
-void TViewNavigator::Timer1Timer() {
+void TViewNavigator::AdvanceAutoRotation() {
   if (host_.AutoRotateOn()) state_.ViewCamera.Yaw += 0.2f;
 }
 

@@ -14,14 +14,15 @@
 //   OpenGLBoxMouseDown     MouseDown(event)
 //   OpenGLBoxMouseUp       MouseUp(event)
 //   OpenGLBoxKeyDown       KeyDown(key), numpad digits as Numpad1..Numpad9
-//   ToolButClick           ToolButClick(the button)
-//   ToolButton13Click      ToolButton13Click(the axis button)
-//   SelButClick            SelButClick()
-//   CentrButClick          CentrButClick()
+//   ToolButClick           ChooseTool(the button)
+//   ToolButton13Click      ChooseAxisRestriction(the axis button)
+//   SelButClick            ChooseSelectTool()
+//   CentrButClick          ZoomSelected()
 //   ToolButtonSMouseMove   status panel 0 := the button's hint (the window alone)
 //   DrawBonesClick         repaint at once (the window alone)
-//   Timer1Timer            Timer1Timer(); then, when clips are loaded, AnimTimer.Update(); while
-//                          the main form is active, repaint the view; on the audio page its part
+//   Timer1Timer            AdvanceAutoRotation(); then, when clips are loaded, the animation
+//                          clock's Update(); while the main form is active, repaint the view; on
+//                          the audio page its part
 //   "QB Build" going up    BuildViewClosed(), by the user or by the program
 // After every call the window shows Cursor() as the view's cursor (the cursor table: 0 arrow,
 // 1 ZOOM, 2 PAN, 3 ROTXY, 4 PER, 5 ZOOM2, 6 MOVE, 8 SELECT, 9 ROTATE, 10 SCALE) and sets each tool
@@ -197,8 +198,8 @@ class INavigationHost {
   virtual void RecordDrag(TNavigationState& state) { (void)state; }
   // The building sites of the document, none without one.
   virtual TQBBuilds* BuildSites() { return nullptr; }
-  // The site panel shows the selection again (ShowBuildSite).
-  virtual void ShowBuildSite() {}
+  // The site panel shows the selection again (the window's ShowBuildSite).
+  virtual void ShowSelectedSite() {}
 };
 
 // ---- The controller -----------------------------------------------------------------------------
@@ -218,17 +219,19 @@ class TViewNavigator {
   void MouseDown(const TMouseInput& e);
   void MouseUp(const TMouseInput& e);
   void KeyDown(TNavKey key);
-  // A click on a tool button; the select, Zoom Selected and axis buttons go to their own handlers.
-  void ToolButClick(TToolButton sender);
-  // A click on an axis button: it alone is down and its axis becomes the restriction.
-  void ToolButton13Click(TToolButton sender);
-  void SelButClick();
-  void CentrButClick();
+  // A tool chosen on the tool bar; the select, Zoom Selected and axis buttons go on to their own
+  // functions below.
+  void ChooseTool(TToolButton sender);
+  // An axis button: it alone is down and its axis becomes the restriction.
+  void ChooseAxisRestriction(TToolButton sender);
+  void ChooseSelectTool();
+  // Back to the camera the model was framed with (the default camera without a scene).
+  void ZoomSelected();
   void Dolly(double amount);
   // Highlights the manipulator axis of a handle id; any other id shows the restriction.
   void HoverGizmo(std::uint32_t id);
   // The view part of a timer tick: the auto-rotation.
-  void Timer1Timer();
+  void AdvanceAutoRotation();
   // The building-site view went off: the Move tool goes up and is disabled.
   void BuildViewClosed();
 

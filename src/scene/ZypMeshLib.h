@@ -43,15 +43,15 @@ struct TFColor {
   friend bool operator==(const TFColor&, const TFColor&) = default;
 };
 
-using AVer = std::vector<TVec3>;                // points and vectors
-using Aval = std::vector<float>;                // one row of weights
-using AAval = std::vector<Aval>;                // weights by vertex, then by bone
-using IFace = std::vector<std::uint16_t>;       // an index list (strip, index set)
-using AFace = std::vector<TFace>;               // triangles
-using ATCoord = std::vector<TTCoord>;           // texture coordinates
-using AUColor = std::vector<TUColor>;           // packed vertex colours
-using AFColor = std::vector<TFColor>;           // float vertex colours
-using ATexures = std::vector<std::int32_t>;     // face numbers (3DS export)
+using AVer = std::vector<TVec3>;             // points and vectors
+using Aval = std::vector<float>;             // one row of weights
+using AAval = std::vector<Aval>;             // weights by vertex, then by bone
+using IFace = std::vector<std::uint16_t>;    // an index list (strip, index set)
+using AFace = std::vector<TFace>;            // triangles
+using ATCoord = std::vector<TTCoord>;        // texture coordinates
+using AUColor = std::vector<TUColor>;        // packed vertex colours
+using AFColor = std::vector<TFColor>;        // float vertex colours
+using ATexures = std::vector<std::int32_t>;  // face numbers (3DS export)
 
 // ---- Render state -------------------------------------------------------------------------------
 struct TMaterial {
@@ -69,19 +69,19 @@ struct TAttribute {
   std::int32_t ImageIndex = 0;  // the XImage container the texture came from
   bool Clamp = false;
   bool HasTextureMatrix = false;
-  TMatrix TextureMatrix{};      // zero until a texture placement sets it
-  std::int32_t DepthFunc = 1;   // stored compare function 0..7; GL function = 0x200 + value
+  TMatrix TextureMatrix{};     // zero until a texture placement sets it
+  std::int32_t DepthFunc = 1;  // stored compare function 0..7; GL function = 0x200 + value
   bool CullFace = true;
-  bool DepthWrite = true;       // also the pass: opaque when true, transparent when false
+  bool DepthWrite = true;  // also the pass: opaque when true, transparent when false
   bool MultiTexture = false;
   bool AlphaTest = false;
   float AlphaRef = 0;
   bool Blend = false;
   std::int32_t Texture1 = 0;
   std::int32_t Texture2 = 0;
-  std::int32_t BlendSrc = 0;    // stored blend-factor numbers 0..7
+  std::int32_t BlendSrc = 0;  // stored blend-factor numbers 0..7
   std::int32_t BlendDst = 0;
-  std::string TextureFile;      // texture of an imported 3DS material
+  std::string TextureFile;  // texture of an imported 3DS material
 };
 
 // ---- The node -----------------------------------------------------------------------------------
@@ -103,8 +103,10 @@ class TMesh {
   std::int32_t ColorSetIndex = 0;  // colour set of an indexed set, for colour write-back
   std::string Name = "dummy";
   std::string Name3ds;
-  std::string Kind;                // two-letter kind code, set by scene building
+  std::string Kind;  // two-letter kind code, set by scene building
   AVer Vertices;
+  // A skinned shape's positions while no pose has skinned it (the view's pose holds the skinned
+  // ones): scene building copies Vertices.
   AVer SkinnedVertices;
   AAval Weights;
   AVer Normals;
@@ -126,11 +128,11 @@ class TMesh {
   TMatrix LocalMatrix = IdentityMatrix();
   TAttribute Attr;
   std::vector<std::uint8_t> RGBAScratch;
-  TMatrix BoneMatrix{};
+  TMatrix BoneMatrix{};  // a joint's stored matrix; a bone's world matrix is the pose's
   TMatrix BindMatrix{};
   TVec3 BoundsMin;
   TVec3 BoundsMax;
-  std::vector<TMesh*> Bones;                      // weight-column order; not owned
+  std::vector<TMesh*> Bones;                     // weight-column order; not owned
   std::vector<std::unique_ptr<TMesh>> Children;  // owned; entries may be null
   TContainers* Containers = nullptr;
 

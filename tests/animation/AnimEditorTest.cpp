@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "animation/AnimClips.h"
 #include "animation/AnimTestSupport.h"
+#include "animation/AnimationState.h"
 #include "document/Format.h"
 #include "document/ZypLib.h"
 #include "scene/SceneRoot.h"
@@ -112,15 +112,14 @@ struct Scene {
 
 // A library bound to a container of an in-memory document, an editor over it and the fakes.
 struct EditorFixture {
-  test::AnimGlobalsScope globals;
   test::WalkDoc d{{""}};
   TContainer* container = nullptr;
-  TAnimClips clips;
-  THRTimer timer;
+  TAnimationState animation;
+  TAnimClips& clips = animation.Clips;
   FakePanel panel;
   FakeHost host;
   Scene scene;
-  TAnimEditor editor{clips, timer, panel, host};
+  TAnimEditor editor{animation, panel, host};
 
   explicit EditorFixture(std::initializer_list<TAnimClip> start) {
     container = d.Add(XTypes::XAnimClipLibrary, {0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -131,15 +130,13 @@ struct EditorFixture {
       clips.AddClip(std::move(clip));
     }
     host.root = scene.root.get();
-    CurrentClip = clips.Count() ? clips.GetClip(0) : nullptr;
+    animation.SetCurrentClip(clips.Count() ? clips.GetClip(0) : nullptr);
     editor.LibraryChanged();
-    editor.AnimBoxChange(0);
+    editor.ChooseClip(0);
   }
 
   // The library as it now stands in its container.
   std::vector<TAnimClip> Stored() {
-    TAnimClip* current = CurrentClip;
-    TAnimClip* base = BaseClip;
     TAnimClips again;
     again.LoadFromContainer(d.doc, *container);
     std::vector<TAnimClip> out;
@@ -147,10 +144,9 @@ struct EditorFixture {
       out.emplace_back();
       out.back().Assign(*c);
     }
-    CurrentClip = current;
-    BaseClip = base;
     return out;
   }
+  TAnimClip* Current() const { return animation.CurrentClip(); }
 
   // The first item of the tree at a level with a caption.
   const TAnimTreeItem* Item(int level, const std::string& caption,
@@ -345,14 +341,14 @@ TEST(AnimEditor, ClipTreeListsNodesPropertiesAxesAndKeys) {
   EXPECT_FALSE(f.editor.ChildsLimitOn);
   const TAnimTreeItem* y = f.Item(3, "Y");
   EXPECT_EQ(y->KeyType, kPosY);
-  EXPECT_EQ(y->Items[1].Key, &CurrentClip->Tracks[1].Keys[1]);
+  EXPECT_EQ(y->Items[1].Key, &f.Current()->Tracks[1].Keys[1]);
 
   f.Select(3, "Y");
   EXPECT_EQ(f.editor.SelectedKeyType, kPosY);
   EXPECT_EQ(f.editor.SelectedTrackNode, "hip");
   EXPECT_EQ(Dump(f.editor.Tree()), "Walk{hip{Position{Y{0.00s = 2.00 1.00s = 4.00}} Rotate}}");
   f.Select(4, "1.00s = 4.00");
-  EXPECT_EQ(f.editor.SelectedKey, &CurrentClip->Tracks[1].Keys[1]);
+  EXPECT_EQ(f.editor.SelectedKey, &f.Current()->Tracks[1].Keys[1]);
   EXPECT_EQ(f.panel.slider, 1);
 
   // Back to the root: all nodes and channels again.
@@ -378,14 +374,14 @@ TEST(AnimEditor, ChannelsAreAddedAndDeletedThroughTheMenus) {
   const TMenuItemDesc* del = FindMenuItem(f.editor.Menus().Delete, "switch", "Childs");
   ASSERT_NE(del, nullptr);
   f.editor.DelElement(del->TypeKey);
-  EXPECT_EQ(CurrentClip->FindTrack("switch", kkChildsEdited), nullptr);
+  EXPECT_EQ(f.Current()->FindTrack("switch", kkChildsEdited), nullptr);
   add = FindMenuItem(f.editor.Menus().Add, "switch", "Childs");
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(FindMenuItem(f.editor.Menus().Delete, "switch", "Childs"), nullptr);
 
   f.Select(1, "hip");
   f.editor.AddElement(add->TypeKey);
-  EXPECT_NE(CurrentClip->FindTrack("switch", kkChildsEdited), nullptr);
+  EXPECT_NE(f.Current()->FindTrack("switch", kkChildsEdited), nullptr);
   EXPECT_NE(FindMenuItem(f.editor.Menus().Delete, "switch", "Childs"), nullptr);
   // The selection is cleared and the tree shows every node again, in channel order.
   EXPECT_EQ(f.editor.SelectedMesh, nullptr);
@@ -393,17 +389,17 @@ TEST(AnimEditor, ChannelsAreAddedAndDeletedThroughTheMenus) {
   EXPECT_EQ(Dump(f.editor.Tree()), "Walk{hip{Position Rotate} switch{Childs}}");
 
   // A channel whose track has gone deletes nothing.
-  const std::size_t tracks = CurrentClip->Tracks.size();
+  const std::size_t tracks = f.Current()->Tracks.size();
   f.editor.DelElement({"nobody", false, kPosX});
-  EXPECT_EQ(CurrentClip->Tracks.size(), tracks);
+  EXPECT_EQ(f.Current()->Tracks.size(), tracks);
 }
 
 TEST(AnimEditor, CloneAndNewClipsAreWrittenBackOnClosing) {
   EditorFixture f{WalkClip()};
-  TAnimClip* source = CurrentClip;
+  TAnimClip* source = f.Current();
   EXPECT_EQ(f.editor.OpenEditor(TEditChoice::Clone, "NewClone"), 1);
-  EXPECT_NE(CurrentClip, source);
-  EXPECT_EQ(CurrentClip->Name, "NewClone");
+  EXPECT_NE(f.Current(), source);
+  EXPECT_EQ(f.Current()->Name, "NewClone");
   EXPECT_EQ(f.host.boxNames, (std::vector<std::string>{"Walk", "NewClone"}));
   EXPECT_EQ(f.host.boxIndex, 1);
   EXPECT_TRUE(f.editor.AnimDirty);
@@ -413,7 +409,7 @@ TEST(AnimEditor, CloneAndNewClipsAreWrittenBackOnClosing) {
   f.Select(1, "hip");
   f.Select(3, "X");
   f.editor.DblClick(f.panel.At(K(0.25f, 2)).X, f.panel.At(K(0.25f, 2)).Y);
-  ExpectTimes(*CurrentClip->FindTrack("hip", kPosX), {0, 0.25f, 0.5f});
+  ExpectTimes(*f.Current()->FindTrack("hip", kPosX), {0, 0.25f, 0.5f});
   EXPECT_EQ(source->FindTrack("hip", kPosX)->Keys.size(), 2u);
   f.editor.CloseEditor();
   EXPECT_FALSE(f.panel.canSlide);
@@ -426,12 +422,12 @@ TEST(AnimEditor, CloneAndNewClipsAreWrittenBackOnClosing) {
   EXPECT_EQ(stored[0].FindTrack("hip", kPosX)->Keys.size(), 2u);
   EXPECT_EQ(stored[1].Name, "NewClone");
   EXPECT_EQ(stored[1].FindTrack("hip", kPosX)->Keys.size(), 3u);
-  EXPECT_EQ(CurrentClip, f.clips.GetClip(1));  // shown again after the write
+  EXPECT_EQ(f.Current(), f.clips.GetClip(1));  // shown again after the write
 
   // A new clip is written even when nothing else is done.
   EXPECT_EQ(f.editor.OpenEditor(TEditChoice::New, "NewAnim"), 2);
-  EXPECT_EQ(CurrentClip->Duration, 1.0f);
-  EXPECT_TRUE(CurrentClip->Tracks.empty());
+  EXPECT_EQ(f.Current()->Duration, 1.0f);
+  EXPECT_TRUE(f.Current()->Tracks.empty());
   f.editor.CloseEditor();
   EXPECT_EQ(f.host.writes, 2);
   ASSERT_EQ(f.Stored().size(), 3u);
@@ -462,7 +458,7 @@ TEST(AnimEditor, GraphPictureMarksAndDoubleClick) {
   EXPECT_TRUE(closed.Curves[0].Marks.empty());
   EXPECT_EQ(f.panel.area.MaxHeight(), 9);
   EXPECT_EQ(f.panel.area.MinHeight(), 0);
-  EXPECT_EQ(f.timer.Duration, 1);
+  EXPECT_EQ(f.animation.Clock.Duration, 1);
   EXPECT_EQ(f.host.label, "1.00 sec");
 
   // Open, nothing selected: marks of every node, none selectable; a double-click adds nothing.
@@ -470,9 +466,9 @@ TEST(AnimEditor, GraphPictureMarksAndDoubleClick) {
   EXPECT_EQ(f.editor.Graph().Curves[0].Marks[0].Fill, kFixedKeyFill);
   EXPECT_TRUE(f.editor.KeyHitList.empty());
   EXPECT_EQ(f.editor.CurrentTrack, nullptr);
-  const std::size_t keys = CurrentClip->Tracks[0].Keys.size();
+  const std::size_t keys = f.Current()->Tracks[0].Keys.size();
   f.editor.DblClick(300, 100);
-  EXPECT_EQ(CurrentClip->Tracks[0].Keys.size(), keys);
+  EXPECT_EQ(f.Current()->Tracks[0].Keys.size(), keys);
 
   // One node with several tracks: selectable marks, still no track to add to.
   f.Select(1, "hip");
@@ -482,7 +478,7 @@ TEST(AnimEditor, GraphPictureMarksAndDoubleClick) {
 
   // One channel: that track takes a key where the double-click is, which becomes the selected one.
   f.Select(3, "Y");
-  TKeyData* posY = CurrentClip->FindTrack("hip", kPosY);
+  TKeyData* posY = f.Current()->FindTrack("hip", kPosY);
   EXPECT_EQ(f.editor.CurrentTrack, posY);
   EXPECT_EQ(f.editor.Graph().Curves[0].Marks[0].Fill, kKeyFill);
   const TPixel p = f.panel.At(K(0.5f, 3));
@@ -508,8 +504,8 @@ TEST(AnimEditor, GraphPictureMarksAndDoubleClick) {
 TEST(AnimEditor, DoubleClickStoresTheValueTheBaseClipIsAddedTo) {
   TAnimClip base = Clip("Base", 1, {Track("hip", kPosX, {K(0, 5)})});
   EditorFixture f{Clip("Walk", 1, {Track("hip", kPosX, {K(0, 0), K(1, 0)})}), base};
-  BaseClip = f.clips.GetClip(1);
-  f.editor.AnimBoxChange(0);
+  f.animation.SetBaseClip(f.clips.GetClip(1));
+  f.editor.ChooseClip(0);
   f.editor.OpenEditor(TEditChoice::Edit, "");
   f.Select(1, "hip");  // no channel chosen: the node's one track is shown
   ASSERT_NE(f.editor.CurrentTrack, nullptr);
@@ -518,7 +514,7 @@ TEST(AnimEditor, DoubleClickStoresTheValueTheBaseClipIsAddedTo) {
   const int y = l.GraphTop + l.Value.Pixels;
   const float shown = PanelValueAt(l, f.panel.area, y);
   f.editor.DblClick(x, y);
-  const TKeyData& track = CurrentClip->Tracks[0];
+  const TKeyData& track = f.Current()->Tracks[0];
   ASSERT_EQ(track.Keys.size(), 3u);
   EXPECT_FLOAT_EQ(track.Keys[1].Value, shown - 5);
 }
@@ -527,7 +523,7 @@ TEST(AnimEditor, ADraggedKeyPassesItsNeighboursAndKeepsThem) {
   EditorFixture f{Clip("c", 2, {Track("hip", kPosX, {K(0, 0), K(0.5f, 5), K(1, 10)})})};
   f.editor.OpenEditor(TEditChoice::Edit, "");
   f.Select(1, "hip");
-  TKeyData& track = CurrentClip->Tracks[0];
+  TKeyData& track = f.Current()->Tracks[0];
   const TPixel middle = f.panel.At(track.Keys[1]);
   f.Move(middle);
   EXPECT_EQ(f.panel.cursor, crKeySelect);
@@ -565,7 +561,7 @@ TEST(AnimEditor, DragsWaitForAGridThatHasAScale) {
   EditorFixture f{Clip("c", 1, {Track("hip", kPosX, {K(0, 0), K(0.5f, 5), K(1, 10)})})};
   f.editor.OpenEditor(TEditChoice::Edit, "");
   f.Select(1, "hip");
-  TKeyData& track = CurrentClip->Tracks[0];
+  TKeyData& track = f.Current()->Tracks[0];
   f.editor.SelectedKey = &track.Keys[1];
   f.panel.cursor = crKeyMove;
   f.editor.MouseDown(0, 0);
@@ -594,11 +590,11 @@ TEST(AnimEditor, StretchingKeepsTheGrabbedTimeUnderTheMouse) {
   EXPECT_FLOAT_EQ(f.editor.StretchStartTime, 0.5f);
   EXPECT_EQ(f.panel.cursor, crStretching);
   f.editor.MouseMove(190, strip);  // where 0.25 s was shown
-  EXPECT_FLOAT_EQ(CurrentClip->Duration, 2);
+  EXPECT_FLOAT_EQ(f.Current()->Duration, 2);
   EXPECT_EQ(f.host.label, "2.00 sec");
   EXPECT_FLOAT_EQ(f.panel.area.MaxWidth(), 2);
-  EXPECT_FLOAT_EQ(f.timer.Duration, 2);
-  EXPECT_EQ(CurrentClip->Tracks[0].Keys[1].Time, 1);  // the keys stay where they are
+  EXPECT_FLOAT_EQ(f.animation.Clock.Duration, 2);
+  EXPECT_EQ(f.Current()->Tracks[0].Keys[1].Time, 1);  // the keys stay where they are
   f.editor.MouseUp();
   EXPECT_FALSE(f.editor.Stretching);
 }
@@ -612,7 +608,7 @@ TEST(AnimEditor, ClipboardCopiesAndPastesAChannel) {
   f.Select(3, "X");
   const std::optional<std::string> text = f.editor.CopyText();
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text, KeysToClipboardText(CurrentClip->FindTrack("hip", kPosX)->Keys));
+  EXPECT_EQ(*text, KeysToClipboardText(f.Current()->FindTrack("hip", kPosX)->Keys));
 
   const struct {
     const char* clipboard;
@@ -626,7 +622,7 @@ TEST(AnimEditor, ClipboardCopiesAndPastesAChannel) {
   f.editor.TreeDblClick();
   f.Select(1, "hip");
   f.Select(3, "Y");
-  TKeyData* posY = CurrentClip->FindTrack("hip", kPosY);
+  TKeyData* posY = f.Current()->FindTrack("hip", kPosY);
   f.editor.SelectedKey = &posY->Keys[1];
   const std::vector<TAnimKey> before = posY->Keys;
   EXPECT_FALSE(f.editor.Paste("garbage\r\n"));
@@ -639,7 +635,7 @@ TEST(AnimEditor, ClipboardCopiesAndPastesAChannel) {
   EXPECT_EQ(f.panel.area.MinHeight(), -6);
 
   EXPECT_TRUE(f.editor.Paste(*text));
-  EXPECT_EQ(posY->Keys, CurrentClip->FindTrack("hip", kPosX)->Keys);
+  EXPECT_EQ(posY->Keys, f.Current()->FindTrack("hip", kPosX)->Keys);
 }
 
 TEST(AnimEditor, PointersIntoAFormerLibraryAreDropped) {
@@ -647,7 +643,7 @@ TEST(AnimEditor, PointersIntoAFormerLibraryAreDropped) {
   f.clips.SaveToContainer();
   f.editor.OpenEditor(TEditChoice::Edit, "");
   f.Select(1, "hip");
-  const TPixel p = f.panel.At(CurrentClip->Tracks[0].Keys[1]);
+  const TPixel p = f.panel.At(f.Current()->Tracks[0].Keys[1]);
   f.Move(p);
   ASSERT_NE(f.editor.HoveredKey, nullptr);
   ASSERT_NE(f.editor.CurrentTrack, nullptr);
@@ -655,11 +651,11 @@ TEST(AnimEditor, PointersIntoAFormerLibraryAreDropped) {
   // The library is read again (a scene build) and the view shows its first clip, new objects
   // in place of those the editor pointed into.
   f.clips.LoadFromContainer(f.d.doc, *f.container);
-  CurrentClip = f.clips.GetClip(0);
+  f.animation.SetCurrentClip(f.clips.GetClip(0));
   f.panel.cursor = crPanelDefault;
   const TPixel middle = f.panel.At(K(0.5f, 5));
   f.editor.DblClick(middle.X, middle.Y);  // no track to add to until the graph is made again
-  EXPECT_EQ(CurrentClip->Tracks[0].Keys.size(), 2u);
+  EXPECT_EQ(f.Current()->Tracks[0].Keys.size(), 2u);
   EXPECT_EQ(f.editor.CurrentTrack, nullptr);
   EXPECT_TRUE(f.editor.KeyHitList.empty());
   f.panel.cursor = crKeySelect;  // the cursor still says "over a key"
@@ -674,16 +670,16 @@ TEST(AnimEditor, ImportReplacesTheClipAndWritesTheLibrary) {
   const TAnimClip imported =
       Clip("Jump", 3, {Track("arm", kRotZ, {K(0, 1), K(3, 2)}), Track("arm", kPosX, {K(0, 1)})});
   imported.SaveToFile(dir.File("jump.zac"));
-  f.editor.AnimBoxChange(1);
+  f.editor.ChooseClip(1);
 
   EXPECT_ANY_THROW(f.editor.ImportClip(dir.File("missing.zac")));
-  EXPECT_EQ(CurrentClip->Name, "Run");
+  EXPECT_EQ(f.Current()->Name, "Run");
   EXPECT_EQ(f.host.writes, 0);
 
   f.editor.ImportClip(dir.File("jump.zac"));
-  EXPECT_EQ(CurrentClip, f.clips.GetClip(1));
-  EXPECT_EQ(CurrentClip->Name, "Jump");
-  EXPECT_EQ(CurrentClip->Tracks[0].TypeKey.KeyType, kPosX);  // sorted
+  EXPECT_EQ(f.Current(), f.clips.GetClip(1));
+  EXPECT_EQ(f.Current()->Name, "Jump");
+  EXPECT_EQ(f.Current()->Tracks[0].TypeKey.KeyType, kPosX);  // sorted
   EXPECT_EQ(f.host.boxNames, (std::vector<std::string>{"Walk", "Jump"}));
   EXPECT_EQ(f.host.boxIndex, 1);
   EXPECT_EQ(f.host.label, "3.00 sec");
@@ -691,34 +687,34 @@ TEST(AnimEditor, ImportReplacesTheClipAndWritesTheLibrary) {
   const std::vector<TAnimClip> stored = f.Stored();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[1].Name, "Jump");
-  EXPECT_EQ(stored[1].Tracks, CurrentClip->Tracks);
+  EXPECT_EQ(stored[1].Tracks, f.Current()->Tracks);
 }
 
 TEST(AnimEditor, TheSampleClipTakesAKeyAndReadsItBack) {
-  test::AnimGlobalsScope globals;
   test::TempDir dir;
   const std::string file = dir.File("demo.zyp");
   ASSERT_TRUE(test::WriteSampleFile(file));
   TZyp doc;
   std::string caption;
-  ASSERT_TRUE(doc.LoadZypFileName(file, TEdition(Edition::Q3D), caption, false, test::QuietLinks()));
+  ASSERT_TRUE(
+      doc.LoadZypFileName(file, TEdition(Edition::Q3D), caption, false, test::QuietLinks()));
   TContainer* library = nullptr;
   for (const auto& c : doc.Containers)
     if (c && c->Type == XTypes::XAnimClipLibrary) library = c.get();
   ASSERT_NE(library, nullptr);
 
-  TAnimClips clips;
+  TAnimationState animation;
+  TAnimClips& clips = animation.Clips;
   clips.LoadFromContainer(doc, *library);
-  CurrentClip = clips.GetClip(0);
+  animation.SetCurrentClip(clips.GetClip(0));
   TMesh root(nullptr);
   root.Name = "Root";
   AddNode(root, "Left arm", "GR");
   FakePanel panel;
   FakeHost host;
   host.root = &root;
-  THRTimer timer;
-  TAnimEditor editor(clips, timer, panel, host);
-  editor.AnimBoxChange(0);
+  TAnimEditor editor(animation, panel, host);
+  editor.ChooseClip(0);
   editor.OpenEditor(TEditChoice::Edit, "");
   // The library's tracks come in stored order.
   EXPECT_EQ(Dump(editor.Tree()), "Spin{Root{Rotate} Left arm{Rotate}}");
@@ -759,8 +755,8 @@ TEST(AnimEditor, AViewDragIsRecordedOnTheShownClip) {
   drag.DragValue = {4, 9, 9};
   f.editor.RecordDrag(drag);
   EXPECT_FALSE(drag.Moving);
-  ASSERT_EQ(CurrentClip->Tracks.size(), 1u);
-  const TKeyData& track = CurrentClip->Tracks[0];
+  ASSERT_EQ(f.Current()->Tracks.size(), 1u);
+  const TKeyData& track = f.Current()->Tracks[0];
   EXPECT_EQ(track.TypeKey.NodeName, "hip");
   EXPECT_EQ(track.TypeKey.KeyType, kPosX);
   EXPECT_EQ(track.Keys, (std::vector<TAnimKey>{NewKey(0, 1), NewKey(0.5f, 4)}));

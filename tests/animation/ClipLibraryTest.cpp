@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimTestSupport.h"
+#include "animation/AnimationState.h"
 #include "document/Errors.h"
 #include "support/WalkFixture.h"
 
@@ -90,24 +91,24 @@ Bytes SampleBody() {
 }
 
 struct LibraryDoc {
-  test::AnimGlobalsScope globals;
   test::WalkDoc d{SampleStrings()};
-  TAnimClips clips;
+  TAnimationState animation;
+  TAnimClips& clips = animation.Clips;
 };
 
 TEST(ClipLibrary, ReadsCompactAndExplicitTrackLists) {
   LibraryDoc f;
   TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, SampleBody());
-  ASSERT_EQ(f.clips.LoadFromContainer(f.d.doc, *c), 3);
+  ASSERT_EQ(f.animation.LoadLibrary(f.d.doc, *c), 3);
 
   EXPECT_EQ(f.clips.LibraryName, "lib");
   EXPECT_EQ(f.clips.LibraryIndex, c->Id);
   EXPECT_EQ(f.clips.Names, (std::vector<std::string>{"Base", "walk", "base"}));
   const TAnimClip& base = *f.clips.GetClip(0);
-  EXPECT_EQ(BaseClip, &base);  // "base" differs in case: not the base clip
+  EXPECT_EQ(f.animation.BaseClip(), &base);  // "base" differs in case: not the base clip
   EXPECT_EQ(base.Duration, 2.0f);
   ASSERT_EQ(base.Tracks.size(), 2u);
-  EXPECT_EQ(base.Tracks[0], TKeyData{});  // the empty track
+  EXPECT_EQ(base.Tracks[0], TKeyData{});                                   // the empty track
   EXPECT_EQ(base.Tracks[1].TypeKey, (TTypeKey{"arm", true, 0x01000103}));  // compact: entry 1
   EXPECT_EQ(base.Tracks[1].Keys, (std::vector<TAnimKey>{kA, kB}));
 
@@ -190,26 +191,28 @@ TEST(ClipLibrary, WritingBackNormalisesTheBody) {
 TEST(ClipLibrary, EmptyAndEditedLibrariesWriteWhatTheyHold) {
   LibraryDoc f;
   TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, Library(sLib, {{0x102, sArm}}, {}));
-  ASSERT_EQ(f.clips.LoadFromContainer(f.d.doc, *c), 0);
-  EXPECT_EQ(BaseClip, nullptr);
+  ASSERT_EQ(f.animation.LoadLibrary(f.d.doc, *c), 0);
+  EXPECT_EQ(f.animation.BaseClip(), nullptr);
   f.clips.SaveToContainer();
   EXPECT_EQ(Bytes(c->Bytes().begin(), c->Bytes().end()), Library(sLib, {}, {}));
 
   // A clip added by the editor is written, its new name added to the strings.
-  auto added = std::make_unique<TAnimClip>(test::Clip("NewAnim", 1, {
-      test::Track("arm", 0x102, {K(0, 1), K(1, 2)}),
-      test::Track("arm", 0x102, {K(0, 5)}),  // the same channel: one table entry
-  }));
+  auto added = std::make_unique<TAnimClip>(
+      test::Clip("NewAnim", 1,
+                 {
+                     test::Track("arm", 0x102, {K(0, 1), K(1, 2)}),
+                     test::Track("arm", 0x102, {K(0, 5)}),  // the same channel: one table entry
+                 }));
   EXPECT_EQ(f.clips.AddClip(std::move(added)), 0);
   EXPECT_EQ(f.clips.Names, std::vector<std::string>{"NewAnim"});
   f.clips.SaveToContainer();
   const auto sNew = static_cast<std::uint32_t>(f.d.doc.Strings.size() - 1);
   EXPECT_EQ(f.d.doc.Strings[sNew], "NewAnim");
-  EXPECT_EQ(Bytes(c->Bytes().begin(), c->Bytes().end()),
-            Library(sLib, {{0x102, sArm}},
-                    {{1, sNew, false,
-                      {{false, 0, 0, {K(0, 1), K(1, 2)}}, {false, 0, 0, {K(0, 5)}}}}},
-                    0));
+  EXPECT_EQ(
+      Bytes(c->Bytes().begin(), c->Bytes().end()),
+      Library(sLib, {{0x102, sArm}},
+              {{1, sNew, false, {{false, 0, 0, {K(0, 1), K(1, 2)}}, {false, 0, 0, {K(0, 5)}}}}},
+              0));
 }
 
 TEST(ClipLibrary, MalformedBodiesAreRefused) {
@@ -228,10 +231,10 @@ TEST(ClipLibrary, MalformedBodiesAreRefused) {
     LibraryDoc f;
     TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, body);
     TAnimClip other;
-    BaseClip = &other;
-    EXPECT_THROW(f.clips.LoadFromContainer(f.d.doc, *c), EReadError) << what << body.size();
+    f.animation.SetBaseClip(&other);
+    EXPECT_THROW(f.animation.LoadLibrary(f.d.doc, *c), EReadError) << what << body.size();
     EXPECT_EQ(f.clips.Count(), 0) << what;
-    EXPECT_EQ(BaseClip, nullptr) << what;
+    EXPECT_EQ(f.animation.BaseClip(), nullptr) << what;
     // Nothing was taken in, so nothing can be written over the body.
     EXPECT_EQ(f.clips.Container(), nullptr) << what;
     EXPECT_THROW(f.clips.SaveToContainer(), EListError) << what;
@@ -243,12 +246,12 @@ TEST(ClipLibrary, ABaseClipLaterInTheBodyWins) {
   LibraryDoc f;
   TContainer* c = f.d.Add(XTypes::XAnimClipLibrary,
                           Library(0, {}, {{1, sBase, false, {}}, {2, sBase, false, {}}}));
-  f.clips.LoadFromContainer(f.d.doc, *c);
-  EXPECT_EQ(BaseClip, f.clips.GetClip(1));
-  CurrentClip = f.clips.GetClip(0);
-  f.clips.Clear();  // the globals must not outlive the clips they name
-  EXPECT_EQ(BaseClip, nullptr);
-  EXPECT_EQ(CurrentClip, nullptr);
+  f.animation.LoadLibrary(f.d.doc, *c);
+  EXPECT_EQ(f.animation.BaseClip(), f.clips.GetClip(1));
+  f.animation.SetCurrentClip(f.clips.GetClip(0));
+  f.clips.Clear();  // the state must not outlive the clips it names
+  EXPECT_EQ(f.animation.BaseClip(), nullptr);
+  EXPECT_EQ(f.animation.CurrentClip(), nullptr);
 }
 
 TEST(ClipLibrary, TheLibraryIsBoundToItsContainerObject) {

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "animation/AnimTestSupport.h"
+#include "animation/AnimationState.h"
 
 namespace dravik {
 namespace {
@@ -25,11 +27,17 @@ TEST(Interpolation, KeyPairSearch) {
     float t;
     TKeyPair pair;
   } cases[] = {
-      {&sorted, -1, {0, 0}},  {&sorted, 0, {0, 1}},    {&sorted, 0.5f, {0, 1}},
-      {&sorted, 1, {1, 2}},   {&sorted, 2, {2, 2}},    {&sorted, 7, {2, 2}},
+      {&sorted, -1, {0, 0}},
+      {&sorted, 0, {0, 1}},
+      {&sorted, 0.5f, {0, 1}},
+      {&sorted, 1, {1, 2}},
+      {&sorted, 2, {2, 2}},
+      {&sorted, 7, {2, 2}},
       {&sorted, kNaN, {2, 2}},
       // The search stops at the first pair that brackets the time.
-      {&unsorted, 1.5f, {0, 1}}, {&unsorted, 2.5f, {2, 3}}, {&unsorted, 3, {3, 3}},
+      {&unsorted, 1.5f, {0, 1}},
+      {&unsorted, 2.5f, {2, 3}},
+      {&unsorted, 3, {3, 3}},
   };
   for (const auto& c : cases) EXPECT_EQ(FindKeyPair(*c.keys, c.t), c.pair) << c.t;
   const std::vector<TAnimKey> single = {K(5, 1)};
@@ -97,10 +105,16 @@ TEST(Interpolation, AngleDelta) {
   const struct {
     float a, b, c, d, degrees;
   } cases[] = {
-      {-1, -1, 1, 0, -225}, {1, 0, 0, 1, 90},   {1, 0, 0, -1, -90}, {0, 1, 0, -1, -180},
-      {1, 0, -1, 0, 180},   {1, 1, 1, 1, 0},    {2, 0, 3, 3, 45},
+      {-1, -1, 1, 0, -225},
+      {1, 0, 0, 1, 90},
+      {1, 0, 0, -1, -90},
+      {0, 1, 0, -1, -180},
+      {1, 0, -1, 0, 180},
+      {1, 1, 1, 1, 0},
+      {2, 0, 3, 3, 45},
       // A zero vector counts as pointing along x.
-      {0, 0, 1, 1, 45},     {1, 1, 0, 0, -45},
+      {0, 0, 1, 1, 45},
+      {1, 1, 0, 0, -45},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(AngleDelta(c.a, c.b, c.c, c.d), c.degrees, 1e-3f)
@@ -120,17 +134,18 @@ TNodeTransform SampleTransform() {
 }
 
 TEST(Interpolation, TracksStoreIntoTheirChannels) {
-  const TAnimClip clip = Clip("walk", 1, {
-      Track("n", MakeKeyType(kkPos, 0), {K(0, 0), K(1, 10)}),
-      Track("n", MakeKeyType(kkRotation, 2), {K(0, 1.5f)}),
-      Track("n", MakeKeyType(kkScale, 1), {K(0, 4)}),
-      Track("n", MakeKeyType(kkRescale, 2), {K(0, 6)}),
-      Track("n", MakeKeyType(kkTexPos, 1), {K(0, 0.25f)}),
-      Track("n", MakeKeyType(kkPos, 1), {}),          // no keys: skipped
-      Track("n", MakeKeyType(kkPos, 3), {K(0, 99)}),  // no such axis
-      Track("n", 0x777, {K(0, 99)}),                  // unknown kind
-      Track("other", MakeKeyType(kkPos, 2), {K(0, 99)}),
-  });
+  const TAnimClip clip = Clip("walk", 1,
+                              {
+                                  Track("n", MakeKeyType(kkPos, 0), {K(0, 0), K(1, 10)}),
+                                  Track("n", MakeKeyType(kkRotation, 2), {K(0, 1.5f)}),
+                                  Track("n", MakeKeyType(kkScale, 1), {K(0, 4)}),
+                                  Track("n", MakeKeyType(kkRescale, 2), {K(0, 6)}),
+                                  Track("n", MakeKeyType(kkTexPos, 1), {K(0, 0.25f)}),
+                                  Track("n", MakeKeyType(kkPos, 1), {}),  // no keys: skipped
+                                  Track("n", MakeKeyType(kkPos, 3), {K(0, 99)}),  // no such axis
+                                  Track("n", 0x777, {K(0, 99)}),                  // unknown kind
+                                  Track("other", MakeKeyType(kkPos, 2), {K(0, 99)}),
+                              });
   TNodeTransform t = SampleTransform();
   TNodeAnimation out;
   EvaluateTracks(clip, nullptr, "n", 0.5f, t, out, false);
@@ -194,17 +209,20 @@ TEST(Interpolation, ChildTracksStepAndStayDefined) {
 }
 
 TEST(Interpolation, BaseClipIsAddedToEveryOtherClip) {
-  const TAnimClip base = Clip("Base", 1, {
-      Track("n", MakeKeyType(kkPos, 0), {}),  // the first matching track counts, even empty
-      Track("n", MakeKeyType(kkPos, 0), {K(0, 100)}),
-      Track("n", MakeKeyType(kkPos, 1), {K(0, 5), K(1, 50)}),
-      Track("n", MakeKeyType(kkRescale, 0), {K(0, 3)}),
-  });
-  const TAnimClip clip = Clip("walk", 1, {
-      Track("n", MakeKeyType(kkPos, 0), {K(0, 2)}),
-      Track("n", MakeKeyType(kkPos, 1), {K(0, 2)}),
-      Track("n", MakeKeyType(kkRescale, 0), {K(0, 1)}),
-  });
+  const TAnimClip base = Clip(
+      "Base", 1,
+      {
+          Track("n", MakeKeyType(kkPos, 0), {}),  // the first matching track counts, even empty
+          Track("n", MakeKeyType(kkPos, 0), {K(0, 100)}),
+          Track("n", MakeKeyType(kkPos, 1), {K(0, 5), K(1, 50)}),
+          Track("n", MakeKeyType(kkRescale, 0), {K(0, 3)}),
+      });
+  const TAnimClip clip = Clip("walk", 1,
+                              {
+                                  Track("n", MakeKeyType(kkPos, 0), {K(0, 2)}),
+                                  Track("n", MakeKeyType(kkPos, 1), {K(0, 2)}),
+                                  Track("n", MakeKeyType(kkRescale, 0), {K(0, 1)}),
+                              });
   TNodeTransform t = SampleTransform();
   TNodeAnimation out;
   EvaluateTracks(clip, &base, "n", 0.75f, t, out, false);
@@ -217,28 +235,32 @@ TEST(Interpolation, BaseClipIsAddedToEveryOtherClip) {
   EXPECT_NEAR(b.Position.y, 5, 1e-3f);
 }
 
-TEST(Interpolation, EvaluateNodeTakesTheSliderTimeAndTheBaseClip) {
-  test::AnimGlobalsScope globals;
+TEST(Interpolation, EvaluateNodeTakesTheFrameTimeAndTheBaseClip) {
+  TAnimationState animation;
   TAnimClip base = Clip("Base", 1, {Track("n", MakeKeyType(kkPos, 0), {K(0, 100)})});
   const TAnimClip clip = Clip("walk", 1, {Track("n", MakeKeyType(kkPos, 0), {K(0, 0), K(1, 10)})});
-  BaseClip = &base;
-  AnimTimer.Elapsed = 0;
+  animation.SetBaseClip(&base);
+  animation.Clock.Elapsed = 0;
+  std::optional<float> slider = 0.5f;
+  animation.Slider = [&slider] { return slider; };
 
+  // The editor's slider is the frame's time, and the clock holds it.
   TNodeTransform t = SampleTransform();
   TNodeAnimation out;
-  EvaluateNode(&clip, "n", t, out, false, 0.5f);
-  EXPECT_EQ(AnimTimer.Elapsed, 0.5f);
+  EvaluateNode(&clip, animation.BaseClip(), animation.FrameTime(), "n", t, out, false);
+  EXPECT_EQ(animation.Clock.Elapsed, 0.5f);
   EXPECT_NEAR(t.Position.x, 105, 1e-4f);
   EXPECT_EQ(out.LocalMatrix[12], t.Position.x);
 
-  // Without a slider the clock's time counts; an empty name does nothing, not even the slider.
+  // Without the slider the clock's time counts; an empty name does nothing.
+  slider.reset();
   TNodeTransform u = SampleTransform();
   TNodeAnimation still;
-  AnimTimer.Elapsed = 2;
-  EvaluateNode(&clip, "", u, still, false, 0.25f);
-  EXPECT_EQ(AnimTimer.Elapsed, 2);
+  animation.Clock.Elapsed = 2;
+  EvaluateNode(&clip, animation.BaseClip(), animation.FrameTime(), "", u, still, false);
+  EXPECT_EQ(animation.Clock.Elapsed, 2);
   EXPECT_FALSE(still.Animated);
-  EvaluateNode(&clip, "n", u, still, false, std::nullopt);
+  EvaluateNode(&clip, animation.BaseClip(), animation.FrameTime(), "n", u, still, false);
   EXPECT_EQ(u.Position.x, 110);
 }
 

@@ -151,7 +151,6 @@ TEST(LiveDrag, AScaleDragMultipliesTheRestrictedAxes) {
 }
 
 TEST(LiveDrag, ANodeNoTrackNamesKeepsItsMatrixWhileTheManipulatorFollows) {
-  test::AnimGlobalsScope globals;
   TAnimClip clip = test::Clip(
       "walk", 1, {test::Track("other", MakeKeyType(kkPos, 0), {test::K(0, 5), test::K(1, 6)})});
   TLiveDragView view = FrameView();
@@ -162,11 +161,11 @@ TEST(LiveDrag, ANodeNoTrackNamesKeepsItsMatrixWhileTheManipulatorFollows) {
   TNodeAnimation out;
   out.LocalMatrix = MakeTransformMatrix({1, 2, 3}, {}, {1, 1, 1});
   s.DragPoint = {400, 300};
-  EvaluateSelectedNode(&clip, "hip", first, out, false, 0.5f, IdentityMatrixD(), view, s);
+  EvaluateSelectedNode(&clip, nullptr, 0.5f, "hip", first, out, false, IdentityMatrixD(), view, s);
   TNodeTransform t = At({1, 2, 3});
   s.DragPoint = {460, 300};
   const TLiveDragResult r =
-      EvaluateSelectedNode(&clip, "hip", t, out, false, 0.5f, IdentityMatrixD(), view, s);
+      EvaluateSelectedNode(&clip, nullptr, 0.5f, "hip", t, out, false, IdentityMatrixD(), view, s);
   EXPECT_FALSE(out.Animated);
   EXPECT_EQ(out.LocalMatrix, MakeTransformMatrix({1, 2, 3}, {}, {1, 1, 1}));
   ASSERT_TRUE(r.GizmoMatrix);
@@ -176,7 +175,7 @@ TEST(LiveDrag, ANodeNoTrackNamesKeepsItsMatrixWhileTheManipulatorFollows) {
   clip.Tracks[0].TypeKey.NodeName = "hip";
   TNodeTransform u = At({1, 2, 3});
   TNodeAnimation animated;
-  EvaluateSelectedNode(&clip, "hip", u, animated, false, 0.5f, IdentityMatrixD(), view, s);
+  EvaluateSelectedNode(&clip, nullptr, 0.5f, "hip", u, animated, false, IdentityMatrixD(), view, s);
   EXPECT_TRUE(animated.Animated);
   EXPECT_FLOAT_EQ(animated.LocalMatrix[12], static_cast<float>(5.5 + s.DragOffset.x));
 }
@@ -198,7 +197,6 @@ struct RecordingHost : INavigationHost {
 };
 
 TEST(LiveDrag, AMoveAlongXInTheEditorIsRecordedAtTheSlidersTime) {
-  test::AnimGlobalsScope globals;
   auto root = std::make_unique<TMesh>(nullptr);
   auto hipNode = std::make_unique<TMesh>(nullptr);
   TMesh* hip = hipNode.get();
@@ -221,14 +219,14 @@ TEST(LiveDrag, AMoveAlongXInTheEditorIsRecordedAtTheSlidersTime) {
   TViewNavigator nav(state, host, {0, 0, 1280, 900});
   nav.Resize(kWidth, kHeight);
   nav.SetEnabled(TToolButton::MoveBut, true);
-  nav.ToolButClick(TToolButton::MoveBut);
+  nav.ChooseTool(TToolButton::MoveBut);
 
-  // Each frame evaluates the selected node, as the node drawing does.
+  // Each frame evaluates the selected node, as the frame's pose does.
   TLiveDragView view = FrameView();
   auto frame = [&] {
     TNodeTransform t = TNodeTransform::Of(*hip);
     TNodeAnimation out;
-    EvaluateSelectedNode(&clip, hip->Name, t, out, false, ctx.Slider, IdentityMatrixD(),
+    EvaluateSelectedNode(&clip, nullptr, ctx.Slider, hip->Name, t, out, false, IdentityMatrixD(),
                          {view.Projection, view.Viewport, nav.Down(TToolButton::MoveBut)}, state);
   };
   TMouseInput e;

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <string>
 
-#include "animation/AnimClips.h"
 #include "animation/AnimTestSupport.h"
+#include "animation/AnimationState.h"
 #include "animation/Interpolation.h"
 #include "document/ZypLib.h"
 #include "support/FakeUiLinks.h"
@@ -19,7 +19,6 @@ namespace dravik {
 namespace {
 
 TEST(SampleLibrary, ReadsPlaysAndWritesBackUnchanged) {
-  test::AnimGlobalsScope globals;
   test::TempDir dir;
   const std::string file = dir.File("demo.zyp");
   ASSERT_TRUE(test::WriteSampleFile(file));
@@ -33,11 +32,12 @@ TEST(SampleLibrary, ReadsPlaysAndWritesBackUnchanged) {
   ASSERT_NE(library, nullptr);
   const std::vector<std::uint8_t> stored(library->Bytes().begin(), library->Bytes().end());
 
-  TAnimClips clips;
-  ASSERT_EQ(clips.LoadFromContainer(doc, *library), 2);
+  TAnimationState animation;
+  TAnimClips& clips = animation.Clips;
+  ASSERT_EQ(animation.LoadLibrary(doc, *library), 2);
   EXPECT_EQ(clips.LibraryName, "Demo clips");
   EXPECT_EQ(clips.Names, (std::vector<std::string>{"Spin", "Hop"}));
-  EXPECT_EQ(BaseClip, nullptr);
+  EXPECT_EQ(animation.BaseClip(), nullptr);
 
   // Half way through the spin the model has turned half way round (the ease is symmetric) and
   // the arm is at the top of its swing.

@@ -18,8 +18,8 @@
 #include <cmath>
 #include <functional>
 
-#include "animation/AnimClips.h"
 #include "animation/AnimKeys.h"
+#include "animation/AnimationState.h"
 #include "app/TextConvert.h"
 #include "app/dialogs/FormAsk.h"
 #include "app/pages/AnimEditorPage.h"
@@ -115,6 +115,8 @@ struct Editor {
   TAnimTreeView* Tree() const { return Control<TAnimTreeView>("TreeView2"); }
   TTrackPanel* Panel() const { return Control<TTrackPanel>("TrackPanel1"); }
   TAnimEditorPage& Page() const { return s.w->View3DPage().AnimEditor(); }
+  TAnimClips& Clips() const { return s.w.scene->Animation().Clips; }
+  TAnimClip* Current() const { return s.w.scene->Animation().CurrentClip(); }
   QStringList TreeLines() const { return Outline(Tree()->model()); }
 
   void Press(const char* button) const { Control<QToolButton>(button)->click(); }
@@ -271,8 +273,8 @@ class AnimEditorPageTest : public QObject {
     e.Press("EditAnim");
     QVERIFY(e.s.w.dialogs->messages.empty());
     e.s.Show("XGraphSet [1]");
-    QCOMPARE(AnimClips.Count(), 2);
-    const TKeyData* track = Track(*AnimClips.GetClip(0), "Root", kkRotation, 1);
+    QCOMPARE(e.Clips().Count(), 2);
+    const TKeyData* track = Track(*e.Clips().GetClip(0), "Root", kkRotation, 1);
     QVERIFY(track);
     QCOMPARE(track->Keys.size(), std::size_t{3});
     QCOMPARE(track->Keys[1].Time, added.Time);
@@ -328,9 +330,9 @@ class AnimEditorPageTest : public QObject {
     QVERIFY(!e.Page().Editor().Stretching);
     // Half the distance from the graph's left edge: about twice as long; the strip's whole width
     // stands for the clip, which matches the grid only to within its tick spacing.
-    QVERIFY(CurrentClip->Duration > 3.5f && CurrentClip->Duration < 5.0f);
+    QVERIFY(e.Current()->Duration > 3.5f && e.Current()->Duration < 5.0f);
     QCOMPARE(e.Control<QLabel>("LabelTime")->text(),
-             ToQString(Format("%.2f sec", {CurrentClip->Duration})));
+             ToQString(Format("%.2f sec", {e.Current()->Duration})));
     e.Press("EditAnim");
   }
 
@@ -354,7 +356,7 @@ class AnimEditorPageTest : public QObject {
     e.s.Show("XGraphSet [1]");
     QCOMPARE(box->count(), 3);
     QCOMPARE(box->itemText(2), QStringLiteral("Spin 2"));
-    QCOMPARE(AnimClips.GetClip(2)->Tracks.size(), AnimClips.GetClip(0)->Tracks.size());
+    QCOMPARE(e.Clips().GetClip(2)->Tracks.size(), e.Clips().GetClip(0)->Tracks.size());
   }
 
   // The tree's menu adds a channel the clip lacks and then offers to delete it.
@@ -383,14 +385,14 @@ class AnimEditorPageTest : public QObject {
     QAction* positionX = item(add, {"Left arm", "Position", "X"});
     QVERIFY(positionX);
     positionX->trigger();
-    QVERIFY(Track(*CurrentClip, "Left arm", kkPos, 0));
+    QVERIFY(Track(*e.Current(), "Left arm", kkPos, 0));
     QVERIFY(!item(add, {"Left arm", "Position", "X"}));
     QVERIFY(e.TreeLines().contains(QStringLiteral("    Position")));
 
     QAction* deleteX = item(remove, {"Left arm", "Position", "X"});
     QVERIFY(deleteX);
     deleteX->trigger();
-    QVERIFY(!Track(*CurrentClip, "Left arm", kkPos, 0));
+    QVERIFY(!Track(*e.Current(), "Left arm", kkPos, 0));
     QVERIFY(item(add, {"Left arm", "Position", "X"}));
     e.Press("EditAnim");
   }
@@ -432,7 +434,7 @@ class AnimEditorPageTest : public QObject {
     auto* box = e.Control<QComboBox>("AnimBox");
     box->setCurrentIndex(1);
     emit box->activated(1);
-    QCOMPARE(CurrentClip, AnimClips.GetClip(1));
+    QCOMPARE(e.Current(), e.Clips().GetClip(1));
     dialogs.openAnswer = file;
     e.Control<QPushButton>("ImportAnim")->click();
     QVERIFY(dialogs.messages.empty());
@@ -441,7 +443,7 @@ class AnimEditorPageTest : public QObject {
 
     e.s.Show("XGraphSet [1]");
     QCOMPARE(box->itemText(1), QStringLiteral("Spin"));
-    const TAnimClip& imported = *AnimClips.GetClip(1);
+    const TAnimClip& imported = *e.Clips().GetClip(1);
     QCOMPARE(imported.Duration, 2.0f);
     const TKeyData* track = Track(imported, "Root", kkRotation, 1);
     QVERIFY(track);
@@ -452,8 +454,8 @@ class AnimEditorPageTest : public QObject {
     dialogs.openAnswer = broken;
     e.Control<QPushButton>("ImportAnim")->click();
     QCOMPARE(dialogs.messages.size(), std::size_t{1});
-    QCOMPARE(AnimClips.GetClip(0)->Name, std::string("Spin"));
-    QCOMPARE(AnimClips.GetClip(0)->Tracks.size(), std::size_t{2});
+    QCOMPARE(e.Clips().GetClip(0)->Name, std::string("Spin"));
+    QCOMPARE(e.Clips().GetClip(0)->Tracks.size(), std::size_t{2});
   }
 
   // A channel's keys go to the clipboard as text and replace another channel's keys.
@@ -482,7 +484,7 @@ class AnimEditorPageTest : public QObject {
     e.Click({"Spin", "Left arm"});
     e.Click({"Spin", "Left arm", "Rotate", "Z"});
     paste->trigger();
-    const TKeyData* pasted = Track(*CurrentClip, "Left arm", kkRotation, 2);
+    const TKeyData* pasted = Track(*e.Current(), "Left arm", kkRotation, 2);
     QVERIFY(pasted);
     QCOMPARE(pasted->Keys.size(), std::size_t{2});
     QCOMPARE(pasted->Keys[1].Time, 2.0f);

@@ -76,8 +76,8 @@ inline bool WithinCpuSeconds(rlim_t seconds, const std::function<bool()>& check)
 }  // namespace dravik::test
 
 #include "exchange/ImageBodies.h"
-#include "scene/BuildMesh.h"
 #include "scene/SceneBodies.h"
+#include "scenebuild/BuildMesh.h"
 #include "support/FakeMeshHost.h"
 #include "support/WalkFixture.h"
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "document/Format.h"
 #include "document/ZypLib.h"
+#include "scene/ViewMaths.h"
+#include "scene/ViewNavigation.h"
 #include "schema/SchemaWalk.h"
 #include "support/ContainerBodies.h"
 #include "support/FakeUiLinks.h"
@@ -140,8 +143,8 @@ TEST(BuildSites, UnchangedSitesWriteTheSameBytes) {
 
 TEST(BuildSites, DeletingTheLastSiteLowersTheNineCounts) {
   LevelDoc d;
-  ASSERT_TRUE(BuildDeleteClick(d.Sites(), 2));
-  EXPECT_FALSE(ShowBuildSite(d.Sites(), 2).Enabled);  // the selection names no site now
+  ASSERT_TRUE(DeleteSelectedSite(d.Sites(), 2));
+  EXPECT_FALSE(SitePanelFor(d.Sites(), 2).Enabled);  // the selection names no site now
   const TStoredSites stored = StoreChangedSites(d.doc, d.ui);
   EXPECT_TRUE(stored.Stored);
   EXPECT_EQ(stored.Rebuild, d.level);
@@ -270,6 +273,47 @@ TEST(BuildSites, AMovedSiteLandsOnTheGrid) {
   EXPECT_EQ(b.Sites.size(), 3u);
 }
 
+// A move drag of a site along X: its first frame takes the start, a later one the displacement
+// along X alone, with the manipulator at the moved site.
+TEST(BuildSites, TheDragOfASiteFollowsTheMouseAlongItsAxis) {
+  TNavigationState s;
+  s.ViewWidth = 640;
+  s.ViewHeight = 480;
+  s.ViewCamera.Pitch = 0;
+  s.ViewCamera.Yaw = 0;
+  s.ViewCamera.Distance = 100;
+  s.RestrictAxis = AxisX;
+  s.Moving = s.MoveStarted = true;
+  const TVec3D site{-kSiteOriginX, 0, -kSiteOriginZ};  // at the world's origin
+  const auto dragTo = [&](const TVec3D& world) {
+    TViewCamera camera = s.ViewCamera;
+    const auto frame = FrameProjection(camera, s.ViewWidth, s.ViewHeight);
+    ASSERT_TRUE(frame);
+    const TVec3D at = *Project(world, {IdentityMatrixD(), frame->Projection, frame->Viewport});
+    s.DragPoint = {static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))};
+  };
+
+  dragTo({0, 0, 0});
+  EXPECT_TRUE(EvaluateSiteDrag(s, site, true).Started);
+  EXPECT_FALSE(s.MoveStarted);
+  dragTo({5, 3, 0});
+  const TSiteDrag drag = EvaluateSiteDrag(s, site, true);
+  EXPECT_FALSE(drag.Started);
+  EXPECT_NEAR(s.DragOffset.x, 5, 0.2);
+  EXPECT_EQ(s.DragOffset.y, 0);
+  EXPECT_EQ(s.DragOffset.z, 0);
+  ASSERT_TRUE(drag.GizmoMatrix);
+  EXPECT_NEAR((*drag.GizmoMatrix)[12], s.DragOffset.x, 1e-4);
+
+  // The manipulator stands there only while the Move tool is down; a view of no size places
+  // nothing.
+  EXPECT_FALSE(EvaluateSiteDrag(s, site, false).GizmoMatrix);
+  s.ViewWidth = 0;
+  s.MoveStarted = true;
+  EXPECT_FALSE(EvaluateSiteDrag(s, site, true).Started);
+  EXPECT_TRUE(s.MoveStarted);
+}
+
 // ---- The side panel -----------------------------------------------------------------------------
 TEST(BuildSites, ThePanelShowsTheSelectedSite) {
   TQBBuilds b;
@@ -277,9 +321,9 @@ TEST(BuildSites, ThePanelShowsTheSelectedSite) {
              {"buildHere002", "002", {}, 0, 15, 0, "", -1, 0, 0},
              {"buildHere003", "003", {}, 0, 200, 0, "", 2, 0, 0}};
   b.Count = 3;
-  for (int none : {0, 4, -3}) EXPECT_FALSE(ShowBuildSite(b, none).Enabled) << none;
+  for (int none : {0, 4, -3}) EXPECT_FALSE(SitePanelFor(b, none).Enabled) << none;
 
-  const TSitePanelView a = ShowBuildSite(b, 1);
+  const TSitePanelView a = SitePanelFor(b, 1);
   EXPECT_TRUE(a.Enabled);
   EXPECT_EQ(a.Controls.Name, "buildHere001");
   EXPECT_TRUE(a.Controls.HaveStar);
@@ -287,10 +331,10 @@ TEST(BuildSites, ThePanelShowsTheSelectedSite) {
   EXPECT_EQ(a.Controls.PlayerId, 4);  // the edit holds 0 to 4
   EXPECT_EQ(a.Controls.Connections, 0x11);
   EXPECT_STREQ(
-      kBuildingTypeBoxItems[static_cast<std::size_t>(ShowBuildSite(b, 2).Controls.TypeIndex)],
+      kBuildingTypeBoxItems[static_cast<std::size_t>(SitePanelFor(b, 2).Controls.TypeIndex)],
       "15 - Light");
-  EXPECT_EQ(ShowBuildSite(b, 2).Controls.PlayerId, 0);
-  EXPECT_EQ(ShowBuildSite(b, 3).Controls.TypeIndex, kFreeTypeIndex);
+  EXPECT_EQ(SitePanelFor(b, 2).Controls.PlayerId, 0);
+  EXPECT_EQ(SitePanelFor(b, 3).Controls.TypeIndex, kFreeTypeIndex);
 }
 
 TEST(BuildSites, UpdateWritesOnlyWhatTheUserChanged) {
@@ -333,10 +377,10 @@ TEST(BuildSites, UpdateWritesOnlyWhatTheUserChanged) {
   };
   for (const auto& c : cases) {
     TQBBuilds b = site();
-    const TSiteControls shown = ShowBuildSite(b, 1).Controls;
+    const TSiteControls shown = SitePanelFor(b, 1).Controls;
     TSiteControls now = shown;
     c.edit(now);
-    EXPECT_EQ(UpdateBuildClick(b, 1, shown, now), now != shown) << c.name;
+    EXPECT_EQ(UpdateSelectedSite(b, 1, shown, now), now != shown) << c.name;
     EXPECT_EQ(b.Changed, now != shown) << c.name;
     EXPECT_EQ(b.NamesAdded, c.namesAdded) << c.name;
     ExpectSameSites({b.Sites[0]}, {c.want}, false);
@@ -345,16 +389,16 @@ TEST(BuildSites, UpdateWritesOnlyWhatTheUserChanged) {
   // The last entry stores the free type.
   TQBBuilds b = site();
   b.Sites[0].BuildingType = 2;
-  const TSiteControls shown = ShowBuildSite(b, 1).Controls;
+  const TSiteControls shown = SitePanelFor(b, 1).Controls;
   TSiteControls now = shown;
   now.TypeIndex = kFreeTypeIndex;
-  EXPECT_TRUE(UpdateBuildClick(b, 1, shown, now));
+  EXPECT_TRUE(UpdateSelectedSite(b, 1, shown, now));
   EXPECT_EQ(b.Sites[0].BuildingType, kFreeBuildingType);
 
   b = site();
   TSiteControls changed;
   changed.Connections = 1;
-  EXPECT_FALSE(UpdateBuildClick(b, 2, {}, changed));
+  EXPECT_FALSE(UpdateSelectedSite(b, 2, {}, changed));
   EXPECT_FALSE(b.Changed);
 }
 
@@ -362,27 +406,27 @@ TEST(BuildSites, DeleteMovesTheNextSiteIntoTheSelection) {
   TQBBuilds b;
   b.Sites = {Named("buildHere001"), Named("buildHere002"), Named("buildHere003")};
   b.Count = 3;
-  EXPECT_FALSE(BuildDeleteClick(b, 0));
-  EXPECT_FALSE(BuildDeleteClick(b, 4));
+  EXPECT_FALSE(DeleteSelectedSite(b, 0));
+  EXPECT_FALSE(DeleteSelectedSite(b, 4));
   EXPECT_FALSE(b.Changed);
-  ASSERT_TRUE(BuildDeleteClick(b, 2));
+  ASSERT_TRUE(DeleteSelectedSite(b, 2));
   EXPECT_EQ(b.Count, 2);
   EXPECT_TRUE(b.Changed);
-  EXPECT_EQ(ShowBuildSite(b, 2).Controls.Name, "buildHere003");
-  ASSERT_TRUE(BuildDeleteClick(b, 2));
-  EXPECT_FALSE(ShowBuildSite(b, 2).Enabled);
+  EXPECT_EQ(SitePanelFor(b, 2).Controls.Name, "buildHere003");
+  ASSERT_TRUE(DeleteSelectedSite(b, 2));
+  EXPECT_FALSE(SitePanelFor(b, 2).Enabled);
   EXPECT_EQ(b.Sites.size(), 1u);
 }
 
 TEST(BuildSites, TheConnectionPicture) {
   // A 41 x 31 picture: centre (20, 15), last column 40, last row 30.
-  const std::vector<TPanelLine> all = PaintLinesPaint(41, 31, 0xFF);
+  const std::vector<TPanelLine> all = ConnectionLines(41, 31, 0xFF);
   const std::vector<TPanelLine> want = {{20, 15, 40, 15}, {20, 15, 20, 30}, {20, 15, 0, 15},
                                         {20, 15, 20, 0},  {20, 15, 40, 30}, {20, 15, 40, 0},
                                         {20, 15, 0, 30},  {20, 15, 0, 0}};
   EXPECT_EQ(all, want);
-  EXPECT_EQ(PaintLinesPaint(41, 31, 0x24), (std::vector<TPanelLine>{want[2], want[5]}));
-  EXPECT_TRUE(PaintLinesPaint(41, 31, 0).empty());
+  EXPECT_EQ(ConnectionLines(41, 31, 0x24), (std::vector<TPanelLine>{want[2], want[5]}));
+  EXPECT_TRUE(ConnectionLines(41, 31, 0).empty());
   // The picture's directions are the view's: +Z right, +X up.
   for (std::size_t bit = 0; bit < 8; ++bit) {
     const TPanelLine& l = want[bit];

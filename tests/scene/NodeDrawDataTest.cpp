@@ -139,14 +139,22 @@ TEST(NodeDrawData, FacesFitTheirSourcesOrTheNodeIsNotDrawn) {
        true},
       {"a normal short", [](TMesh& n) { n.Normals.pop_back(); }, false},
       {"a colour short", [](TMesh& n) { n.Colors.pop_back(); }, false},
-      {"colours not drawn", [](TMesh& n) { n.Colors = {{0, 0, 0, 255}}; }, true},
+      {"colours not drawn",
+       [](TMesh& n) {
+         n.Colors = {{0, 0, 0, 255}};
+       },
+       true},
       {"a second set short",
        [](TMesh& n) {
          n.Attr.MultiTexture = true;
          n.TexCoords2 = {{0, 0}};
        },
        false},
-      {"a face past the vertices", [](TMesh& n) { n.Faces.push_back({0, 4, 1, 0}); }, false},
+      {"a face past the vertices",
+       [](TMesh& n) {
+         n.Faces.push_back({0, 4, 1, 0});
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,13 +180,15 @@ TMatrix Translation(float x, float y, float z) {
 
 TEST(NodeDrawData, SkinningWeighsTheBonesMatrices) {
   TMesh up(nullptr), right(nullptr);
-  up.BoneMatrix = Translation(0, 2, 0);
   up.BindMatrix = IdentityMatrix();
   // Bound at x = 1 and now scaled by 2 about its origin: the bind matrix takes the vertex into
   // the bone's space first.
   right.BindMatrix = Translation(-1, 0, 0);
-  right.BoneMatrix = IdentityMatrix();
-  right.BoneMatrix[0] = right.BoneMatrix[5] = right.BoneMatrix[10] = 2;
+  TMatrix rightWorld = IdentityMatrix();
+  rightWorld[0] = rightWorld[5] = rightWorld[10] = 2;
+  const auto boneWorld = [&](const TMesh& bone) {
+    return &bone == &up ? Translation(0, 2, 0) : rightWorld;
+  };
 
   struct Case {
     const char* what;
@@ -199,12 +209,13 @@ TEST(NodeDrawData, SkinningWeighsTheBonesMatrices) {
     m.Vertices = {{1, 0, 0}, {0, 1, 1}};
     m.Bones = c.bones;
     m.Weights = c.weights;
-    SkinVertices(m);
-    ASSERT_EQ(m.SkinnedVertices.size(), 2u);
+    AVer skinned;
+    SkinVertices(m, SkinMatrices(m, boneWorld), skinned);
+    ASSERT_EQ(skinned.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-      EXPECT_NEAR(m.SkinnedVertices[i].x, c.want[i].x, 1e-6) << i;
-      EXPECT_NEAR(m.SkinnedVertices[i].y, c.want[i].y, 1e-6) << i;
-      EXPECT_NEAR(m.SkinnedVertices[i].z, c.want[i].z, 1e-6) << i;
+      EXPECT_NEAR(skinned[i].x, c.want[i].x, 1e-6) << i;
+      EXPECT_NEAR(skinned[i].y, c.want[i].y, 1e-6) << i;
+      EXPECT_NEAR(skinned[i].z, c.want[i].z, 1e-6) << i;
     }
   }
 }

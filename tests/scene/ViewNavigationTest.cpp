@@ -46,7 +46,7 @@ struct FakeHost : INavigationHost {
   void RefreshAnimEditor() override { log += "anim;"; }
   void RecordDrag(TNavigationState&) override { log += "record;"; }
   TQBBuilds* BuildSites() override { return sites; }
-  void ShowBuildSite() override { log += "panel;"; }
+  void ShowSelectedSite() override { log += "panel;"; }
 };
 
 constexpr TScreenRect kDesktop{0, 0, 1280, 900};
@@ -94,7 +94,7 @@ struct Nav {
 // ---- The endless drag ---------------------------------------------------------------------------
 TEST(ViewNavigator, ADragPastTheEdgeGoesOnFromTheOtherSideWithoutAJump) {
   Nav n;
-  n.nav.ToolButClick(B::RotBut);
+  n.nav.ChooseTool(B::RotBut);
   n.Press(TMouseButton::Left, {1250, 450});
   const float yaw = n.Camera().Yaw;
   n.Move({1270, 450});  // 20 pixels right, past the limit
@@ -115,7 +115,7 @@ TEST(ViewNavigator, OrbitTurnsAFifthOfADegreePerPixel) {
   } cases[] = {{10, 0, 2, 0}, {-25, 0, -5, 0}, {0, 10, 0, -2}, {0, -5, 0, 1}, {3, 4, 0.6f, -0.8f}};
   for (const auto& c : cases) {
     Nav n;
-    n.nav.ToolButClick(B::RotBut);
+    n.nav.ChooseTool(B::RotBut);
     ASSERT_EQ(n.nav.Cursor(), crOrbit);
     n.Press(TMouseButton::Left, {600, 400});
     n.Move({600 + c.dx, 400 + c.dy});
@@ -136,7 +136,7 @@ TEST(ViewNavigator, DragToolsChangeTheirPartOfTheCamera) {
                {B::DollyBut, 50, 35, true}};
   for (const auto& c : cases) {
     Nav n;
-    n.nav.ToolButClick(c.tool);
+    n.nav.ChooseTool(c.tool);
     n.Press(TMouseButton::Left, {600, 400});
     n.Move({600, 380});
     const TViewCamera& cam = n.Camera();
@@ -151,7 +151,7 @@ TEST(ViewNavigator, PanFollowsThePointerAcrossTheView) {
   Nav n;
   n.Camera().Yaw = 90;  // a = 0: a horizontal drag moves the pan along z
   n.Camera().Pitch = 0;
-  n.nav.ToolButClick(B::PanBut);
+  n.nav.ChooseTool(B::PanBut);
   n.Press(TMouseButton::Left, {600, 400});
   n.Move({520, 400});  // dx = 80: a tenth of the 800-pixel view
   const double k = 0.1 * 50 * Radians(35);
@@ -164,7 +164,7 @@ TEST(ViewNavigator, PanFollowsThePointerAcrossTheView) {
 TEST(ViewNavigator, PanInAViewOfNoSizeMovesNothing) {
   Nav n;
   n.nav.Resize(0, 0);
-  n.nav.ToolButClick(B::PanBut);
+  n.nav.ChooseTool(B::PanBut);
   n.Press(TMouseButton::Left, {600, 400});
   n.Move({500, 300});
   EXPECT_EQ(n.Camera().PanX, 0);
@@ -174,7 +174,7 @@ TEST(ViewNavigator, PanInAViewOfNoSizeMovesNothing) {
 
 TEST(ViewNavigator, TheMiddleButtonPansWhileHeld) {
   Nav n;
-  n.nav.ToolButClick(B::ZoomBut);
+  n.nav.ChooseTool(B::ZoomBut);
   n.Press(TMouseButton::Middle, {600, 400});
   EXPECT_EQ(n.nav.Cursor(), crPan);
   n.Move({560, 400}, false, true);
@@ -265,12 +265,12 @@ TEST(ViewNavigator, ZoomSelectedRestoresTheHomeCameraOrTheDefaults) {
   EXPECT_EQ(c.Fov, 35);
 
   n.host.scene = true;
-  n.nav.CentrButClick();
+  n.nav.ZoomSelected();
   EXPECT_EQ(c.PanZ, 3);
   EXPECT_EQ(c.Distance, 6);
   // A flat model was framed at distance 0: restored, it is kept at the least distance.
   n.state.HomeCamera.Distance = 0;
-  n.nav.CentrButClick();
+  n.nav.ZoomSelected();
   EXPECT_EQ(c.Distance, kMinViewDistance);
 }
 
@@ -287,11 +287,11 @@ TEST(ViewNavigator, DistanceAndFovStayInRangeWhateverHappens) {
   TScreenPoint at{600, 400};
   for (int step = 0; step < 3000; ++step) {
     switch (pick(6)) {
-      case 0: n.nav.ToolButClick(tools[pick(5)]); break;
+      case 0: n.nav.ChooseTool(tools[pick(5)]); break;
       case 1: n.nav.WheelUp(); break;
       case 2: n.nav.WheelDown(); break;
       case 3: n.nav.KeyDown(keys[pick(5)]); break;
-      case 4: n.nav.CentrButClick(); break;
+      case 4: n.nav.ZoomSelected(); break;
       default:
         // Large jumps, so that one move can carry a value far past its limit.
         at = {std::uniform_int_distribution<int>(0, 1279)(random),
@@ -308,10 +308,10 @@ TEST(ViewNavigator, DistanceAndFovStayInRangeWhateverHappens) {
 
 TEST(ViewNavigator, TheTimerTurnsTheViewOnlyWhileAutoRotateIsDown) {
   Nav n;
-  n.nav.Timer1Timer();
+  n.nav.AdvanceAutoRotation();
   EXPECT_FLOAT_EQ(n.Camera().Yaw, 136);
   n.host.autoRotate = true;
-  n.nav.Timer1Timer();
+  n.nav.AdvanceAutoRotation();
   EXPECT_FLOAT_EQ(n.Camera().Yaw, 136.2f);
 }
 
@@ -336,7 +336,7 @@ TEST(ViewNavigator, ToolSwitching) {
   for (const auto& c : cases) {
     Nav n;
     for (B b : {B::MoveBut, B::RotatBut, B::ScaleBut}) n.nav.SetEnabled(b, true);
-    for (B b : c.clicks) n.nav.ToolButClick(b);
+    for (B b : c.clicks) n.nav.ChooseTool(b);
     EXPECT_EQ(n.nav.CurrentToolButton(), c.current) << c.name;
     EXPECT_EQ(n.nav.Cursor(), c.cursor) << c.name;
     // One tool is down at a time.
@@ -352,24 +352,24 @@ TEST(ViewNavigator, ToolSwitching) {
 TEST(ViewNavigator, ADisabledPreviousToolIsNotChosenAgain) {
   Nav n;
   n.nav.SetEnabled(B::RotatBut, true);
-  n.nav.ToolButClick(B::RotatBut);
-  n.nav.ToolButClick(B::RotBut);
+  n.nav.ChooseTool(B::RotatBut);
+  n.nav.ChooseTool(B::RotBut);
   EXPECT_EQ(n.nav.PreviousTransformTool(), ManipRotate);  // its manipulator stays shown
   n.nav.SetEnabled(B::RotatBut, false);
-  n.nav.ToolButClick(B::RotBut);
+  n.nav.ChooseTool(B::RotBut);
   EXPECT_EQ(n.nav.CurrentToolButton(), B::SelBut);
 }
 
 TEST(ViewNavigator, AMoveAlwaysStartsRestricted) {
   Nav n;
   n.nav.SetEnabled(B::MoveBut, true);
-  n.nav.ToolButClick(B::ToolButton15);  // Z
+  n.nav.ChooseTool(B::ToolButton15);  // Z
   EXPECT_EQ(n.state.RestrictAxis, AxisZ);
   n.nav.KeyDown(TNavKey::W);
   EXPECT_EQ(n.state.RestrictAxis, AxisZ);  // a restriction is kept
 
   // Free, as a drag on the all-axes handle leaves it: W then restricts to X.
-  n.nav.SelButClick();
+  n.nav.ChooseSelectTool();
   n.state.RestrictAxis = n.state.ActiveAxis = AxisAll;
   n.nav.KeyDown(TNavKey::W);
   EXPECT_EQ(n.nav.CurrentToolButton(), B::MoveBut);
@@ -383,7 +383,7 @@ TEST(ViewNavigator, AxisButtonsSetTheRestriction) {
   Nav n;
   for (int axis = AxisX; axis <= AxisXZ; ++axis) {
     const B button = static_cast<B>(static_cast<int>(B::ToolButton13) + axis);
-    n.nav.ToolButton13Click(button);
+    n.nav.ChooseAxisRestriction(button);
     EXPECT_EQ(n.state.RestrictAxis, axis);
     EXPECT_EQ(n.state.ActiveAxis, axis);
     for (int other = AxisX; other <= AxisXZ; ++other)
@@ -394,7 +394,7 @@ TEST(ViewNavigator, AxisButtonsSetTheRestriction) {
 
 TEST(ViewNavigator, HoverGizmoHighlightsTheHandlesAxis) {
   Nav n;
-  n.nav.ToolButton13Click(B::ToolButton14);  // restricted to Y
+  n.nav.ChooseAxisRestriction(B::ToolButton14);  // restricted to Y
   for (int axis = AxisX; axis <= AxisAll; ++axis) {
     n.nav.HoverGizmo(HandlePickId(axis));
     EXPECT_EQ(n.state.ActiveAxis, axis);
@@ -420,7 +420,7 @@ TEST(ViewNavigator, HoverPicksOnlyInTheEditors) {
   EXPECT_EQ(n.nav.Cursor(), crIdle);
   EXPECT_EQ(n.nav.HoverId(), 12);  // the last object found
   // The zoom tool keeps its cursor.
-  n.nav.ToolButClick(B::ZoomBut);
+  n.nav.ChooseTool(B::ZoomBut);
   n.HoverOver(12, {330, 200});
   EXPECT_EQ(n.nav.Cursor(), crZoom);
 }
@@ -434,7 +434,7 @@ TEST(ViewNavigator, ATransformToolHoversOnlyItsHandles) {
     Nav n;
     n.host.animEditor = true;
     n.nav.SetEnabled(c.tool, true);
-    n.nav.ToolButClick(c.tool);
+    n.nav.ChooseTool(c.tool);
     n.HoverOver(HandlePickId(AxisZ));
     EXPECT_EQ(n.nav.Cursor(), c.cursor);
     EXPECT_EQ(n.state.ActiveAxis, AxisZ);
@@ -490,7 +490,7 @@ TEST(ViewNavigator, SelectingASiteOffersTheMoveTool) {
   n.Press(TMouseButton::Left, {310, 200});
   EXPECT_FALSE(n.nav.Enabled(B::MoveBut));
   n.nav.SetEnabled(B::MoveBut, true);
-  n.nav.ToolButClick(B::MoveBut);
+  n.nav.ChooseTool(B::MoveBut);
   n.nav.BuildViewClosed();
   EXPECT_FALSE(n.nav.Down(B::MoveBut));
   EXPECT_FALSE(n.nav.Enabled(B::MoveBut));
@@ -508,7 +508,7 @@ TEST(ViewNavigator, ADragStartsOnTheHandleUnderTheMouse) {
     Nav n;
     n.host.animEditor = true;
     n.nav.SetEnabled(c.tool, true);
-    n.nav.ToolButClick(c.tool);
+    n.nav.ChooseTool(c.tool);
     // What an earlier drag left.
     n.state.DragOffset = {5, 5, 5};
     n.state.DragPoint = {1, 1};
@@ -567,7 +567,7 @@ struct SiteMove : Nav {
     // Site 2 selected, the Move tool down, its X handle taken.
     HoverOver(2);
     Press(TMouseButton::Left, {300, 200});
-    nav.ToolButClick(B::MoveBut);
+    nav.ChooseTool(B::MoveBut);
     HoverOver(HandlePickId(AxisX), {310, 200});
   }
   // A frame took the drag's start and computed its offset.

@@ -9,7 +9,7 @@
 
 #include "document/ZypCntrLib.h"
 #include "exchange/UVData.h"
-#include "scene/BuildMesh.h"
+#include "scenebuild/BuildMesh.h"
 
 namespace dravik::test {
 

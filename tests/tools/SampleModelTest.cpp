@@ -10,10 +10,10 @@
 #include <string>
 #include <tuple>
 
-#include "animation/AnimClips.h"
+#include "animation/AnimationState.h"
 #include "document/ZypRemap.h"
-#include "scene/BuildMesh.h"
 #include "scene/ZypMeshLib.h"
+#include "scenebuild/BuildMesh.h"
 #include "schema/ClipLibraryLayout.h"
 #include "schema/XImageBody.h"
 #include "support/FakeMeshHost.h"
@@ -214,7 +214,8 @@ TEST_F(SampleModel, GraphSetBuildsTheTexturedModelAndItsClips) {
   TTextureUploads textures;
   FakeMeshHost host;
   host.selected = Root();
-  const TMeshBuild build = BuildMesh(*doc_, root, host, textures, *Root());
+  TAnimationState animation;
+  const TMeshBuild build = BuildMesh(*doc_, root, host, textures, *Root(), &animation);
   EXPECT_EQ(build.Error, "");
   ASSERT_TRUE(build.HasScene);
   EXPECT_EQ(build.SceneChildren, 3);
@@ -224,9 +225,9 @@ TEST_F(SampleModel, GraphSetBuildsTheTexturedModelAndItsClips) {
   ASSERT_TRUE(build.AnimPresent);
   ASSERT_EQ(host.clipNameCalls.size(), 2u);
   EXPECT_EQ(host.clipNameCalls.back(), (std::vector<std::string>{"Spin", "Hop"}));
-  ASSERT_EQ(AnimClips.Count(), 2);
-  EXPECT_EQ(CurrentClip, AnimClips.GetClip(0));
-  EXPECT_EQ(AnimClips.Container(), Link(Root(), 1, XTypes::XAnimClipLibrary));
+  ASSERT_EQ(animation.Clips.Count(), 2);
+  EXPECT_EQ(animation.CurrentClip(), animation.Clips.GetClip(0));
+  EXPECT_EQ(animation.Clips.Container(), Link(Root(), 1, XTypes::XAnimClipLibrary));
 
   const TContainer* shape = Link(Link(Root(), 0, XTypes::XGroup), 1, XTypes::XShape);
   const TContainer* map = Link(Link(shape, 0, XTypes::XSimpleShader), 0, XTypes::XOglTextureMap);
@@ -252,7 +253,6 @@ TEST_F(SampleModel, GraphSetBuildsTheTexturedModelAndItsClips) {
   // The small crate hangs at x = -1.2 at 0.4 of the size: the box reaches from it to the big one.
   EXPECT_NEAR(build.BoundsMin.x, -1.4f, 1e-5);
   EXPECT_NEAR(build.BoundsMax.x, 0.5f, 1e-5);
-  AnimClips.Clear();
 }
 
 TEST_F(SampleModel, SoundPlaysFromSamplesInTheFile) {

@@ -16,7 +16,7 @@ namespace dravik {
 inline constexpr int kGlyphCount = 256;
 
 struct TGLFont {
-  int ListBase = 0;  // lists ListBase .. ListBase + 255; 0 until built
+  int ListBase = 0;                        // lists ListBase .. ListBase + 255; 0 until built
   std::array<int, kGlyphCount> Advance{};  // device pixels each glyph moves the raster position
 
   // The width in device pixels of a Latin-1 text.

@@ -33,8 +33,7 @@ namespace {
 void LoadProjection(TGL& gl, const TFrameProjection& frame) {
   gl.glMatrixMode(GL_PROJECTION);
   gl.glLoadMatrixd(frame.Projection.data());
-  gl.glViewport(frame.Viewport.X, frame.Viewport.Y, frame.Viewport.Width,
-                frame.Viewport.Height);
+  gl.glViewport(frame.Viewport.X, frame.Viewport.Y, frame.Viewport.Width, frame.Viewport.Height);
   gl.glMatrixMode(GL_MODELVIEW);
 }
 
@@ -52,8 +51,9 @@ void PickSites(TGL& gl, IScenePasses& scene) {
   gl.glPopMatrix();
 }
 
-// The sites of a normal frame; the selected one follows a move drag and carries the manipulator.
-void DrawSites(TGL& gl, TViewState& state, const TFrameInputs& inputs, IScenePasses& scene) {
+// The sites of a normal frame; the selected one is drawn where its move drag has taken it
+// (EvaluateSiteDrag, before the frame).
+void DrawSites(TGL& gl, const TViewState& state, IScenePasses& scene) {
   gl.glPushMatrix();
   gl.glTranslated(kSiteOriginX, 0, kSiteOriginZ);
   for (int i = 0; i < scene.SiteCount(); ++i) {
@@ -64,20 +64,10 @@ void DrawSites(TGL& gl, TViewState& state, const TFrameInputs& inputs, IScenePas
     if (state.SelectedId == i + 1) {
       gl.glColor3f(1, 1, 0);
       if (state.Moving) {
-        // A ray that meets nothing keeps the last point under the mouse.
-        PickManipulatorPoint(state.RestrictAxis, state.ManipHitPoint, state.DragPoint.X,
-                             state.DragPoint.Y, CurrentViewTransform(gl));
         // The copy that releasing the mouse will leave behind.
         if (state.CtrlHeld) scene.DrawSite(i, false);
-        if (state.MoveStarted) {
-          state.MoveStarted = false;
-          state.DragStart = state.ManipHitPoint;
-          scene.MarkSitesChanged();
-        }
-        state.DragOffset = state.ManipHitPoint - state.DragStart;
         gl.glTranslated(state.DragOffset.x, state.DragOffset.y, state.DragOffset.z);
       }
-      if (inputs.MoveToolDown) state.GizmoMatrix = CurrentModelview(gl);
     }
     scene.DrawSite(i, false);
     gl.glPopMatrix();
@@ -87,8 +77,7 @@ void DrawSites(TGL& gl, TViewState& state, const TFrameInputs& inputs, IScenePas
   gl.glDisable(GL_DEPTH_TEST);
 }
 
-void DrawManipulators(TGL& gl, const TGLFont& font, TViewState& state,
-                      const TFrameInputs& inputs) {
+void DrawManipulators(TGL& gl, const TGLFont& font, TViewState& state, const TFrameInputs& inputs) {
   const bool pick = state.PickMode;
   TManipTools tools;
   tools.MoveDown = inputs.MoveToolDown;
@@ -113,13 +102,11 @@ void DrawManipulators(TGL& gl, const TGLFont& font, TViewState& state,
     // The circles are cut off where they pass behind the manipulator, seen from the camera.
     UpdateManipClipPlane(state.ManipClipPlane, CurrentViewTransform(gl));
     state.ManipMatrix = CurrentModelview(gl);
-    SubmitPrimitives(gl,
-                     DrawManipulator(state.ActiveAxis, ManipRotate, pick, state.ManipClipPlane),
+    SubmitPrimitives(gl, DrawManipulator(state.ActiveAxis, ManipRotate, pick, state.ManipClipPlane),
                      font, state.ManipClipPlane);
   }
   if (ManipulatorShown(ManipScale, tools, pick))
-    SubmitPrimitives(gl,
-                     DrawManipulator(state.ActiveAxis, ManipScale, pick, state.ManipClipPlane),
+    SubmitPrimitives(gl, DrawManipulator(state.ActiveAxis, ManipScale, pick, state.ManipClipPlane),
                      font, state.ManipClipPlane);
   gl.glPopAttrib();
 }
@@ -180,7 +167,7 @@ bool RenderScene(TGL& gl, const TGLFont& font, TViewState& state, const TFrameIn
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthMask(GL_TRUE);
     gl.glPopMatrix();
-    if (inputs.ShowBuildDown && scene.SiteCount() > 0) DrawSites(gl, state, inputs, scene);
+    if (inputs.ShowBuildDown && scene.SiteCount() > 0) DrawSites(gl, state, scene);
   }
 
   DrawManipulators(gl, font, state, inputs);

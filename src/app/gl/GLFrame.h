@@ -10,6 +10,7 @@
 
 #include "app/gl/GLFont.h"
 #include "app/gl/GLFunctions.h"
+#include "scene/BuildSites.h"
 #include "scene/ViewCamera.h"
 #include "scene/ViewMaths.h"
 #include "scene/ViewNavigation.h"
@@ -20,8 +21,8 @@ namespace dravik {
 // which the navigation, the frame and the animation evaluation share, and what the frame keeps
 // between frames. The view owns the one there is.
 struct TViewState : TNavigationState {
-  bool PickMode = false;  // a pick frame is being drawn
-  TPickPoint PickPoint;   // its window point, y from the top
+  bool PickMode = false;                              // a pick frame is being drawn
+  TPickPoint PickPoint;                               // its window point, y from the top
   std::array<float, 4> LightPosition = {0, 0, 0, 1};  // light 0: the camera eye
   // The modelview the manipulator stands at: the selected node's (stored by the animation
   // evaluation) or the selected building site's. Until one is chosen, the origin.
@@ -39,7 +40,7 @@ struct TFrameInputs {
   bool DrawBoxesDown = false;  // "Bound Box": shapes show the corners of their boxes
   bool ShowDummyDown = false;  // "Dummy": groups and markers show their names
   bool MoveToolDown = false, RotateToolDown = false, ScaleToolDown = false;
-  bool OrbitToolDown = false;  // the orbit tool ("Rotate" of the navigation tools)
+  bool OrbitToolDown = false;              // the orbit tool ("Rotate" of the navigation tools)
   std::optional<TManipMode> PreviousTool;  // the tool before, when it was a transform tool
 };
 
@@ -69,16 +70,15 @@ class IScenePasses {
   virtual void MarkSitesChanged() {}
 };
 
-// Where the building sites stand: every site is drawn relative to this point.
-inline constexpr double kSiteOriginX = -300, kSiteOriginZ = -300;
-
 // The fixed state of the view's context: depth test, lighting with light 0 at the camera,
 // colour material, the alpha reference of labels and alpha-tested nodes (GL_GREATER 0.8), the
 // polygon offset, the front material, and a black clear colour that is opaque (pick id 0).
 void InitGLState(TGL& gl);
 
 // One frame into the bound framebuffer, or a pick frame while state.PickMode is set (its picked
-// region lands on pixel (0, 0)). False, drawing nothing, for a view of no width or height.
+// region lands on pixel (0, 0)). False, drawing nothing, for a view of no width or height. What
+// moves is placed before the frame (the nodes' pose, the selected site's drag: T3DView's paint);
+// the frame draws it where it was placed.
 bool RenderScene(TGL& gl, const TGLFont& font, TViewState& state, const TFrameInputs& inputs,
                  IScenePasses& scene);
 

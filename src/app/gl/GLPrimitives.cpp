@@ -56,10 +56,8 @@ class TScopedCap {
 
  private:
   void Set(bool on) {
-    if (on)
-      gl_.glEnable(cap_);
-    else
-      gl_.glDisable(cap_);
+    if (on) gl_.glEnable(cap_);
+    else gl_.glDisable(cap_);
   }
   TGL& gl_;
   GLenum cap_;

@@ -30,19 +30,18 @@ std::vector<std::uint8_t> DecodeDxt(TDxtFormat format, const TTextureLevel& leve
   const int w = level.Width, h = level.Height;
   std::vector<std::uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4);
   try {
-    DxtDecodeImage(level.Bytes, format, w, h,
-                   [&](const TDxtBlockPixels& block, int x, int y) {
-                     for (int i = 0; i < 4; ++i)
-                       for (int j = 0; j < 4; ++j) {
-                         if (x + j >= w || y + i >= h) continue;
-                         const std::uint8_t* s = &block[std::size_t(i * 4 + j) * 4];
-                         std::uint8_t* d = &rgba[(std::size_t(y + i) * w + (x + j)) * 4];
-                         d[0] = s[2];
-                         d[1] = s[1];
-                         d[2] = s[0];
-                         d[3] = s[3];
-                       }
-                   });
+    DxtDecodeImage(level.Bytes, format, w, h, [&](const TDxtBlockPixels& block, int x, int y) {
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+          if (x + j >= w || y + i >= h) continue;
+          const std::uint8_t* s = &block[std::size_t(i * 4 + j) * 4];
+          std::uint8_t* d = &rgba[(std::size_t(y + i) * w + (x + j)) * 4];
+          d[0] = s[2];
+          d[1] = s[1];
+          d[2] = s[0];
+          d[3] = s[3];
+        }
+    });
   } catch (const EZypError&) {
     return {};
   }
@@ -85,8 +84,8 @@ void TGLTextureCache::Send(TGL& gl, const TGLExtensionSupport& extensions, TEntr
     } else {
       if (level.Bytes.size() < PlainBytes(upload.Format, level)) continue;
       gl.glTexImage2D(GL_TEXTURE_2D, lod, static_cast<GLint>(GlInternalFormat(upload.Format)),
-                      level.Width, level.Height, 0, GlPixelFormat(upload.Format),
-                      GL_UNSIGNED_BYTE, level.Bytes.data());
+                      level.Width, level.Height, 0, GlPixelFormat(upload.Format), GL_UNSIGNED_BYTE,
+                      level.Bytes.data());
     }
   }
   gl.glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);

@@ -9,7 +9,7 @@
 
 #include "app/gl/GLFunctions.h"
 #include "scene/GLExtensionCheck.h"
-#include "scene/TextureUpload.h"
+#include "scenebuild/TextureUpload.h"
 
 namespace dravik {
 

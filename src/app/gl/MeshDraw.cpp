@@ -1,11 +1,10 @@
 #include "app/gl/MeshDraw.h"
 
 #include <array>
+#include <limits>
 #include <string>
 
-#include "animation/AnimClips.h"
-#include "animation/Interpolation.h"
-#include "animation/LiveDrag.h"
+#include "animation/AnimationState.h"
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
 #include "app/widgets/OpenGLBox.h"
@@ -32,11 +31,10 @@ struct TMeshDraw::TFrame {
   TGL& gl;
   const TGLFont& font;
   const TGLTextureCache& textures;
+  const TScenePose& pose;
   TFrameInputs inputs;
   int selectedId = 0;
   bool multitexture = false;
-  bool animate = false;  // nodes follow the current clip
-  std::optional<float> slider;
 };
 
 namespace {
@@ -87,23 +85,10 @@ void SubmitFaces(TGL& gl, const TFaceSources& s, const std::vector<std::uint16_t
   gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-// Puts the modelview back as a node found it, however its drawing ends.
-class TModelviewGuard {
- public:
-  explicit TModelviewGuard(TGL& gl) : gl_(gl), saved_(CurrentModelview(gl)) {}
-  ~TModelviewGuard() {
-    gl_.glMatrixMode(GL_MODELVIEW);
-    gl_.glLoadMatrixf(saved_.data());
-  }
-  TModelviewGuard(const TModelviewGuard&) = delete;
-  TModelviewGuard& operator=(const TModelviewGuard&) = delete;
-
- private:
-  TGL& gl_;
-  TMatrix saved_;
-};
-
 TVec3 Origin(const TMatrix& modelview) { return TransformPoint(modelview, 0, 0, 0); }
+
+// An entry no pose has: the node is drawn at its own transform.
+constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
 
 std::array<GLfloat, 4> Rgba(const TFColor& c) { return {c.R, c.G, c.B, c.A}; }
 
@@ -163,6 +148,30 @@ TMeshDraw::TMeshDraw(T3DView& view) : view_(view) {}
 
 bool TMeshDraw::HasRoot() const { return root_ && root_->Mesh(); }
 
+bool TMeshDraw::PoseFits() const {
+  return pose_ && poseRoot_ == root_->Mesh() && poseVersion_ == root_->Version();
+}
+
+void TMeshDraw::EvaluatePose() {
+  pose_.reset();
+  if (!HasRoot() || state_.DrawFailed) return;
+  TAnimationState& animation = view_.Animation();
+  const TFrameInputs inputs = view_.Inputs();
+  TPoseAnimation follow;
+  TAnimClip* clip = animation.CurrentClip();
+  if (animation.AnimPresent && (inputs.AnimPlayDown || inputs.AnimEditDown) && clip) {
+    follow.Clip = clip;
+    follow.Base = animation.BaseClip();
+    follow.Time = animation.FrameTime();
+  }
+  TViewState& state = view_.State();
+  const TPoseDrag drag{&state, inputs.MoveToolDown, inputs.RotateToolDown, inputs.ScaleToolDown};
+  pose_ = EvaluateScenePose(*root_->Mesh(), follow, drag);
+  poseRoot_ = root_->Mesh();
+  poseVersion_ = root_->Version();
+  if (pose_->GizmoMatrix) state.GizmoMatrix = *pose_->GizmoMatrix;
+}
+
 void TMeshDraw::DrawPass(int pass) {
   if (!HasRoot()) return;
   TOpenGLBox& box = view_.Box();
@@ -170,69 +179,75 @@ void TMeshDraw::DrawPass(int pass) {
   if (!gl) return;
   // Pass 0 starts the scene of a frame: no node's texture is bound yet.
   if (pass == kPassOpaque) state_.LastBoundTexture = 0;
-  const TFrameInputs inputs = view_.Inputs();
-  const bool animate =
-      AnimPresent && (inputs.AnimPlayDown || inputs.AnimEditDown) && CurrentClip != nullptr;
+  // A pick frame between two frames draws the last frame's pose, unless the scene has changed.
+  if (!PoseFits()) EvaluatePose();
+  if (!pose_) return;
   const TFrame frame{*gl,
                      box.Font(),
                      view_.Textures(),
-                     inputs,
+                     *pose_,
+                     view_.Inputs(),
                      view_.State().SelectedId,
-                     box.Extensions().Multitexture,
-                     animate,
-                     animate && SliderTime ? SliderTime() : std::nullopt};
+                     box.Extensions().Multitexture};
+  // Each node loads its world matrix: the frame's modelview holds the world (the identity).
   gl->glMatrixMode(GL_MODELVIEW);
-  Draw(*root_->Mesh(), pass, frame);
+  gl->glPushMatrix();
+  Draw(*root_->Mesh(), pass, frame, 0, IdentityMatrix());
+  gl->glMatrixMode(GL_MODELVIEW);
+  gl->glPopMatrix();
   // The last node's alpha test would cut into what the frame draws next.
   gl->glDisable(GL_ALPHA_TEST);
 }
 
 // False when the drawing failed: nothing more is drawn, in this frame or later.
-bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f) {
+bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f, std::size_t entry,
+                     const TMatrix& parentWorld) {
   if (state_.DrawFailed) return false;
   TGL& gl = f.gl;
-  const TModelviewGuard restore(gl);
+  const TScenePose& pose = f.pose;
+  // The tree changed since the pose was made (only a pick frame can meet that): the node stands
+  // at its own transform.
+  const TNodePose* p = pose.At(entry, n);
+  const TMatrix world = p                      ? p->World
+                        : n.TransformKind != 0 ? GLProduct(parentWorld, n.LocalMatrix)
+                                               : parentWorld;
+  const std::array<float, 2> texOffset = p ? p->TexOffset : std::array<float, 2>{};
 
-  TNodeAnimation anim;
-  anim.LocalMatrix = n.LocalMatrix;
-  if (f.animate) {
-    TNodeTransform transform = TNodeTransform::Of(n);
-    if (n.Index != 0 && n.Index == f.selectedId)
-      EvaluateDragged(n, transform, anim, pass, f);
-    else EvaluateNode(CurrentClip, n.Name, transform, anim, n.Kind == "BG", f.slider);
+  // Yellow lines would pick as an id of their own.
+  if (pose.RotateLinesNode == &n && pose.RotateLines && pass != kPassPick) {
+    gl.glLoadIdentity();
+    gl.glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    gl.glDisable(GL_LIGHTING);
+    gl.glDisable(GL_TEXTURE_2D);
+    SubmitPrimitive(gl, *pose.RotateLines, f.font);
+    gl.glPopAttrib();
   }
-
-  TVec3 jointStart;
-  if (pass == kPassBones) {
-    if (n.Kind == "BO") gl.glCallList(kAxesList);
-    if (n.Kind == "BG") jointStart = Origin(CurrentModelview(gl));
+  if (pass == kPassBones && n.Kind == "BO") {
+    gl.glLoadMatrixf(parentWorld.data());
+    gl.glCallList(kAxesList);
   }
-  if (n.TransformKind != 0) gl.glMultMatrixf(anim.LocalMatrix.data());
-  if (n.Kind == "BO") n.BoneMatrix = CurrentModelview(gl);
+  gl.glLoadMatrixf(world.data());
 
   if (pass == kPassBones && n.Kind == "BG") {
     // A point at the joint and a line back to where its parent's transform left off.
-    const TVec3 jointEnd = Origin(CurrentModelview(gl));
+    const TVec3 jointStart = Origin(parentWorld), jointEnd = Origin(world);
     gl.glDisable(GL_LIGHTING);
     gl.glColor3f(1, 1, 1);
     gl.glPointSize(6);
     gl.glBegin(GL_POINTS);
     gl.glVertex3f(0, 0, 0);
     gl.glEnd();
-    gl.glPushMatrix();
     gl.glLoadIdentity();
     gl.glBegin(GL_LINES);
     gl.glVertex3f(jointStart.x, jointStart.y, jointStart.z);
     gl.glVertex3f(jointEnd.x, jointEnd.y, jointEnd.z);
     gl.glEnd();
-    gl.glPopMatrix();
+    gl.glLoadMatrixf(world.data());
   }
-
-  if (n.Index == f.selectedId && n.Index != 0) state_.SelectedMesh = &n;
 
   if (pass == kPassMarkers && n.TransformKind != 0) {
     gl.glDisable(GL_LIGHTING);
-    if (state_.SelectedMesh == &n) gl.glColor3f(1, 0, 0);
+    if (n.Index != 0 && n.Index == f.selectedId) gl.glColor3f(1, 0, 0);
     else gl.glColor3f(0, 1, 0);
     gl.glPointSize(8);
     gl.glBegin(GL_POINTS);
@@ -284,19 +299,30 @@ bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f) {
     }
     if (pass == kPassOpaque && f.inputs.ShowDummyDown && !f.inputs.AnimEditDown && n.Kind == "GR")
       DrawNodeLabel(gl, f.font, DummyIcon, n.Name, TVec3D{}, false);
-    const bool drawn = n.Faces.empty() || n.Vertices.empty() || DrawFaces(n, anim.TexOffset, f);
+    const bool drawn = n.Faces.empty() || n.Vertices.empty() || DrawFaces(n, p, texOffset, f);
     gl.glPopAttrib();
     if (!drawn) return false;
   }
 
+  // The children's entries follow the node's, each subtree's after the one before.
+  std::size_t next = p ? entry + 1 : kNoEntry;
+  const auto passOver = [&](const TMesh& child) {
+    const TNodePose* c = pose.At(next, child);
+    next = c ? c->End : kNoEntry;
+  };
   if (n.Kind == "CS") {
-    const std::int32_t i = anim.ChildIndex;
+    const std::int32_t i = p ? p->ChildIndex : 0;
     if (i < 0 || static_cast<std::size_t>(i) >= n.Children.size()) return true;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(i); ++k)
+      if (n.Children[k]) passOver(*n.Children[k]);
     TMesh* shown = n.Children[static_cast<std::size_t>(i)].get();
-    return !shown || Draw(*shown, pass, f);
+    return !shown || Draw(*shown, pass, f, next, world);
   }
-  for (const auto& child : n.Children)
-    if (child && !Draw(*child, pass, f)) return false;
+  for (const auto& child : n.Children) {
+    if (!child) continue;
+    if (!Draw(*child, pass, f, next, world)) return false;
+    passOver(*child);
+  }
   return true;
 }
 
@@ -335,36 +361,16 @@ void TMeshDraw::MarkSitesChanged() {
   if (Sites) Sites->Changed = true;
 }
 
-// The selected node under a manipulator drag, at the modelview of its parent.
-void TMeshDraw::EvaluateDragged(TMesh& n, TNodeTransform& transform, TNodeAnimation& anim, int pass,
-                                const TFrame& f) {
-  TGL& gl = f.gl;
-  const TViewTransform at = CurrentViewTransform(gl);
-  TLiveDragView drag;
-  drag.Projection = at.Projection;
-  drag.Viewport = at.Viewport;
-  drag.MoveToolDown = f.inputs.MoveToolDown;
-  drag.RotateToolDown = f.inputs.RotateToolDown;
-  drag.ScaleToolDown = f.inputs.ScaleToolDown;
-  const TLiveDragResult result =
-      EvaluateSelectedNode(CurrentClip, n.Name, transform, anim, n.Kind == "BG", f.slider,
-                           at.Modelview, drag, view_.State());
-  if (result.GizmoMatrix) view_.State().GizmoMatrix = *result.GizmoMatrix;
-  // Yellow lines would pick as an id of their own.
-  if (result.RotateLines && pass != kPassPick) {
-    gl.glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-    gl.glDisable(GL_LIGHTING);
-    gl.glDisable(GL_TEXTURE_2D);
-    SubmitPrimitive(gl, *result.RotateLines, f.font);
-    gl.glPopAttrib();
-  }
-}
-
-bool TMeshDraw::DrawFaces(TMesh& n, const float texOffset[3], const TFrame& f) {
+bool TMeshDraw::DrawFaces(TMesh& n, const TNodePose* pose, const std::array<float, 2>& texOffset,
+                          const TFrame& f) {
   TGL& gl = f.gl;
   const TAttribute& a = n.Attr;
-  if (UsesSkinning(n)) SkinVertices(n);
   TFaceSources sources = ChooseFaceSources(n);
+  // A skinned shape is drawn at the positions the pose skinned it to; without one, unskinned.
+  if (UsesSkinning(n))
+    sources.Positions = pose && pose->Skin >= 0
+                            ? &f.pose.Skins[static_cast<std::size_t>(pose->Skin)].Positions
+                            : &n.Vertices;
   // Without a second texture unit only the first texture is drawn.
   const bool multi = a.Texture != 0 && a.MultiTexture && f.multitexture;
   if (!multi) sources.TexCoords1 = nullptr;

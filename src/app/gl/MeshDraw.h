@@ -1,16 +1,20 @@
 // The drawing of the scene nodes: the node tree of the shown container drawn in the passes of a
-// frame (opaque and transparent geometry, bones, pick quads, markers), each node under its
-// animated transform, with its render state, textures, vertex colours and skinning.
+// frame (opaque and transparent geometry, bones, pick quads, markers), each node where the frame's
+// pose puts it, with its render state, textures and vertex colours.
 //
-// What a node's drawing decides without GL (its pass, blend and depth functions, the corner
-// arrays, the skinned positions) comes from scene/NodeDrawData.h; this layer sets the GL state
-// those give and submits the corners.
+// The pose (animation/ScenePose.h) is worked out once before each frame, from the animation state
+// and the manipulator drag; the passes and the pick frames drawn until the next frame only read
+// it. What a node's drawing decides without GL (its pass, blend and depth functions, the corner
+// arrays) comes from scene/NodeDrawData.h; this layer sets the GL state those give and submits the
+// corners.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
+#include "animation/ScenePose.h"
 #include "app/gl/GLFrame.h"
 
 namespace dravik {
@@ -18,9 +22,7 @@ namespace dravik {
 class T3DView;
 class TMesh;
 class TSceneRoot;
-struct TNodeAnimation;
 struct TQBBuilds;
-struct TNodeTransform;
 
 // What node drawing keeps across frames.
 struct TMeshDrawState {
@@ -30,8 +32,6 @@ struct TMeshDrawState {
   // The texture of the last textured node drawn in this frame; nodes drawn in a row with the
   // same texture add their texture offsets up.
   std::int32_t LastBoundTexture = 0;
-  // The node whose container is the selected one, as last drawn; null when none was drawn.
-  TMesh* SelectedMesh = nullptr;
 };
 
 // The view's drawing of the nodes of a scene root. The view owns one and draws it unless another
@@ -40,19 +40,13 @@ class TMeshDraw : public IScenePasses {
  public:
   explicit TMeshDraw(T3DView& view);
 
-  // The scene drawn; null draws none. The root must outlive its use here. The selected node of
-  // the scene drawn before is forgotten.
+  // The scene drawn; null draws none. The root must outlive its use here.
   void SetRoot(TSceneRoot* root) {
     root_ = root;
-    state_.SelectedMesh = nullptr;
+    pose_.reset();
   }
   TSceneRoot* Root() const { return root_; }
 
-  // The shown model has clips: while "Animation" or "AnimEditor" is down, nodes follow the
-  // current clip at the animation clock's time.
-  bool AnimPresent = false;
-  // The time of the animation editor's slider while the editor shows it; none plays the clock.
-  std::function<std::optional<float>()> SliderTime;
   // The marker icon of groups (16 x 16, blue, green, red, alpha, bottom row first); null draws
   // their names alone.
   const std::uint8_t* DummyIcon = nullptr;
@@ -63,6 +57,14 @@ class TMeshDraw : public IScenePasses {
   TMeshDrawState& State() { return state_; }
   const TMeshDrawState& State() const { return state_; }
 
+  // The pose of the frame about to be drawn: while the shown model has clips and "Animation" or
+  // "AnimEditor" is down the nodes follow the current clip at the frame's time, and the selected
+  // node takes the manipulator drag; the manipulator's place goes to the view's state. Nothing
+  // while no node is drawn.
+  void EvaluatePose();
+  // The pose the passes draw; none before the first evaluation of the scene.
+  const TScenePose* Pose() const { return pose_ ? &*pose_ : nullptr; }
+
   bool HasRoot() const override;
   void DrawPass(int pass) override;
   int SiteCount() const override;
@@ -72,14 +74,19 @@ class TMeshDraw : public IScenePasses {
 
  private:
   struct TFrame;
-  bool Draw(TMesh& node, int pass, const TFrame& frame);
-  bool DrawFaces(TMesh& node, const float texOffset[3], const TFrame& frame);
-  void EvaluateDragged(TMesh& node, TNodeTransform& transform, TNodeAnimation& anim, int pass,
-                       const TFrame& frame);
+  // Whether the pose was made for the scene as it is now.
+  bool PoseFits() const;
+  bool Draw(TMesh& node, int pass, const TFrame& frame, std::size_t entry,
+            const TMatrix& parentWorld);
+  bool DrawFaces(TMesh& node, const TNodePose* pose, const std::array<float, 2>& texOffset,
+                 const TFrame& frame);
 
   T3DView& view_;
   TSceneRoot* root_ = nullptr;
   TMeshDrawState state_;
+  std::optional<TScenePose> pose_;
+  const TMesh* poseRoot_ = nullptr;
+  std::uint64_t poseVersion_ = 0;
 };
 
 // The two-texture combiner: the unit-1 texture and the unit-0 texture mixed by the vertex colour's

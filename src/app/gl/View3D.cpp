@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QTimer>
 
 #include "app/gl/GLPrimitives.h"
@@ -11,8 +11,9 @@
 
 namespace dravik {
 
-T3DView::T3DView(TOpenGLBox& box)
-    : box_(box), meshes_(std::make_unique<TMeshDraw>(*this)), receiver_(std::make_unique<QObject>()) {
+T3DView::T3DView(TOpenGLBox& box, TAnimationState& animation)
+    : box_(box), animation_(animation), meshes_(std::make_unique<TMeshDraw>(*this)),
+      receiver_(std::make_unique<QObject>()) {
   scene_ = meshes_.get();
   box_.OnContextReady = [this] { ContextReady(); };
   box_.OnContextLost = [this] { ContextLost(); };
@@ -37,9 +38,7 @@ T3DView::~T3DView() {
 
 bool T3DView::Ready() const { return box_.GL() != nullptr && box_.GLReady(); }
 
-void T3DView::SetScenePasses(IScenePasses* passes) {
-  scene_ = passes ? passes : meshes_.get();
-}
+void T3DView::SetScenePasses(IScenePasses* passes) { scene_ = passes ? passes : meshes_.get(); }
 
 TFrameInputs T3DView::Inputs() const { return FrameInputs ? FrameInputs() : TFrameInputs{}; }
 
@@ -101,7 +100,21 @@ void T3DView::Paint() {
   // Textures queued while there was no context.
   if (!queue_.Pending().empty()) textures_.UploadAll(*box_.GL(), box_.Extensions(), queue_);
   state_.PickMode = false;
-  RenderScene(*box_.GL(), box_.Font(), state_, Inputs(), *scene_);
+  // What moves is placed once a frame, before it; the pick frames until the next one draw the
+  // nodes where it put them too.
+  const TFrameInputs inputs = Inputs();
+  meshes_->EvaluatePose();
+  EvaluateSiteDrag(inputs);
+  RenderScene(*box_.GL(), box_.Font(), state_, inputs, *scene_);
+}
+
+void T3DView::EvaluateSiteDrag(const TFrameInputs& inputs) {
+  const int selected = state_.SelectedId;
+  if (!inputs.ShowBuildDown || selected < 1 || selected > scene_->SiteCount()) return;
+  const TSiteDrag drag =
+      dravik::EvaluateSiteDrag(state_, scene_->SitePosition(selected - 1), inputs.MoveToolDown);
+  if (drag.Started) scene_->MarkSitesChanged();
+  if (drag.GizmoMatrix) state_.GizmoMatrix = *drag.GizmoMatrix;
 }
 
 void T3DView::Repaint() { box_.update(); }

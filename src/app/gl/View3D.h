@@ -18,12 +18,14 @@ class QOpenGLFramebufferObject;
 
 namespace dravik {
 
+class TAnimationState;
 class TOpenGLBox;
 
 class T3DView {
  public:
-  // The view draws into this control, which must outlive it.
-  explicit T3DView(TOpenGLBox& box);
+  // The view draws into this control, its nodes following this animation state; both must
+  // outlive it.
+  T3DView(TOpenGLBox& box, TAnimationState& animation);
   ~T3DView();
   T3DView(const T3DView&) = delete;
   T3DView& operator=(const T3DView&) = delete;
@@ -48,6 +50,7 @@ class T3DView {
 
   // The drawing of the shown scene's nodes, with what it keeps across frames.
   TMeshDraw& Meshes() { return *meshes_; }
+  TAnimationState& Animation() { return animation_; }
 
   TViewState& State() { return state_; }
   TOpenGLBox& Box() { return box_; }
@@ -77,8 +80,11 @@ class T3DView {
   void ContextReady();
   void ContextLost();
   void Paint();
+  // The selected building site under a move drag, placed before the frame draws it.
+  void EvaluateSiteDrag(const TFrameInputs& inputs);
 
   TOpenGLBox& box_;
+  TAnimationState& animation_;
   TViewState state_;
   TGLTextureCache textures_;
   TTextureUploads queue_;

@@ -17,8 +17,7 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 
-#include "animation/AnimClips.h"
-#include "animation/AnimTimer.h"
+#include "animation/AnimationState.h"
 #include "app/FormZyp.h"
 #include "app/NamedControls.h"
 #include "app/Resources.h"
@@ -29,8 +28,8 @@
 #include "app/pages/View3DPage.h"
 #include "app/widgets/TrackPanel.h"
 #include "document/UiLinks.h"
-#include "scene/BuildMesh.h"
 #include "scene/ViewNavigation.h"
+#include "scenebuild/BuildMesh.h"
 
 namespace dravik {
 
@@ -73,10 +72,16 @@ void TAnimTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 // ---- Life ---------------------------------------------------------------------------------------
 
-TAnimEditorPage::TAnimEditorPage(TFormZyp& form, T3DViewPage& page)
-    : QObject(&page), form_(form), page_(page) {
+TAnimEditorPage::TAnimEditorPage(TFormZyp& form, T3DViewPage& page, T3DViewServices& services)
+    : QObject(&page), form_(form), page_(page), services_(services) {
   TTrackPanel* panel = page.TrackPanel1;
-  editor_ = std::make_unique<TAnimEditor>(AnimClips, AnimTimer, *panel, *this);
+  TAnimationState& animation = services.Animation();
+  editor_ = std::make_unique<TAnimEditor>(animation, *panel, *this);
+  // While the editor is open the slider's time is the model's.
+  animation.Slider = [panel]() -> std::optional<float> {
+    if (!panel->CanSlide()) return std::nullopt;
+    return panel->Slider();
+  };
 
   // The animation tree and the dummies share the tree; its events reach the editor only while
   // the editor shows its tree there.
@@ -148,15 +153,19 @@ TAnimEditorPage::TAnimEditorPage(TFormZyp& form, T3DViewPage& page)
   connect(page.DeleteXMesh1, &QAction::triggered, this, [this] { DeleteXMesh1Click(); });
 }
 
-TAnimEditorPage::~TAnimEditorPage() = default;
-
-T3DViewServices* TAnimEditorPage::Services() const {
-  return dynamic_cast<T3DViewServices*>(&form_.Pages());
-}
-
-T3DView* TAnimEditorPage::View() const {
-  T3DViewServices* services = Services();
-  return services ? services->View() : nullptr;
+TAnimEditorPage::~TAnimEditorPage() {
+  // The controls outlive the page: what they call back into goes with it.
+  services_.Animation().Slider = nullptr;
+  TTrackPanel* panel = page_.TrackPanel1;
+  panel->OnDrawGraph = nullptr;
+  panel->OnPaint = nullptr;
+  panel->OnMouseDown = nullptr;
+  panel->OnMouseMove = nullptr;
+  panel->OnMouseUp = nullptr;
+  panel->OnDblClick = nullptr;
+  panel->OnResize = nullptr;
+  page_.TreeView2->OnMouseUp = nullptr;
+  page_.TreeView2->OnDblClick = nullptr;
 }
 
 TFormAsk& TAnimEditorPage::Ask() {
@@ -211,16 +220,17 @@ void TAnimEditorPage::HideTree() {
 
 // ---- Clip box and clip files --------------------------------------------------------------------
 
-void TAnimEditorPage::AnimBoxChange() { editor_->AnimBoxChange(page_.AnimBox->currentIndex()); }
+void TAnimEditorPage::AnimBoxChange() { editor_->ChooseClip(page_.AnimBox->currentIndex()); }
 
 void TAnimEditorPage::ExportAnimClick() {
-  if (!CurrentClip) return;
+  const TAnimClip* clip = services_.Animation().CurrentClip();
+  if (!clip) return;
   const std::string proposed =
-      AnimExportFileName(FromQString(form_.OpenDialogFileName), CurrentClip->Name);
+      AnimExportFileName(FromQString(form_.OpenDialogFileName), clip->Name);
   const QString file = form_.Dialogs().SaveFile(&form_, ClipFilter(), ToQString(proposed));
   if (file.isEmpty()) return;
   try {
-    CurrentClip->SaveToFile(EncodeFileName(file));
+    clip->SaveToFile(EncodeFileName(file));
   } catch (const std::exception& e) {
     Report(e);
   }
@@ -266,26 +276,19 @@ void TAnimEditorPage::EditAnimClick(bool down) {
     TFormAsk& ask = Ask();
     const int result = ask.exec();
     const std::string name = FromQString(ask.Edit1->text());
-    if (T3DView* view = View()) {
-      TTrackPanel* panel = page_.TrackPanel1;
-      view->Meshes().SliderTime = [panel]() -> std::optional<float> {
-        if (!panel->CanSlide()) return std::nullopt;
-        return panel->Slider();
-      };
-    }
     try {
       editor_->OpenEditor(EditChoiceFromResult(result), name);
     } catch (const std::exception& e) {
       Report(e);
     }
     // The view's picks and drags reach the editor while it is open.
-    if (T3DViewServices* services = Services()) services->SetEditorLink(this);
+    services_.SetEditorLink(this);
     SetEditorControls(true);
     ShowTree(TTreeShown::Anim, page_.AnimTreeMenu);
     FillTree(editor_->Tree());
     return;
   }
-  if (T3DViewServices* services = Services()) services->SetEditorLink(nullptr);
+  services_.SetEditorLink(nullptr);
   SetEditorControls(false);
   HideTree();
   try {
@@ -433,8 +436,7 @@ void TAnimEditorPage::DummyMenuPopup() {
 void TAnimEditorPage::XMesh11Click(QObject* sender) {
   auto* item = qobject_cast<TMenuItem*>(sender);
   TMesh* dummy = SelectedDummy();
-  T3DViewServices* services = Services();
-  if (!item || !dummy || !services || !services->Scene()) return;
+  if (!item || !dummy || !services_.Scene()) return;
   TZyp& doc = form_.Doc();
   const std::int32_t index = item->ContainerIndex;
   TContainer* container =
@@ -442,16 +444,17 @@ void TAnimEditorPage::XMesh11Click(QObject* sender) {
   // The menu was filled when "Dummy" went down; the document may have changed since.
   if (!container || container->Type != XTypes::XMeshDescriptor) return;
 
-  TSceneRoot& scene = *services->Scene();
+  TSceneRoot& scene = *services_.Scene();
   std::unique_ptr<TMesh>& slot = DummyAttachSlot(*dummy, scene);
-  TWindowMeshHost host(form_, [services]() -> TViewCamera& { return services->ViewCamera(); });
-  T3DView* view = View();
+  T3DViewServices& services = services_;
+  TWindowMeshHost host(form_, [&services]() -> TViewCamera& { return services.ViewCamera(); });
+  T3DView* view = services_.View();
   TTextureUploads unused;
   TTextureUploads& textures = view ? view->TextureQueue() : unused;
   // The attached mesh may be a model with clips of its own; the shown model keeps its clips.
   page_.ClipComboRefill = false;
   try {
-    TMeshBuilder builder(doc, scene, host, textures);
+    TMeshBuilder builder(doc, scene, host, textures, &services_.Animation());
     builder.BuildMesh(container, slot);
   } catch (const std::exception& e) {
     Report(e);
@@ -464,9 +467,8 @@ void TAnimEditorPage::XMesh11Click(QObject* sender) {
 
 void TAnimEditorPage::DeleteXMesh1Click() {
   TMesh* dummy = SelectedDummy();
-  T3DViewServices* services = Services();
-  if (!dummy || !services || !services->Scene()) return;
-  DetachDummyMeshes(*dummy, *services->Scene());
+  if (!dummy || !services_.Scene()) return;
+  DetachDummyMeshes(*dummy, *services_.Scene());
   RefillDummyTree();
   RepaintView();
 }
@@ -499,12 +501,11 @@ void TAnimEditorPage::SceneFreed() {
 // ---- What the editor tells the window -----------------------------------------------------------
 
 TMesh* TAnimEditorPage::SceneRoot() {
-  T3DViewServices* services = Services();
-  return services && services->Scene() ? services->Scene()->Mesh() : nullptr;
+  return services_.Scene() ? services_.Scene()->Mesh() : nullptr;
 }
 
 void TAnimEditorPage::RepaintView() {
-  if (T3DView* view = View()) view->Repaint();
+  if (T3DView* view = services_.View()) view->Repaint();
 }
 
 void TAnimEditorPage::SetLabelTime(const std::string& text) {
@@ -515,18 +516,14 @@ void TAnimEditorPage::AnimTreeChanged() {
   if (treeShown_ == TTreeShown::Anim) FillTree(editor_->Tree());
 }
 
-void TAnimEditorPage::SelectionChanged() {
-  if (T3DViewServices* services = Services()) services->SetSelectedId(editor_->SelectedId);
-}
+void TAnimEditorPage::SelectionChanged() { services_.SetSelectedId(editor_->SelectedId); }
 
 void TAnimEditorPage::SetToolsEnabled(bool enabled, bool release) {
-  if (T3DViewServices* services = Services()) services->SetTransformToolsEnabled(enabled, release);
+  services_.SetTransformToolsEnabled(enabled, release);
 }
 
 void TAnimEditorPage::ClearManipulatorHover() {
-  T3DViewServices* services = Services();
-  if (!services) return;
-  TNavigationState& state = services->ViewState();
+  TNavigationState& state = services_.ViewState();
   state.MoveHover = state.RotateHover = state.ScaleHover = false;
 }
 

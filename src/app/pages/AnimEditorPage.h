@@ -4,8 +4,9 @@
 // clipboard menu, and the "Dummy" button with its menu, which share TreeView2 with the editor.
 //
 // The editing itself is the animation core's TAnimEditor (animation/AnimEditor.h); this class owns
-// the run's editor, turns the controls' events into its calls and shows what it reports. The scene
-// it edits is the one the 3D view's services built.
+// the run's editor, turns the controls' events into its calls and shows what it reports. The 3D
+// view's services make it: the scene it edits is the one they built, the clips those of their
+// animation state.
 #pragma once
 
 #include <cstdint>
@@ -64,8 +65,9 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEdit
   Q_OBJECT
 
  public:
-  // The page's controls exist; the editor works on the run's clip library and clock.
-  TAnimEditorPage(TFormZyp& form, T3DViewPage& page);
+  // The page's controls exist; the editor works on the animation state and the scene of the
+  // services, which outlive it.
+  TAnimEditorPage(TFormZyp& form, T3DViewPage& page, T3DViewServices& services);
   ~TAnimEditorPage() override;
 
   TAnimEditor& Editor() { return *editor_; }
@@ -128,8 +130,6 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEdit
   void RecordDrag(TNavigationState& state) override;
 
  private:
-  T3DViewServices* Services() const;
-  T3DView* View() const;
   TFormAsk& Ask();
   void Report(const std::exception& e);
   void ShowTree(TTreeShown shown, QMenu* popup);
@@ -144,6 +144,7 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEdit
 
   TFormZyp& form_;
   T3DViewPage& page_;
+  T3DViewServices& services_;
   std::unique_ptr<TAnimEditor> editor_;
   QStandardItemModel* model_ = nullptr;
   TTreeShown treeShown_ = TTreeShown::None;

@@ -55,11 +55,11 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
     const char* caption;
   };
   const Tool tools[] = {
-      {&ZoomBut, "ZoomBut", "Zoom"},          {&PanBut, "PanBut", "Pan"},
-      {&RotBut, "RotBut", "Rotate"},          {&PerspBut, "PerspBut", "Perspective"},
-      {&DollyBut, "DollyBut", "Dolly"},       {&CentrBut, "CentrBut", "Zoom Selected"},
-      {&SelBut, "SelBut", "Select"},          {&MoveBut, "MoveBut", "Move"},
-      {&RotatBut, "RotatBut", "Rotate"},      {&ScaleBut, "ScaleBut", "Scale"},
+      {&ZoomBut, "ZoomBut", "Zoom"},     {&PanBut, "PanBut", "Pan"},
+      {&RotBut, "RotBut", "Rotate"},     {&PerspBut, "PerspBut", "Perspective"},
+      {&DollyBut, "DollyBut", "Dolly"},  {&CentrBut, "CentrBut", "Zoom Selected"},
+      {&SelBut, "SelBut", "Select"},     {&MoveBut, "MoveBut", "Move"},
+      {&RotatBut, "RotatBut", "Rotate"}, {&ScaleBut, "ScaleBut", "Scale"},
   };
   // No button group: the view's navigation decides which tool is down (a second click on a
   // pressed tool lets it up), and the services show what it decided.
@@ -174,8 +174,6 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   DummyMenu = Named(new QMenu(this), "DummyMenu");
   DummySelect = SubMenu(DummyMenu, "DummySelect", QStringLiteral("Select XMesh "));
   DeleteXMesh1 = Item(DummyMenu, "DeleteXMesh1", QStringLiteral("Delete XMesh"));
-
-  animEditor_ = new TAnimEditorPage(form_, *this);
 }
 
 void T3DViewPage::BuildSitePanel() {
@@ -236,7 +234,7 @@ void T3DViewPage::ClearClipBox() {
 }
 
 void T3DViewPage::ShowSceneCommands(XTypes type, const TSceneBuild& scene, bool allLinked) {
-  animEditor_->SceneBuilt();
+  if (animEditor_) animEditor_->SceneBuilt();
   Export3DS->setEnabled(IsOneOf(type, {XTypes::XShape, XTypes::XPsShape, XTypes::XSkinShape,
                                        XTypes::XCollisionGeometry, XTypes::XBuildingShape}));
   Import3DS->setEnabled(IsOneOf(type, {XTypes::XShape, XTypes::XCollisionGeometry}));

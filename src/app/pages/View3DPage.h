@@ -65,7 +65,8 @@ class T3DViewPage : public QWidget {
   // Fills the clip box with the clip names of the shown model, the first one chosen.
   void SetClipNames(const std::vector<std::string>& names);
 
-  // The animation editor and the dummy attachments, on this page's controls.
+  // The animation editor and the dummy attachments, on this page's controls: made by the 3D
+  // view's services, whose animation state and scene they edit (none while there are none).
   TAnimEditorPage& AnimEditor() { return *animEditor_; }
 
   // ---- What the window keeps for the view ----
@@ -121,7 +122,7 @@ class T3DViewPage : public QWidget {
   QMenu* DummyMenu = nullptr;
   QMenu* DummySelect = nullptr;
   QAction* DeleteXMesh1 = nullptr;
-  TAnimEditorPage* animEditor_ = nullptr;
+  TAnimEditorPage* animEditor_ = nullptr;  // the 3D view's services' own
 };
 
 }  // namespace dravik

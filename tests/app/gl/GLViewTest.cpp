@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "animation/AnimKeys.h"
+#include "animation/AnimationState.h"
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
-#include "animation/AnimClips.h"
-#include "animation/AnimKeys.h"
-#include "scene/ViewNavigation.h"
 #include "app/widgets/OpenGLBox.h"
 #include "scene/SceneRoot.h"
+#include "scene/ViewNavigation.h"
 
 using namespace dravik;
 
@@ -55,6 +55,7 @@ class FakeScene : public IScenePasses {
 struct ViewWindow {
   QWidget window;
   TOpenGLBox* box = nullptr;
+  TAnimationState animation;
   std::unique_ptr<T3DView> view;
   TFrameInputs inputs;
   QStringList messages;
@@ -67,7 +68,7 @@ struct ViewWindow {
     box->SetExtensionString(std::move(extensions));
     layout->addWidget(box);
     window.resize(kWidth, kHeight);
-    view = std::make_unique<T3DView>(*box);
+    view = std::make_unique<T3DView>(*box, animation);
     view->FrameInputs = [this] { return inputs; };
     view->ShowError = [this](const std::string& m) { messages << QString::fromStdString(m); };
     view->InitGL();
@@ -97,9 +98,7 @@ struct ViewWindow {
     return *dravik::Project(p, t);
   }
   // A point in the manipulator's units, with the gizmo at the origin.
-  TVec3D ProjectManip(const TVec3D& p) {
-    return Project(ManipulatorScale(State().ViewCamera) * p);
-  }
+  TVec3D ProjectManip(const TVec3D& p) { return Project(ManipulatorScale(State().ViewCamera) * p); }
   // The id under a window point (y from the bottom). PickAt takes y from the top and looks 3 rows
   // below the pointer's own row.
   std::uint32_t PickAtWindow(const TVec3D& w) {
@@ -276,10 +275,8 @@ class GLViewTest : public QObject {
     w.inputs.AnimEditDown = animEdit;
     w.inputs.DrawBonesDown = bones;
     scene.passes.clear();
-    if (pick)
-      w.view->PickAt(10, 10);
-    else
-      w.box->grabFramebuffer();
+    if (pick) w.view->PickAt(10, 10);
+    else w.box->grabFramebuffer();
     QCOMPARE(QList<int>(scene.passes.begin(), scene.passes.end()), passes);
     w.view->SetScenePasses(nullptr);
   }
@@ -299,9 +296,9 @@ class GLViewTest : public QObject {
     QVERIFY(ShowsNear(picture, grid, QColor(128, 128, 128)));
     // Between the grid lines: the black clear colour, opaque.
     const TVec3D between = w.Project({12.5, 0, 12.5});
-    QVERIFY(Near(picture.pixel(static_cast<int>(between.x),
-                               kHeight - 1 - static_cast<int>(between.y)),
-                 Qt::black, 0));
+    QVERIFY(
+        Near(picture.pixel(static_cast<int>(between.x), kHeight - 1 - static_cast<int>(between.y)),
+             Qt::black, 0));
     QCOMPARE(qAlpha(picture.pixel(static_cast<int>(between.x),
                                   kHeight - 1 - static_cast<int>(between.y))),
              255);
@@ -334,10 +331,10 @@ class GLViewTest : public QObject {
     QTest::newRow("move X handle") << 0 << false << 0.6 << 0.0 << 0.0 << uint(HandlePickId(AxisX));
     QTest::newRow("move Y handle") << 0 << false << 0.0 << 0.6 << 0.0 << uint(HandlePickId(AxisY));
     QTest::newRow("move Z handle") << 0 << false << 0.0 << 0.0 << 0.6 << uint(HandlePickId(AxisZ));
-    QTest::newRow("move XY handle") << 0 << false << 0.2 << 0.4 << 0.0
-                                    << uint(HandlePickId(AxisXY));
-    QTest::newRow("scale all-axes fan") << 2 << false << 0.1 << 0.1 << 0.0
-                                        << uint(HandlePickId(AxisAll));
+    QTest::newRow("move XY handle")
+        << 0 << false << 0.2 << 0.4 << 0.0 << uint(HandlePickId(AxisXY));
+    QTest::newRow("scale all-axes fan")
+        << 2 << false << 0.1 << 0.1 << 0.0 << uint(HandlePickId(AxisAll));
     // The first site stands at the origin (the sites' origin is -300, 0, -300).
     QTest::newRow("building site") << -1 << true << 0.0 << 0.0 << 0.0 << 1u;
   }
@@ -462,7 +459,8 @@ class GLViewTest : public QObject {
     const TVec3D at = w.Project({0, halfSize / 2, 0});
     const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
     QVERIFY2(Near(pixel, QColor(255, 130, 66), 8),
-             qPrintable(QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+             qPrintable(
+                 QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
     w.view->Meshes().SetRoot(nullptr);
   }
 
@@ -492,9 +490,9 @@ class GLViewTest : public QObject {
       upload.Format = TTexelFormat::Rgb8;
       upload.Levels = {{2, 2, {}}};
       for (int i = 0; i < 4; ++i)
-        upload.Levels[0].Bytes.insert(upload.Levels[0].Bytes.end(),
-                                      {std::uint8_t(c.red()), std::uint8_t(c.green()),
-                                       std::uint8_t(c.blue())});
+        upload.Levels[0].Bytes.insert(
+            upload.Levels[0].Bytes.end(),
+            {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())});
       w.view->TextureQueue().Queue(std::move(upload));
     }
     TSceneRoot root(nullptr);
@@ -512,7 +510,8 @@ class GLViewTest : public QObject {
     const TVec3D at = w.Project({0, 1, 0});
     const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
     QVERIFY2(Near(pixel, shown, 8),
-             qPrintable(QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+             qPrintable(
+                 QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
     w.view->Meshes().SetRoot(nullptr);
   }
 
@@ -558,8 +557,8 @@ class GLViewTest : public QObject {
     clip.Tracks.push_back({{"Switch", false, MakeKeyType(kkChilds, 0)}, {NewKey(0, 1)}});
     for (const char* name : {"A", "B"})
       clip.Tracks.push_back({{name, false, MakeKeyType(kkTexPos, 0)}, {NewKey(0, 0.25f)}});
-    CurrentClip = &clip;
-    w.view->Meshes().AnimPresent = true;
+    w.animation.SetCurrentClip(&clip);
+    w.animation.AnimPresent = true;
     w.view->Meshes().SetRoot(&root);
     w.inputs.AnimPlayDown = play;
     w.inputs.AnimEditDown = edit;
@@ -567,14 +566,14 @@ class GLViewTest : public QObject {
 
     const QImage picture = w.box->grabFramebuffer();
     const TVec3D at = w.Project({0, 1, 0});
-    QVERIFY(Near(picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y)),
-                 shown, 8));
+    QVERIFY(Near(picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y)), shown,
+                 8));
     TGL& gl = w.GL();
     GLfloat m[16] = {};
     gl.glGetFloatv(GL_TEXTURE_MATRIX, m);
     QVERIFY(std::fabs(m[12] - texOffset) < 1e-6f);
     QCOMPARE(gl.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    CurrentClip = nullptr;
+    w.animation.SetCurrentClip(nullptr);
     w.view->Meshes().SetRoot(nullptr);
   }
 
@@ -593,12 +592,12 @@ class GLViewTest : public QObject {
     TAnimClip clip;
     clip.Duration = 1;
     clip.Tracks.push_back({{"Box", false, MakeKeyType(kkPos, 1)}, {NewKey(0, 0)}});
-    CurrentClip = &clip;
+    w.animation.SetCurrentClip(&clip);
     TViewState& nav = w.State();
     nav.SelectedId = 5;
     nav.Moving = nav.MoveStarted = true;
     nav.RestrictAxis = AxisX;
-    w.view->Meshes().AnimPresent = true;
+    w.animation.AnimPresent = true;
     w.view->Meshes().SetRoot(&root);
     w.inputs.AnimEditDown = true;
     w.inputs.MoveToolDown = true;
@@ -623,7 +622,7 @@ class GLViewTest : public QObject {
     QVERIFY(std::fabs(nav.DragValue.x - 1) < 0.05f);
     QVERIFY(std::fabs(w.State().GizmoMatrix[12] - nav.DragValue.x) < 1e-4f);
     QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    CurrentClip = nullptr;
+    w.animation.SetCurrentClip(nullptr);
     w.view->Meshes().SetRoot(nullptr);
   }
 
@@ -649,8 +648,9 @@ class GLViewTest : public QObject {
     w.State().ViewCamera.Pitch = -30;  // the grid seen from above
     const TVec3D centre = w.Project({0, 1, 0});
     const auto red = [&](const QImage& picture) {
-      return Near(picture.pixel(static_cast<int>(centre.x), kHeight - 1 - static_cast<int>(centre.y)),
-                  Qt::red, 8);
+      return Near(
+          picture.pixel(static_cast<int>(centre.x), kHeight - 1 - static_cast<int>(centre.y)),
+          Qt::red, 8);
     };
 
     DrainErrors(w.GL());

@@ -5,15 +5,15 @@
 
 #include <QComboBox>
 #include <QCursor>
-#include <QScreen>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 
 #include <cmath>
 
-#include "animation/AnimClips.h"
 #include "animation/AnimKeys.h"
+#include "animation/AnimationState.h"
 #include "app/Resources.h"
 #include "app/widgets/OpenGLBox.h"
 #include "scene/SceneRoot.h"
@@ -73,8 +73,8 @@ struct ShownWindow {
     file.strings = {"buildHere001", "buildHere002"};
     file.AddType("XBroltExportedData")
         .records.push_back(
-            {true, Level({{1, 2700, 0, 300, 0, 1, 0, 0, 1}, {2, 300, 0, 300, 0, 2, 0, 0, 2}})
-                       .bytes});
+            {true,
+             Level({{1, 2700, 0, 300, 0, 1, 0, 0, 1}, {2, 300, 0, 300, 0, 2, 0, 0, 2}}).bytes});
     w->SelectEdition(Edition::QB);
     w->OpenDocument(WriteFile(dir, "level.zyp", file.Build()));
     auto* showBuild = w.Control<QToolButton>("ShowBuild");
@@ -262,18 +262,21 @@ class WindowNavigationTest : public QObject {
     TAnimClip clip;
     clip.Duration = 1;
     clip.Tracks.push_back({{"Box", false, MakeKeyType(kkPos, 1)}, {NewKey(0, 0)}});
-    CurrentClip = &clip;
+    TAnimationState& animation = s.w.scene->Animation();
+    animation.SetCurrentClip(&clip);
     TMeshDraw& meshes = s.view->Meshes();
     // Nothing of this case stays with the view or the clock once it ends, however it ends.
     struct Forget {
       TMeshDraw& meshes;
+      TAnimationState& animation;
       ~Forget() {
-        CurrentClip = nullptr;
+        animation.SetCurrentClip(nullptr);
+        animation.AnimPresent = false;
         meshes.SetRoot(nullptr);
       }
-    } forget{meshes};
+    } forget{meshes, animation};
     meshes.SetRoot(&root);
-    meshes.AnimPresent = true;
+    animation.AnimPresent = true;
     s.w.Control<QToolButton>("EditAnim")->setChecked(true);
     s.w.scene->SetSelectedId(5);
     s.w.scene->SetTransformToolsEnabled(true, false);
@@ -308,7 +311,7 @@ class WindowNavigationTest : public QObject {
       const TVec3D p = s.Project(world);
       return picture.pixel(static_cast<int>(p.x), picture.height() - 1 - static_cast<int>(p.y));
     };
-    QVERIFY(Reddish(pixel({1.5, 0.5, 0})));   // inside the moved square
+    QVERIFY(Reddish(pixel({1.5, 0.5, 0})));    // inside the moved square
     QVERIFY(!Reddish(pixel({-0.5, 0.5, 0})));  // where it was, no more
     QVERIFY(!Reddish(pixel({1.5, 1.5, 0})));   // not moved up
 

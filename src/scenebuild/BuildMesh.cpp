@@ -1,10 +1,10 @@
-#include "scene/BuildMesh.h"
+#include "scenebuild/BuildMesh.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "animation/AnimClips.h"
+#include "animation/AnimationState.h"
 #include "document/ByteReader.h"
 #include "document/Errors.h"
 #include "document/Format.h"
@@ -30,13 +30,6 @@ bool Contains(std::string_view text, std::string_view part) {
 
 // A cursor on a body's first field, after its 3 header bytes.
 ByteReader Fields(const TContainer& c) { return c.Reader(TContainer::Body()); }
-
-std::uint64_t Count(ByteReader& r) { return static_cast<std::uint32_t>(ReadVarInt(r)); }
-
-void SkipVarInts(ByteReader& r, std::uint64_t n) {
-  r.Need(n);  // a byte each at least
-  for (std::uint64_t i = 0; i < n; ++i) ReadVarInt(r);
-}
 
 TVec3 ReadVec3(ByteReader& r) {
   const float x = r.F32();
@@ -208,7 +201,7 @@ void JointEffect(TMesh& n, const TContainer& c) {
 void BrickDetailsEffect(TMesh& n, const TContainer& c) {
   ByteReader r = Fields(c);
   r.Skip(4);  // TeamColour
-  const std::uint64_t count = Count(r);
+  const std::uint64_t count = ReadVarIntCount(r);
   r.Need(count * 12);
   AVer offsets(static_cast<std::size_t>(count));
   for (TVec3& p : offsets) p = ReadVec3(r);
@@ -220,7 +213,7 @@ void BrickDetailsEffect(TMesh& n, const TContainer& c) {
 void BrickIndexEffect(TMesh& n, const TContainer& c) {
   if (n.Vertices.empty() || n.BrickOffsets.empty()) return;
   ByteReader r = Fields(c);
-  const std::uint64_t count = Count(r);
+  const std::uint64_t count = ReadVarIntCount(r);
   r.Need(count);  // a byte each at least
   n.ResetBounds();
   for (std::uint64_t i = 0; i < count; ++i) {
@@ -234,9 +227,9 @@ void BrickIndexEffect(TMesh& n, const TContainer& c) {
 
 }  // namespace
 
-TMeshBuilder::TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host,
-                           TTextureUploads& textures)
-    : doc_(doc), root_(root), host_(host), textures_(textures) {
+TMeshBuilder::TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
+                           TAnimationState* animation)
+    : doc_(doc), root_(root), host_(host), textures_(textures), animation_(animation) {
   const TBuildEdition edition = EditionOf(doc);
   editionQC_ = edition.QC;
 }
@@ -278,9 +271,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
   TMesh* const held = slot.get();  // the slot node, for the handlers that change it
   const std::size_t links = c.Childs.size();
   switch (c.Type) {
-    case XTypes::BrickBuildingCtr:
-      BrickBuildingRule(c, slot);
-      break;
+    case XTypes::BrickBuildingCtr: BrickBuildingRule(c, slot); break;
     case XTypes::XBinModifier: {
       TMesh& node = NewNode(slot, c, "BM");
       BuildLink(c, 0, slot);
@@ -335,9 +326,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
       break;
     }
     case XTypes::XGroup:
-    case XTypes::XSkeletonRoot:
-      GroupRule(c, slot, onPath);
-      break;
+    case XTypes::XSkeletonRoot: GroupRule(c, slot, onPath); break;
     case XTypes::XIndexedCustomTriangleSet:
     case XTypes::XIndexedCustomTriangleStripSet:
     case XTypes::XIndexedTriangleSet:
@@ -369,9 +358,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
       break;
     }
     case XTypes::XSkinShape:
-    case XTypes::XPsSkinShape:
-      SkinShapeRule(c, slot);
-      break;
+    case XTypes::XPsSkinShape: SkinShapeRule(c, slot); break;
     case XTypes::XSkin: {
       TMesh& node = NewNode(slot, c, "SK");
       BuildChildren(node, c, 0, links);
@@ -408,12 +395,8 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
     case XTypes::XZBufferWriteEnable:
       if (held) ZWriteEffect(*held, c);
       break;
-    case XTypes::XOglTextureMap:
-      TextureMapRule(c, slot);
-      break;
-    case XTypes::XMultiTexShader:
-      MultiTextureRule(c, slot);
-      break;
+    case XTypes::XOglTextureMap: TextureMapRule(c, slot); break;
+    case XTypes::XMultiTexShader: MultiTextureRule(c, slot); break;
     case XTypes::XCustomShader:
     case XTypes::XSimpleShader:
       BuildLinks(c, slot);
@@ -421,9 +404,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
       break;
     case XTypes::XDataBank:
     case XTypes::XPfxEmitterGeom:
-    case XTypes::XPsShaderInstance:
-      BuildLinks(c, slot);
-      break;
+    case XTypes::XPsShaderInstance: BuildLinks(c, slot); break;
     case XTypes::XEnvironmentMapShader:
       for (std::size_t i = 0; i < 3; ++i) BuildLink(c, i, slot);
       break;
@@ -434,13 +415,9 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
     case XTypes::XBitmapDescriptor:
     case XTypes::XContainerResourceDetails:
     case XTypes::XMeshDescriptor:
-    case XTypes::XSpriteSetDescriptor:
-      BuildLink(c, 0, slot);
-      break;
+    case XTypes::XSpriteSetDescriptor: BuildLink(c, 0, slot); break;
     case XTypes::XPsProxyTexture:
-    case XTypes::XPsTextureReference:
-      TextureReferenceRule(c, slot);
-      break;
+    case XTypes::XPsTextureReference: TextureReferenceRule(c, slot); break;
     case XTypes::XBrickDetails:
       if (held) BrickDetailsEffect(*held, c);
       break;
@@ -451,15 +428,10 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
       if (links >= 1) BuildLink(c, 0, slot);
       ClipLibraryRule(c);
       break;
-    case XTypes::XImage:
-      ImageRule(c);
-      break;
+    case XTypes::XImage: ImageRule(c); break;
     case XTypes::XPsTexFont:
-    case XTypes::XTexFont:
-      TextureFontRule(c, slot);
-      break;
-    default:
-      break;
+    case XTypes::XTexFont: TextureFontRule(c, slot); break;
+    default: break;
   }
 }
 
@@ -474,10 +446,8 @@ void TMeshBuilder::GroupRule(TContainer& c, Slot& slot, bool onPath) {
     return;
   }
   TContainer* transform = LinkAt(c, 0);
-  if (transform)
-    BuildMesh(transform, slot);
-  else
-    node.Kind = "GS";
+  if (transform) BuildMesh(transform, slot);
+  else node.Kind = "GS";
 
   const std::size_t links = c.Childs.size();
   std::size_t count = links > 0 ? links - 1 : 0;
@@ -501,9 +471,8 @@ void TMeshBuilder::GroupRule(TContainer& c, Slot& slot, bool onPath) {
 void TMeshBuilder::SkinShapeRule(TContainer& c, Slot& slot) {
   if (editionQC_ && Contains(c.Name, "(Shadow)")) return;
   ByteReader r = Fields(c);
-  const std::uint64_t stored = Count(r);
-  const auto bones =
-      static_cast<std::size_t>(std::min<std::uint64_t>(stored, c.Childs.size()));
+  const std::uint64_t stored = ReadVarIntCount(r);
+  const auto bones = static_cast<std::size_t>(std::min<std::uint64_t>(stored, c.Childs.size()));
   TMesh& node = NewNode(slot, c, "SS");
   node.Bones.resize(bones);
   for (std::size_t i = 0; i < bones; ++i) {
@@ -521,9 +490,9 @@ void TMeshBuilder::TextureMapRule(TContainer& c, Slot& slot) {
   BuildMesh(image, slot);
   if (TMesh* node = slot.get()) {
     ByteReader r = Fields(c);
-    r.Skip(4 + 16);  // Blend, BlendColor
-    ReadVarInt(r);   // the image
-    r.Skip(4 + 1);   // MaxAnisotropy, Enable
+    r.Skip(4 + 16);              // Blend, BlendColor
+    ReadVarInt(r);               // the image
+    r.Skip(4 + 1);               // MaxAnisotropy, Enable
     if (!editionQC_) r.Skip(1);  // TexCoordIndex
     const bool clamp = (r.U32() & 0xFFFF) == kAddressModeClamp;
 
@@ -561,7 +530,8 @@ void TMeshBuilder::MultiTextureRule(TContainer& c, Slot& slot) {
   if (TMesh* n = slot.get()) n->Attr.MultiTexture = true;
   ByteReader r = Fields(c);
   const std::size_t links = c.Childs.size();
-  const std::size_t attributes = static_cast<std::size_t>(std::min<std::uint64_t>(Count(r), links));
+  const std::size_t attributes =
+      static_cast<std::size_t>(std::min<std::uint64_t>(ReadVarIntCount(r), links));
   for (std::size_t i = 0; i < attributes; ++i) BuildLink(c, i, slot);
   if (attributes < links) {
     BuildLink(c, attributes, slot);
@@ -577,12 +547,12 @@ void TMeshBuilder::MultiTextureRule(TContainer& c, Slot& slot) {
 // One child per brick shape; the shapes' links follow the brick linkage and collision lists.
 void TMeshBuilder::BrickBuildingRule(TContainer& c, Slot& slot) {
   ByteReader r = Fields(c);
-  const std::uint64_t linkage = Count(r);
+  const std::uint64_t linkage = ReadVarIntCount(r);
   SkipVarInts(r, linkage);
   r.Skip(16);  // BoundingSphere
-  const std::uint64_t collision = Count(r);
+  const std::uint64_t collision = ReadVarIntCount(r);
   SkipVarInts(r, collision);
-  const std::uint64_t shapes = Count(r);
+  const std::uint64_t shapes = ReadVarIntCount(r);
 
   TMesh& node = NewNode(slot, c, "BC");
   const std::uint64_t first = linkage + collision;
@@ -592,16 +562,15 @@ void TMeshBuilder::BrickBuildingRule(TContainer& c, Slot& slot) {
 }
 
 void TMeshBuilder::ClipLibraryRule(TContainer& c) {
-  if (c.Childs.size() <= 1 || !host_.RefillClipBox()) return;
+  if (!animation_ || c.Childs.size() <= 1 || !host_.RefillClipBox()) return;
   TContainer* library = LinkAt(c, 1);
   if (!library || library->Type != XTypes::XAnimClipLibrary || !host_.HasClipBox()) return;
-  AnimClips.Clear();
-  CurrentClip = nullptr;
+  // A library that cannot be read leaves none behind, and an empty clip box.
+  animation_->Clips.Clear();
   host_.SetClipNames({});
-  const std::int32_t clips = AnimClips.LoadFromContainer(doc_, *library);
+  const std::int32_t clips = animation_->LoadLibrary(doc_, *library);
   flags_.AnimPresent = clips > 0;
-  host_.SetClipNames(AnimClips.Names);
-  if (clips > 0) CurrentClip = AnimClips.GetClip(0);
+  host_.SetClipNames(animation_->Clips.Names);
 }
 
 void TMeshBuilder::ImageRule(TContainer& c) {
@@ -613,7 +582,7 @@ void TMeshBuilder::ImageRule(TContainer& c) {
 
 void TMeshBuilder::TextureFontRule(TContainer& c, Slot& slot) {
   ByteReader r = Fields(c);
-  const std::uint64_t origins = Count(r);
+  const std::uint64_t origins = ReadVarIntCount(r);
   r.Need(origins * 8);
   TUVData rects;
   rects.SetCount(static_cast<std::int32_t>(origins));
@@ -621,7 +590,7 @@ void TMeshBuilder::TextureFontRule(TContainer& c, Slot& slot) {
     p.U = r.F32();
     p.V = r.F32();
   }
-  const std::uint64_t sizes = Count(r);
+  const std::uint64_t sizes = ReadVarIntCount(r);
   r.Need(sizes * 8);
   for (std::uint64_t i = 0; i < sizes; ++i) {
     const float u = r.F32();
@@ -634,9 +603,9 @@ void TMeshBuilder::TextureFontRule(TContainer& c, Slot& slot) {
 }
 
 TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
-                     TContainer& container) {
+                     TContainer& container, TAnimationState* animation) {
   root.Clear();
-  TMeshBuilder builder(doc, root, host, textures);
+  TMeshBuilder builder(doc, root, host, textures, animation);
   TMeshBuild out;
   try {
     builder.BuildMesh(&container, root.Slot());
@@ -646,9 +615,10 @@ TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploa
   }
   if (out.Error.empty() && builder.TooDeep()) {
     out.ErrorClass = "ERangeError";
-    out.Error = Format("The references are nested more than %d deep; deeper containers are not "
-                       "shown",
-                       {kMaxBuildDepth});
+    out.Error = Format(
+        "The references are nested more than %d deep; deeper containers are not "
+        "shown",
+        {kMaxBuildDepth});
   }
   const TMeshBuildFlags& flags = builder.Flags();
   out.ImageShown = flags.ImageShown;

@@ -1,6 +1,7 @@
 // Scene building: one container and everything it references turned into the tree of scene nodes
 // that the 3D view draws. On the way it queues the model's textures for upload, reads the model's
-// clip library into the animation state and the clip box, fills the texture-font rectangles,
+// clip library into the animation state it is given and the clip box, fills the texture-font
+// rectangles,
 // previews the images it meets and raises the three flags that tell the window what the
 // selection produced.
 //
@@ -15,12 +16,13 @@
 #include <vector>
 
 #include "scene/SceneRoot.h"
-#include "scene/TextureUpload.h"
 #include "scene/ViewCamera.h"
 #include "scene/ZypMeshLib.h"
+#include "scenebuild/TextureUpload.h"
 
 namespace dravik {
 
+class TAnimationState;
 class TContainer;
 class TUVData;
 class TZyp;
@@ -78,7 +80,9 @@ class TMeshBuilder {
  public:
   using Slot = std::unique_ptr<TMesh>;
 
-  TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures);
+  // `animation` takes the clip library of an animated model; none reads no library.
+  TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
+               TAnimationState* animation);
 
   // Builds the subtree of a container into a slot: the root's slot, an entry of a node's
   // children, or the slot of the caller. A handler puts a new node into the slot (the node it held
@@ -113,7 +117,8 @@ class TMeshBuilder {
   TSceneRoot& root_;
   IMeshHost& host_;
   TTextureUploads& textures_;
-  bool editionQC_;     // the later editions' rules and layouts
+  TAnimationState* animation_;
+  bool editionQC_;  // the later editions' rules and layouts
   TMeshBuildFlags flags_;
   std::unordered_set<const TContainer*> path_;
   bool tooDeep_ = false;
@@ -122,8 +127,8 @@ class TMeshBuilder {
 // What building the scene of a selected container found; the window's scene record is filled
 // from it.
 struct TMeshBuild {
-  bool HasScene = false;   // a scene root was made
-  int SceneChildren = 0;   // entries of the scene root's children array
+  bool HasScene = false;  // a scene root was made
+  int SceneChildren = 0;  // entries of the scene root's children array
   bool ImageShown = false;
   bool MeshShown = false;
   bool AnimPresent = false;
@@ -138,8 +143,9 @@ struct TMeshBuild {
 
 // The build of a selection: frees the root's scene, builds the container into the root's slot
 // with flags that start cleared, and sums up the result. An error of a reader ends the build and
-// is returned; the part built so far stays in the root.
+// is returned; the part built so far stays in the root. An animated model's clip library is read
+// into `animation` (none reads no library).
 TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
-                     TContainer& container);
+                     TContainer& container, TAnimationState* animation = nullptr);
 
 }  // namespace dravik

@@ -46,7 +46,7 @@ struct TTextureLevel {
 struct TTextureUpload {
   std::int32_t Name = 0;  // GL texture name: the texture map's container Id
   TTexelFormat Format = TTexelFormat::Rgba8;
-  bool Clamp = false;     // both wrap modes clamp; else both repeat
+  bool Clamp = false;                 // both wrap modes clamp; else both repeat
   std::vector<TTextureLevel> Levels;  // never empty
 
   int Width() const { return Levels.front().Width; }

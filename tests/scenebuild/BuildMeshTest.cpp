@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "animation/AnimClips.h"
+#include "animation/AnimationState.h"
 #include "exchange/ImageBodies.h"
-#include "scene/BuildMesh.h"
 #include "scene/MeshDump.h"
+#include "scene/SceneBodies.h"
+#include "scenebuild/BuildMesh.h"
 #include "support/FakeMeshHost.h"
 #include "support/WalkFixture.h"
-#include "SceneBodies.h"
 
 namespace dravik {
 namespace {
@@ -28,6 +28,7 @@ struct SceneDoc {
   TSceneRoot root{&d.doc.Containers};
   FakeMeshHost host;
   TTextureUploads textures;
+  TAnimationState animation;
   TMeshBuild result;
 
   TContainer* Add(XTypes type, Bytes body, const std::string& name = {},
@@ -40,7 +41,7 @@ struct SceneDoc {
   // Selects a container and builds it as the window does.
   const TMeshBuild& Build(TContainer* c) {
     host.selected = c;
-    result = BuildMesh(d.doc, root, host, textures, *c);
+    result = BuildMesh(d.doc, root, host, textures, *c, &animation);
     EXPECT_EQ(result.Error, "");
     return result;
   }
@@ -126,8 +127,7 @@ TEST(BuildMesh, WhatASelectionAloneBuilds) {
   const Case cases[] = {
       {"a material changes a slot node and there is none",
        [](SceneDoc& s) { return s.Add(XTypes::XMaterial, Material()); }, ""},
-      {"a geometry set makes its own node",
-       [](SceneDoc& s) { return s.Quad(); },
+      {"a geometry set makes its own node", [](SceneDoc& s) { return s.Quad(); },
        "OB \"ZypMesh#3\" #3 v=4 f=2 tex=0 box=(0.00, 0.00, 0.00)..(1.00, 1.00, 0.00)\n"},
       {"through a shape the set fills the shape's node",
        [](SceneDoc& s) { return s.Shape("box", {}); },
@@ -194,7 +194,7 @@ TEST(BuildMesh, NestingBeyondTheDepthLimitEndsWithAnError) {
   TContainer* inner = s.Shape("leaf", {});
   for (std::size_t i = 0; i < kMaxBuildDepth + 10; ++i) inner = s.Group("g", {nullptr, inner});
   s.host.selected = inner;
-  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *inner);
+  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *inner, &s.animation);
   EXPECT_NE(r.Error.find("nested more than 1500 deep"), std::string::npos) << r.Error;
   ASSERT_TRUE(s.Mesh());
   EXPECT_EQ(s.Mesh()->FindByName("leaf"), nullptr);
@@ -296,14 +296,17 @@ TEST(BuildMesh, GroupChildRules) {
        },
        2, [](const TMesh&) {}},
       {"a first child without a transform makes the group GO",
-       [](SceneDoc& s) { return s.Group("outer", {nullptr, s.Group("empty", {nullptr})}); }, 1,
-       [](const TMesh& g) { EXPECT_EQ(g.Kind, "GO"); }},
+       [](SceneDoc& s) {
+         return s.Group("outer", {nullptr, s.Group("empty", {nullptr})});
+       },
+       1, [](const TMesh& g) { EXPECT_EQ(g.Kind, "GO"); }},
       {"a bin modifier after a child makes that child transparent",
        [](SceneDoc& s) {
-         return s.Group("bins", {nullptr, s.Shape("before", {}), s.Add(XTypes::XBinModifier,
-                                                                      Header(), "bin", {nullptr})});
+         return s.Group("bins", {nullptr, s.Shape("before", {}),
+                                 s.Add(XTypes::XBinModifier, Header(), "bin", {nullptr})});
        },
-       2, [](const TMesh& g) {
+       2,
+       [](const TMesh& g) {
          EXPECT_FALSE(g.Children[0]->Attr.DepthWrite);
          EXPECT_TRUE(g.Children[1]->Attr.DepthWrite);
        }},
@@ -349,11 +352,11 @@ TEST(BuildMesh, TextureMapTexturesTheNodeInBothLayouts) {
     const bool qc = edition == Edition::QC;
     for (const std::uint32_t address : {3u, 1u, 0x10003u}) {
       SCOPED_TRACE(testing::Message() << (qc ? "QC " : "Q3D ") << address);
-        SceneDoc s(edition);
+      SceneDoc s(edition);
       TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
-      TContainer* map = s.Add(XTypes::XOglTextureMap, TextureMap(image->Id, address, qc), "",
-                              qc ? std::vector<TContainer*>{image}
-                                 : std::vector<TContainer*>{image, nullptr});
+      TContainer* map =
+          s.Add(XTypes::XOglTextureMap, TextureMap(image->Id, address, qc), "",
+                qc ? std::vector<TContainer*>{image} : std::vector<TContainer*>{image, nullptr});
       TContainer* blend = s.Add(XTypes::XBlendModeGL, Words({6, 7}));
       s.Build(s.Shape("box", {blend, map}));
       ASSERT_TRUE(s.Mesh());
@@ -505,13 +508,13 @@ TEST(BuildMesh, BrickIndicesMoveOnlyTheVerticesAndOffsetsThereAre) {
   Bytes indices = Header();
   PutVar(indices, 6);
   for (std::uint32_t j : {0u, 1u, 7u, 0u, 0u, 0u}) PutVar(indices, j);
-  TContainer* shader = s.Add(XTypes::XSimpleShader, Header(), "shader",
-                             {s.Add(XTypes::XBrickDetails, details)});
+  TContainer* shader =
+      s.Add(XTypes::XSimpleShader, Header(), "shader", {s.Add(XTypes::XBrickDetails, details)});
   TContainer* shape = s.Add(XTypes::XShape, Header(), "brick", {shader, s.Quad()});
   shape->Childs.push_back(nullptr);
   // The index set moves the vertices the set has read; it comes after the geometry.
-  TContainer* geometry = s.Add(XTypes::XBrickGeometry, Header(), "",
-                               {shape, s.Add(XTypes::XBrickIndexSet, indices)});
+  TContainer* geometry =
+      s.Add(XTypes::XBrickGeometry, Header(), "", {shape, s.Add(XTypes::XBrickIndexSet, indices)});
   s.Build(geometry);
   ASSERT_TRUE(s.Mesh());
   const AVer& v = s.Mesh()->Vertices;
@@ -532,8 +535,8 @@ TEST(BuildMesh, BrickBuildingTakesItsShapesAfterTheOtherLists) {
   PutVar(body, 1);
   PutVar(body, 99);  // a linkage container
   for (int i = 0; i < 4; ++i) PutF32(body, 0);
-  PutVar(body, 0);   // no collision geometry
-  PutVar(body, 3);   // three shapes, one more than the links hold
+  PutVar(body, 0);  // no collision geometry
+  PutVar(body, 3);  // three shapes, one more than the links hold
   PutVar(body, a->Id);
   PutVar(body, b->Id);
   PutVar(body, 0);
@@ -548,7 +551,7 @@ TEST(BuildMesh, ShortBodyEndsTheBuildWithItsError) {
   SceneDoc s;
   TContainer* shape = s.Shape("box", {s.Add(XTypes::XAlphaTest, Body({1, 0}))});
   s.host.selected = shape;
-  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *shape);
+  const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *shape, &s.animation);
   EXPECT_EQ(r.ErrorClass, "EReadError");
   EXPECT_TRUE(r.HasScene) << "what was built stays";
 }

@@ -1,4 +1,4 @@
-#include "scene/TextureUpload.h"
+#include "scenebuild/TextureUpload.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,8 +104,8 @@ std::vector<TTextureLevel> StoredLevels(const TContainer& image, const TXImageBo
     }
     if (offset + size > data.size()) {
       if (k == 0)
-        error = Format("%d bytes of pixel data, %d needed for %dx%d pixels",
-                       {data.size(), size, w, h});
+        error =
+            Format("%d bytes of pixel data, %d needed for %dx%d pixels", {data.size(), size, w, h});
       break;
     }
     const auto first = data.begin() + static_cast<std::ptrdiff_t>(offset);

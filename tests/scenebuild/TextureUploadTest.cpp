@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exchange/ImageBodies.h"
-#include "scene/TextureUpload.h"
+#include "scenebuild/TextureUpload.h"
 #include "support/WalkFixture.h"
 
 namespace dravik {
@@ -46,21 +46,40 @@ TEST(LoadTexture, DescriptorsOfTheUploadedFormats) {
   };
   const Bytes dxt8(8, 0x11), dxt16(16, 0x22);
   const Case cases[] = {
-      {"RGB with its whole chain", 0, 2, 2, {Bytes(12, 1), Bytes(3, 2)}, TTexelFormat::Rgb8, true,
+      {"RGB with its whole chain",
+       0,
+       2,
+       2,
+       {Bytes(12, 1), Bytes(3, 2)},
+       TTexelFormat::Rgb8,
+       true,
        {Bytes(12, 1), Bytes(3, 2)}},
       {"RGBA", 1, 1, 2, {Bytes(8, 3)}, TTexelFormat::Rgba8, false, {Bytes(8, 3)}},
       {"DXT1", 9, 4, 4, {dxt8}, TTexelFormat::Dxt1, false, {dxt8}},
       {"DXT3", 10, 4, 4, {dxt16}, TTexelFormat::Dxt3, false, {dxt16}},
-      {"DXT5 of a size that is not a multiple of four", 11, 5, 2, {Bytes(32, 4)},
-       TTexelFormat::Dxt5, false, {Bytes(32, 4)}},
-      {"a level the data does not hold ends the chain", 0, 2, 2, {Bytes(12, 1), Bytes(2, 2)},
-       TTexelFormat::Rgb8, true, {Bytes(12, 1)}},
+      {"DXT5 of a size that is not a multiple of four",
+       11,
+       5,
+       2,
+       {Bytes(32, 4)},
+       TTexelFormat::Dxt5,
+       false,
+       {Bytes(32, 4)}},
+      {"a level the data does not hold ends the chain",
+       0,
+       2,
+       2,
+       {Bytes(12, 1), Bytes(2, 2)},
+       TTexelFormat::Rgb8,
+       true,
+       {Bytes(12, 1)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WalkDoc d;
     const TTextureLoad load =
-        LoadTexture(*d.Add(XTypes::XImage, Image(c.format, c.width, c.height, c.levels)), TEdition(Edition::Q3D));
+        LoadTexture(*d.Add(XTypes::XImage, Image(c.format, c.width, c.height, c.levels)),
+                    TEdition(Edition::Q3D));
     ASSERT_TRUE(load.Upload) << load.Error;
     EXPECT_EQ(load.NoAlpha, c.noAlpha);
     EXPECT_EQ(load.Upload->Format, c.want);
@@ -81,8 +100,8 @@ TEST(LoadTexture, PalettedImagesAreExpanded) {
   const Bytes pixels{0, 1, 1, 1};  // bottom row 0 1, top row 1 1
   for (std::uint32_t format : {7u, 19u}) {
     SCOPED_TRACE(format);
-    const TTextureLoad load =
-        LoadTexture(*d.Add(XTypes::XImage, Image(format, 2, 2, {pixels}, palette->Id)), TEdition(Edition::Q3D));
+    const TTextureLoad load = LoadTexture(
+        *d.Add(XTypes::XImage, Image(format, 2, 2, {pixels}, palette->Id)), TEdition(Edition::Q3D));
     ASSERT_TRUE(load.Upload) << load.Error;
     EXPECT_EQ(load.NoAlpha, true);
     EXPECT_EQ(load.Upload->Format, TTexelFormat::Rgba8);
@@ -150,7 +169,8 @@ TEST(LoadTexture, EditionBlockAndContainerType) {
   const TTextureLoad load = LoadTexture(*withBlock, TEdition(Edition::QS));
   ASSERT_TRUE(load.Upload);
   EXPECT_EQ(load.Upload->Levels[0].Bytes, (Bytes{1, 2, 3}));
-  EXPECT_FALSE(LoadTexture(*d.Add(XTypes::XMaterial, WriteXImageBody(image)), TEdition(Edition::QS)).NoAlpha)
+  EXPECT_FALSE(
+      LoadTexture(*d.Add(XTypes::XMaterial, WriteXImageBody(image)), TEdition(Edition::QS)).NoAlpha)
       << "only image containers are read";
 }
 
