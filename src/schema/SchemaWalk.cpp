@@ -403,6 +403,10 @@ const char* StackFloor() {
   return floor;
 }
 
+// The level of the first container nodes that a walk building on request leaves unbuilt: the top
+// container's node is 0, and the window opens it.
+constexpr int kFirstFoldedLevel = 2;
+
 bool StackNearlyUsed() {
   char here;
   const char* floor = StackFloor();
@@ -468,6 +472,8 @@ class TWalkSession {
   // that a walk of the same container started from a node there later meets the same path.
   bool PathIsAncestry(const TClassNode* parent) const;
   TClassNode* AddDeferred(TContainer* c, TClassNode* parent, const TClassTree::TShownWhole& shown);
+  // The options a deferred node is built with when it is opened.
+  TWalkOptions DeferredOptions() const;
   void RunScript(TWalkState& st, const TScript* script);
   TClassNode* RunWalk(TContainer* c, TClassNode* parent, TClassNode* existing);
 
@@ -626,12 +632,17 @@ bool TWalkSession::PathIsAncestry(const TClassNode* parent) const {
   return k == 0;
 }
 
+TWalkOptions TWalkSession::DeferredOptions() const {
+  TWalkOptions options = Options;
+  options.links = nullptr;
+  return options;
+}
+
 TClassNode* TWalkSession::AddDeferred(TContainer* c, TClassNode* parent,
                                       const TClassTree::TShownWhole& shown) {
   TClassNode* node = Tree.AddContainerCaptioned(parent, shown.Caption, shown.Image, c);
   Tree.SetDeferred(*node);
-  Tree.deferOptions_ = Options;
-  Tree.deferOptions_.links = nullptr;
+  Tree.deferOptions_ = DeferredOptions();
   return node;
 }
 
@@ -740,6 +751,11 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
                        !st.ContainerNode->BuiltChildren().empty();
     // The latest whole walk answers: after an edit the container shows what its bytes say now.
     Tree.SetShownWhole(c, shown);
+    // Below the first two levels nothing is seen until it is opened: such a container keeps only
+    // its own node, and its fields are built again when it is opened, as a repeat's are.
+    if (shown.Replayable && NodeLevel(st.ContainerNode) >= kFirstFoldedLevel &&
+        Tree.FoldLast(*st.ContainerNode))
+      Tree.deferOptions_ = DeferredOptions();
   }
   return st.ContainerNode ? st.ContainerNode : parent;
 }
