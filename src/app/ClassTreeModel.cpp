@@ -101,7 +101,7 @@ bool TClassTreeModel::FetchAll(const QModelIndex& index) {
   for (std::vector<const TClassNode*> stack{top}; !stack.empty();) {
     const TClassNode* n = stack.back();
     stack.pop_back();
-    if (n->IsDeferred() && tree_->OnDemandSpent()) return false;
+    if (n->IsDeferred() && !n->IsFolded() && tree_->OnDemandSpent()) return false;
     for (const TNodeRef& child : n->Children()) stack.push_back(child.get());
   }
   return true;

@@ -277,7 +277,7 @@ TClassNode* TNodeStore::AddContainerCaptioned(TClassNode* parent, const TCaption
 
 void TNodeStore::SetDeferred(TClassNode& node) { node.flags_ |= TClassNode::kDeferred; }
 
-bool TNodeStore::FoldLast(TClassNode& node) {
+bool TNodeStore::FoldLast(TClassNode& node, bool firstWalk) {
   const std::uint32_t top = NumberOf(node);
   if (!node.first_ || node.IsDeferred() || &node == root_) return false;
   // Parents are made before their children, so the nodes made after `node` are all below it when
@@ -286,10 +286,10 @@ bool TNodeStore::FoldLast(TClassNode& node) {
     const TClassNode* made = NodeAt(n);
     if (made->Parent.number_ < top || (made->flags_ & TClassNode::kHasData)) return false;
   }
-  nodesMade_ -= used_ - top - 1;
   used_ = top + 1;
   node.first_ = node.last_ = 0;
-  node.flags_ |= TClassNode::kDeferred | TClassNode::kFolded;
+  node.flags_ |= TClassNode::kDeferred;
+  if (firstWalk) node.flags_ |= TClassNode::kFolded;
   return true;
 }
 

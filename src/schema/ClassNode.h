@@ -146,7 +146,7 @@ class TClassNode {
   TNodeChildren Children() const;
   TNodeChildren BuiltChildren() const;
   bool IsDeferred() const { return (flags_ & kDeferred) != 0; }
-  // Deferred by FoldLast: the node of a container's first walk, whose nodes below may show
+  // Deferred by FoldLast on the first walk of its container in the tree: the nodes below may show
   // containers met nowhere before it (a repeat's show only containers met earlier).
   bool IsFolded() const { return (flags_ & kFolded) != 0; }
   // The node's place among its siblings.
@@ -190,7 +190,7 @@ class TClassNode {
     kHasData = 2,   // the store keeps data for the node (a handle made, or data set)
     kNamed = 4,     // a container node captioned "<prefix><type> [<Id>]" and its name, if any:
                     // the prefix is the text at `offset_`, the name the text
-    kFolded = 8,    // deferred by FoldLast
+    kFolded = 8,    // deferred by FoldLast on a first walk
   };
 
   TClassNode() = default;
@@ -284,9 +284,10 @@ class TNodeStore {
   // Marks a container node whose children are built on request (BuildDeferred).
   void SetDeferred(TClassNode& node);
   // Gives back the nodes below `node`, the last nodes made, and marks it deferred, so that its
-  // children are built again when asked for. Nothing happens (false) when a node made after it is
-  // not below it or carries data of its own.
-  bool FoldLast(TClassNode& node);
+  // children are built again when asked for; `firstWalk`: it shows its container's first walk in
+  // the tree (IsFolded). Nothing happens (false) when a node made after it is not below it or
+  // carries data of its own. The nodes given back still count as made.
+  bool FoldLast(TClassNode& node, bool firstWalk);
   // Makes a value node's handle now, and replaces its caption by the text given (the caption is
   // then fixed): for values whose bytes are about to change under the walk.
   void FixValueCaption(TClassNode& node, std::string_view caption);

@@ -479,6 +479,8 @@ class TWalkSession {
 
   std::vector<TFrame> path_;
   std::vector<const TContainer*> shown_;  // sorted, filled only once the budget is spent
+  // The walk builds containers' first walks in the tree: a whole walk, or a folded node's.
+  bool firstWalk_ = true;
   std::size_t startNodes_;
   std::size_t startBytes_;
   std::size_t cuts_ = 0;  // containers shown short for the depth or the budget
@@ -754,7 +756,7 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
     // Below the first two levels nothing is seen until it is opened: such a container keeps only
     // its own node, and its fields are built again when it is opened, as a repeat's are.
     if (shown.Replayable && NodeLevel(st.ContainerNode) >= kFirstFoldedLevel &&
-        Tree.FoldLast(*st.ContainerNode))
+        Tree.FoldLast(*st.ContainerNode, firstWalk_))
       Tree.deferOptions_ = DeferredOptions();
   }
   return st.ContainerNode ? st.ContainerNode : parent;
@@ -763,6 +765,7 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
 void TWalkSession::WalkDeferred(TClassNode& node) {
   TContainer* c = node.AsContainer();
   if (!c) return;
+  firstWalk_ = node.IsFolded();
   std::vector<const TClassNode*> above;
   for (const TClassNode* n = node.Parent; n; n = n->Parent)
     if (n->AsContainer()) above.push_back(n);
@@ -773,13 +776,16 @@ void TWalkSession::WalkDeferred(TClassNode& node) {
 
 void TClassTree::BuildDeferred(TClassNode& node) {
   if (!Doc || !list_ || !Current()) return;
-  if (OnDemandSpent()) {
+  // A first walk folded away is what a whole walk builds at once: only repeats count.
+  const bool repeat = !node.IsFolded();
+  if (repeat && OnDemandSpent()) {
     BudgetReported = true;
     return;
   }
   const std::size_t nodes = NodesMade(), bytes = BytesHeld();
   TWalkSession session(*Doc, *this, deferOptions_);
   session.WalkDeferred(node);
+  if (!repeat) return;
   onDemandNodes_ += NodesMade() - nodes;
   onDemandBytes_ += BytesHeld() - bytes;
 }
