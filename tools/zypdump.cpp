@@ -42,13 +42,18 @@
 // reason on a second line, goes to standard error; what was loaded is still printed) or kept bytes
 // after the last container (the message says how many and where; --resave writes them back), or
 // when memory ran out part-way (the message says so), 2 for bad arguments or an unreadable file.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <new>
+#include <streambuf>
 #include <string>
 
 #include "animation/AnimationState.h"
@@ -68,6 +73,47 @@
 using namespace dravik;
 
 namespace {
+
+// Standard output in large blocks: a listing or a tree is millions of short lines, each of which
+// would otherwise be a trip through the C library's stream.
+class TOutputBuffer : public std::streambuf {
+ public:
+  TOutputBuffer() : block_(std::make_unique_for_overwrite<char[]>(kBlockBytes)) {
+    setp(block_.get(), block_.get() + kBlockBytes);
+  }
+  ~TOutputBuffer() override { Flush(); }
+  TOutputBuffer(const TOutputBuffer&) = delete;
+  TOutputBuffer& operator=(const TOutputBuffer&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Flush()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return Flush() ? 0 : -1; }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+  bool Flush() {
+    const char* from = pbase();
+    while (from < pptr()) {
+      const ssize_t n = ::write(STDOUT_FILENO, from, static_cast<std::size_t>(pptr() - from));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      from += n;
+    }
+    const bool written = from == pptr();
+    setp(block_.get(), block_.get() + kBlockBytes);
+    return written;
+  }
+
+  std::unique_ptr<char[]> block_;
+};
 
 class StderrLinks : public TUiLinks {
  public:
@@ -291,24 +337,31 @@ int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
 }
 
 void Print(const TZyp& doc) {
-  std::cout << Format("header types=%d containers=%d root=%d strings=%d\n",
-                      {doc.Header.TypeCount(), doc.Header.ContainerCount(), doc.Header.RootIndex(),
-                       doc.Strings.size()});
+  // One line buffer for the whole listing.
+  std::string line;
+  const auto put = [&line](std::string_view pattern, std::initializer_list<FmtArg> args) {
+    line.clear();
+    AppendFormat(line, pattern, args);
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+  };
+  put("header types=%d containers=%d root=%d strings=%d\n",
+      {doc.Header.TypeCount(), doc.Header.ContainerCount(), doc.Header.RootIndex(),
+       doc.Strings.size()});
   for (std::size_t i = 0; i < doc.Types.size(); ++i) {
     const auto& rec = doc.Types[i];
-    std::cout << Format("type %d \"%s\" count=%d xtype=%d\n",
-                        {i, rec.Name(), rec.Count(), static_cast<int>(XTypeFromName(rec.Name()))});
+    put("type %d \"%s\" count=%d xtype=%d\n",
+        {i, rec.Name(), rec.Count(), static_cast<int>(XTypeFromName(rec.Name()))});
   }
   for (std::size_t i = 1; i < doc.Strings.size(); ++i)
-    std::cout << Format("string %d \"%s\"\n", {i, doc.Strings[i]});
+    put("string %d \"%s\"\n", {i, doc.Strings[i]});
   for (std::int32_t slot = 1; slot < doc.Containers.Count(); ++slot) {
     const TContainer* c = doc.Containers[slot];
     if (!c) {
-      std::cout << Format("container %d empty\n", {slot});
+      put("container %d empty\n", {slot});
       continue;
     }
-    std::cout << Format("container %d %s size=%d tag=%d name=\"%s\"\n",
-                        {c->Id, XTypeName(c->Type), c->Size(), c->HasTag ? 1 : 0, c->Name});
+    put("container %d %s size=%d tag=%d name=\"%s\"\n",
+        {c->Id, XTypeName(c->Type), c->Size(), c->HasTag ? 1 : 0, c->Name});
   }
 }
 
@@ -429,10 +482,20 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything printed goes through one buffer, written out before any end of the command.
+  TOutputBuffer output;
+  struct TRestore {
+    std::streambuf* standard;
+    ~TRestore() {
+      std::cout.flush();
+      std::cout.rdbuf(standard);
+    }
+  } restore{std::cout.rdbuf(&output)};
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     // Whatever was printed stands; the rest of the command is not done.
+    std::cout.flush();
     std::cerr << "zypdump: out of memory; the command was stopped\n";
     return 1;
   }

@@ -79,7 +79,8 @@ TClassNode* TClassTreeModel::First() const {
 
 TClassNode* TClassTreeModel::After(const TClassNode* node, bool build) const {
   if (!tree_ || !node) return nullptr;
-  const TNodeChildren children = build ? node->Children() : node->BuiltChildren();
+  const TNodeChildren children =
+      build || node->IsFolded() ? node->Children() : node->BuiltChildren();
   if (!children.empty() && !(node->IsDeferred())) return children.front().get();
   for (const TClassNode* n = node; n && n != &tree_->Root; n = n->Parent) {
     const TClassNode* parent = n->Parent;
@@ -100,7 +101,7 @@ bool TClassTreeModel::FetchAll(const QModelIndex& index) {
   for (std::vector<const TClassNode*> stack{top}; !stack.empty();) {
     const TClassNode* n = stack.back();
     stack.pop_back();
-    if (n->IsDeferred() && tree_->OnDemandSpent()) return false;
+    if (n->IsDeferred() && !n->IsFolded() && tree_->OnDemandSpent()) return false;
     for (const TNodeRef& child : n->Children()) stack.push_back(child.get());
   }
   return true;

@@ -37,8 +37,9 @@ class TClassTreeModel : public QAbstractItemModel, private INodeStoreListener {
   // refused: the tree has grown by its budget since the walk).
   TClassNode* First() const;
   TClassNode* Next(const TClassNode* node) const;
-  // The node after a node in index order among the nodes built so far. Everything below a deferred
-  // node shows containers met before it, so a search for a container's first node needs no more.
+  // The node after a node in index order among the nodes built so far, and those below folded
+  // nodes (IsFolded), built on the way. Everything below any other deferred node shows containers
+  // met before it, so a search for a container's first node needs no more.
   TClassNode* NextBuilt(const TClassNode* node) const;
   // Builds everything below a node, for expanding all of it; false when the tree's budget stopped
   // the building short.

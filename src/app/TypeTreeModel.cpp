@@ -52,6 +52,15 @@ QModelIndex TTypeTreeModel::FindContainer(const TContainer* container) const {
 void TTypeTreeModel::Relabel() {
   labels_.clear();
   names_.clear();
+  // Sized once: a file of half a million containers would otherwise copy both as they grow.
+  std::size_t rows = 0, nameBytes = 0;
+  for (const auto& group : tree_.Groups)
+    for (const auto& item : group.Items) {
+      ++rows;
+      if (item.Container) nameBytes += item.Container->Name.size();
+    }
+  labels_.reserve(rows);
+  names_.reserve(nameBytes);
   for (const auto& group : tree_.Groups)
     for (const auto& item : group.Items) {
       TLabel label;

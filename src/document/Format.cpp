@@ -1,9 +1,9 @@
 #include "document/Format.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cctype>
 
 namespace dravik {
 
@@ -11,37 +11,104 @@ namespace {
 
 char g_decimalSeparator = '.';
 
-std::string Pad(std::string body, int width, bool left, bool zeros) {
-  if (width <= 0 || static_cast<int>(body.size()) >= width) return body;
-  std::size_t fill = static_cast<std::size_t>(width) - body.size();
-  if (left) return body + std::string(fill, ' ');
-  if (zeros) {
-    std::size_t sign = (!body.empty() && body[0] == '-') ? 1 : 0;
-    return body.insert(sign, fill, '0');
+// The longest fixed-point text of a double: 309 integer digits, a sign, a separator and the
+// decimals asked for.
+constexpr std::size_t kFixedRoom = 320;
+
+// Fixed-point text of a value that a float can hold, with at most six decimals, written backwards
+// so that it ends at `end`; returns its first character, or null when the value takes the general
+// path. value x 10^d is then exact in a double, so rounding it to an integer (halves to even) gives
+// the same digits as rounding the exact binary value, at a fraction of the general conversion's
+// cost. This is the path nearly every value of a container body takes.
+char* FastFixed(double value, int decimals, char* end) {
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (decimals < 0 || decimals > 6) return nullptr;
+  if (static_cast<double>(static_cast<float>(value)) != value) return nullptr;
+  const double x = std::fabs(value) * kScale[decimals];
+  if (!(x < 9.0e15)) return nullptr;
+  double whole = std::floor(x);
+  const double rest = x - whole;
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+  const auto n = static_cast<std::uint64_t>(whole);
+  const auto scale = static_cast<std::uint64_t>(kScale[decimals]);
+  char* p = end;
+  if (decimals > 0) {
+    std::uint64_t frac = n % scale;
+    for (int i = 0; i < decimals; ++i, frac /= 10) *--p = static_cast<char>('0' + frac % 10);
+    *--p = g_decimalSeparator;
   }
-  return std::string(fill, ' ') + body;
+  std::uint64_t ip = n / scale;
+  do {
+    *--p = static_cast<char>('0' + ip % 10);
+    ip /= 10;
+  } while (ip);
+  if (value < 0 && n != 0) *--p = '-';  // no "-0.00"
+  return p;
 }
 
-std::string Integer(std::int64_t v, char conv, int precision) {
-  char buf[32];
-  std::string digits;
+// Appends the fixed-point text of a finite value through the general conversion.
+void AppendExactFixed(std::string& out, double value, int decimals) {
+  const std::size_t from = out.size();
+  out.resize(from + kFixedRoom + static_cast<std::size_t>(decimals));
+  char* const begin = out.data() + from;
+  // to_chars rounds the exact binary value, ties to even, independent of any locale.
+  const auto r =
+      std::to_chars(begin, out.data() + out.size(), value, std::chars_format::fixed, decimals);
+  out.resize(static_cast<std::size_t>(r.ptr - out.data()));
+  const std::string_view text(begin, static_cast<std::size_t>(r.ptr - begin));
+  if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("-0.") == std::string_view::npos)
+    out.erase(from, 1);  // no "-0.00"
+  if (g_decimalSeparator != '.') {
+    const std::size_t dot = out.find('.', from);
+    if (dot != std::string::npos) out[dot] = g_decimalSeparator;
+  }
+}
+
+// Appends `body` padded to `width`: blanks on the right when `left`, else zeros after the sign
+// when `zeros`, else blanks on the left.
+void AppendPadded(std::string& out, std::string_view body, int width, bool left, bool zeros) {
+  const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > body.size()
+                               ? static_cast<std::size_t>(width) - body.size()
+                               : 0;
+  if (fill == 0) {
+    out.append(body);
+  } else if (left) {
+    out.append(body);
+    out.append(fill, ' ');
+  } else if (zeros) {
+    const std::size_t sign = !body.empty() && body[0] == '-' ? 1 : 0;
+    out.append(body.substr(0, sign));
+    out.append(fill, '0');
+    out.append(body.substr(sign));
+  } else {
+    out.append(fill, ' ');
+    out.append(body);
+  }
+}
+
+// The digits of an integer directive, at least `precision` of them, with its sign, ending at `end`.
+char* IntegerChars(std::int64_t v, char conv, int precision, char* end) {
+  char* p = end;
   bool negative = false;
   if (conv == 'x' || conv == 'X') {
     // Hex shows the 32-bit pattern of a negative number, as the formats expect for stored words.
     std::uint64_t u = v < 0 ? static_cast<std::uint32_t>(v) : static_cast<std::uint64_t>(v);
-    auto r = std::to_chars(buf, buf + sizeof buf, u, 16);
-    digits.assign(buf, r.ptr);
     // The program's "%x" shows upper-case digits, like "%X".
-    for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    do {
+      *--p = "0123456789ABCDEF"[u & 15];
+      u >>= 4;
+    } while (u);
   } else {
     negative = v < 0;
     std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    auto r = std::to_chars(buf, buf + sizeof buf, u);
-    digits.assign(buf, r.ptr);
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
   }
-  if (precision > static_cast<int>(digits.size()))
-    digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
-  return negative ? "-" + digits : digits;
+  for (int digits = static_cast<int>(end - p); digits < precision; ++digits) *--p = '0';
+  if (negative) *--p = '-';
+  return p;
 }
 
 }  // namespace
@@ -56,58 +123,30 @@ double RoundHalfEven(double value) {
   return 2.0 * std::round(value / 2.0);
 }
 
-namespace {
-
-// Fixed-point text of a value that a float can hold, with at most six decimals: value x 10^d is
-// then exact in a double, so rounding it to an integer (halves to even) gives the same digits as
-// rounding the exact binary value, at a fraction of the general conversion's cost. This is the
-// path nearly every value of a container body takes.
-bool FastFixed(double value, int decimals, std::string& out) {
-  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  if (decimals < 0 || decimals > 6) return false;
-  if (static_cast<double>(static_cast<float>(value)) != value) return false;
-  const double x = std::fabs(value) * kScale[decimals];
-  if (!(x < 9.0e15)) return false;
-  double whole = std::floor(x);
-  const double rest = x - whole;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-  auto n = static_cast<std::uint64_t>(whole);
-  const auto scale = static_cast<std::uint64_t>(kScale[decimals]);
-  char buf[48];
-  char* p = buf + sizeof buf;
-  if (decimals > 0) {
-    std::uint64_t frac = n % scale;
-    for (int i = 0; i < decimals; ++i, frac /= 10) *--p = static_cast<char>('0' + frac % 10);
-    *--p = g_decimalSeparator;
+void AppendFixed(std::string& out, double value, int decimals) {
+  if (std::isnan(value)) {
+    out += "NAN";
+  } else if (std::isinf(value)) {
+    out += value < 0 ? "-INF" : "INF";
+  } else {
+    char buf[48];
+    if (const char* p = FastFixed(value, decimals, buf + sizeof buf))
+      out.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
+    else AppendExactFixed(out, value, std::max(decimals, 0));
   }
-  std::uint64_t ip = n / scale;
-  do {
-    *--p = static_cast<char>('0' + ip % 10);
-    ip /= 10;
-  } while (ip);
-  if (value < 0 && n != 0) *--p = '-';  // no "-0.00"
-  out.assign(p, buf + sizeof buf);
-  return true;
 }
 
-}  // namespace
-
 std::string FormatFixed(double value, int decimals) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   std::string s;
-  if (FastFixed(value, decimals, s)) return s;
-  char buf[400];
-  // to_chars rounds the exact binary value, ties to even, independent of any locale.
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  s.assign(buf, r.ptr);
-  if (s == "-0" || (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos))
-    s.erase(0, 1);  // no "-0.00"
-  if (g_decimalSeparator != '.') {
-    auto dot = s.find('.');
-    if (dot != std::string::npos) s[dot] = g_decimalSeparator;
-  }
+  AppendFixed(s, value, decimals);
   return s;
+}
+
+void AppendDecimal(std::string& out, std::int64_t value) {
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  const char* p = IntegerChars(value, 'd', 0, end);
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 std::string FormatDecimalPattern(double value, std::string_view pattern) {
@@ -184,22 +223,22 @@ std::string FormatDecimalPattern(double value, std::string_view pattern) {
   return out;
 }
 
-std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args) {
-  std::string out;
-  out.reserve(pattern.size() + 16);
+void AppendFormat(std::string& out, std::string_view pattern, std::initializer_list<FmtArg> args) {
   auto next = args.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    char c = pattern[i];
-    if (c != '%') {
-      out += c;
-      continue;
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    const std::size_t percent = pattern.find('%', i);
+    if (percent == std::string_view::npos) {
+      out.append(pattern.substr(i));
+      return;
     }
+    out.append(pattern.substr(i, percent - i));
+    i = percent;
     if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
       out += '%';
-      ++i;
+      i += 2;
       continue;
     }
-    const std::size_t start = i;
     std::size_t j = i + 1;
     bool left = false, zeros = false;
     for (; j < pattern.size() && (pattern[j] == '-' || pattern[j] == '0'); ++j)
@@ -215,34 +254,58 @@ std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args)
     }
     if (j >= pattern.size()) {
       out.append(pattern.substr(i));
-      break;
+      return;
     }
-    char conv = pattern[j];
-    i = j;
+    const char conv = pattern[j];
+    const std::string_view directive = pattern.substr(i, j - i + 1);
+    i = j + 1;
     if (conv != 'd' && conv != 'u' && conv != 'x' && conv != 'X' && conv != 's' && conv != 'f') {
-      out.append(pattern.substr(start, j - start + 1));
+      out.append(directive);
       continue;
     }
     if (next == args.end()) continue;
     const auto& v = (next++)->Value();
-    std::string body;
     if (conv == 's') {
+      std::string_view body;
       if (auto* s = std::get_if<std::string_view>(&v)) body = *s;
-      if (precision >= 0 && static_cast<int>(body.size()) > precision)
-        body.resize(static_cast<std::size_t>(precision));
+      if (precision >= 0 && body.size() > static_cast<std::size_t>(precision))
+        body = body.substr(0, static_cast<std::size_t>(precision));
+      AppendPadded(out, body, width, left, zeros);
     } else if (conv == 'f') {
       double d = 0;
       if (auto* r = std::get_if<double>(&v)) d = *r;
       else if (auto* n = std::get_if<std::int64_t>(&v)) d = static_cast<double>(*n);
-      body = FormatFixed(d, precision < 0 ? 2 : precision);
+      const int decimals = precision < 0 ? 2 : precision;
+      if (width <= 0) {
+        AppendFixed(out, d, decimals);
+      } else {
+        std::string body;
+        AppendFixed(body, d, decimals);
+        AppendPadded(out, body, width, left, zeros && precision < 0);
+      }
     } else {
       std::int64_t n = 0;
       if (auto* p = std::get_if<std::int64_t>(&v)) n = *p;
       else if (auto* r = std::get_if<double>(&v)) n = static_cast<std::int64_t>(*r);
-      body = Integer(n, conv, precision);
+      // 64-bit digits, in hex or decimal, plus the zeros a precision asks for and a sign.
+      char small[80];
+      std::string large;
+      char* end = small + sizeof small;
+      if (precision > 64) {
+        large.resize(static_cast<std::size_t>(precision) + 24);
+        end = large.data() + large.size();
+      }
+      const char* p = IntegerChars(n, conv, precision, end);
+      AppendPadded(out, std::string_view(p, static_cast<std::size_t>(end - p)), width, left,
+                   zeros && precision < 0);
     }
-    out += Pad(std::move(body), width, left, zeros && precision < 0);
   }
+}
+
+std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args) {
+  std::string out;
+  out.reserve(pattern.size() + 16);
+  AppendFormat(out, pattern, args);
   return out;
 }
 

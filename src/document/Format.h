@@ -29,8 +29,9 @@ class FmtArg {
   FmtArg(const char* v) : v_(std::string_view(v)) {}
   // A text kept elsewhere and shown through str() (a container's name).
   template <typename T>
-    requires std::same_as<decltype(std::declval<const T&>().str()), const std::string&>
-  FmtArg(const T& v) : v_(std::string_view(v.str())) {}
+  requires std::same_as<decltype(std::declval<const T&>().str()), const std::string&> FmtArg(
+      const T& v)
+      : v_(std::string_view(v.str())) {}
 
   const std::variant<std::int64_t, double, std::string_view>& Value() const { return v_; }
 
@@ -42,10 +43,16 @@ class FmtArg {
 // '-' / '0' flags, width and precision ("%.2x" pads to two digits, "%.6f" six decimals), and "%%".
 // A missing or mismatched argument prints nothing for that directive.
 std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args);
+// The same, appended to `out`.
+void AppendFormat(std::string& out, std::string_view pattern, std::initializer_list<FmtArg> args);
 
 // Fixed-point text of a real with the given number of decimals, halves to even, in the user's
 // decimal separator.
 std::string FormatFixed(double value, int decimals);
+// The same, appended to `out`: the direct path for texts made of many values.
+void AppendFixed(std::string& out, double value, int decimals);
+// "%d" of an integer, appended to `out`.
+void AppendDecimal(std::string& out, std::int64_t value);
 
 // A real through a decimal pattern: "#" an optional digit, "0" a required digit, the first "." the
 // decimal separator (shown in the user's separator, and only when decimals follow), any other

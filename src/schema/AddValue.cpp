@@ -72,12 +72,28 @@ int SwatchComponent(float f) {
 
 int Swatch(int r, int g, int b) { return kSwatchImage + r + 256 * g + 65536 * b; }
 
-std::string Floats(const char* pattern, ByteReader& v, int n) {
+// "<a; b; c>" and the like: each value as "%f", between the brackets given.
+template <typename T>
+void AppendFixedList(std::string& out, char open, const T* values, int n, char close) {
+  out += open;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) out += "; ";
+    AppendFixed(out, static_cast<double>(values[i]), 2);
+  }
+  out += close;
+}
+
+void AppendFloats(std::string& out, char open, ByteReader& v, int n, char close) {
   float f[4] = {};
   for (int i = 0; i < n; ++i) f[i] = v.F32();
-  return n == 2 ? Format(pattern, {f[0], f[1]})
-         : n == 3 ? Format(pattern, {f[0], f[1], f[2]})
-                  : Format(pattern, {f[0], f[1], f[2], f[3]});
+  AppendFixedList(out, open, f, n, close);
+}
+
+// EnumName, appended without a copy of the name when it is in the table.
+void AppendEnumName(std::string& out, NameTable table, std::int64_t value) {
+  if (value >= 0 && static_cast<std::uint64_t>(value) < table.size())
+    out += table[static_cast<std::size_t>(value)];
+  else out += EnumName(table, value);
 }
 
 // Where the last values read go: a TLastValues, or the walk state's own fields.
@@ -113,23 +129,26 @@ struct TPlainRefs {
   std::int32_t Id(ByteReader& r) const { return ReadVarInt(r); }
 };
 
-// Reads one value; with kShow its text too. Every kind reads all it needs before it writes a last
-// value, so a value that does not fit leaves the last values as they were.
+// Reads one value; with kShow its text too, appended to `text`. Every kind reads all it needs
+// before it writes a last value, so a value that does not fit leaves the last values as they were.
 template <bool kShow, typename Refs>
 void ReadValue(TValueKind kind, ByteReader& cursor, const Refs& refs, NameTable names,
-               std::int32_t namesMax, TLastRefs last, TShownValue& shown) {
+               std::int32_t namesMax, TLastRefs last, std::string& text, int& image) {
   if (kind == vkString || kind == vkText) {
-    std::string text;
-    refs.String(cursor, text);
-    if (kind == vkText) text = ShortText(text);
-    if constexpr (kShow) shown.Text = text;
-    last.String = std::move(text);
+    std::string read;
+    refs.String(cursor, read);
+    if (kind == vkText) read = ShortText(read);
+    if constexpr (kShow) text += read;
+    last.String = std::move(read);
     return;
   }
   if (kind == vkRef) {
     // Not followed, but renumbered with the container it names in a remap walk.
     const std::int32_t id = refs.Id(cursor);
-    if constexpr (kShow) shown.Text = Format("#%d", {id});
+    if constexpr (kShow) {
+      text += '#';
+      AppendDecimal(text, id);
+    }
     return;
   }
 
@@ -140,35 +159,36 @@ void ReadValue(TValueKind kind, ByteReader& cursor, const Refs& refs, NameTable 
     case vkFloat:
     case vkFloat6:
       last.Float = v.F32();
-      if constexpr (kShow) shown.Text = Format(kind == vkFloat ? "%f" : "%.6f", {last.Float});
+      if constexpr (kShow)
+        AppendFixed(text, static_cast<double>(last.Float), kind == vkFloat ? 2 : 6);
       break;
     case vkVector3:
-      if constexpr (kShow) shown.Text = Floats("<%f; %f; %f>", v, 3);
+      if constexpr (kShow) AppendFloats(text, '<', v, 3, '>');
       last.VectorOffset = at;
       break;
     case vkAngles3: {
       if constexpr (kShow) {
         double a[3];
         for (double& x : a) x = static_cast<double>(v.F32()) * kDegreesPerRadian;
-        shown.Text = Format("<%f; %f; %f>", {a[0], a[1], a[2]});
+        AppendFixedList(text, '<', a, 3, '>');
       }
       last.VectorOffset = at;
       break;
     }
     case vkVector4:
-      if constexpr (kShow) shown.Text = Floats("<%f; %f; %f; %f>", v, 4);
+      if constexpr (kShow) AppendFloats(text, '<', v, 4, '>');
       last.VectorOffset = at;
       break;
     case vkVector4B:
-      if constexpr (kShow) shown.Text = Floats("[%f; %f; %f; %f]", v, 4);
+      if constexpr (kShow) AppendFloats(text, '[', v, 4, ']');
       last.VectorOffset = at;
       break;
     case vkMatrix43: {
       // The tree shows the translation row, completed to four columns.
       if constexpr (kShow) {
         v.Seek(36);
-        const float x = v.F32(), y = v.F32(), z = v.F32();
-        shown.Text = Format("[%f; %f; %f; %f]", {x, y, z, 1.0});
+        const float row[4] = {v.F32(), v.F32(), v.F32(), 1.0f};
+        AppendFixedList(text, '[', row, 4, ']');
       }
       last.VectorOffset = at;
       break;
@@ -176,56 +196,76 @@ void ReadValue(TValueKind kind, ByteReader& cursor, const Refs& refs, NameTable 
     case vkMatrix44:
       if constexpr (kShow) {
         v.Seek(48);
-        shown.Text = Floats("[%f; %f; %f; %f]", v, 4);
+        AppendFloats(text, '[', v, 4, ']');
       }
       last.VectorOffset = at;
       break;
     case vkInt32:
     case vkEnum32:
       last.Int32 = v.I32();
-      if constexpr (kShow)
-        shown.Text = kind == vkInt32 ? Format("%d", {last.Int32})
-                                     : EnumName(SelectedNames(names, namesMax), last.Int32);
+      if constexpr (kShow) {
+        if (kind == vkInt32) AppendDecimal(text, last.Int32);
+        else AppendEnumName(text, SelectedNames(names, namesMax), last.Int32);
+      }
       break;
     case vkBool:
       last.Byte = v.U8();
-      if constexpr (kShow) shown.Text = last.Byte != 0 ? "True" : "False";
+      if constexpr (kShow) text += last.Byte != 0 ? "True" : "False";
       break;
     case vkInt16:
       last.Int16 = v.U16();
-      if constexpr (kShow) shown.Text = Format("%d", {static_cast<std::int16_t>(last.Int16)});
+      if constexpr (kShow) AppendDecimal(text, static_cast<std::int16_t>(last.Int16));
       break;
     case vkColorF: {
       const float r = v.F32(), g = v.F32(), b = v.F32();
-      if constexpr (kShow) shown.Text = Format("<r:%f g:%f b:%f>", {r, g, b});
-      shown.Image = Swatch(SwatchComponent(r), SwatchComponent(g), SwatchComponent(b));
+      if constexpr (kShow) {
+        text += "<r:";
+        AppendFixed(text, static_cast<double>(r), 2);
+        text += " g:";
+        AppendFixed(text, static_cast<double>(g), 2);
+        text += " b:";
+        AppendFixed(text, static_cast<double>(b), 2);
+        text += '>';
+      }
+      image = Swatch(SwatchComponent(r), SwatchComponent(g), SwatchComponent(b));
       last.VectorOffset = at;
       break;
     }
     case vkColor4ub: {
       const int r = v.U8(), g = v.U8(), b = v.U8(), a = v.U8();
-      if constexpr (kShow) shown.Text = Format("<r:%d g:%d b:%d a:%d>", {r, g, b, a});
-      shown.Image = Swatch(r, g, b);
+      if constexpr (kShow) {
+        text += "<r:";
+        AppendDecimal(text, r);
+        text += " g:";
+        AppendDecimal(text, g);
+        text += " b:";
+        AppendDecimal(text, b);
+        text += " a:";
+        AppendDecimal(text, a);
+        text += '>';
+      }
+      image = Swatch(r, g, b);
       last.VectorOffset = at;
       break;
     }
     case vkHex32:
-      if constexpr (kShow) shown.Text = Format("0x%x", {v.U32()});
+      if constexpr (kShow) AppendFormat(text, "0x%x", {v.U32()});
       break;
     case vkVector2:
-      if constexpr (kShow) shown.Text = Floats("<%f; %f>", v, 2);
+      if constexpr (kShow) AppendFloats(text, '<', v, 2, '>');
       last.VectorOffset = at;
       break;
     case vkInt8:
       last.Byte = v.U8();
-      if constexpr (kShow) shown.Text = Format("%d", {static_cast<std::int8_t>(last.Byte)});
+      if constexpr (kShow) AppendDecimal(text, static_cast<std::int8_t>(last.Byte));
       break;
     case vkEnum8:
       last.Byte = v.U8();
-      if constexpr (kShow)
-        shown.Text = last.Byte == 0xFF ? "NONE"
-                                       : EnumName(SelectedNames(names, namesMax),
-                                                  static_cast<std::int8_t>(last.Byte));
+      if constexpr (kShow) {
+        if (last.Byte == 0xFF) text += "NONE";
+        else
+          AppendEnumName(text, SelectedNames(names, namesMax), static_cast<std::int8_t>(last.Byte));
+      }
       break;
     case vkFourCC: {
       // Stored last character first.
@@ -233,7 +273,7 @@ void ReadValue(TValueKind kind, ByteReader& cursor, const Refs& refs, NameTable 
       const auto& c = last.FourCC;
       last.String = {static_cast<char>(c[3]), static_cast<char>(c[2]), static_cast<char>(c[1]),
                      static_cast<char>(c[0])};
-      if constexpr (kShow) shown.Text = last.String;
+      if constexpr (kShow) text += last.String;
       break;
     }
     default:  // vkNone and codes past the table: nothing stored, nothing shown
@@ -251,9 +291,10 @@ TClassNode* AddValueNode(TWalkState& st, TClassNode* parent, const char* staticL
   TContainer* container = st.Container;
   const std::size_t start = st.Cursor.Pos();  // also where a cut begins
   const std::uint32_t version = container ? container->Version() : 0;
-  TShownValue shown;
+  std::string unused;
+  int image = 0;
   ReadValue<false>(kind, st.Cursor, TWalkRefs{Refs(st), container}, st.Names, st.NamesMax,
-                   RefsOf(st), shown);
+                   RefsOf(st), unused, image);
 
   std::string name;
   if (named) {
@@ -266,10 +307,9 @@ TClassNode* AddValueNode(TWalkState& st, TClassNode* parent, const char* staticL
   const std::int32_t namesMax = kind == vkEnum32 || kind == vkEnum8 ? st.NamesMax : -1;
   TNodeStore& store = parent->Store();
   if (!store.Doc) store.Doc = st.Doc;
-  TClassNode* node =
-      store.AddValue(parent, staticLabel, staticLabel ? std::string_view() : *label, kind,
-                     container, start, version, names, namesMax,
-                     kind == vkColorF || kind == vkColor4ub ? shown.Image : 0);
+  TClassNode* node = store.AddValue(parent, staticLabel, staticLabel ? std::string_view() : *label,
+                                    kind, container, start, version, names, namesMax,
+                                    kind == vkColorF || kind == vkColor4ub ? image : 0);
 
   if (st.CutFlag && container) {
     // The bytes go: the node keeps the text and handle they gave.
@@ -291,23 +331,30 @@ TShownValue FormatValue(TValueKind kind, ByteReader& cursor, TZyp& doc, TContain
   // Into a copy, so that a value that does not fit leaves `last` alone.
   TLastValues next = last;
   ReadValue<true>(kind, cursor, TWalkRefs{TRefReaders(doc), container}, names, namesMax,
-                  RefsOf(next), shown);
+                  RefsOf(next), shown.Text, shown.Image);
   last = std::move(next);
   return shown;
 }
 
+void AppendValueText(std::string& out, TValueKind kind, const TContainer& container,
+                     std::size_t offset, const TZyp& doc, NameTable names, std::int32_t namesMax) {
+  const std::size_t from = out.size();
+  TLastValues ignored;
+  int image = 0;
+  try {
+    if (offset > static_cast<std::size_t>(container.Size())) return;
+    ByteReader cursor = container.Reader(offset);
+    ReadValue<true>(kind, cursor, TPlainRefs{doc}, names, namesMax, RefsOf(ignored), out, image);
+  } catch (const EReadError&) {
+    out.resize(from);
+  }
+}
+
 std::string ValueText(TValueKind kind, const TContainer& container, std::size_t offset,
                       const TZyp& doc, NameTable names, std::int32_t namesMax) {
-  TShownValue shown;
-  TLastValues ignored;
-  try {
-    if (offset > static_cast<std::size_t>(container.Size())) return {};
-    ByteReader cursor = container.Reader(offset);
-    ReadValue<true>(kind, cursor, TPlainRefs{doc}, names, namesMax, RefsOf(ignored), shown);
-  } catch (const EReadError&) {
-    return {};
-  }
-  return shown.Text;
+  std::string text;
+  AppendValueText(text, kind, container, offset, doc, names, namesMax);
+  return text;
 }
 
 TClassNode* AddValueText(TWalkState& st, TClassNode* parent, std::string& label,

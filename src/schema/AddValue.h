@@ -27,7 +27,7 @@ struct TLastValues {
   std::int32_t Int32 = 0;                // vkInt32, vkEnum32
   float Float = 0;                       // vkFloat, vkFloat6
   std::array<std::uint8_t, 4> FourCC{};  // vkFourCC, in stored order
-  std::size_t VectorOffset = 0;          // cursor offset of the last vector, angle, colour or matrix
+  std::size_t VectorOffset = 0;  // cursor offset of the last vector, angle, colour or matrix
 };
 
 struct TShownValue {
@@ -46,6 +46,9 @@ TShownValue FormatValue(TValueKind kind, ByteReader& cursor, TZyp& doc, TContain
 // anything; "" when the value no longer fits there.
 std::string ValueText(TValueKind kind, const TContainer& container, std::size_t offset,
                       const TZyp& doc, NameTable names, std::int32_t namesMax);
+// The same, appended to `out`.
+void AppendValueText(std::string& out, TValueKind kind, const TContainer& container,
+                     std::size_t offset, const TZyp& doc, NameTable names, std::int32_t namesMax);
 
 // The walk's value step: reads one value at the walk's cursor, adds its node "%s = %s" under
 // `parent` (the text made when the node is shown, the edit handle when an editor asks) and returns

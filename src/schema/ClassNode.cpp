@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "document/CntrSet.h"
+#include "document/Format.h"
 #include "document/ZypLib.h"
 #include "schema/AddValue.h"
 #include "schema/EditHandles.h"
@@ -15,15 +16,11 @@
 
 namespace dravik {
 
-static_assert(sizeof(TClassNode) <= 64, "a class-tree node is kept to 64 bytes");
+static_assert(sizeof(TClassNode) <= 48, "a class-tree node is kept to 48 bytes");
 static_assert(std::is_trivially_destructible_v<TClassNode>, "blocks are released without visits");
 
 namespace {
 
-// Blocks are aligned to their size, so a node finds the block it lies in, and the block's first
-// bytes name the store.
-constexpr std::size_t kBlockBytes = 256 * 1024;
-constexpr std::size_t kBlockHeader = 64;  // the store pointer, then room to the first node
 constexpr std::uint32_t kStaticText = 0x80000000u;
 // A text number: the block (13 bits) and the offset in it (18 bits).
 constexpr unsigned kTextOffsetBits = 18;
@@ -32,14 +29,19 @@ constexpr std::size_t kTextBlocks = std::size_t{1} << (31 - kTextOffsetBits);
 
 }  // namespace
 
+// The block header: the store first (StoreOf reads it there), then the number of the block's
+// first node; the nodes begin kBlockHeader bytes in.
 struct TNodeStore::Block {
   TNodeStore* Store;
+  std::uint32_t First;
 };
+static_assert(sizeof(TNodeStore::Block) <= 64);
 
 // ---- Store -------------------------------------------------------------------------------------
 
 TNodeStore::TNodeStore() {
   NewText("");  // text 0, the empty text, before any other
+  used_ = 1;    // number 0 stands for no node
   root_ = NewNode(nullptr);
   nodesMade_ = 0;
 }
@@ -51,10 +53,8 @@ TNodeStore::~TNodeStore() {
 void TNodeStore::ClearNodes() {
   for (std::size_t i = 1; i < blocks_.size(); ++i) std::free(blocks_[i]);
   blocks_.resize(1);
-  char* base = reinterpret_cast<char*>(blocks_[0]);
-  next_ = base + kBlockHeader + sizeof(TClassNode);  // the root stays where it is
-  end_ = base + kBlockBytes;
-  root_->first_ = root_->last_ = nullptr;
+  used_ = NumberOf(*root_) + 1;  // the root stays where it is
+  root_->first_ = root_->last_ = 0;
   root_->flags_ = 0;
   nodesMade_ = 0;
   // The first text block stays too, as the first node block does: a tree that is cleared and
@@ -79,30 +79,38 @@ std::size_t TNodeStore::BytesHeld() const {
          data_.size() * (sizeof(TNodeData) + 4 * sizeof(void*));
 }
 
+std::uint32_t TNodeStore::NumberOf(const TClassNode& node) {
+  const auto address = reinterpret_cast<std::uintptr_t>(&node);
+  const auto* block = reinterpret_cast<const Block*>(address & ~std::uintptr_t{kBlockBytes - 1});
+  const auto* first =
+      reinterpret_cast<const TClassNode*>(reinterpret_cast<const char*>(block) + kBlockHeader);
+  return block->First + static_cast<std::uint32_t>(&node - first);
+}
+
 TClassNode* TNodeStore::NewNode(TClassNode* parent) {
-  // Both are null before the first block: compare what is left, never a pointer past null.
-  if (static_cast<std::size_t>(end_ - next_) < sizeof(TClassNode)) {
+  if (used_ == UINT32_MAX) throw std::length_error("a class tree of more than 4 billion nodes");
+  if (used_ / kNodesPerBlock >= blocks_.size()) {
     void* memory = nullptr;
     if (posix_memalign(&memory, kBlockBytes, kBlockBytes) != 0) throw std::bad_alloc();
     blocks_.reserve(blocks_.size() + 1);
     auto* block = static_cast<Block*>(memory);
     block->Store = this;
+    block->First = static_cast<std::uint32_t>(blocks_.size() * kNodesPerBlock);
     blocks_.push_back(block);
-    next_ = static_cast<char*>(memory) + kBlockHeader;
-    end_ = static_cast<char*>(memory) + kBlockBytes;
   }
-  auto* node = new (next_) TClassNode();
-  next_ += sizeof(TClassNode);
+  const std::uint32_t number = used_++;
+  auto* node = new (NodeAt(number)) TClassNode();
   ++nodesMade_;
   if (parent) {
-    node->Parent = parent;
+    node->Parent.number_ = NumberOf(*parent);
     if (parent->last_) {
-      node->row_ = parent->last_->row_ + 1;
-      parent->last_->next_ = node;
+      TClassNode* last = NodeAt(parent->last_);
+      node->row_ = last->row_ + 1;
+      last->next_ = number;
     } else {
-      parent->first_ = node;
+      parent->first_ = number;
     }
-    parent->last_ = node;
+    parent->last_ = number;
   }
   return node;
 }
@@ -143,7 +151,8 @@ std::uint32_t TNodeStore::NewText(std::string_view text) {
 
 std::uint32_t TNodeStore::StaticText(const char* text) {
   if (!text || !*text) return 0;
-  const auto [it, added] = staticIndex_.try_emplace(text, static_cast<std::uint32_t>(statics_.size()));
+  const auto [it, added] =
+      staticIndex_.try_emplace(text, static_cast<std::uint32_t>(statics_.size()));
   if (added) statics_.push_back(text);
   return it->second | kStaticText;
 }
@@ -183,8 +192,7 @@ TClassNode* TNodeStore::AddContainer(TClassNode* parent, std::string_view captio
 }
 
 TClassNode* TNodeStore::AddNamedContainer(TClassNode* parent, const char* prefix,
-                                          std::string_view name, int image,
-                                          TContainer* container) {
+                                          std::string_view name, int image, TContainer* container) {
   TClassNode* node = AddContainer(parent, {}, image, container);
   SetNamedCaption(*node, prefix, name);
   return node;
@@ -269,6 +277,22 @@ TClassNode* TNodeStore::AddContainerCaptioned(TClassNode* parent, const TCaption
 
 void TNodeStore::SetDeferred(TClassNode& node) { node.flags_ |= TClassNode::kDeferred; }
 
+bool TNodeStore::FoldLast(TClassNode& node, bool firstWalk) {
+  const std::uint32_t top = NumberOf(node);
+  if (!node.first_ || node.IsDeferred() || &node == root_) return false;
+  // Parents are made before their children, so the nodes made after `node` are all below it when
+  // each one's parent is `node` or made after it.
+  for (std::uint32_t n = top + 1; n < used_; ++n) {
+    const TClassNode* made = NodeAt(n);
+    if (made->Parent.number_ < top || (made->flags_ & TClassNode::kHasData)) return false;
+  }
+  used_ = top + 1;
+  node.first_ = node.last_ = 0;
+  node.flags_ |= TClassNode::kDeferred;
+  if (firstWalk) node.flags_ |= TClassNode::kFolded;
+  return true;
+}
+
 void TNodeStore::FixValueCaption(TClassNode& node, std::string_view caption) {
   DataOf(node);  // the handle, made while the bytes are still those of the node
   node.text_ = NewText(caption);
@@ -280,7 +304,7 @@ void TNodeStore::Expand(TClassNode& node) {
   BuildDeferred(node);
   const std::size_t count = node.BuiltChildren().size();
   if (count > 0 && Listener) Listener->ChildrenAboutToAppear(node, count);
-  node.flags_ &= static_cast<std::uint8_t>(~TClassNode::kDeferred);
+  node.flags_ &= static_cast<std::uint8_t>(~(TClassNode::kDeferred | TClassNode::kFolded));
   if (count > 0 && Listener) Listener->ChildrenAppeared();
 }
 
@@ -316,31 +340,37 @@ TClassNode* TNodeStore::CopySubtree(const TClassNode& from, TClassNode* parent,
   while (!stack.empty()) {
     const auto [n, c] = stack.back();
     stack.pop_back();
-    for (const TClassNode* child = n->first_; child; child = child->next_)
-      stack.emplace_back(child, copyOne(*child, c));
+    for (const TNodeRef& child : n->BuiltChildren())
+      stack.emplace_back(child.get(), copyOne(*child, c));
   }
   return top;
 }
 
 void TNodeStore::ReplaceNode(TClassNode& old, TClassNode& fresh) {
   TClassNode* parent = old.Parent;
-  if (!parent || fresh.Parent != parent || parent->last_ != &fresh || &old == &fresh) return;
+  if (!parent || fresh.Parent != parent || &old == &fresh) return;
+  const std::uint32_t oldNumber = NumberOf(old), freshNumber = NumberOf(fresh);
+  if (parent->last_ != freshNumber) return;
+  // The number of the sibling before a node; 0 for the first.
+  const auto before = [&](std::uint32_t number) {
+    std::uint32_t previous = 0;
+    for (std::uint32_t n = parent->first_; n && n != number; n = NodeAt(n)->next_) previous = n;
+    return previous;
+  };
   // Take `fresh` off the end of the list.
-  TClassNode* beforeFresh = nullptr;
-  for (TClassNode* n = parent->first_; n && n != &fresh; n = n->next_) beforeFresh = n;
-  if (beforeFresh) beforeFresh->next_ = nullptr;
-  else parent->first_ = nullptr;
+  const std::uint32_t beforeFresh = before(freshNumber);
+  if (beforeFresh) NodeAt(beforeFresh)->next_ = 0;
+  else parent->first_ = 0;
   parent->last_ = beforeFresh;
   // And into the place of `old`.
-  TClassNode* beforeOld = nullptr;
-  for (TClassNode* n = parent->first_; n && n != &old; n = n->next_) beforeOld = n;
-  if (beforeOld) beforeOld->next_ = &fresh;
-  else parent->first_ = &fresh;
+  const std::uint32_t beforeOld = before(oldNumber);
+  if (beforeOld) NodeAt(beforeOld)->next_ = freshNumber;
+  else parent->first_ = freshNumber;
   fresh.next_ = old.next_;
   fresh.row_ = old.row_;
-  if (parent->last_ == &old) parent->last_ = &fresh;
-  old.next_ = nullptr;
-  old.Parent = nullptr;
+  if (parent->last_ == oldNumber) parent->last_ = freshNumber;
+  old.next_ = 0;
+  old.Parent.number_ = 0;
 }
 
 // ---- Data made on request -------------------------------------------------------------------------
@@ -394,10 +424,8 @@ TNodeData TNodeStore::MakeData(const TClassNode& node) {
       handle->BodyVersion = node.version_;
       return handle;
     }
-    case TClassNode::kContainer:
-      return c;
-    default:
-      return {};
+    case TClassNode::kContainer: return c;
+    default: return {};
   }
 }
 
@@ -411,11 +439,6 @@ TNodeData& TNodeStore::DataOf(const TClassNode& node) {
 
 // ---- Node ----------------------------------------------------------------------------------------
 
-TNodeStore& TClassNode::Store() const {
-  const auto block = reinterpret_cast<std::uintptr_t>(this) & ~(kBlockBytes - 1);
-  return *reinterpret_cast<const TNodeStore::Block*>(block)->Store;
-}
-
 std::string TClassNode::Caption() const {
   const TNodeStore& store = Store();
   if (flags_ & kNamed) {
@@ -428,21 +451,19 @@ std::string TClassNode::Caption() const {
     case kValue: {
       text += " = ";
       if (store.Doc && container_) {
-        const NameTable names =
-            enums_ != 0 ? store.enums_[enums_ - 1u].first : NameTable();
+        const NameTable names = enums_ != 0 ? store.enums_[enums_ - 1u].first : NameTable();
         const std::int32_t namesMax = enums_ != 0 ? store.enums_[enums_ - 1u].second : -1;
-        text += ValueText(kind_, *container_, offset_, *store.Doc, names, namesMax);
+        AppendValueText(text, kind_, *container_, offset_, *store.Doc, names, namesMax);
       }
       return text;
     }
     case kArray:
     case kList:
       text += " [";
-      text += std::to_string(CountAt(container_, offset_));
+      AppendDecimal(text, CountAt(container_, offset_));
       text += ']';
       return text;
-    default:
-      return text;
+    default: return text;
   }
 }
 
@@ -461,7 +482,7 @@ void TClassNode::SetCaption(std::string_view caption) {
 
 TNodeChildren TClassNode::Children() const {
   if (IsDeferred()) Store().Expand(const_cast<TClassNode&>(*this));
-  return {first_, last_};
+  return BuiltChildren();
 }
 
 TClassNode* TClassNode::Add(std::string_view caption, int image, TNodeData data) {

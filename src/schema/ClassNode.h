@@ -4,8 +4,8 @@
 // A tree holds millions of nodes, so a node is small and keeps only what its caption needs: a
 // value node its label, its kind and where its bytes lie, and the text is made when someone asks
 // for it. The edit handle of a value, array or list is made the same way, when an editor asks.
-// Nodes live in blocks owned by their store (the tree), children linked as siblings; clearing a
-// tree releases its blocks at once.
+// Nodes live in blocks owned by their store (the tree), children linked as siblings by their 32-bit
+// numbers in the store rather than by pointers; clearing a tree releases its blocks at once.
 #pragma once
 
 #include <cstddef>
@@ -42,9 +42,25 @@ class TNodePayload {
 
 // What a node stands for: nothing (a group node), a container, a value, a value array, a
 // reference list, or some other payload.
-using TNodeData = std::variant<std::monostate, TContainer*, std::shared_ptr<TCntrVal>,
-                               std::shared_ptr<TSetCntr>, std::shared_ptr<TCntrSet>,
-                               std::shared_ptr<TNodePayload>>;
+using TNodeData =
+    std::variant<std::monostate, TContainer*, std::shared_ptr<TCntrVal>, std::shared_ptr<TSetCntr>,
+                 std::shared_ptr<TCntrSet>, std::shared_ptr<TNodePayload>>;
+
+// The link to a node's parent, read like a pointer to it (null for the invisible root and for a
+// node taken out of its tree). It holds the parent's number in the store, which it finds from its
+// own address: it lives inside the node, in the store's block.
+class TNodeLink {
+ public:
+  TNodeLink() = default;
+  TNodeLink(const TNodeLink&) = delete;
+  TNodeLink& operator=(const TNodeLink&) = delete;
+  operator TClassNode*() const;
+  TClassNode* operator->() const { return *this; }
+
+ private:
+  friend class TNodeStore;
+  std::uint32_t number_ = 0;
+};
 
 // A child as the child ranges give it: a pointer that reads like the owning pointers of a list.
 class TNodeRef {
@@ -80,7 +96,9 @@ class TNodeChildren {
       ++*this;
       return old;
     }
-    friend bool operator==(const iterator& a, const iterator& b) { return a.ref_.get() == b.ref_.get(); }
+    friend bool operator==(const iterator& a, const iterator& b) {
+      return a.ref_.get() == b.ref_.get();
+    }
 
    private:
     TNodeRef ref_;
@@ -109,7 +127,7 @@ class TNodeChildren {
 
 class TClassNode {
  public:
-  TClassNode* Parent = nullptr;
+  TNodeLink Parent;
 
   TClassNode(const TClassNode&) = delete;
   TClassNode& operator=(const TClassNode&) = delete;
@@ -126,8 +144,11 @@ class TClassNode {
   // The children. A container met again along another path gets them built here, the first time
   // anyone asks (IsDeferred); BuiltChildren gives what is built so far without building.
   TNodeChildren Children() const;
-  TNodeChildren BuiltChildren() const { return {first_, last_}; }
+  TNodeChildren BuiltChildren() const;
   bool IsDeferred() const { return (flags_ & kDeferred) != 0; }
+  // Deferred by FoldLast on the first walk of its container in the tree: the nodes below may show
+  // containers met nowhere before it (a repeat's show only containers met earlier).
+  bool IsFolded() const { return (flags_ & kFolded) != 0; }
   // The node's place among its siblings.
   std::size_t Row() const { return row_; }
 
@@ -169,43 +190,30 @@ class TClassNode {
     kHasData = 2,   // the store keeps data for the node (a handle made, or data set)
     kNamed = 4,     // a container node captioned "<prefix><type> [<Id>]" and its name, if any:
                     // the prefix is the text at `offset_`, the name the text
+    kFolded = 8,    // deferred by FoldLast on a first walk
   };
 
   TClassNode() = default;
   TNodePayload* Payload() const;
 
-  TClassNode* first_ = nullptr;
-  TClassNode* next_ = nullptr;
-  TClassNode* last_ = nullptr;
+  // Node numbers in the store; 0 is no node.
+  std::uint32_t first_ = 0;
+  std::uint32_t next_ = 0;
+  std::uint32_t last_ = 0;
   TContainer* container_ = nullptr;
-  std::uint32_t text_ = 0;     // a text of the store: the caption, or a value's label
+  std::uint32_t text_ = 0;  // a text of the store: the caption, or a value's label
   std::uint32_t row_ = 0;
   std::uint32_t offset_ = 0;   // of the value, or of the count of an array or list
   std::uint32_t version_ = 0;  // of the container's body when the node was made
   Form form_ = kText;
-  TValueKind kind_ = vkNone;   // of the value, or of an array's elements
+  TValueKind kind_ = vkNone;  // of the value, or of an array's elements
   std::uint8_t flags_ = 0;
-  std::uint8_t enums_ = 0;     // the store's entry of the name table of an enumerated value
+  std::uint8_t enums_ = 0;  // the store's entry of the name table of an enumerated value
 
  public:
   // Last, where it packs with the fields before it.
   int ImageIndex = 0;
 };
-
-inline TNodeChildren::iterator& TNodeChildren::iterator::operator++() {
-  ref_ = TNodeChildren::Next(ref_.get());
-  return *this;
-}
-
-inline TClassNode* TNodeChildren::Next(const TClassNode* node) { return node->next_; }
-
-inline std::size_t TNodeChildren::size() const { return last_ ? last_->row_ + 1 : 0; }
-
-inline TNodeRef TNodeChildren::operator[](std::size_t index) const {
-  TClassNode* n = first_;
-  for (; n && index > 0; --index) n = n->next_;
-  return n;
-}
 
 // Told before a deferred node's children are shown and after, so that a view showing the tree
 // can announce the new rows wherever the building was asked for.
@@ -259,8 +267,8 @@ class TNodeStore {
                        std::uint32_t version, NameTable names, std::int32_t namesMax, int image);
   TClassNode* AddArray(TClassNode* parent, const char* staticLabel, TValueKind kind,
                        TContainer* container, std::size_t offset);
-  TClassNode* AddList(TClassNode* parent, const char* staticLabel, int image,
-                      TContainer* container, std::size_t offset);
+  TClassNode* AddList(TClassNode* parent, const char* staticLabel, int image, TContainer* container,
+                      std::size_t offset);
   TClassNode* AddBoxed(TClassNode* parent, std::string_view caption, int image, TNodeData data);
   // How a container node's caption is made, to make another node with the same caption.
   struct TCaptionForm {
@@ -275,6 +283,11 @@ class TNodeStore {
                                     TContainer* container);
   // Marks a container node whose children are built on request (BuildDeferred).
   void SetDeferred(TClassNode& node);
+  // Gives back the nodes below `node`, the last nodes made, and marks it deferred, so that its
+  // children are built again when asked for; `firstWalk`: it shows its container's first walk in
+  // the tree (IsFolded). Nothing happens (false) when a node made after it is not below it or
+  // carries data of its own. The nodes given back still count as made.
+  bool FoldLast(TClassNode& node, bool firstWalk);
   // Makes a value node's handle now, and replaces its caption by the text given (the caption is
   // then fixed): for values whose bytes are about to change under the walk.
   void FixValueCaption(TClassNode& node, std::string_view caption);
@@ -302,28 +315,83 @@ class TNodeStore {
 
  private:
   friend class TClassNode;
+  friend class TNodeLink;
+  friend class TNodeChildren;
+
+ public:
   struct Block;
 
+ private:
   TClassNode* NewNode(TClassNode* parent);
+  // A node by its number (not 0), and the number of a node of this store.
+  TClassNode* NodeAt(std::uint32_t number) const;
+  static std::uint32_t NumberOf(const TClassNode& node);
+  static TNodeStore& StoreOf(const void* inBlock);
   std::uint8_t EnumEntry(NameTable names, std::int32_t namesMax);
   TNodeData MakeData(const TClassNode& node);
   TNodeData& DataOf(const TClassNode& node);
 
+  // Blocks are aligned to their size, so a node finds the block it lies in, and the block's first
+  // bytes name the store.
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
+  static constexpr std::size_t kBlockHeader = 64;
+  static constexpr std::size_t kNodesPerBlock = (kBlockBytes - kBlockHeader) / sizeof(TClassNode);
+
   std::vector<Block*> blocks_;
-  char* next_ = nullptr;
-  char* end_ = nullptr;
+  std::uint32_t used_ = 0;  // node numbers handed out, the unused number 0 included
   TClassNode* root_ = nullptr;
   std::size_t nodesMade_ = 0;
   // Texts, each its 4-byte length and its bytes, in blocks that never move: a text's number is
   // its block and its offset there.
   std::vector<std::unique_ptr<char[]>> textBlocks_;
-  std::size_t textUsed_ = 0;   // of the last block
-  std::size_t textSpace_ = 0;  // of the last block
-  std::size_t textBytes_ = 0;  // of all blocks
-  std::vector<const char*> statics_;         // static texts, by number
+  std::size_t textUsed_ = 0;          // of the last block
+  std::size_t textSpace_ = 0;         // of the last block
+  std::size_t textBytes_ = 0;         // of all blocks
+  std::vector<const char*> statics_;  // static texts, by number
   std::unordered_map<const char*, std::uint32_t> staticIndex_;
   std::vector<std::pair<NameTable, std::int32_t>> enums_;
   std::unordered_map<const TClassNode*, TNodeData> data_;
 };
+
+// ---- Inline --------------------------------------------------------------------------------------
+
+inline TClassNode* TNodeStore::NodeAt(std::uint32_t number) const {
+  char* block = reinterpret_cast<char*>(blocks_[number / kNodesPerBlock]);
+  return reinterpret_cast<TClassNode*>(block + kBlockHeader) + number % kNodesPerBlock;
+}
+
+inline TNodeStore& TNodeStore::StoreOf(const void* inBlock) {
+  const auto block = reinterpret_cast<std::uintptr_t>(inBlock) & ~std::uintptr_t{kBlockBytes - 1};
+  return **reinterpret_cast<TNodeStore* const*>(block);
+}
+
+inline TNodeLink::operator TClassNode*() const {
+  return number_ ? TNodeStore::StoreOf(this).NodeAt(number_) : nullptr;
+}
+
+inline TNodeStore& TClassNode::Store() const { return TNodeStore::StoreOf(this); }
+
+inline TNodeChildren TClassNode::BuiltChildren() const {
+  if (!first_) return {nullptr, nullptr};
+  const TNodeStore& store = Store();
+  return {store.NodeAt(first_), store.NodeAt(last_)};
+}
+
+inline TClassNode* TNodeChildren::Next(const TClassNode* node) {
+  return node->next_ ? node->Store().NodeAt(node->next_) : nullptr;
+}
+
+inline TNodeChildren::iterator& TNodeChildren::iterator::operator++() {
+  ref_ = TNodeChildren::Next(ref_.get());
+  return *this;
+}
+
+inline std::size_t TNodeChildren::size() const { return last_ ? last_->row_ + 1 : 0; }
+
+inline TNodeRef TNodeChildren::operator[](std::size_t index) const {
+  TClassNode* n = first_;
+  for (; n && index > 0; --index) n = Next(n);
+  return n;
+}
 
 }  // namespace dravik

@@ -403,6 +403,10 @@ const char* StackFloor() {
   return floor;
 }
 
+// The level of the first container nodes that a walk building on request leaves unbuilt: the top
+// container's node is 0, and the window opens it.
+constexpr int kFirstFoldedLevel = 2;
+
 bool StackNearlyUsed() {
   char here;
   const char* floor = StackFloor();
@@ -478,11 +482,14 @@ class TWalkSession {
   // that a walk of the same container started from a node there later meets the same path.
   bool PathIsAncestry(const TClassNode* parent) const;
   TClassNode* AddDeferred(TContainer* c, TClassNode* parent, const TClassTree::TShownWhole& shown);
+  // The options a deferred node is built with when it is opened.
   void RunScript(TWalkState& st, const TScript* script);
   TClassNode* RunWalk(TContainer* c, TClassNode* parent, TClassNode* existing);
 
   std::vector<TFrame> path_;
   std::vector<const TContainer*> shown_;  // sorted, filled only once the budget is spent
+  // The walk builds containers' first walks in the tree: a whole walk, or a folded node's.
+  bool firstWalk_ = true;
   std::size_t startNodes_;
   std::size_t startBytes_;
   std::size_t cuts_ = 0;  // containers shown short for the depth or the budget
@@ -748,6 +755,11 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
                        !st.ContainerNode->BuiltChildren().empty();
     // The latest whole walk answers: after an edit the container shows what its bytes say now.
     Tree.SetShownWhole(c, shown);
+    // Below the first two levels nothing is seen until it is opened: such a container keeps only
+    // its own node, and its fields are built again when it is opened, as a repeat's are.
+    if (shown.Replayable && NodeLevel(st.ContainerNode) >= kFirstFoldedLevel &&
+        Tree.FoldLast(*st.ContainerNode, firstWalk_))
+      Tree.deferOptions_ = DeferredOptions(Options);
   }
   return st.ContainerNode ? st.ContainerNode : parent;
 }
@@ -755,6 +767,7 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
 void TWalkSession::WalkDeferred(TClassNode& node) {
   TContainer* c = node.AsContainer();
   if (!c) return;
+  firstWalk_ = node.IsFolded();
   std::vector<const TClassNode*> above;
   for (const TClassNode* n = node.Parent; n; n = n->Parent)
     if (n->AsContainer()) above.push_back(n);
@@ -765,13 +778,16 @@ void TWalkSession::WalkDeferred(TClassNode& node) {
 
 void TClassTree::BuildDeferred(TClassNode& node) {
   if (!Doc || !list_ || !Current()) return;
-  if (OnDemandSpent()) {
+  // A first walk folded away is what a whole walk builds at once: only repeats count.
+  const bool repeat = !node.IsFolded();
+  if (repeat && OnDemandSpent()) {
     BudgetReported = true;
     return;
   }
   const std::size_t nodes = NodesMade(), bytes = BytesHeld();
   TWalkSession session(*Doc, *this, deferOptions_);
   session.WalkDeferred(node);
+  if (!repeat) return;
   onDemandNodes_ += NodesMade() - nodes;
   onDemandBytes_ += BytesHeld() - bytes;
 }

@@ -224,8 +224,9 @@ struct TWalkOptions {
   TUiLinks* links = nullptr;            // gets the count of containers reached; none when null
   // A container met again along another path gets only its own node when its first walk showed
   // it whole and changed nothing outside its own node: the children are built when first asked
-  // for (TClassNode::Children, or a view fetching them), exactly as they would be now. Off, every
-  // path is walked at once.
+  // for (TClassNode::Children, or a view fetching them), exactly as they would be now. So does a
+  // container two levels or more below the top once its first walk has shown it whole: its fields
+  // wait until it is opened. Off, every path is walked at once and kept.
   bool deferRepeats = false;
   // Counts the containers reached (and moves the progress of `links`); no counting when null.
   TWalkVisits* visits = nullptr;

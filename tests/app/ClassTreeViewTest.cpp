@@ -202,9 +202,14 @@ class ClassTreeViewTest : public QObject {
       QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
       QTreeView view;
       view.setModel(&model);
+      // The repeat, found among the nodes built so far without building any.
       TClassNode* deferred = nullptr;
-      for (TClassNode* n = model.First(); n && !deferred; n = model.NextBuilt(n))
-        if (n->IsDeferred()) deferred = n;
+      for (std::vector<TClassNode*> stack{&tree.Root}; !stack.empty() && !deferred;) {
+        TClassNode* n = stack.back();
+        stack.pop_back();
+        if (n->IsDeferred() && !n->IsFolded()) deferred = n;
+        for (const TNodeRef& child : n->BuiltChildren()) stack.push_back(child.get());
+      }
       QVERIFY2(deferred, how);
       const QModelIndex at = model.IndexOf(deferred);
       QVERIFY(model.hasChildren(at));

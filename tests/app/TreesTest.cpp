@@ -186,6 +186,43 @@ class TreesTest : public QObject {
     QCOMPARE(o.w.Tree(), before);
   }
 
+  // A container two levels below the top waits, its fields unbuilt, until it is opened: the
+  // type tree still finds a container that only such a node holds, and the view opens it.
+  void deepContainersAreBuiltWhenOpened() {
+    Bytes skin{0, 0, 0};
+    PutVar(skin, 1);
+    FileSpec f;
+    f.strings = {"deep"};
+    f.Add("XGroup", GroupBody({2})).Add("XGroup", GroupBody({3})).Add("XSkin", skin);
+    TempDir dir;
+    for (const bool byTypeTree : {true, false}) {
+      Window w;
+      w->OpenDocument(WriteFile(dir, "deep.zyp", f.Build()));
+      auto* model = w->ClassModel();
+      TClassNode* middle = model->First()->BuiltChildren().front()->BuiltChildren().front().get();
+      QCOMPARE(middle->Caption(), std::string("XGroup [2]"));
+      QVERIFY(middle->IsDeferred());
+      QVERIFY(middle->BuiltChildren().empty());
+      if (byTypeTree) {
+        w.Control<QTreeView>("TypeTree")->setCurrentIndex(
+            w->TypeModel()->FindContainer(w->Doc().Containers[3]));
+        QCOMPARE(w->SelectedNode()->Caption(), std::string("XSkin [3] \"deep\""));
+      } else {
+        QTreeView* view = w->ClassTreeView();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        view->setCurrentIndex(model->IndexOf(middle->Parent));
+        QTest::keyClick(view, Qt::Key_Plus);
+        view->setCurrentIndex(model->IndexOf(middle));
+        QTest::keyClick(view, Qt::Key_Plus);
+        QVERIFY(view->isExpanded(model->IndexOf(middle)));
+        QCOMPARE(model->rowCount(model->IndexOf(middle)), 1);
+      }
+      QCOMPARE(w.Tree(), (QStringList{"XGroup [1]", "  childs [1]", "    XGroup [2]",
+                                      "      childs [1]", "        XSkin [3] \"deep\""}));
+    }
+  }
+
   void forceRebuildsFromTheChosenContainer() {
     Opened o;
     QCheckBox* forceOn = o.w.Control<QCheckBox>("ForceOn");

@@ -444,9 +444,10 @@ class ValueEditorTest : public QObject {
 
   void aBodyChangedBehindTheTreeIsRefused() {
     Opened o;
-    o.Values()->LoadFromStream(o.Body());  // a new body: the tree's handles are stale
+    TClassNode* size = o.w.Node("Size = 9");  // shown while the body is the one the walk read
+    o.Values()->LoadFromStream(o.Body());     // a new body: the tree's handles are stale
     const Bytes before = o.Body();
-    QVERIFY(!o.ChangeValue(o.w.Node("Size = 9"), [](TChgValForm& f) { f.Apply->click(); }));
+    QVERIFY(!o.ChangeValue(size, [](TChgValForm& f) { f.Apply->click(); }));
     QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
     QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
     QVERIFY(o.Body() == before);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "document/Format.h"
 
@@ -24,6 +25,12 @@ TEST(Format, Directives) {
       {Format("%s=%s%%", {"a", std::string("b")}), "a=b%"},
       {Format("%d %d", {1}), "1 "},
       {Format("%q%d", {5}), "%q5"},
+      // Widths and flags around each kind, and a precision longer than any number.
+      {Format("[%8.3f|%-7f|%06f|%08.2f]", {1.5, 2.0, -1.5, 1.5}),
+       "[   1.500|2.00   |-01.50|    1.50]"},
+      {Format("[%-5s|%5s|%.2s|%x]", {"ab", "cd", "xyz", -1}), "[ab   |   cd|xy|FFFFFFFF]"},
+      {Format("%.70d", {-5}), "-" + std::string(69, '0') + "5"},
+      {Format("%d%", {1}), "1%"},
   };
   for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
 }
@@ -54,8 +61,8 @@ TEST(Format, FixedPointOfFloatsMatchesTheExactConversion) {
     if (!std::isfinite(f)) continue;
     for (int d : {0, 2, 6}) {
       char buf[400];
-      auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f),
-                             std::chars_format::fixed, d);
+      auto r =
+          std::to_chars(buf, buf + sizeof buf, static_cast<double>(f), std::chars_format::fixed, d);
       std::string want(buf, r.ptr);
       if (want[0] == '-' && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
       ASSERT_EQ(FormatFixed(f, d), want) << b << " with " << d;

@@ -61,5 +61,66 @@ TEST(ClassNodeStore, ContainerCaptionsSurviveCopiesAndEdits) {
   EXPECT_EQ(second->AsContainer(), nullptr);
 }
 
+// Nodes are linked by their numbers in the store; the numbers of a large tree cross many blocks.
+TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
+  const auto captions = [](const TClassNode& parent) {
+    std::vector<std::string> out;
+    for (const TNodeRef& child : parent.Children()) out.push_back(child->Caption());
+    return out;
+  };
+  TClassTree tree;
+  for (int round = 0; round < 2; ++round) {  // the second after a clear, in reused blocks
+    TClassNode* a = tree.Root.Add("a");
+    TClassNode* b = tree.Root.Add("b");
+    std::vector<std::string> wantA, wantB;
+    for (int i = 0; i < 20000; ++i) {
+      TClassNode* parent = i % 2 ? b : a;
+      TClassNode* child = parent->Add(std::to_string(i));
+      (i % 2 ? wantB : wantA).push_back(std::to_string(i));
+      if (i % 997 == 0) child->Add("below " + std::to_string(i));
+      ASSERT_EQ(static_cast<TClassNode*>(child->Parent), parent) << i;
+      ASSERT_EQ(child->Row(), static_cast<std::size_t>(i / 2)) << i;
+    }
+    EXPECT_EQ(captions(*a), wantA);
+    EXPECT_EQ(captions(*b), wantB);
+    EXPECT_EQ(b->Children()[9999]->Caption(), "19999");
+    EXPECT_EQ(b->Children().back()->Caption(), "19999");
+    EXPECT_EQ(a->Children()[1994 / 2]->Children().front()->Caption(), "below 1994");
+    EXPECT_EQ(static_cast<TClassNode*>(tree.Root.Children().back()->Parent), &tree.Root);
+    EXPECT_EQ(tree.Root.Parent, nullptr);
+
+    TClassTree copy;
+    TClassNode* b2 = copy.CopySubtree(*b, &copy.Root);
+    EXPECT_EQ(captions(*b2), wantB);
+    EXPECT_EQ(b2->Children()[997 / 2]->Children().front()->Caption(), "below 997");
+    tree.ClearNodes();
+  }
+}
+
+TEST(ClassNodeStore, ReplaceNodeTakesTheOldPlace) {
+  TClassTree tree;
+  TClassNode* p = tree.Root.Add("p");
+  TClassNode* x = p->Add("x");
+  TClassNode* y = p->Add("y");
+  TClassNode* z = p->Add("z");
+  const auto shown = [&] {
+    std::string out;
+    for (const TNodeRef& c : p->Children()) out += c->Caption() + std::to_string(c->Row());
+    return out;
+  };
+  TClassNode* w = p->Add("w");
+  tree.ReplaceNode(*y, *w);  // a middle child
+  EXPECT_EQ(shown(), "x0w1z2");
+  EXPECT_EQ(y->Parent, nullptr);
+  TClassNode* v = p->Add("v");
+  tree.ReplaceNode(*z, *v);  // the last
+  EXPECT_EQ(shown(), "x0w1v2");
+  EXPECT_EQ(p->Children().back().get(), v);
+  TClassNode* u = p->Add("u");
+  tree.ReplaceNode(*x, *u);  // the first
+  EXPECT_EQ(shown(), "u0w1v2");
+  EXPECT_EQ(static_cast<TClassNode*>(u->Parent), p);
+}
+
 }  // namespace
 }  // namespace dravik

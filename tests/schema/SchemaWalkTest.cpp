@@ -449,6 +449,30 @@ TEST(SchemaWalk, ARepeatOpenedAfterItsWalkTakesNothingOfThatWalksCountingOrRepor
   EXPECT_EQ(DumpClassTree(tree), whole);
 }
 
+// Containers below the first two levels keep only their node until opened; opening them is what
+// a whole walk builds at once, so the budget for repeats does not stop it.
+TEST(SchemaWalk, FirstWalksBuiltOnDemandIgnoreTheRepeatBudget) {
+  Doc d;
+  TWalkOptions options;
+  options.scripts = &TestScripts();
+  std::vector<std::uint32_t> items;
+  for (std::uint32_t i = 2; i <= 201; ++i) items.push_back(i);
+  d.Add(XTypes::XFloatResourceDetails, ListBody(items));
+  for (std::int32_t i = 2; i <= 201; ++i) d.Add(XTypes::XGroup, RefBody(0, i));
+  const std::string whole = d.Walk(d.doc.Containers[1], options);
+
+  options.deferRepeats = true;
+  options.nodeBudget = 50;
+  TClassTree tree;
+  BuildClassTree(d.doc, d.doc.Containers[1], tree, options);
+  const TClassNode& group = *tree.Root.Children()[0]->Children()[0]->BuiltChildren()[150];
+  EXPECT_TRUE(group.IsFolded());
+  EXPECT_TRUE(group.BuiltChildren().empty());
+  EXPECT_EQ(DumpClassTree(tree), whole);
+  EXPECT_FALSE(tree.BudgetReported);
+  EXPECT_TRUE(tree.Errors.empty());
+}
+
 TEST(SchemaWalk, ABudgetSpentWithoutRepeatsSaysNothingOfRepeats) {
   // Many distinct containers and a small budget: nothing is met again, so nothing is cut.
   Doc d;

@@ -91,7 +91,7 @@ std::pair<std::size_t, qsizetype> CharacterAt(const QString& text, qsizetype i) 
 TPopupMenuState PopupMenuRules(const TClassNode* node, bool treeComplete, bool editionQ3D) {
   TPopupMenuState s;
   if (!node) return s;
-  const TClassNode* parent = NodeLevel(node) > 0 ? node->Parent : nullptr;
+  const TClassNode* parent = NodeLevel(node) > 0 ? static_cast<TClassNode*>(node->Parent) : nullptr;
   const TContainer* c = node->AsContainer();
   const TContainer* parentContainer = parent ? parent->AsContainer() : nullptr;
 
