@@ -1,0 +1,60 @@
+// Fuzz target of scene building from container bytes: loads the input as a container file and,
+// for the root and a bounded number of containers (FuzzDocument.h), walks the class tree from the
+// container and builds its scene as selecting it does. Every node of the scene then goes through
+// what the 3D view computes before it draws: the skinning, the arrays its faces read and whether
+// they fit, its index list, and its animation from the clip the build chose.
+//
+// Seeds: an empty document, and the sample document read in every edition.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "FuzzDocument.h"
+#include "FuzzScene.h"
+#include "FuzzTarget.h"
+#include "animation/AnimClips.h"
+#include "animation/Interpolation.h"
+#include "scene/NodeDrawData.h"
+
+using namespace dravik;
+
+// As for the container reader (ZypFuzz.cpp), with the scene nodes and the pictures of the
+// images met besides.
+const fuzz::THeapBound fuzz::kHeapBound{512, std::size_t{64} << 20};
+
+namespace {
+
+void Draw(TMesh& node) {
+  if (UsesSkinning(node)) SkinVertices(node);
+  if (FacesFitSources(node, ChooseFaceSources(node))) FlatFaceIndices(node.Faces);
+  TNodeTransform transform = TNodeTransform::Of(node);
+  TNodeAnimation animation;
+  EvaluateNode(CurrentClip, node.Name, transform, animation, node.Kind == "BG", std::nullopt);
+  for (const auto& child : node.Children)
+    if (child) Draw(*child);
+}
+
+}  // namespace
+
+void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
+  // The clip library of a build stays until the next one reads another: an input starts with
+  // none, whatever the one before it read.
+  AnimClips.Clear();
+  CurrentClip = BaseClip = nullptr;
+  TZyp doc;
+  if (!LoadInput(doc, input)) return;
+  TSceneRoot scene(&doc.Containers);
+  const std::vector<std::int32_t> starts = StartIds(doc, input);
+  for (std::int32_t id : starts) {
+    TContainer* container = doc.Containers[id];
+    if (!container) continue;
+    BuildClassTree(doc, container, RunClassTree(), WalkOptions(starts.size()));
+    BuildScene(doc, scene, *container);
+    if (TMesh* root = scene.Mesh()) Draw(*root);
+  }
+  AnimClips.Clear();
+  CurrentClip = BaseClip = nullptr;
+}
+
+std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() { return ContainerFileSeeds(); }
