@@ -7,7 +7,6 @@
 //
 // Seeds: keys copied by the editor's own writer (one key, several with negative and large
 // values), and a line with one field missing.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -28,21 +28,6 @@ const fuzz::THeapBound fuzz::kHeapBound{64, std::size_t{4} << 20};
 
 namespace {
 
-// Textures are looked up in a folder that does not exist: the import then keeps every image.
-constexpr const char* kNoFolder = "/nonexistent";
-
-bool SamePoints(const AVer& a, const AVer& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TVec3)) == 0);
-}
-
-bool SameCorners(const AFace& a, const AFace& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].a != b[i].a || a[i].b != b[i].b || a[i].c != b[i].c) return false;
-  return true;
-}
-
 void ImportIntoCrate(const TMesh& mesh, bool strips) {
   TZyp doc;
   fuzz::OpenSample(doc);
@@ -50,15 +35,15 @@ void ImportIntoCrate(const TMesh& mesh, bool strips) {
   if (strips && !ConvertAll(doc, TConversion::TrianglesToStrip, quiet).Done())
     fuzz::Broken("the sample's triangle sets do not become strip sets");
   TContainer& crate = *fuzz::FirstOfType(doc, XTypes::XShape);
-  if (!WriteBackMesh(doc, mesh, crate, kNoFolder, {}, quiet).Done()) return;
+  if (!WriteBackMesh(doc, mesh, crate, fuzz::kNoTextureFolder, {}, quiet).Done()) return;
   BuildClassTree(doc, doc.Root, fuzz::RunClassTree());
   TSceneRoot scene(&doc.Containers);
   const TMeshBuild build = fuzz::BuildScene(doc, scene, crate);
   const TMesh* shape = scene.Mesh();
   if (!build.Error.empty() || !shape) fuzz::Broken("an imported shape does not build again");
-  if (!SamePoints(shape->Vertices, mesh.Vertices))
+  if (!fuzz::SamePoints(shape->Vertices, mesh.Vertices))
     fuzz::Broken("an imported shape builds with other vertices");
-  if (!strips && !SameCorners(shape->Faces, mesh.Faces))
+  if (!strips && !fuzz::SameCorners(shape->Faces, mesh.Faces))
     fuzz::Broken("an imported shape builds with other faces");
 }
 
@@ -88,7 +73,7 @@ void ImportIntoCollision(const TMesh& mesh) {
   collision.LoadFromStream(CollisionBody());
   doc.Containers.Add(std::move(owned));
   TUiLinks quiet;
-  if (!WriteBackMesh(doc, mesh, collision, kNoFolder, {}, quiet).Done()) return;
+  if (!WriteBackMesh(doc, mesh, collision, fuzz::kNoTextureFolder, {}, quiet).Done()) return;
   TSceneRoot scene(&doc.Containers);
   fuzz::BuildScene(doc, scene, collision);
 }

@@ -2,6 +2,7 @@
 // the build of one container's scene.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,24 @@ inline TMeshBuild BuildScene(TZyp& doc, TSceneRoot& root, TContainer& container)
   TFuzzMeshHost host(doc, &container);
   TTextureUploads textures;
   return BuildMesh(doc, root, host, textures, container);
+}
+
+// The folder the textures an imported model names are looked up in: one that does not exist, so
+// that the import keeps every image and no input reads a file of the machine it runs on.
+inline constexpr const char* kNoTextureFolder = "/nonexistent";
+
+// Whether two lists of positions hold the same values, bit for bit.
+inline bool SamePoints(const AVer& a, const AVer& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TVec3)) == 0);
+}
+
+// Whether two lists of faces name the same corners in the same order (their flags aside).
+inline bool SameCorners(const AFace& a, const AFace& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].a != b[i].a || a[i].b != b[i].b || a[i].c != b[i].c) return false;
+  return true;
 }
 
 }  // namespace dravik::fuzz

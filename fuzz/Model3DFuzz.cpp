@@ -43,18 +43,6 @@ std::unique_ptr<TMesh> Node(const char* kind, const char* name) {
   return n;
 }
 
-bool SameCorners(const AFace& a, const AFace& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].a != b[i].a || a[i].b != b[i].b || a[i].c != b[i].c) return false;
-  return true;
-}
-
-bool SamePoints(const AVer& a, const AVer& b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(TVec3)) == 0);
-}
-
 // The node whose data a label of the imported tree stands for: the first label of that kind under
 // a label, depth first; null when there is none.
 const TMesh* NodeOf(const TTreeLabel& label, TLabelData data) {
@@ -73,8 +61,8 @@ void ImportIntoCrate(const TZyp3DModel& model) {
   const TLabelForest containers = BuildMeshStructTree(*crate);
   if (!CompareTrees(model.Labels, containers).Equal) return;
   TUiLinks quiet;
-  // Textures are looked up in a folder that does not exist: the import then keeps every image.
-  if (!WriteBackZyp3D(doc, model.Labels, containers, "/nonexistent", {}, quiet).Done()) return;
+  if (!WriteBackZyp3D(doc, model.Labels, containers, fuzz::kNoTextureFolder, {}, quiet).Done())
+    return;
   BuildClassTree(doc, doc.Root, fuzz::RunClassTree());
   TSceneRoot scene(&doc.Containers);
   const TMeshBuild build = fuzz::BuildScene(doc, scene, *crate);
@@ -83,7 +71,8 @@ void ImportIntoCrate(const TZyp3DModel& model) {
   const TMesh* faces = NodeOf(model.Labels.front(), TLabelData::Faces);
   const TMesh* vertices = NodeOf(model.Labels.front(), TLabelData::Vertices);
   if (!faces || !vertices) fuzz::Broken("a shape's labels name no node");
-  if (!SameCorners(shape->Faces, faces->Faces) || !SamePoints(shape->Vertices, vertices->Vertices))
+  if (!fuzz::SameCorners(shape->Faces, faces->Faces) ||
+      !fuzz::SamePoints(shape->Vertices, vertices->Vertices))
     fuzz::Broken("an imported shape builds with other faces or vertices");
 }
 
