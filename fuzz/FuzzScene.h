@@ -38,12 +38,16 @@ class TFuzzMeshHost : public IMeshHost {
   TViewCamera camera_;
 };
 
+// A build's byte budget, as the window's is (SceneByteBudget), but smaller: an input that
+// references one shape from everywhere still ends in a fraction of a second.
+inline constexpr std::size_t kFuzzSceneBytes = std::size_t{32} << 20;
+
 // Builds the scene of a container into the root as selecting it in the class tree does; the
 // textures it queues are dropped.
 inline TMeshBuild BuildScene(TZyp& doc, TSceneRoot& root, TContainer& container) {
   TFuzzMeshHost host(doc, &container);
   TTextureUploads textures;
-  return BuildMesh(doc, root, host, textures, container);
+  return BuildMesh(doc, root, host, textures, container, kFuzzSceneBytes);
 }
 
 // The folder the textures an imported model names are looked up in: one that does not exist, so

@@ -19,9 +19,10 @@
 
 using namespace dravik;
 
-// As for the container reader (ZypFuzz.cpp), with the scene nodes and the pictures of the
-// images met besides.
-const fuzz::THeapBound fuzz::kHeapBound{512, std::size_t{64} << 20};
+// As for the container reader (ZypFuzz.cpp), with a scene besides: what the build counts against
+// its budget (kFuzzSceneBytes) and what it does not count, the nodes' names and the room their
+// arrays grow into.
+const fuzz::THeapBound fuzz::kHeapBound{512, std::size_t{160} << 20};
 
 namespace {
 
