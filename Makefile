@@ -43,24 +43,16 @@ bench: deps
 	$(BENCH_DIR)/bench/dxt_bench
 	$(BENCH_DIR)/bench/model_bench
 
-# Fuzzes every reader of outside bytes (fuzz/), each for its share of FUZZ_SECONDS, starting from
-# the seeds its replay driver writes (not part of `make test`). Findings land in build/fuzz/findings.
+# Fuzzes every reader of outside bytes (fuzz/), each for its share of FUZZ_SECONDS, with its own
+# input size and time limit and the memory limit FUZZ_RSS_MB (not part of `make test`, which
+# replays the seeds). Findings land in build/fuzz/findings, each target's log in build/fuzz/logs.
 FUZZ_DIR := build/fuzz
-FUZZ_SECONDS ?= 600
+FUZZ_SECONDS ?= 1200
+FUZZ_RSS_MB ?= 2048
 fuzz: deps
 	@[ -f $(FUZZ_DIR)/CMakeCache.txt ] || cmake --preset fuzz -G "$(GENERATOR)"
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target dravik_fuzz_all
-	@targets="$$(cat $(FUZZ_DIR)/fuzz/targets.txt)"; \
-	share=$$(( $(FUZZ_SECONDS) / $$(echo $$targets | wc -w) )); [ $$share -gt 0 ] || share=1; \
-	mkdir -p $(FUZZ_DIR)/findings; status=0; \
-	for t in $$targets; do \
-	  corpus=$(FUZZ_DIR)/corpus/$$t; mkdir -p $$corpus; \
-	  $(FUZZ_DIR)/fuzz/$${t}_replay --write-seeds $$corpus || exit 1; \
-	  case $$t in zyp*) $(FUZZ_DIR)/tools/make-sample $$corpus/sample.zyp >/dev/null || exit 1;; esac; \
-	  echo "== $$t: $$share s"; \
-	  $(FUZZ_DIR)/fuzz/$${t}_fuzz -max_total_time=$$share -timeout=20 -rss_limit_mb=4096 \
-	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t- $$corpus || status=1; \
-	done; exit $$status
+	sh fuzz/run_fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_RSS_MB)
 
 clean:
 	rm -rf build samples

@@ -13,18 +13,19 @@
 
 using namespace dravik;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> file(data, size);
+// A track of 7 bytes (an empty name, its code and no keys) is a track object of a few dozen.
+const fuzz::THeapBound fuzz::kHeapBound{64, std::size_t{1} << 20};
+
+void fuzz::FuzzInput(std::span<const std::uint8_t> file) {
   TAnimClip clip;
   try {
     clip = DecodeClipFile(file);
   } catch (const EReadError&) {
-    return 0;
+    return;
   }
   const std::vector<std::uint8_t> again = EncodeClipFile(clip);
-  if (again.size() != size || !std::equal(again.begin(), again.end(), data))
-    fuzz::Broken("a clip read from a file is written back otherwise");
-  return 0;
+  if (!std::equal(again.begin(), again.end(), file.begin(), file.end()))
+    Broken("a clip read from a file is written back otherwise");
 }
 
 std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzDocument.h"
 #include "FuzzTarget.h"
 #include "animation/AnimClips.h"
 #include "document/Errors.h"
@@ -30,9 +31,8 @@ struct TLibraryDoc {
   TContainer* library = nullptr;
 
   explicit TLibraryDoc(std::vector<std::uint8_t> body) {
-    doc.InitHeader();
+    fuzz::InitEmptyDocument(doc);
     doc.Strings = kStrings;
-    doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
     auto c = std::make_unique<TContainer>(&doc.Containers, 1);
     c->Type = XTypes::XAnimClipLibrary;
     c->LoadFromStream(std::move(body));
@@ -64,12 +64,14 @@ bool SameClips(const TAnimClips& a, const TAnimClips& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// As for the clip file: track objects, read in two editions, written back and read again.
+const fuzz::THeapBound fuzz::kHeapBound{128, std::size_t{1} << 20};
+
+void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
   for (Edition e : {Edition::Q3D, Edition::QC}) {
-    TLibraryDoc f(std::vector<std::uint8_t>(data, data + size));
+    TLibraryDoc f(std::vector<std::uint8_t>(input.begin(), input.end()));
     f.doc.SetEdition(TEdition(e));  // the edition of the layout test of track lists
-    TClassTree tree;
-    BuildClassTree(f.doc, f.library, tree);
+    BuildClassTree(f.doc, f.library, RunClassTree());
 
     TAnimClips clips;
     try {
@@ -84,9 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TAnimClips again;
     again.LoadFromContainer(f.doc, *f.library);
-    if (!SameClips(clips, again)) fuzz::Broken("a library written back reads as other clips");
+    if (!SameClips(clips, again)) Broken("a library written back reads as other clips");
   }
-  return 0;
 }
 
 std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() {

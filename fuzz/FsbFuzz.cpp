@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzClassTree.h"
 #include "FuzzTarget.h"
 #include "sound/fsblib.h"
 
@@ -14,11 +15,15 @@ using namespace dravik;
 using fuzz::PutU16;
 using fuzz::PutU32;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// A sample header of a few bytes is a tree node and a sample object.
+const fuzz::THeapBound fuzz::kHeapBound{256, std::size_t{1} << 20};
+
+void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
+  const std::size_t size = input.size();
   TFSBFile reader;
-  TClassTree tree;
+  TClassTree& tree = RunClassTree();
   TUiLinks quiet;
-  reader.LoadFromBuffer(std::vector<std::uint8_t>(data, data + size), tree, quiet);
+  reader.LoadFromBuffer(std::vector<std::uint8_t>(input.begin(), input.end()), tree, quiet);
   DumpClassTree(tree);
   const TFSBChunks& chunks = reader.Chunks();
   for (std::size_t i = 0; i < chunks.Count(); ++i) {
@@ -26,12 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!sample) continue;
     if (SampleBytes(sample->Block).size() != sample->Block.Length() ||
         sample->Block.Length() > size)
-      fuzz::Broken("a sample's bytes are not its length, or lie outside the bank");
+      Broken("a sample's bytes are not its length, or lie outside the bank");
     // Samples may all span the whole bank: making a few blocks is enough to check them.
     if (i < 4 && sample->Block.Make().size() != 4 + std::size_t{sample->Block.Length()})
-      fuzz::Broken("a sample's block is not 4 bytes longer than the sample");
+      Broken("a sample's block is not 4 bytes longer than the sample");
   }
-  return 0;
 }
 
 namespace {
@@ -124,12 +128,8 @@ Bytes Fsb5Bank(bool names) {
 }  // namespace
 
 std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() {
-  return {{"v1.fsb", OldBank('1', false)},
-          {"v2.fsb", OldBank('2', false)},
-          {"v3.fsb", OldBank('3', false)},
-          {"v31_basic.fsb", OldBank('3', true, 0x00030001)},
-          {"v4.fsb", OldBank('4', false)},
-          {"v4_basic.fsb", OldBank('4', true)},
-          {"v5.fsb", Fsb5Bank(false)},
-          {"v5_names.fsb", Fsb5Bank(true)}};
+  return {{"v1.fsb", OldBank('1', false)}, {"v2.fsb", OldBank('2', false)},
+          {"v3.fsb", OldBank('3', false)}, {"v31_basic.fsb", OldBank('3', true, 0x00030001)},
+          {"v4.fsb", OldBank('4', false)}, {"v4_basic.fsb", OldBank('4', true)},
+          {"v5.fsb", Fsb5Bank(false)},     {"v5_names.fsb", Fsb5Bank(true)}};
 }

@@ -54,10 +54,8 @@ int main(int argc, char** argv) {
   std::size_t runs = 0;
   bool ok = true;
   const auto run = [&](const fs::path& file) {
-    if (RunFile(file))
-      ++runs;
-    else
-      ok = false;
+    if (RunFile(file)) ++runs;
+    else ok = false;
   };
   for (int i = 1; i < argc; ++i) {
     const fs::path path(argv[i]);

@@ -1,6 +1,7 @@
-// What every fuzz target brings: the libFuzzer entry point, and the seeds it starts from, made by
-// the program's own writers or built byte by byte where the program writes no such file. Built
-// with libFuzzer by `make fuzz`; built against the replay driver (FuzzReplay.cpp) everywhere else.
+// What every fuzz target brings: the input it runs (FuzzInput), the heap an input may take, and
+// the seeds it starts from, made by the program's own writers or built byte by byte where the
+// program writes no such file. FuzzEntry.cpp turns these into the libFuzzer entry point; `make
+// fuzz` links that with libFuzzer, every other build with the replay driver (FuzzReplay.cpp).
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,18 @@ struct TFuzzSeed {
   std::vector<std::uint8_t> Bytes;
 };
 
+// The most an input may grow the heap by while it runs: PerInputByte for every byte of the input
+// and Fixed besides. The process's memory limit alone only catches an input that is large as
+// well as costly; this catches the reader whose memory grows far faster than its input already at
+// a few kilobytes.
+struct THeapBound {
+  std::size_t PerInputByte;
+  std::size_t Fixed;
+};
+
 // Defined by each target.
+void FuzzInput(std::span<const std::uint8_t> input);
+extern const THeapBound kHeapBound;
 std::vector<TFuzzSeed> FuzzSeeds();
 
 // A broken promise of the code under test: reported and turned into a crash the fuzzer keeps.

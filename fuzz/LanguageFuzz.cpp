@@ -14,17 +14,19 @@
 
 using namespace dravik;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// An item of 8 bytes is an item record of 8.
+const fuzz::THeapBound fuzz::kHeapBound{16, std::size_t{1} << 20};
+
+void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
   TBinFile bin;
   try {
-    bin = ReadBinFile(std::span<const std::uint8_t>(data, size));
+    bin = ReadBinFile(input);
   } catch (const EReadError&) {
-    return 0;
+    return;
   }
   for (std::size_t i = 0; i < bin.Items.size(); ++i)
     if (bin.Text(i).size() >= bin.Block.size() - bin.Items[i].TextOffset)
-      fuzz::Broken("an item's text runs past the end of the block");
-  return 0;
+      Broken("an item's text runs past the end of the block");
 }
 
 namespace {
@@ -57,6 +59,7 @@ Bytes LanguageFile(const std::vector<std::string>& texts, const std::vector<std:
 }  // namespace
 
 std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() {
-  return {{"empty.bin", LanguageFile({}, {})},
-          {"texts.bin", LanguageFile({"Start", "", "Vitesse \xC3\xA9lev\xC3\xA9\x65"}, {0, 1, 2, 0})}};
+  return {
+      {"empty.bin", LanguageFile({}, {})},
+      {"texts.bin", LanguageFile({"Start", "", "Vitesse \xC3\xA9lev\xC3\xA9\x65"}, {0, 1, 2, 0})}};
 }

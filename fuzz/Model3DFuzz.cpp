@@ -1,18 +1,27 @@
-// Fuzz target of the model file reader: takes the input as a .zyp3d file. A file it takes must give
-// nodes whose faces name only vertices they have and whose lists are as long as their vertices,
-// and a tree that writes again.
+// Fuzz target of the model file reader and its import: takes the input as a .zyp3d file. A file
+// it takes must give nodes whose faces name only vertices they have and whose lists are as long as
+// their vertices, and a tree that writes again. A file whose tree has the structure of the sample
+// model's crate shape is imported into it as "Import Zyp3D" does after the comparison, and the
+// crate then builds with the file's faces and vertices.
 //
 // Seeds: trees written by the model file's writer (shapes with and without their lists, an empty
-// slot, a skin with bones and weights, each transform kind).
+// slot, a skin with bones and weights, each transform kind), and the crate shape's scene.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "FuzzDocument.h"
+#include "FuzzScene.h"
 #include "FuzzTarget.h"
 #include "models/Zyp3DFile.h"
 
 using namespace dravik;
+
+// A record of 7 bytes (a kind, an empty name, no transform, no children) is a node object; the
+// import adds the sample document.
+const fuzz::THeapBound fuzz::kHeapBound{64, std::size_t{4} << 20};
 
 namespace {
 
@@ -21,8 +30,8 @@ void Check(const TMesh* node) {
   const std::size_t v = node->Vertices.size();
   for (const TFace& f : node->Faces)
     if (f.a >= v || f.b >= v || f.c >= v) fuzz::Broken("a face names a vertex its node lacks");
-  for (std::size_t n : {node->Normals.size(), node->Colors.size(), node->TexCoords1.size(),
-                        node->Weights.size()})
+  for (std::size_t n :
+       {node->Normals.size(), node->Colors.size(), node->TexCoords1.size(), node->Weights.size()})
     if (n != 0 && n != v) fuzz::Broken("a list is not as long as the vertices");
   for (const auto& child : node->Children) Check(child.get());
 }
@@ -34,11 +43,44 @@ std::unique_ptr<TMesh> Node(const char* kind, const char* name) {
   return n;
 }
 
+// The node whose data a label of the imported tree stands for: the first label of that kind under
+// a label, depth first; null when there is none.
+const TMesh* NodeOf(const TTreeLabel& label, TLabelData data) {
+  if (label.Data == data) return label.Mesh;
+  for (const TTreeLabel& child : label.Children)
+    if (const TMesh* node = NodeOf(child, data)) return node;
+  return nullptr;
+}
+
+// The model imported into the sample's crate shape when the two structures are equal.
+void ImportIntoCrate(const TZyp3DModel& model) {
+  if (model.Labels.empty() || model.Labels.front().Text != "Shape") return;
+  TZyp doc;
+  fuzz::OpenSample(doc);
+  TContainer* crate = fuzz::FirstOfType(doc, XTypes::XShape);
+  const TLabelForest containers = BuildMeshStructTree(*crate);
+  if (!CompareTrees(model.Labels, containers).Equal) return;
+  TUiLinks quiet;
+  if (!WriteBackZyp3D(doc, model.Labels, containers, fuzz::kNoTextureFolder, {}, quiet).Done())
+    return;
+  BuildClassTree(doc, doc.Root, fuzz::RunClassTree());
+  TSceneRoot scene(&doc.Containers);
+  const TMeshBuild build = fuzz::BuildScene(doc, scene, *crate);
+  const TMesh* shape = scene.Mesh();
+  if (!build.Error.empty() || !shape) fuzz::Broken("an imported shape does not build again");
+  const TMesh* faces = NodeOf(model.Labels.front(), TLabelData::Faces);
+  const TMesh* vertices = NodeOf(model.Labels.front(), TLabelData::Vertices);
+  if (!faces || !vertices) fuzz::Broken("a shape's labels name no node");
+  if (!fuzz::SameCorners(shape->Faces, faces->Faces) ||
+      !fuzz::SamePoints(shape->Vertices, vertices->Vertices))
+    fuzz::Broken("an imported shape builds with other faces or vertices");
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const TZyp3DModel model = LoadZyp3D({data, size}, nullptr);
-  if (!model.Ok()) return 0;
+void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
+  const TZyp3DModel model = LoadZyp3D(input, nullptr);
+  if (!model.Ok()) return;
   Check(model.Root.get());
   if (model.Root) {
     try {
@@ -47,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Kinds and names of any bytes are read; a writer may refuse a kind holding a zero byte.
     }
   }
-  return 0;
+  ImportIntoCrate(model);
 }
 
 std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() {
@@ -86,5 +128,12 @@ std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() {
 
   auto bare = Node("SH", "bare");
   bare->Vertices = {{1, 2, 3}};
-  return {{"tree.zyp3d", EncodeZyp3D(*root).Bytes}, {"bare.zyp3d", EncodeZyp3D(*bare).Bytes}};
+
+  TZyp doc;
+  OpenSample(doc);
+  TSceneRoot scene(&doc.Containers);
+  BuildScene(doc, scene, *FirstOfType(doc, XTypes::XShape));
+  return {{"tree.zyp3d", EncodeZyp3D(*root).Bytes},
+          {"bare.zyp3d", EncodeZyp3D(*bare).Bytes},
+          {"crate.zyp3d", EncodeZyp3D(*scene.Mesh()).Bytes}};
 }

@@ -9,14 +9,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzClassTree.h"
 #include "FuzzTarget.h"
 #include "sound/soblib.h"
 
 using namespace dravik;
 using fuzz::PutU32;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 4) return 0;
+// An object entry of a few bytes is a tree node and a sample object.
+const fuzz::THeapBound fuzz::kHeapBound{256, std::size_t{1} << 20};
+
+void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
+  const std::uint8_t* data = input.data();
+  const std::size_t size = input.size();
+  if (size < 4) return;
   std::uint32_t split = 0;
   for (int i = 0; i < 4; ++i) split |= std::uint32_t{data[i]} << (8 * i);
   const std::size_t collectionSize = std::min<std::size_t>(split, size - 4);
@@ -24,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t bankSize = size - 4 - collectionSize;
 
   TSOBFile reader;
-  TClassTree tree;
+  TClassTree& tree = RunClassTree();
   TUiLinks quiet;
   reader.LoadFromBuffers(std::vector<std::uint8_t>(data + 4, bank),
                          std::vector<std::uint8_t>(bank, bank + bankSize), "fuzz", tree, quiet);
@@ -35,11 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!sample) continue;
     if (sample->Block.Empty() || SampleBytes(sample->Block).size() > sample->Block.Length() ||
         sample->Block.Length() > bankSize || sample->Block.Length() != sample->Entry.size)
-      fuzz::Broken("a sample's bytes are not those of its bank entry");
+      Broken("a sample's bytes are not those of its bank entry");
     if (i < 4 && sample->Block.Make().size() != 4 + std::size_t{sample->Block.Length()})
-      fuzz::Broken("a sample's block is not 4 bytes longer than the sample");
+      Broken("a sample's block is not 4 bytes longer than the sample");
   }
-  return 0;
 }
 
 namespace {

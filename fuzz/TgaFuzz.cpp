@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzDocument.h"
 #include "FuzzTarget.h"
 #include "document/ZypLib.h"
 #include "exchange/ImageBodies.h"
@@ -36,13 +37,14 @@ std::vector<std::uint8_t> OldImageBody(bool chain) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> file(data, size);
+// Pixels are taken uncompressed: each is a few bytes in the body, its smaller levels and the
+// preview, twice over.
+const fuzz::THeapBound fuzz::kHeapBound{64, std::size_t{1} << 20};
+
+void fuzz::FuzzInput(std::span<const std::uint8_t> file) {
   for (bool chain : {false, true}) {
     TZyp doc;
-    doc.InitHeader();
-    doc.Strings.emplace_back();
-    doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
+    InitEmptyDocument(doc);
     auto owned = std::make_unique<TContainer>(&doc.Containers, 1);
     TContainer& image = *owned;
     image.Type = XTypes::XImage;
@@ -50,18 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     doc.Containers.Add(std::move(owned));
 
     const TImageImport result =
-        ImportImageTGA(image, doc.GetEdition(), file, "fuzz.tga", [](const std::string&, const std::string&) {
-          return true;
-        });
+        ImportImageTGA(image, doc.GetEdition(), file, "fuzz.tga",
+                       [](const std::string&, const std::string&) { return true; });
     if (!result.Replaced) continue;
     const TXImageBody body = ReadXImageBody(image.Bytes(), doc.IsQS());
     const TImagePreview preview = ShowImage(image, doc.GetEdition(), false);
     const int width = file[12] | file[13] << 8, height = file[14] | file[15] << 8;
     if (body.Width != width || body.Height != height || preview.Picture.Width != width ||
         preview.Picture.Height != height)
-      fuzz::Broken("an imported image does not show at the size of its file");
+      Broken("an imported image does not show at the size of its file");
   }
-  return 0;
 }
 
 std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() {

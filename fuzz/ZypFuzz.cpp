@@ -1,47 +1,32 @@
 // Fuzz target of the container reader and the schema walk as the window shows a tree: loads the
 // input as a container file and builds the class tree from the root and from a bounded number of
-// containers (ZypStarts.h), then saves. Remap mode has its own target (ZypRemapFuzz.cpp).
+// containers (FuzzDocument.h), then saves. Remap mode has its own target (ZypRemapFuzz.cpp).
 //
-// Seeds: an empty document from this target, and the sample file of make-sample beside it.
+// Seeds: an empty document, and the sample document read in every edition.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "FuzzDocument.h"
 #include "FuzzTarget.h"
-#include "ZypStarts.h"
-#include "schema/SchemaWalk.h"
 
 using namespace dravik;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> input(data, size);
-  TUiLinks quiet;
+// A file of tiny containers holds one container object for every few bytes, and the walks may
+// spend their whole node budget (kInputNodeBudget nodes of 64 bytes and their texts) on a small
+// file.
+const fuzz::THeapBound fuzz::kHeapBound{512, std::size_t{64} << 20};
+
+void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
   TZyp doc;
-  try {
-    doc.LoadZypBuffer(std::vector<std::uint8_t>(input.begin(), input.end()),
-                    fuzz::InputEdition(input), false, quiet);
-  } catch (const EFileError&) {
-    return 0;
-  }
-  TWalkOptions options;
-  options.nodeBudget = fuzz::kFuzzNodeBudget;
-  // One tree for every walk, as the window keeps one: each walk clears it and keeps its first
-  // blocks.
-  TClassTree tree;
-  for (std::int32_t id : fuzz::StartIds(doc, input))
-    BuildClassTree(doc, doc.Containers[id], tree, options);
+  if (!LoadInput(doc, input)) return;
+  const std::vector<std::int32_t> starts = StartIds(doc, input);
+  for (std::int32_t id : starts)
+    BuildClassTree(doc, doc.Containers[id], RunClassTree(), WalkOptions(starts.size()));
   try {
     doc.SaveToBytes();
   } catch (const ERangeError&) {
   }
-  return 0;
 }
 
-std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() {
-  TZyp doc;
-  doc.InitHeader();
-  doc.Strings.emplace_back();
-  doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
-  return {{"empty.zyp", doc.SaveToBytes()}};
-}
+std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() { return ContainerFileSeeds(); }

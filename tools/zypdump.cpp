@@ -11,6 +11,7 @@
 //   zypdump [--edition ...] --export-3ds ID OUT FILE
 //   zypdump [--edition ...] --import-zyp3d ID IN [--resave OUT] FILE
 //   zypdump [--edition ...] --import-3ds ID IN [--resave OUT] FILE
+//   zypdump --help
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
 // a level, with a line "error: <message>" where the walk met an error; the walk's messages, each
@@ -37,7 +38,9 @@
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
 // Every ID must be a container Id, a number; anything else (an empty one too) is a bad argument,
-// and so is an empty OUT of --resave.
+// and so is a file name (FILE, IN or OUT) that is empty or starts with "-": that is an option, or a
+// mistake, never the name of a file to read or write.
+// With --help or -h it prints this usage to standard output and ends with 0.
 // Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
 // reason on a second line, goes to standard error; what was loaded is still printed) or kept bytes
 // after the last container (the message says how many and where; --resave writes them back), or
@@ -122,18 +125,33 @@ class StderrLinks : public TUiLinks {
   }
 };
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE\n"
+         "       zypdump --bank FILE\n"
+         "       zypdump [--edition ...] --image ID OUT FILE\n"
+         "       zypdump [--edition ...] --export ID OUT [--q3d] FILE\n"
+         "       zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE\n"
+         "       zypdump [--edition ...] --mesh ID FILE\n"
+         "       zypdump [--edition ...] --export-zyp3d|--export-3ds ID OUT FILE\n"
+         "       zypdump [--edition ...] --import-zyp3d|--import-3ds ID IN [--resave OUT] "
+         "FILE\n"
+         "       zypdump --help\n";
+}
+
 int Usage() {
-  std::cerr << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] "
-               "FILE\n"
-               "       zypdump --bank FILE\n"
-               "       zypdump [--edition ...] --image ID OUT FILE\n"
-               "       zypdump [--edition ...] --export ID OUT [--q3d] FILE\n"
-               "       zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE\n"
-               "       zypdump [--edition ...] --mesh ID FILE\n"
-               "       zypdump [--edition ...] --export-zyp3d|--export-3ds ID OUT FILE\n"
-               "       zypdump [--edition ...] --import-zyp3d|--import-3ds ID IN [--resave OUT] "
-               "FILE\n";
+  PrintUsage(std::cerr);
   return 2;
+}
+
+// A file argument names a file: an empty one must not read as "not given", and one that starts
+// with "-" is an option given where the name was due.
+bool TakeFile(const std::string& option, const std::string& name, std::string& into) {
+  if (name.empty() || name[0] == '-') {
+    std::cerr << "zypdump: " << option << " needs a file name, not \"" << name << "\"\n";
+    return false;
+  }
+  into = name;
+  return true;
 }
 
 // An Id argument is a container Id: decimal digits. An empty one must not read as "not given".
@@ -277,9 +295,9 @@ int DumpMesh(TZyp& doc, const std::string& id) {
   TAnimationState animation;
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container, &animation);
   if (const TMesh* mesh = root.Mesh()) std::cout << DumpMeshTree(*mesh);
-  std::cout << Format("flags image=%d mesh=%d anim=%d\n", {build.ImageShown ? 1 : 0,
-                                                          build.MeshShown ? 1 : 0,
-                                                          build.AnimPresent ? 1 : 0});
+  std::cout << Format(
+      "flags image=%d mesh=%d anim=%d\n",
+      {build.ImageShown ? 1 : 0, build.MeshShown ? 1 : 0, build.AnimPresent ? 1 : 0});
   if (!host.ClipNames.empty()) {
     std::cout << "clips";
     for (const std::string& name : host.ClipNames) std::cout << " \"" << name << "\"";
@@ -328,10 +346,8 @@ int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
               << "\n";
     return 1;
   }
-  if (option == "--export-zyp3d")
-    return SaveZyp3D(*root.Mesh(), doc, path, links).Saved ? 0 : 1;
-  if (option == "--export-3ds")
-    return Export3ds(*root.Mesh(), doc, path, links) ? 0 : 1;
+  if (option == "--export-zyp3d") return SaveZyp3D(*root.Mesh(), doc, path, links).Saved ? 0 : 1;
+  if (option == "--export-3ds") return Export3ds(*root.Mesh(), doc, path, links) ? 0 : 1;
   const TAskYesNo yes = [](const std::string&, const std::string&) { return true; };
   return Import3ds(doc, *root.Mesh(), path, yes, links).Done() ? 0 : 1;
 }
@@ -373,32 +389,29 @@ int Run(int argc, char** argv) {
   bool tree = false, forQ3D = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintUsage(std::cout);
+      return 0;
+    }
     if (arg == "--edition" && i + 1 < argc) {
       if (!ParseEdition(argv[++i], edition)) return Usage();
     } else if (arg == "--resave" && i + 1 < argc) {
-      resave = argv[++i];
-      if (resave.empty()) {
-        std::cerr << "zypdump: --resave needs a file name\n";
-        return 2;
-      }
+      if (!TakeFile(arg, argv[++i], resave)) return 2;
     } else if (arg == "--tree") {
       tree = true;
     } else if (arg == "--bank" && i + 1 < argc) {
-      bank = argv[++i];
+      if (!TakeFile(arg, argv[++i], bank)) return 2;
     } else if (arg == "--image" && i + 2 < argc) {
-      if (!TakeId(arg, argv[++i], imageId)) return 2;
-      imageOut = argv[++i];
+      if (!TakeId(arg, argv[++i], imageId) || !TakeFile(arg, argv[++i], imageOut)) return 2;
     } else if (arg == "--export" && i + 2 < argc) {
-      if (!TakeId(arg, argv[++i], exportId)) return 2;
-      exportOut = argv[++i];
+      if (!TakeId(arg, argv[++i], exportId) || !TakeFile(arg, argv[++i], exportOut)) return 2;
     } else if (arg == "--mesh" && i + 1 < argc) {
       if (!TakeId(arg, argv[++i], meshId)) return 2;
     } else if ((arg == "--export-zyp3d" || arg == "--export-3ds" || arg == "--import-zyp3d" ||
                 arg == "--import-3ds") &&
                i + 2 < argc && modelOption.empty()) {
       modelOption = arg;
-      if (!TakeId(arg, argv[++i], modelId)) return 2;
-      modelPath = argv[++i];
+      if (!TakeId(arg, argv[++i], modelId) || !TakeFile(arg, argv[++i], modelPath)) return 2;
     } else if (arg == "--q3d") {
       forQ3D = true;
     } else if (arg == "--delete" && i + 1 < argc) {

@@ -225,16 +225,45 @@ void BrickIndexEffect(TMesh& n, const TContainer& c) {
   }
 }
 
+// The bytes of the arrays of a node that reading its containers fills.
+std::size_t NodeDataBytes(const TMesh& n) {
+  std::size_t bytes =
+      (n.Vertices.size() + n.SkinnedVertices.size() + n.Normals.size() + n.BrickOffsets.size()) *
+          sizeof(TVec3) +
+      n.Faces.size() * sizeof(TFace) + n.Colors.size() * sizeof(TUColor) +
+      n.FColors.size() * sizeof(TFColor) +
+      (n.TexCoords1.size() + n.TexCoords2.size()) * sizeof(TTCoord);
+  for (const auto& row : n.Weights) bytes += sizeof(row) + row.size() * sizeof(row[0]);
+  return bytes;
+}
+
+std::size_t UploadBytes(const TTextureUpload& upload) {
+  std::size_t bytes = 0;
+  for (const TTextureLevel& level : upload.Levels) bytes += level.Bytes.size();
+  return bytes;
+}
+
 }  // namespace
 
+std::size_t SceneByteBudget(const TZyp& doc) {
+  return std::max(kSceneByteBudget, kSceneBytesPerFileByte * doc.FileBuffer.size());
+}
+
 TMeshBuilder::TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
-                           TAnimationState* animation)
-    : doc_(doc), root_(root), host_(host), textures_(textures), animation_(animation) {
+                           TAnimationState* animation, std::size_t byteBudget)
+    : doc_(doc), root_(root), host_(host), textures_(textures), animation_(animation),
+      byteBudget_(byteBudget) {
   const TBuildEdition edition = EditionOf(doc);
   editionQC_ = edition.QC;
 }
 
+void TMeshBuilder::SpendNodeData(const TMesh& node, std::size_t before) {
+  const std::size_t after = NodeDataBytes(node);
+  if (after > before) bytesSpent_ += after - before;
+}
+
 TMesh& TMeshBuilder::NewNode(Slot& slot, const TContainer& c, const char* kind) {
+  bytesSpent_ += sizeof(TMesh);
   TMesh* node = root_.Put(slot, root_.NewNode());
   node->Index = c.Id;
   node->Kind = kind;
@@ -261,6 +290,10 @@ void TMeshBuilder::BuildMesh(TContainer* container, Slot& slot) {
   if (onPath && !IsGroup(container->Type)) return;
   if (path_.size() >= kMaxBuildDepth) {
     tooDeep_ = true;
+    return;
+  }
+  if (bytesSpent_ >= byteBudget_) {
+    tooLarge_ = true;
     return;
   }
   TPathEntry entry(path_, container);
@@ -321,7 +354,9 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
         node->Index = c.Id;
         node->Kind = "CG";
       }
+      const std::size_t before = NodeDataBytes(*node);
       node->ReadCollisionGeometry(&c, host_.Camera());
+      SpendNodeData(*node, before);
       node->Name = c.Name;
       break;
     }
@@ -337,8 +372,10 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
         node = &NewNode(slot, c, "OB");
         node->Name = Format("ZypMesh#%d", {c.Id});
       }
+      const std::size_t before = NodeDataBytes(*node);
       node->ReadGeometry(&c, doc_.GetEdition());
       if (node->Kind == "SS") node->SkinnedVertices = node->Vertices;
+      SpendNodeData(*node, before);
       break;
     }
     case XTypes::XInteriorNode: {
@@ -419,7 +456,11 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
     case XTypes::XPsProxyTexture:
     case XTypes::XPsTextureReference: TextureReferenceRule(c, slot); break;
     case XTypes::XBrickDetails:
-      if (held) BrickDetailsEffect(*held, c);
+      if (held) {
+        const std::size_t before = NodeDataBytes(*held);
+        BrickDetailsEffect(*held, c);
+        SpendNodeData(*held, before);
+      }
       break;
     case XTypes::XBrickIndexSet:
       if (held) BrickIndexEffect(*held, c);
@@ -501,6 +542,7 @@ void TMeshBuilder::TextureMapRule(TContainer& c, Slot& slot) {
       TTextureLoad load = LoadTexture(*image, doc_.GetEdition());
       if (!editionQC_ && load.NoAlpha) node->Attr.DepthWrite = *load.NoAlpha;
       if (load.Upload) {
+        bytesSpent_ += UploadBytes(*load.Upload);
         load.Upload->Name = c.Id;
         load.Upload->Clamp = clamp;
         textures_.Queue(std::move(*load.Upload));
@@ -603,9 +645,11 @@ void TMeshBuilder::TextureFontRule(TContainer& c, Slot& slot) {
 }
 
 TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
-                     TContainer& container, TAnimationState* animation) {
+                     TContainer& container, TAnimationState* animation,
+                     std::optional<std::size_t> byteBudget) {
   root.Clear();
-  TMeshBuilder builder(doc, root, host, textures, animation);
+  const std::size_t budget = byteBudget.value_or(SceneByteBudget(doc));
+  TMeshBuilder builder(doc, root, host, textures, animation, budget);
   TMeshBuild out;
   try {
     builder.BuildMesh(&container, root.Slot());
@@ -619,6 +663,11 @@ TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploa
         "The references are nested more than %d deep; deeper containers are not "
         "shown",
         {kMaxBuildDepth});
+  }
+  if (out.Error.empty() && builder.TooLarge()) {
+    out.ErrorClass = "ERangeError";
+    out.Error = Format("The scene takes more than %d MiB; the containers after that are not shown",
+                       {budget >> 20});
   }
   const TMeshBuildFlags& flags = builder.Flags();
   out.ImageShown = flags.ImageShown;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -73,6 +74,16 @@ struct TMeshBuildFlags {
 // Containers nested deeper than this on one build path are not entered.
 inline constexpr std::size_t kMaxBuildDepth = 1500;
 
+// What one build may spend on its nodes and on the geometry and textures it copies out of
+// containers before it enters no further container: the larger of kSceneByteBudget and
+// kSceneBytesPerFileByte bytes for every byte of the document's file. Every reference builds its
+// own node and its own copy, so a file that names one shape or one image from thousands of places
+// would otherwise take gigabytes from a few hundred kilobytes; a file's distinct geometry and
+// textures take a few times its size.
+inline constexpr std::size_t kSceneByteBudget = std::size_t{256} << 20;
+inline constexpr std::size_t kSceneBytesPerFileByte = 16;
+std::size_t SceneByteBudget(const TZyp& doc);
+
 // One build: the recursive builder and what it has found so far. A container on the current
 // build path is not entered again (a reference cycle ends there), except a group, which becomes a
 // leaf as every repeated group does.
@@ -80,9 +91,10 @@ class TMeshBuilder {
  public:
   using Slot = std::unique_ptr<TMesh>;
 
-  // `animation` takes the clip library of an animated model; none reads no library.
+  // `animation` takes the clip library of an animated model; none reads no library. The build
+  // stops entering containers once its nodes and copies hold more than `byteBudget` bytes.
   TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
-               TAnimationState* animation);
+               TAnimationState* animation, std::size_t byteBudget);
 
   // Builds the subtree of a container into a slot: the root's slot, an entry of a node's
   // children, or the slot of the caller. A handler puts a new node into the slot (the node it held
@@ -95,9 +107,13 @@ class TMeshBuilder {
   const TMeshBuildFlags& Flags() const { return flags_; }
   // A path went deeper than kMaxBuildDepth; the deeper containers were not built.
   bool TooDeep() const { return tooDeep_; }
+  // The byte budget was spent; the containers met after that were not built.
+  bool TooLarge() const { return tooLarge_; }
 
  private:
   TMesh& NewNode(Slot& slot, const TContainer& c, const char* kind);
+  // Counts what reading a container added to a node's arrays (their bytes before the read given).
+  void SpendNodeData(const TMesh& node, std::size_t before);
   void BuildLink(const TContainer& c, std::size_t link, Slot& slot);
   void BuildLinks(const TContainer& c, Slot& slot);
   void BuildChildren(TMesh& node, const TContainer& c, std::size_t firstLink, std::size_t count);
@@ -122,6 +138,9 @@ class TMeshBuilder {
   TMeshBuildFlags flags_;
   std::unordered_set<const TContainer*> path_;
   bool tooDeep_ = false;
+  std::size_t byteBudget_;
+  std::size_t bytesSpent_ = 0;
+  bool tooLarge_ = false;
 };
 
 // What building the scene of a selected container found; the window's scene record is filled
@@ -144,8 +163,10 @@ struct TMeshBuild {
 // The build of a selection: frees the root's scene, builds the container into the root's slot
 // with flags that start cleared, and sums up the result. An error of a reader ends the build and
 // is returned; the part built so far stays in the root. An animated model's clip library is read
-// into `animation` (none reads no library).
+// into `animation` (none reads no library). The byte budget is the document's (SceneByteBudget)
+// unless one is given.
 TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
-                     TContainer& container, TAnimationState* animation = nullptr);
+                     TContainer& container, TAnimationState* animation = nullptr,
+                     std::optional<std::size_t> byteBudget = std::nullopt);
 
 }  // namespace dravik

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -199,6 +200,42 @@ TEST(BuildMesh, NestingBeyondTheDepthLimitEndsWithAnError) {
   ASSERT_TRUE(s.Mesh());
   EXPECT_EQ(s.Mesh()->FindByName("leaf"), nullptr);
   EXPECT_NE(s.Mesh()->FindByName("g"), nullptr);
+}
+
+TEST(BuildMesh, ASceneBeyondItsByteBudgetEndsWithAnError) {
+  // One shape named from 2000 places: every place builds a node and a copy of its quad.
+  SceneDoc s;
+  TContainer* shape = s.Shape("crate", {});
+  std::vector<TContainer*> links{nullptr};
+  links.resize(2001, shape);
+  TContainer* group = s.Group("g", links);
+  s.host.selected = group;
+
+  const TMeshBuild whole = BuildMesh(s.d.doc, s.root, s.host, s.textures, *group);
+  EXPECT_EQ(whole.Error, "");
+  ASSERT_TRUE(s.Mesh());
+  for (const auto& child : s.Mesh()->Children) {
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->Vertices.size(), 4u);
+  }
+
+  const TMeshBuild cut =
+      BuildMesh(s.d.doc, s.root, s.host, s.textures, *group, nullptr, std::size_t{1} << 20);
+  EXPECT_EQ(cut.Error, "The scene takes more than 1 MiB; the containers after that are not shown");
+  const auto& children = s.Mesh()->Children;
+  ASSERT_EQ(children.size(), 2000u);
+  const auto built = std::find(children.begin(), children.end(), nullptr) - children.begin();
+  EXPECT_GT(built, 100);
+  EXPECT_LT(built, 2000);
+  // The child that spent the budget may lack its quad; no child after it is made.
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    if (at >= built) {
+      EXPECT_FALSE(children[i]) << i;
+    } else if (at + 1 < built) {
+      EXPECT_EQ(children[i]->Vertices.size(), 4u) << i;
+    }
+  }
 }
 
 TEST(BuildMesh, RenderStateContainersSetTheShapeNode) {

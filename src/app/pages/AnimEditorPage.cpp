@@ -454,7 +454,7 @@ void TAnimEditorPage::XMesh11Click(QObject* sender) {
   // The attached mesh may be a model with clips of its own; the shown model keeps its clips.
   page_.ClipComboRefill = false;
   try {
-    TMeshBuilder builder(doc, scene, host, textures, &services_.Animation());
+    TMeshBuilder builder(doc, scene, host, textures, &services_.Animation(), SceneByteBudget(doc));
     builder.BuildMesh(container, slot);
   } catch (const std::exception& e) {
     Report(e);

@@ -1,0 +1,55 @@
+// Fuzz target of scene building from container bytes: loads the input as a container file and,
+// for the root and a bounded number of containers (FuzzDocument.h), walks the class tree from the
+// container and builds its scene as selecting it does. Every node of the scene then goes through
+// what the 3D view computes before it draws: the pose of the scene at the clip the build chose
+// (transforms, skinning), the arrays its faces read and whether they fit, and its index list.
+//
+// Seeds: an empty document, and the sample document read in every edition.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "FuzzDocument.h"
+#include "FuzzScene.h"
+#include "FuzzTarget.h"
+#include "animation/AnimationState.h"
+#include "animation/ScenePose.h"
+#include "scene/NodeDrawData.h"
+
+using namespace dravik;
+
+// As for the container reader (ZypFuzz.cpp), with a scene besides: what the build counts against
+// its budget (kFuzzSceneBytes) and what it does not count, the nodes' names and the room their
+// arrays grow into.
+const fuzz::THeapBound fuzz::kHeapBound{512, std::size_t{160} << 20};
+
+namespace {
+
+void Draw(TMesh& node) {
+  if (FacesFitSources(node, ChooseFaceSources(node))) FlatFaceIndices(node.Faces);
+  for (const auto& child : node.Children)
+    if (child) Draw(*child);
+}
+
+}  // namespace
+
+void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
+  TAnimationState animation;
+  TZyp doc;
+  if (!LoadInput(doc, input)) return;
+  TSceneRoot scene(&doc.Containers);
+  const std::vector<std::int32_t> starts = StartIds(doc, input);
+  for (std::int32_t id : starts) {
+    TContainer* container = doc.Containers[id];
+    if (!container) continue;
+    BuildClassTree(doc, container, RunClassTree(), WalkOptions(starts.size()));
+    BuildScene(doc, scene, *container, &animation);
+    if (TMesh* root = scene.Mesh()) {
+      EvaluateScenePose(*root, {animation.CurrentClip(), animation.BaseClip(), 0.5f}, {});
+      Draw(*root);
+    }
+  }
+}
+
+std::vector<fuzz::TFuzzSeed> fuzz::FuzzSeeds() { return ContainerFileSeeds(); }
