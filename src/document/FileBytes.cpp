@@ -403,7 +403,9 @@ const char* KindOfNonFile(mode_t mode) {
 }  // namespace
 
 std::string TemporaryStem(const std::string& targetName, std::size_t nameMax) {
-  std::string stem = "." + targetName + ".";
+  std::string stem = ".";
+  stem += targetName;
+  stem += '.';
   if (stem.size() + kRandomChars <= nameMax) return stem;
   // ".", the cut name, "~", 8 hex digits of the hash, "." and the random characters.
   std::uint32_t hash = 2166136261u;  // FNV-1a
@@ -412,7 +414,12 @@ std::string TemporaryStem(const std::string& targetName, std::size_t nameMax) {
   std::snprintf(hex, sizeof hex, "%08x", hash);
   const std::size_t fixed = 1 + 1 + 8 + 1 + kRandomChars;
   const std::size_t keep = nameMax > fixed ? nameMax - fixed : 0;
-  return "." + targetName.substr(0, keep) + "~" + hex + ".";
+  std::string cut = ".";
+  cut.append(targetName, 0, keep);
+  cut += '~';
+  cut += hex;
+  cut += '.';
+  return cut;
 }
 
 void ReplaceFile(const std::string& fileName, const std::function<void(TFileSink&)>& write) {
