@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 
@@ -18,11 +20,44 @@
 
 namespace dravik {
 
+namespace {
+// Below this a block comes from the heap.
+constexpr std::size_t kMappedBlock = std::size_t{4} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+void* AllocateBlock(std::size_t bytes) {
+  if (bytes < kMappedBlock) return ::operator new(bytes);
+  // Huge pages need a 2 MiB boundary: map a little more and give back what lies outside it.
+  const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const std::uintptr_t end = start + length + kHugePage;
+  if (end > aligned + length)
+    ::munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+  // Only advice: without huge pages the block works the same, a little slower to fill.
+  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void FreeBlock(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  if (bytes < kMappedBlock) {
+    ::operator delete(block);
+    return;
+  }
+  ::munmap(block, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
+
 TFileBuffer::TFileBuffer(std::size_t size)
-    : bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size)), size_(size) {}
+    : bytes_(size ? static_cast<std::uint8_t*>(AllocateBlock(size)) : nullptr), size_(size) {}
 
 TFileBuffer::TFileBuffer(std::span<const std::uint8_t> bytes) : TFileBuffer(bytes.size()) {
-  if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(bytes_, bytes.data(), bytes.size());
 }
 
 namespace {

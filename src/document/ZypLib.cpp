@@ -135,6 +135,7 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progre
   LoadedCount = 0;
   trailingAt_ = trailingSize_ = 0;
   Containers.Reset(static_cast<std::size_t>(Header.ContainerCount()) + 1);
+  Containers.Reserve(static_cast<std::size_t>(Header.ContainerCount()) + 1);
 
   TLoadPlace place;
   try {
@@ -222,7 +223,7 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
 
   // Containers: placeholder first, then each type's run in table order.
   place.Part = nullptr;
-  Containers.Put(0, std::make_unique<TContainer>(&Containers, 0, file.data() + firstContainer, 0));
+  Containers.Put(0, Containers.Make(0, file.data() + firstContainer, 0));
   if (progress) ui.SetProgressMax(static_cast<int>(Header.ContainerCount()));
   std::size_t cursor = firstContainer;
   for (std::uint32_t t = 0; t < typeCount; ++t) {
@@ -250,8 +251,8 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
       if (bodyEnd - bodyStart > static_cast<std::size_t>(INT32_MAX))
         throw EReadError(Format("container %d is larger than 2 GiB", {id}));
 
-      auto c = std::make_unique<TContainer>(&Containers, id, file.data() + bodyStart,
-                                            static_cast<std::int32_t>(bodyEnd - bodyStart));
+      auto c = Containers.Make(id, file.data() + bodyStart,
+                               static_cast<std::int32_t>(bodyEnd - bodyStart));
       c->Type = typeValues[t];
       c->HasTag = tagged;
       c->Name.SetFirst(this, cursor, typeValues[t]);
