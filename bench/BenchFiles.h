@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -375,5 +376,13 @@ inline double PeakMiB() {
 }
 
 inline const char* MetOrMissed(bool met) { return met ? "met" : "MISSED"; }
+
+// The middle of several timings, which a run disturbed by other work on the machine moves least.
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 }  // namespace dravik::bench

@@ -336,13 +336,6 @@ TChildRun RunChild(const std::vector<std::string>& args) {
   return run;
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 bool RunResave(const fs::path& folder, int rounds) {
   // Written by a child, so that this process stays small for the children it forks.
   std::fprintf(stderr, "Writing the resave test file...\n");
@@ -367,7 +360,7 @@ bool RunResave(const fs::path& folder, int rounds) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string out = (folder / "resaved.zyp").string();
   const std::string times = (folder / "times.txt").string();
-  std::vector<double> reference, resave, listing, load, save, peak;
+  std::vector<double> reference, resave, listing, load, save, peak, ratios;
   for (int round = 0; round < rounds; ++round) {
     const TChildRun copy = RunChild({self, "--copy-reference", f.Path, out});
     const TChildRun full = RunChild({ZYPDUMP_PATH, "--resave", out, f.Path});
@@ -388,6 +381,7 @@ bool RunResave(const fs::path& folder, int rounds) {
     load.push_back(loadMs);
     save.push_back(saveMs);
     peak.push_back(full.PeakMiB);
+    ratios.push_back(full.Ms / copy.Ms);
     std::fprintf(stderr, "  round %d: reference %.0f ms, resave %.0f ms (%.2fx)\n", round + 1,
                  copy.Ms, full.Ms, full.Ms / copy.Ms);
   }
@@ -406,9 +400,12 @@ bool RunResave(const fs::path& folder, int rounds) {
       "about %.0f ms (zypdump without --resave %.0f ms, less the load), save about %.0f ms "
       "(the difference --resave makes)\n",
       loadMs, saveMs, listOnly - loadMs, listOnly, total - listOnly);
-  const double ratio = total / ref;
-  std::printf("Target zypdump --resave <= %.1fx the reference: %s (%.2fx)\n", kResaveTarget,
-              MetOrMissed(ratio <= kResaveTarget), ratio);
+  // Each round's two runs met the same load on the machine; their ratio is the figure.
+  const double ratio = Median(ratios);
+  std::printf(
+      "Target zypdump --resave <= %.1fx the reference: %s (%.2fx, the median of the "
+      "rounds' ratios)\n",
+      kResaveTarget, MetOrMissed(ratio <= kResaveTarget), ratio);
   return true;
 }
 
