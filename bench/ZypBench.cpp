@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "BenchFiles.h"
+#include "document/FileBytes.h"
 
 namespace {
 
@@ -269,16 +270,31 @@ double MsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
-// The reference child: what any program that rewrites a file must at least do.
-int CopyReference(const char* in, const char* out) {
-  std::unique_ptr<std::uint8_t[]> buffer;
+// The reference child: what any program that rewrites a file must at least do. With `huge` the
+// file is read into memory with huge pages, as the document's loader reads it, to show how much
+// of the difference the loader's buffer makes.
+int CopyReference(const char* in, const char* out, bool huge) {
   std::size_t size = 0;
-  if (!ReadPlain(in, buffer, size)) return 1;
+  const std::uint8_t* bytes = nullptr;
+  std::unique_ptr<std::uint8_t[]> plain;
+  TFileBuffer mapped;
+  if (huge) {
+    try {
+      mapped = ReadFileBuffer(in, 1);
+    } catch (const std::exception&) {
+      return 1;
+    }
+    size = mapped.size() - 1;
+    bytes = mapped.data();
+  } else {
+    if (!ReadPlain(in, plain, size)) return 1;
+    bytes = plain.get();
+  }
   const int fd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return 1;
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::write(fd, buffer.get() + done, size - done);
+    const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
@@ -360,15 +376,17 @@ bool RunResave(const fs::path& folder, int rounds) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string out = (folder / "resaved.zyp").string();
   const std::string times = (folder / "times.txt").string();
-  std::vector<double> reference, resave, listing, load, save, peak, ratios;
+  std::vector<double> reference, hugeReference, resave, listing, load, save, peak, ratios,
+      hugeRatios;
   for (int round = 0; round < rounds; ++round) {
     const TChildRun copy = RunChild({self, "--copy-reference", f.Path, out});
+    const TChildRun hugeCopy = RunChild({self, "--copy-reference-huge", f.Path, out});
     const TChildRun full = RunChild({ZYPDUMP_PATH, "--resave", out, f.Path});
     const TChildRun list = RunChild({ZYPDUMP_PATH, f.Path});
     const TChildRun phases = RunChild({self, "--load-save", f.Path, out, times});
     double loadMs = 0, saveMs = 0;
     std::ifstream(times) >> loadMs >> saveMs;
-    if (!copy.Ok || !full.Ok || !list.Ok || !phases.Ok) {
+    if (!copy.Ok || !hugeCopy.Ok || !full.Ok || !list.Ok || !phases.Ok) {
       std::fprintf(stderr,
                    "A resave round failed (reference %d, resave %d, listing %d, load and "
                    "save %d)\n",
@@ -376,6 +394,8 @@ bool RunResave(const fs::path& folder, int rounds) {
       return false;
     }
     reference.push_back(copy.Ms);
+    hugeReference.push_back(hugeCopy.Ms);
+    hugeRatios.push_back(full.Ms / hugeCopy.Ms);
     resave.push_back(full.Ms);
     listing.push_back(list.Ms);
     load.push_back(loadMs);
@@ -391,6 +411,8 @@ bool RunResave(const fs::path& folder, int rounds) {
   std::printf("\nzypdump --resave of a %.1f MB file of %u containers, medians of %d rounds:\n", mb,
               f.Containers, rounds);
   std::printf("  reference (read whole, write, fsync): %8.0f ms\n", ref);
+  std::printf("  the same, read with huge pages:       %8.0f ms (resave %.2fx this)\n",
+              Median(hugeReference), Median(hugeRatios));
   std::printf(
       "  zypdump --resave:                     %8.0f ms, peak memory %.0f MiB (%.2fx the "
       "file)\n",
@@ -414,7 +436,9 @@ bool RunResave(const fs::path& folder, int rounds) {
 int main(int argc, char** argv) {
   // The child modes of the resave comparison.
   if (argc == 4 && std::strcmp(argv[1], "--copy-reference") == 0)
-    return CopyReference(argv[2], argv[3]);
+    return CopyReference(argv[2], argv[3], false);
+  if (argc == 4 && std::strcmp(argv[1], "--copy-reference-huge") == 0)
+    return CopyReference(argv[2], argv[3], true);
   if (argc == 5 && std::strcmp(argv[1], "--load-save") == 0) {
     try {
       return LoadAndSave(argv[2], argv[3], argv[4]);

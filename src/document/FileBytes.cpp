@@ -28,6 +28,7 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 void* AllocateBlock(std::size_t bytes) {
   if (bytes < kMappedBlock) return ::operator new(bytes);
+  if (bytes > SIZE_MAX / 2) throw std::bad_alloc();
   // Huge pages need a 2 MiB boundary: map a little more and give back what lies outside it.
   const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,

@@ -125,6 +125,7 @@ TContainerBlock*& BlockWord(void* container) {
 class TContainerBlock {
  public:
   static TContainerBlock* Create(std::size_t capacity) {
+    static_assert(sizeof(TContainerBlock) <= kHeader);
     void* memory = AllocateBlock(kHeader + capacity * kPlace);
     auto* block = new (memory) TContainerBlock(capacity);
     Poison(block->Place(0), capacity * kPlace);
@@ -159,7 +160,8 @@ class TContainerBlock {
 
  private:
   explicit TContainerBlock(std::size_t capacity) : Capacity(capacity) {}
-  static constexpr std::size_t kHeader = (sizeof(std::size_t) * 4 + kWord - 1) / kWord * kWord;
+  // The fields above, rounded up to a word.
+  static constexpr std::size_t kHeader = sizeof(std::size_t) * 4;
 };
 
 // ---- TContainer --------------------------------------------------------------------------------------
