@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -100,19 +101,30 @@ inline void ScrubTags(Bytes& body) {
 }
 
 // The order of the types in the file; a unit has one container of each.
-enum TUnitPart { kGroup, kTransform, kShape, kTriangles, kIndices, kCoords, kNormals, kShader,
-                 kMaterial, kParts };
+enum TUnitPart {
+  kGroup,
+  kTransform,
+  kShape,
+  kTriangles,
+  kIndices,
+  kCoords,
+  kNormals,
+  kShader,
+  kMaterial,
+  kParts
+};
 constexpr XTypes kPartTypes[kParts] = {
-    XTypes::XGroup,      XTypes::XTransform,  XTypes::XShape,
-    XTypes::XIndexedTriangleSet, XTypes::XIndexSet, XTypes::XCoord3fSet,
-    XTypes::XNormal3fSet, XTypes::XSimpleShader, XTypes::XMaterial};
+    XTypes::XGroup,    XTypes::XTransform,  XTypes::XShape,       XTypes::XIndexedTriangleSet,
+    XTypes::XIndexSet, XTypes::XCoord3fSet, XTypes::XNormal3fSet, XTypes::XSimpleShader,
+    XTypes::XMaterial};
 
 class TFileWriter {
  public:
   TFileWriter(std::uint32_t units, std::uint32_t strings) : units_(units) {
     doc_.InitHeader();
     doc_.Strings.emplace_back();
-    static const char* const kStems[] = {"node", "mesh", "material", "bone", "light", "Scene/Props"};
+    static const char* const kStems[] = {"node", "mesh",  "material",
+                                         "bone", "light", "Scene/Props"};
     for (std::uint32_t i = 1; i < strings; ++i)
       doc_.Strings.push_back(std::string(kStems[i % 6]) + "_" + std::to_string(i));
     doc_.Containers.Reset(static_cast<std::size_t>(units) * kParts + 1);
@@ -142,7 +154,9 @@ class TFileWriter {
 
   // Every part of a unit but its group; `vertices` sizes the vertex sets.
   void PutMesh(std::uint32_t u, std::uint32_t vertices, TRandom& rnd) {
-    const auto name = [&] { return rnd.Between(1, static_cast<std::uint32_t>(doc_.Strings.size()) - 1); };
+    const auto name = [&] {
+      return rnd.Between(1, static_cast<std::uint32_t>(doc_.Strings.size()) - 1);
+    };
     {
       Bytes b = NewBody();
       ByteWriter w(b);
@@ -150,7 +164,7 @@ class TFileWriter {
       for (int i = 0; i < 3; ++i) w.F32(rnd.Real(-3.0f, 3.0f));      // rotate
       for (int i = 0; i < 3; ++i) w.F32(rnd.Real(0.5f, 2.0f));       // scale
       w.I32(static_cast<std::int32_t>(rnd.Between(0, 5)));
-      for (int i = 0; i < 12; ++i) w.F32(rnd.Real(-2.0f, 2.0f));     // matrix
+      for (int i = 0; i < 12; ++i) w.F32(rnd.Real(-2.0f, 2.0f));  // matrix
       Put(kTransform, u, std::move(b));
     }
     {
@@ -254,8 +268,10 @@ class TFileWriter {
 // About 2.1 KB a unit.
 inline constexpr std::uint32_t kSceneUnitsPerMB = 466;
 
+// Meshes of 30 to 70 vertices unless said otherwise; fewer vertices give more containers per MB.
 inline TBenchFile WriteSceneFile(const fs::path& folder, const std::string& label,
-                                 std::uint32_t units) {
+                                 std::uint32_t units, std::uint32_t minVertices = 30,
+                                 std::uint32_t maxVertices = 70) {
   using namespace detail;
   TBenchFile f;
   f.Label = label;
@@ -268,7 +284,7 @@ inline TBenchFile WriteSceneFile(const fs::path& folder, const std::string& labe
     for (std::uint64_t k = 8ull * u - 6; k <= 8ull * u + 1 && k <= units; ++k)
       if (k > 1) children.push_back(w.Id(kGroup, static_cast<std::uint32_t>(k)));
     w.PutGroup(u, children, rnd);
-    w.PutMesh(u, rnd.Between(30, 70), rnd);
+    w.PutMesh(u, rnd.Between(minVertices, maxVertices), rnd);
   }
   w.Write(f.Path);
   f.Size = fs::file_size(f.Path);
@@ -292,7 +308,8 @@ inline TBenchFile WriteSharedFile(const fs::path& folder, const std::string& lab
   // Level l (1..3) holds units 2 + 8(l-1) .. 1 + 8l.
   const auto level = [&](std::uint32_t l) {
     std::vector<std::uint32_t> ids;
-    for (std::uint32_t k = 0; k < kWidth; ++k) ids.push_back(w.Id(kGroup, 2 + kWidth * (l - 1) + k));
+    for (std::uint32_t k = 0; k < kWidth; ++k)
+      ids.push_back(w.Id(kGroup, 2 + kWidth * (l - 1) + k));
     return ids;
   };
   // Every group lists its own shape first.
@@ -359,5 +376,13 @@ inline double PeakMiB() {
 }
 
 inline const char* MetOrMissed(bool met) { return met ? "met" : "MISSED"; }
+
+// The middle of several timings, which a run disturbed by other work on the machine moves least.
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 }  // namespace dravik::bench

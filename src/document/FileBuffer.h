@@ -3,10 +3,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 namespace dravik {
+
+// Memory for a block that is filled soon after it is made (a file read whole, the containers of a
+// load). Large blocks are mapped from the system with huge pages where it offers them on request:
+// filling one then costs a page fault per 2 MiB instead of one per 4 KiB, and those faults are
+// most of the time a load takes. Small blocks come from the heap, where the sanitizers watch
+// every byte. std::bad_alloc when there is no memory.
+void* AllocateBlock(std::size_t bytes);
+void FreeBlock(void* block, std::size_t bytes) noexcept;
 
 // A block of bytes that is not zero-filled when made: a file read into it is written once, not
 // twice. A block made from bytes copies them.
@@ -15,9 +22,26 @@ class TFileBuffer {
   TFileBuffer() = default;
   explicit TFileBuffer(std::size_t size);
   explicit TFileBuffer(std::span<const std::uint8_t> bytes);
+  ~TFileBuffer() { FreeBlock(bytes_, size_); }
+  TFileBuffer(TFileBuffer&& other) noexcept : bytes_(other.bytes_), size_(other.size_) {
+    other.bytes_ = nullptr;
+    other.size_ = 0;
+  }
+  TFileBuffer& operator=(TFileBuffer&& other) noexcept {
+    if (this != &other) {
+      FreeBlock(bytes_, size_);
+      bytes_ = other.bytes_;
+      size_ = other.size_;
+      other.bytes_ = nullptr;
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  TFileBuffer(const TFileBuffer&) = delete;
+  TFileBuffer& operator=(const TFileBuffer&) = delete;
 
-  std::uint8_t* data() { return bytes_.get(); }
-  const std::uint8_t* data() const { return bytes_.get(); }
+  std::uint8_t* data() { return bytes_; }
+  const std::uint8_t* data() const { return bytes_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
@@ -26,7 +50,7 @@ class TFileBuffer {
   const std::uint8_t* end() const { return data() + size_; }
 
  private:
-  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
 };
 

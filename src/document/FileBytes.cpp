@@ -1,13 +1,18 @@
 #include "document/FileBytes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 
@@ -15,11 +20,45 @@
 
 namespace dravik {
 
+namespace {
+// Below this a block comes from the heap.
+constexpr std::size_t kMappedBlock = std::size_t{4} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+void* AllocateBlock(std::size_t bytes) {
+  if (bytes < kMappedBlock) return ::operator new(bytes);
+  if (bytes > SIZE_MAX / 2) throw std::bad_alloc();
+  // Huge pages need a 2 MiB boundary: map a little more and give back what lies outside it.
+  const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const std::uintptr_t end = start + length + kHugePage;
+  if (end > aligned + length)
+    ::munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+  // Only advice: without huge pages the block works the same, a little slower to fill.
+  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void FreeBlock(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  if (bytes < kMappedBlock) {
+    ::operator delete(block);
+    return;
+  }
+  ::munmap(block, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
+
 TFileBuffer::TFileBuffer(std::size_t size)
-    : bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size)), size_(size) {}
+    : bytes_(size ? static_cast<std::uint8_t*>(AllocateBlock(size)) : nullptr), size_(size) {}
 
 TFileBuffer::TFileBuffer(std::span<const std::uint8_t> bytes) : TFileBuffer(bytes.size()) {
-  if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(bytes_, bytes.data(), bytes.size());
 }
 
 namespace {
@@ -149,31 +188,119 @@ std::filesystem::path FinalTarget(const std::string& fileName) {
   }
 }
 
+constexpr std::size_t kRandomChars = 6;
+
+bool IsLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 // A name no file in the folder is likely to have; the caller retries when one has it.
-std::string TemporaryName(const std::string& target) {
+std::string TemporaryName(const std::string& stem) {
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
-  std::string name = "." + target + ".";
-  for (int i = 0; i < 6; ++i) name += kChars[pick(random)];
+  std::string name = stem;
+  for (std::size_t i = 0; i < kRandomChars; ++i) name += kChars[pick(random)];
   return name;
 }
 
-// Writes every byte and flushes it to disk; errno is set when false.
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
-  const auto& hooks = ReplaceFileTestHooks();
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, std::min(kBlock, bytes.size() - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-    if (hooks.AfterBlock) hooks.AfterBlock(done);
+// Writes in blocks of this size, so that a failure or a kill can come between two of them.
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+// A run of stable bytes shorter than this is copied into the block rather than written alone.
+constexpr std::size_t kDirectRun = std::size_t{64} << 10;
+
+// The sink of one save: copies gather in one block, runs of stable bytes are written from where
+// they lie. Nothing reaches the file out of order.
+class TBlockSink final : public TFileSink {
+ public:
+  TBlockSink(int fd, const std::string& name) : fd_(fd), name_(name) {}
+
+  void Write(std::span<const std::uint8_t> bytes) override {
+    EndRun();
+    Copy(bytes);
   }
-  return ::fsync(fd) == 0;
+
+  void WriteStable(std::span<const std::uint8_t> bytes) override {
+    if (bytes.empty()) return;
+    if (run_.data() && run_.data() + run_.size() == bytes.data()) {
+      run_ = {run_.data(), run_.size() + bytes.size()};
+      return;
+    }
+    EndRun();
+    run_ = bytes;
+  }
+
+  // Everything given so far is in the file (not yet on the disk).
+  void Finish() {
+    EndRun();
+    Flush();
+  }
+
+ private:
+  void Copy(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    if (bytes.size() >= kBlock) {
+      Flush();
+      Out(bytes);
+      return;
+    }
+    if (!block_) block_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
+    if (used_ + bytes.size() > kBlock) Flush();
+    std::memcpy(block_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
+  void EndRun() {
+    const std::span<const std::uint8_t> run = run_;
+    run_ = {};
+    if (run.size() < kDirectRun) {
+      if (!run.empty()) Copy(run);
+      return;
+    }
+    Flush();
+    Out(run);
+  }
+
+  void Flush() {
+    const std::size_t n = used_;
+    used_ = 0;
+    if (n > 0) Out({block_.get(), n});
+  }
+
+  // Writes every byte, a block at a time.
+  void Out(std::span<const std::uint8_t> bytes) {
+    const auto& hooks = ReplaceFileTestHooks();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const std::size_t block = std::min(kBlock, bytes.size() - done);
+      std::size_t inBlock = 0;
+      while (inBlock < block) {
+        const ssize_t n = ::write(fd_, bytes.data() + done + inBlock, block - inBlock);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail("Cannot write", name_, errno);
+        if (n == 0) Fail("Cannot write", name_, EIO);
+        inBlock += static_cast<std::size_t>(n);
+      }
+      done += block;
+      written_ += block;
+      if (hooks.AfterBlock) hooks.AfterBlock(written_);
+    }
+  }
+
+  int fd_;
+  const std::string& name_;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t used_ = 0;
+  std::span<const std::uint8_t> run_;
+  std::size_t written_ = 0;
+};
+
+// Streams the file's bytes into a descriptor and flushes them to disk.
+void WriteAndSync(int fd, const std::string& name, const std::function<void(TFileSink&)>& write) {
+  TBlockSink sink(fd, name);
+  write(sink);
+  sink.Finish();
+  if (::fsync(fd) != 0) Fail("Cannot write", name, errno);
 }
 
 // What both ways of writing share: the target, its folder and the permissions to give.
@@ -181,9 +308,11 @@ struct TReplace {
   std::string Name;        // as given, for the messages
   std::string Folder;      // the target's folder
   std::string TargetName;  // the target's name in its folder
+  std::string Stem;        // of the temporary names
   int FolderFd = -1;
   bool Existed = false;  // the target exists: its permissions are kept
   mode_t Mode = 0;
+  timespec Started{};  // when the save began, for telling leftovers of earlier saves
 };
 
 // A complete new file under a temporary name in the target's folder: renamed over the target, or
@@ -217,20 +346,21 @@ class TTemporaryName {
 // The bytes go to an unnamed file, which a crash takes with it; only the complete file is given a
 // name. False, with nothing left behind, where the file system has no unnamed files or cannot
 // give one a name: the caller then writes a named file.
-bool ReplaceThroughUnnamedFile(const TReplace& r, std::span<const std::uint8_t> bytes) {
-  if (ReplaceFileTestHooks().RefuseUnnamed) return false;
+bool ReplaceThroughUnnamedFile(const TReplace& r, const std::function<void(TFileSink&)>& write) {
+  const auto& hooks = ReplaceFileTestHooks();
+  if (hooks.RefuseUnnamed) return false;
   TFd file(::openat(r.FolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, r.Existed ? r.Mode : 0666));
   if (file.Get() < 0) return false;
   // The creation mode passed through the umask; an old file's own permissions are restored whole.
   if (r.Existed && ::fchmod(file.Get(), r.Mode) != 0)
     Fail("Cannot set the permissions of", r.Name, errno);
-  if (!WriteAll(file.Get(), bytes)) Fail("Cannot write", r.Name, errno);
+  WriteAndSync(file.Get(), r.Name, write);
 
   const std::string self = "/proc/self/fd/" + std::to_string(file.Get());
   std::string name;
   for (int attempt = 0;; ++attempt) {
     if (attempt == 100) Fail("Cannot create a file in", r.Folder, EEXIST);
-    name = TemporaryName(r.TargetName);
+    name = TemporaryName(r.Stem);
     if (::linkat(AT_FDCWD, self.c_str(), r.FolderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
     if (errno == EEXIST) continue;
     // Without /proc the descriptor itself may be linked, where the kernel allows it.
@@ -239,6 +369,7 @@ bool ReplaceThroughUnnamedFile(const TReplace& r, std::span<const std::uint8_t> 
     return false;
   }
   TTemporaryName temporary(r, name);
+  if (hooks.AfterLink) hooks.AfterLink(name);
   if (file.Close() != 0) Fail("Cannot write", r.Name, errno);
   temporary.RenameOverTarget();
   return true;
@@ -246,8 +377,9 @@ bool ReplaceThroughUnnamedFile(const TReplace& r, std::span<const std::uint8_t> 
 
 // The same with a hidden named file beside the target, removed on every failure; only a process
 // killed while writing leaves it behind.
-void ReplaceThroughNamedFile(const TReplace& r, std::span<const std::uint8_t> bytes) {
-  std::string path = (std::filesystem::path(r.Folder) / ("." + r.TargetName + ".XXXXXX")).string();
+void ReplaceThroughNamedFile(const TReplace& r, const std::function<void(TFileSink&)>& write) {
+  std::string path =
+      (std::filesystem::path(r.Folder) / (r.Stem + std::string(kRandomChars, 'X'))).string();
   TFd file(::mkostemp(path.data(), O_CLOEXEC));
   if (file.Get() < 0) Fail("Cannot create a file in", r.Folder, errno);
   TTemporaryName temporary(r, std::filesystem::path(path).filename().string());
@@ -258,20 +390,84 @@ void ReplaceThroughNamedFile(const TReplace& r, std::span<const std::uint8_t> by
     mode = 0666 & ~mask;
   }
   if (::fchmod(file.Get(), mode) != 0) Fail("Cannot set the permissions of", r.Name, errno);
-  if (!WriteAll(file.Get(), bytes)) Fail("Cannot write", r.Name, errno);
+  WriteAndSync(file.Get(), r.Name, write);
   if (file.Close() != 0) Fail("Cannot write", r.Name, errno);
   temporary.RenameOverTarget();
 }
 
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A save killed between linking its complete file under the temporary name and renaming it over
+// the target leaves that name behind. Such leftovers of earlier saves of the same file go now:
+// plain files with this target's temporary names, neither written nor changed since this save
+// began (a save of the same file running alongside has touched its own more recently). Nothing
+// here may fail the save, which is done.
+void RemoveLeftovers(const TReplace& r) {
+  const int fd = ::openat(r.FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* folder = ::fdopendir(fd);
+  if (!folder) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != r.Stem.size() + kRandomChars || !name.starts_with(r.Stem) ||
+        !std::all_of(name.end() - kRandomChars, name.end(), IsLetterOrDigit))
+      continue;
+    struct stat st {};
+    if (::fstatat(r.FolderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || !Before(st.st_mtim, r.Started) || !Before(st.st_ctim, r.Started))
+      continue;
+    leftovers.emplace_back(name);
+  }
+  ::closedir(folder);
+  for (const std::string& name : leftovers) ::unlinkat(r.FolderFd, name.c_str(), 0);
+}
+
+// What an existing target that is not a plain file is, for the message that refuses it.
+const char* KindOfNonFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
 }  // namespace
 
-void ReplaceFileBytes(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+std::string TemporaryStem(const std::string& targetName, std::size_t nameMax) {
+  std::string stem = ".";
+  stem += targetName;
+  stem += '.';
+  if (stem.size() + kRandomChars <= nameMax) return stem;
+  // ".", the cut name, "~", 8 hex digits of the hash, "." and the random characters.
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : targetName) hash = (hash ^ c) * 16777619u;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", hash);
+  const std::size_t fixed = 1 + 1 + 8 + 1 + kRandomChars;
+  const std::size_t keep = nameMax > fixed ? nameMax - fixed : 0;
+  std::string cut = ".";
+  cut.append(targetName, 0, keep);
+  cut += '~';
+  cut += hex;
+  cut += '.';
+  return cut;
+}
+
+void ReplaceFile(const std::string& fileName, const std::function<void(TFileSink&)>& write) {
   CheckFileNameToWrite(fileName);
   const std::filesystem::path target = FinalTarget(fileName);
   // A link to "folder/" names a folder too.
   CheckFileNameToWrite(target.string());
 
   TReplace r;
+  // The clock file times are taken from, so that whatever this save or a later one touches has a
+  // time not before it.
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &r.Started);
   r.Name = fileName;
   r.Folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
   r.TargetName = target.filename().string();
@@ -280,10 +476,21 @@ void ReplaceFileBytes(const std::string& fileName, std::span<const std::uint8_t>
   r.FolderFd = folder.Get();
   struct stat old {};
   if (::fstatat(r.FolderFd, r.TargetName.c_str(), &old, 0) == 0) {
+    // A pipe or a device would be replaced by a plain file and its use elsewhere broken.
+    if (!S_ISREG(old.st_mode))
+      throw EFileError("Cannot write \"" + fileName + "\": it is " + KindOfNonFile(old.st_mode) +
+                       ", not a file");
     r.Existed = true;
     r.Mode = old.st_mode & 07777;
   }
-  if (!ReplaceThroughUnnamedFile(r, bytes)) ReplaceThroughNamedFile(r, bytes);
+  const long nameMax = ::fpathconf(r.FolderFd, _PC_NAME_MAX);
+  r.Stem = TemporaryStem(r.TargetName, nameMax > 0 ? static_cast<std::size_t>(nameMax) : 255);
+  if (!ReplaceThroughUnnamedFile(r, write)) ReplaceThroughNamedFile(r, write);
+  RemoveLeftovers(r);
+}
+
+void ReplaceFileBytes(const std::string& fileName, std::span<const std::uint8_t> bytes) {
+  ReplaceFile(fileName, [bytes](TFileSink& sink) { sink.WriteStable(bytes); });
 }
 
 }  // namespace dravik

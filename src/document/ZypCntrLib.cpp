@@ -7,7 +7,22 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/FileBuffer.h"
 #include "document/Format.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAVIK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAVIK_ASAN 1
+#endif
+#endif
+#ifndef DRAVIK_ASAN
+#define DRAVIK_ASAN 0
+#endif
+#if DRAVIK_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace dravik {
 
@@ -97,11 +112,72 @@ void TContainerName::Build() const {
   source_ = nullptr;
 }
 
-std::ostream& operator<<(std::ostream& out, const TContainerName& name) { return out << name.str(); }
+std::ostream& operator<<(std::ostream& out, const TContainerName& name) {
+  return out << name.str();
+}
+
+// ---- Container blocks ----------------------------------------------------------------------------
+
+namespace {
+// The word before every container: the block it was made in, or null for the heap.
+constexpr std::size_t kWord = sizeof(void*);
+static_assert(alignof(TContainer) <= kWord);
+constexpr std::size_t kPlace = kWord + (sizeof(TContainer) + kWord - 1) / kWord * kWord;
+
+TContainerBlock*& BlockWord(void* container) {
+  return *reinterpret_cast<TContainerBlock**>(static_cast<std::byte*>(container) - kWord);
+}
+}  // namespace
+
+// Places for containers side by side, handed out in order. A block is freed when its list no
+// longer makes containers in it and the last container made in it is destroyed; while its list
+// holds it, a block whose containers are all gone is filled again from the start.
+class TContainerBlock {
+ public:
+  static TContainerBlock* Create(std::size_t capacity) {
+    static_assert(sizeof(TContainerBlock) <= kHeader);
+    void* memory = AllocateBlock(kHeader + capacity * kPlace);
+    auto* block = new (memory) TContainerBlock(capacity);
+    Poison(block->Place(0), capacity * kPlace);
+    return block;
+  }
+  static void Destroy(TContainerBlock* block) {
+    const std::size_t capacity = block->Capacity;
+    Unpoison(block->Place(0), capacity * kPlace);
+    block->~TContainerBlock();
+    FreeBlock(block, kHeader + capacity * kPlace);
+  }
+
+  // The i-th place: the word, then the container.
+  void* Place(std::size_t i) { return reinterpret_cast<std::byte*>(this) + kHeader + i * kPlace; }
+  // A place is poisoned while no container lives in it, so that a sanitized build still catches
+  // a use of a destroyed container.
+  static void Poison([[maybe_unused]] void* at, [[maybe_unused]] std::size_t bytes) {
+#if DRAVIK_ASAN
+    __asan_poison_memory_region(at, bytes);
+#endif
+  }
+  static void Unpoison([[maybe_unused]] void* at, [[maybe_unused]] std::size_t bytes) {
+#if DRAVIK_ASAN
+    __asan_unpoison_memory_region(at, bytes);
+#endif
+  }
+
+  const std::size_t Capacity;
+  std::size_t Used = 0;  // places handed out since the block was last empty
+  std::size_t Live = 0;  // containers alive in it
+  bool Held = true;      // its list makes containers in it
+
+ private:
+  explicit TContainerBlock(std::size_t capacity) : Capacity(capacity) {}
+  // The fields above, rounded up to a word.
+  static constexpr std::size_t kHeader = sizeof(std::size_t) * 4;
+};
 
 // ---- TContainer --------------------------------------------------------------------------------------
 
-TContainer::TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* data, std::int32_t size)
+TContainer::TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* data,
+                       std::int32_t size)
     : Owner(owner), Id(id), size_(size), data_(data) {
   static std::atomic<std::uint64_t> lastSerial{0};
   serial_ = ++lastSerial;
@@ -109,37 +185,55 @@ TContainer::TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* 
 
 TContainer::~TContainer() = default;
 
+void* TContainer::operator new(std::size_t size) {
+  void* c = static_cast<std::byte*>(::operator new(kWord + size)) + kWord;
+  BlockWord(c) = nullptr;
+  return c;
+}
+
+void TContainer::operator delete(void* c) noexcept {
+  if (!c) return;
+  TContainerBlock* block = BlockWord(c);
+  if (!block) {
+    ::operator delete(static_cast<std::byte*>(c) - kWord);
+    return;
+  }
+  TContainerBlock::Poison(c, kPlace - kWord);
+  if (--block->Live == 0 && !block->Held) TContainerBlock::Destroy(block);
+}
+
 void TContainer::CheckOffset(std::size_t offset) const {
   if (offset > static_cast<std::size_t>(size_))
-    throw EReadError(Format("offset %d outside a body of %d bytes",
-                            {static_cast<long long>(offset), size_}));
+    throw EReadError(
+        Format("offset %d outside a body of %d bytes", {static_cast<long long>(offset), size_}));
+}
+
+void TContainer::TakeBody(std::vector<std::uint8_t> body) {
+  if (owned_) *owned_ = std::move(body);
+  else owned_ = std::make_unique<std::vector<std::uint8_t>>(std::move(body));
+  owns_ = true;
+  data_ = owned_->data();
+  size_ = static_cast<std::int32_t>(owned_->size());
 }
 
 std::span<std::uint8_t> TContainer::MutableBytes() {
   if (!owns_) OwnData();
-  return {owned_.data(), owned_.size()};
+  return {owned_->data(), owned_->size()};
 }
 
 void TContainer::AllocData(std::int32_t n) {
-  owned_.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
-  owns_ = true;
-  data_ = owned_.data();
-  size_ = static_cast<std::int32_t>(owned_.size());
+  TakeBody(std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(n, 0)), 0));
   ++version_;
 }
 
 void TContainer::OwnData() {
   // Same bytes at the same offsets, so handles stay valid: no version change.
-  std::vector<std::uint8_t> copy(data_, data_ + size_);
-  owned_ = std::move(copy);
-  owns_ = true;
-  data_ = owned_.data();
+  TakeBody(std::vector<std::uint8_t>(data_, data_ + size_));
 }
 
 void TContainer::FreeData() {
   if (owns_) {
-    owned_.clear();
-    owned_.shrink_to_fit();
+    owned_.reset();
     owns_ = false;
     data_ = nullptr;
     size_ = 0;
@@ -150,7 +244,7 @@ void TContainer::FreeData() {
 void TContainer::SetEnd(std::size_t offset) {
   CheckOffset(offset);
   size_ = static_cast<std::int32_t>(offset);
-  if (owns_) owned_.resize(offset);
+  if (owns_) owned_->resize(offset);
   ++version_;
 }
 
@@ -190,10 +284,7 @@ void TContainer::WriteTail(std::vector<std::uint8_t>& stream, std::size_t offset
 
 void TContainer::LoadFromStream(std::vector<std::uint8_t> stream) {
   if (stream.size() > static_cast<std::size_t>(INT32_MAX)) throw ERangeError("body too large");
-  owned_ = std::move(stream);
-  owns_ = true;
-  data_ = owned_.data();
-  size_ = static_cast<std::int32_t>(owned_.size());
+  TakeBody(std::move(stream));
   ++version_;
 }
 
@@ -214,6 +305,45 @@ TContainers::~TContainers() {
   // Containers link to one another; drop all links before any container goes.
   for (auto& c : items_)
     if (c) c->Childs.clear();
+  items_.clear();
+  ReleaseBlock();
+}
+
+void TContainers::ReleaseBlock() {
+  if (!block_) return;
+  block_->Held = false;
+  if (block_->Live == 0) TContainerBlock::Destroy(block_);
+  block_ = nullptr;
+}
+
+namespace {
+constexpr std::size_t kSmallestBlock = 64;
+}
+
+void TContainers::Reserve(std::size_t n) {
+  if (block_) {
+    if (block_->Live == 0) block_->Used = 0;
+    // An empty block much larger than needed is let go rather than kept for a few.
+    const bool oversized = block_->Used == 0 && block_->Capacity > 2 * n + kSmallestBlock;
+    if (block_->Capacity - block_->Used >= n && !oversized) return;
+    ReleaseBlock();
+  }
+  block_ = TContainerBlock::Create(std::max(n, kSmallestBlock));
+}
+
+std::unique_ptr<TContainer> TContainers::Make(std::int32_t id, const std::uint8_t* data,
+                                              std::int32_t size) {
+  if (block_ && block_->Live == 0) block_->Used = 0;
+  if (!block_ || block_->Used == block_->Capacity)
+    Reserve(block_ ? block_->Capacity * 2 : kSmallestBlock);
+  void* place = block_->Place(block_->Used);
+  TContainerBlock::Unpoison(place, kPlace);
+  void* memory = static_cast<std::byte*>(place) + kWord;
+  BlockWord(memory) = block_;
+  auto* c = ::new (memory) TContainer(this, id, data, size);
+  ++block_->Used;
+  ++block_->Live;
+  return std::unique_ptr<TContainer>(c);
 }
 
 void TContainers::Changed() {
@@ -223,7 +353,8 @@ void TContainers::Changed() {
 }
 
 TContainer* TContainers::Get(std::int32_t slot) const {
-  if (slot < 0 || slot >= Count()) throw EListError(Format("List index out of bounds (%d)", {slot}));
+  if (slot < 0 || slot >= Count())
+    throw EListError(Format("List index out of bounds (%d)", {slot}));
   return items_[static_cast<std::size_t>(slot)].get();
 }
 
@@ -349,7 +480,8 @@ TContainer* CopyContainerTree(const TContainer& root, TContainers& list) {
 }
 
 namespace {
-// Visits every container reachable from `start` along child links, once each, never entering `stop`.
+// Visits every container reachable from `start` along child links, once each, never entering
+// `stop`.
 template <typename Visit>
 void ForEachReachable(TContainer& start, const TContainer* stop, Visit visit) {
   if (&start == stop) return;

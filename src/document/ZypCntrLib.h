@@ -20,7 +20,8 @@
 namespace dravik {
 
 class TContainers;
-class TCntrSet;  // edit handle of a reference list
+class TContainerBlock;  // places for the containers a list makes
+class TCntrSet;         // edit handle of a reference list
 
 // ---- Variable-length integers ----------------------------------------------------------------------
 // Reads one varint (1 to 4 bytes; the 4th ends it whatever its high bit) and moves past it.
@@ -34,7 +35,8 @@ void SkipVarInts(ByteReader& cursor, std::uint64_t n);
 // Appends the varint of a value to a stream, as ByteWriter::VarInt does (values above kMaxVarInt
 // are refused with ERangeError: the reader could not read them back).
 void WriteVarInt(std::vector<std::uint8_t>& stream, std::uint32_t value);
-// Writes the varint at a cursor into a buffer and moves the cursor past it (bounded, refuses as above).
+// Writes the varint at a cursor into a buffer and moves the cursor past it (bounded, refuses as
+// above).
 void PutVarInt(std::span<std::uint8_t> buffer, std::size_t& cursor, std::uint32_t value);
 // Number of bytes the varint of a value takes.
 std::size_t VarIntSize(std::uint32_t value);
@@ -47,7 +49,8 @@ void ReadStreamPChar(ByteReader& cursor, std::string& text);
 // ---- Type names --------------------------------------------------------------------------------------
 // The type a stored name names, if any (at most 31 characters count).
 std::optional<XTypes> FindXType(std::string_view storedName);
-// Maps a stored type name (at most 31 characters count) to its XTypes value; XNone when none matches.
+// Maps a stored type name (at most 31 characters count) to its XTypes value; XNone when none
+// matches.
 XTypes XTypeFromName(std::string_view storedName);
 // The name of a type value ("" outside the table).
 std::string_view XTypeName(XTypes type);
@@ -165,7 +168,8 @@ class TContainer {
   // Sets Size to an offset inside the current body (a body that ends earlier than first thought).
   void SetEnd(std::size_t offset);
   // Owned zero-filled block: 3 zero header bytes, the varint count, then the raw elements.
-  void SetArray(std::span<const std::uint8_t> elements, std::uint32_t count, std::size_t elementSize);
+  void SetArray(std::span<const std::uint8_t> elements, std::uint32_t count,
+                std::size_t elementSize);
 
   TContainer* AddChild(std::int32_t id);
   void ClearChilds() { Childs.clear(); }
@@ -181,14 +185,22 @@ class TContainer {
   // The whole splice: bytes [from, to) are replaced by `insert`.
   void Splice(std::size_t from, std::size_t to, std::span<const std::uint8_t> insert);
 
+  // Every container is preceded by a word naming the block it was made in (TContainers::Make),
+  // or none for one made on the heap, so that its memory goes back to where it came from.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* c) noexcept;
+
  private:
+  friend class TContainers;
   void CheckOffset(std::size_t offset) const;
+  void TakeBody(std::vector<std::uint8_t> body);
 
   bool owns_ = false;
   std::int32_t size_ = 0;
   std::uint32_t version_ = 0;
   const std::uint8_t* data_ = nullptr;
-  std::vector<std::uint8_t> owned_;
+  // An owned body; most bodies are borrowed from the file buffer and never need one.
+  std::unique_ptr<std::vector<std::uint8_t>> owned_;
   std::uint64_t serial_ = 0;
 };
 
@@ -212,6 +224,16 @@ class TContainers {
   // Empties the list and gives it n empty slots.
   void Reset(std::size_t slots);
   void Clear() { Reset(0); }
+  // A new container of this list, not yet in a slot. A load makes hundreds of thousands: they are
+  // made side by side in blocks the list allocates, not one by one on the heap. Such a container
+  // may leave the list like any other (Extract, Put into another list); its block lasts until the
+  // last container made in it is gone. The containers of one list are made and destroyed on one
+  // thread at a time.
+  std::unique_ptr<TContainer> Make(std::int32_t id, const std::uint8_t* data = nullptr,
+                                   std::int32_t size = 0);
+  // Room for n more containers from Make in one block. A block whose containers are all gone is
+  // used again, so a document loaded again reuses the memory of its last load.
+  void Reserve(std::size_t n);
   void Add(std::unique_ptr<TContainer> c);
   void Insert(std::int32_t slot, std::unique_ptr<TContainer> c);
   // Stores a container in a slot, destroying the one that was there (and the links that named it).
@@ -229,8 +251,11 @@ class TContainers {
   void ForgetLinksTo(const std::vector<const TContainer*>& gone);
   void Changed();
 
+  void ReleaseBlock();
+
   std::vector<std::unique_ptr<TContainer>> items_;
   std::uint64_t generation_ = 0;
+  TContainerBlock* block_ = nullptr;  // where Make places containers
 };
 
 // A container remembered across changes of its list (a reload, a delete, a merge): the pointer is

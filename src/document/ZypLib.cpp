@@ -1,6 +1,5 @@
 #include "document/ZypLib.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -130,13 +129,13 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progre
   Containers.Clear();
   Root = nullptr;
   QBBuilds = TQBBuilds{};
-  saveBuffer_ = {};
   FileBuffer = std::move(file);
   InitHeader();
   Header = header;
   LoadedCount = 0;
   trailingAt_ = trailingSize_ = 0;
   Containers.Reset(static_cast<std::size_t>(Header.ContainerCount()) + 1);
+  Containers.Reserve(static_cast<std::size_t>(Header.ContainerCount()) + 1);
 
   TLoadPlace place;
   try {
@@ -224,7 +223,7 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
 
   // Containers: placeholder first, then each type's run in table order.
   place.Part = nullptr;
-  Containers.Put(0, std::make_unique<TContainer>(&Containers, 0, file.data() + firstContainer, 0));
+  Containers.Put(0, Containers.Make(0, file.data() + firstContainer, 0));
   if (progress) ui.SetProgressMax(static_cast<int>(Header.ContainerCount()));
   std::size_t cursor = firstContainer;
   for (std::uint32_t t = 0; t < typeCount; ++t) {
@@ -252,8 +251,8 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
       if (bodyEnd - bodyStart > static_cast<std::size_t>(INT32_MAX))
         throw EReadError(Format("container %d is larger than 2 GiB", {id}));
 
-      auto c = std::make_unique<TContainer>(&Containers, id, file.data() + bodyStart,
-                                            static_cast<std::int32_t>(bodyEnd - bodyStart));
+      auto c = Containers.Make(id, file.data() + bodyStart,
+                               static_cast<std::int32_t>(bodyEnd - bodyStart));
       c->Type = typeValues[t];
       c->HasTag = tagged;
       c->Name.SetFirst(this, cursor, typeValues[t]);
@@ -316,53 +315,105 @@ std::vector<std::uint8_t> TZyp::SaveToBytes() const {
   return out;
 }
 
-void TZyp::SaveInto(std::vector<std::uint8_t>& out) const {
+void TZyp::CheckSavable() const {
   // A document whose list disagrees with its header and type table would be written as a file
   // that reads back differently; refuse it instead.
   const std::int32_t containers = Containers.Count() - 1;
   if (containers < 0 || Header.ContainerCount() != static_cast<std::uint32_t>(containers))
-    throw ERangeError(Format("The document cannot be saved: the header counts %d containers, the "
-                             "document holds %d",
-                             {Header.ContainerCount(), std::max(containers, 0)}));
+    throw ERangeError(
+        Format("The document cannot be saved: the header counts %d containers, the "
+               "document holds %d",
+               {Header.ContainerCount(), std::max(containers, 0)}));
   if (Header.TypeCount() != Types.size())
-    throw ERangeError(Format("The document cannot be saved: the header counts %d types, the type "
-                             "table holds %d",
-                             {Header.TypeCount(), Types.size()}));
+    throw ERangeError(
+        Format("The document cannot be saved: the header counts %d types, the type "
+               "table holds %d",
+               {Header.TypeCount(), Types.size()}));
   std::int32_t slot = 1;
   for (const auto& rec : Types) {
     const XTypes type = XTypeFromName(rec.Name());
     for (std::uint32_t k = 0; k < rec.Count(); ++k, ++slot) {
       const TContainer* c = slot <= containers ? Containers[slot] : nullptr;
       if (!c)
-        throw ERangeError(Format("The document cannot be saved: container %d is missing (the file "
-                                 "was not loaded completely)",
-                                 {slot}));
+        throw ERangeError(
+            Format("The document cannot be saved: container %d is missing (the file "
+                   "was not loaded completely)",
+                   {slot}));
       if (c->Type != type)
         throw ERangeError(Format("The document cannot be saved: container %d is not of type %s",
                                  {slot, rec.Name()}));
     }
   }
   if (slot - 1 != containers)
-    throw ERangeError(Format("The document cannot be saved: the type table counts %d containers, "
-                             "the document holds %d",
-                             {slot - 1, containers}));
+    throw ERangeError(
+        Format("The document cannot be saved: the type table counts %d containers, "
+               "the document holds %d",
+               {slot - 1, containers}));
+}
 
+namespace {
+// A save into memory.
+class TBytesSink final : public TFileSink {
+ public:
+  explicit TBytesSink(std::vector<std::uint8_t>& out) : out_(out) {}
+  void Write(std::span<const std::uint8_t> bytes) override {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
+  void WriteStable(std::span<const std::uint8_t> bytes) override { Write(bytes); }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+};
+}  // namespace
+
+void TZyp::WriteDocument(TFileSink& sink) const {
+  const auto& strings = TableToWrite(Strings);
+  {
+    std::vector<std::uint8_t> head;
+    head.reserve(kHeaderSize + kTypeRecordSize * Types.size() + 48 + 4 * strings.size());
+    WriteHeader(head, static_cast<std::uint32_t>(strings.size()), 0);
+    const std::size_t dataSizeField = head.size() - 4;
+    const std::uint32_t dataSize = WriteStrings(head);
+    ByteWriter(head).PatchU32(dataSizeField, dataSize);
+    sink.Write(head);
+  }
+  // A body read from the file still has its tag just before it there, and its neighbours on
+  // either side: such records go out as they lie in the file buffer, without a copy.
+  const auto fileStart = reinterpret_cast<std::uintptr_t>(FileBuffer.data());
+  const std::uintptr_t fileEnd = fileStart + FileBuffer.size();
+  const std::span<const std::uint8_t> tag(reinterpret_cast<const std::uint8_t*>(kContainerTag), 4);
+  const std::int32_t containers = Containers.Count() - 1;
+  for (std::int32_t i = 1; i <= containers; ++i) {
+    const TContainer& c = *Containers[i];
+    const std::span<const std::uint8_t> body = c.Bytes();
+    if (!c.HasTag) {
+      sink.WriteStable(body);
+      continue;
+    }
+    const auto at = reinterpret_cast<std::uintptr_t>(body.data());
+    if (!c.OwnsData() && fileStart != 0 && at >= fileStart + 4 && at <= fileEnd &&
+        std::memcmp(body.data() - 4, kContainerTag, 4) == 0) {
+      sink.WriteStable({body.data() - 4, body.size() + 4});
+    } else {
+      sink.Write(tag);
+      sink.WriteStable(body);
+    }
+  }
+  sink.WriteStable(TrailingBytes());
+}
+
+void TZyp::SaveInto(std::vector<std::uint8_t>& out) const {
+  CheckSavable();
   const auto& strings = TableToWrite(Strings);
   out.clear();
   std::size_t total = kHeaderSize + kTypeRecordSize * Types.size() + 48 + 4 * strings.size();
   for (const auto& s : strings) total += s.size() + 1;
-  for (std::int32_t i = 1; i <= containers; ++i)
+  for (std::int32_t i = 1; i < Containers.Count(); ++i)
     total += static_cast<std::size_t>(Containers[i]->Size()) + 4;
-  const std::span<const std::uint8_t> trailing = TrailingBytes();
-  total += trailing.size();
+  total += TrailingBytes().size();
   out.reserve(total);
-
-  WriteHeader(out, static_cast<std::uint32_t>(strings.size()), 0);
-  const std::size_t dataSizeField = out.size() - 4;
-  const std::uint32_t dataSize = WriteStrings(out);
-  ByteWriter(out).PatchU32(dataSizeField, dataSize);
-  for (std::int32_t i = 1; i <= containers; ++i) Containers[i]->SaveToStream(out);
-  out.insert(out.end(), trailing.begin(), trailing.end());
+  TBytesSink sink(out);
+  WriteDocument(sink);
 }
 
 std::string TZyp::SaveToFile(const std::string& fileName) const {
@@ -370,8 +421,8 @@ std::string TZyp::SaveToFile(const std::string& fileName) const {
   CheckFileNameToWrite(fileName);
   std::filesystem::path target(fileName);
   if (!target.has_extension()) target += ".zyp";
-  SaveInto(saveBuffer_);
-  ReplaceFileBytes(target.string(), saveBuffer_);
+  CheckSavable();
+  ReplaceFile(target.string(), [this](TFileSink& sink) { WriteDocument(sink); });
   return target.string();
 }
 
@@ -403,8 +454,10 @@ void TZyp::DeleteType(XTypes type) {
   if (FindType(type, i)) Types.erase(Types.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-void TZyp::SetTypeGuid(std::size_t position, const std::array<std::uint8_t, 16>& guid, XTypes type) {
-  if (position >= Types.size()) throw EListError(Format("List index out of bounds (%d)", {position}));
+void TZyp::SetTypeGuid(std::size_t position, const std::array<std::uint8_t, 16>& guid,
+                       XTypes type) {
+  if (position >= Types.size())
+    throw EListError(Format("List index out of bounds (%d)", {position}));
   Types[position].SetGuid(guid);
   Types[position].SetName(XTypeName(type));
 }
@@ -471,10 +524,10 @@ TypeTree TZyp::ReBuildTypeTree(TUiLinks& ui) {
       }
     }
   } catch (const std::exception& e) {
-    ui.ShowMessage(WithReason(Format("Error \"%s\" in ReBuildTypeTree() on [%d] ",
-                                     {ErrorClassName(e), k}),
-                              ErrorReason(e)),
-                   kCaptionError);
+    ui.ShowMessage(
+        WithReason(Format("Error \"%s\" in ReBuildTypeTree() on [%d] ", {ErrorClassName(e), k}),
+                   ErrorReason(e)),
+        kCaptionError);
   }
   return tree;
 }
@@ -482,7 +535,8 @@ TypeTree TZyp::ReBuildTypeTree(TUiLinks& ui) {
 std::vector<StringRow> TZyp::ShowStrings() const {
   std::vector<StringRow> rows;
   for (std::size_t i = 1; i < Strings.size(); ++i)
-    rows.emplace_back(Format("%.2x", {VarIntDisplayCode(static_cast<std::uint32_t>(i))}), Strings[i]);
+    rows.emplace_back(Format("%.2x", {VarIntDisplayCode(static_cast<std::uint32_t>(i))}),
+                      Strings[i]);
   return rows;
 }
 

@@ -78,6 +78,7 @@ struct TypeTree {
 // One row of the string-table editor: the display code of the index and the text.
 using StringRow = std::pair<std::string, std::string>;
 
+class TFileSink;  // FileBytes.h
 using TStoredTypeNames = std::unordered_map<const TContainer*, std::string>;
 
 class TZyp : private TFirstNameSource {
@@ -149,9 +150,10 @@ class TZyp : private TFirstNameSource {
   // The same into `out`, replacing what it held (its memory is reused).
   void SaveInto(std::vector<std::uint8_t>& out) const;
   // Writes the document to a file: ".zyp" is appended to a name without extension; the file is
-  // replaced as ReplaceFileBytes does (a failed or killed save leaves the old file as it was, a
-  // link is followed to the file it names, a folder name is refused). Returns the name written.
-  // Throws EFileError or ERangeError.
+  // replaced as ReplaceFile does (a failed or killed save leaves the old file as it was, a link is
+  // followed to the file it names, a folder name or anything else that is not a plain file is
+  // refused). The bytes are streamed to the file, never gathered whole in memory. Returns the name
+  // written. Throws EFileError or ERangeError.
   std::string SaveToFile(const std::string& fileName) const;
   void WriteHeader(std::vector<std::uint8_t>& out, std::uint32_t stringCount,
                    std::uint32_t dataSize) const;
@@ -161,7 +163,8 @@ class TZyp : private TFirstNameSource {
   // ---- First names and measured ends ----
   // The display name of the record at `record` (an offset into the file) and, for the measured
   // types, the offset just after it.
-  std::optional<std::size_t> ContainerNameAndEnd(std::size_t record, XTypes type, std::string& name);
+  std::optional<std::size_t> ContainerNameAndEnd(std::size_t record, XTypes type,
+                                                 std::string& name);
   // The end alone, as the loader finds it: no name is made. A strip set adds the QB layouts.
   std::optional<std::size_t> ContainerEnd(std::size_t record, XTypes type);
   // The first name alone, from the file and the string table as the last load read them (the
@@ -223,9 +226,12 @@ class TZyp : private TFirstNameSource {
   void LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place);
   void KeepTrailingBytes(TUiLinks& ui);
 
+  // Refuses (ERangeError) a document that cannot be written consistently.
+  void CheckSavable() const;
+  // The file's bytes, in order, once CheckSavable passed.
+  void WriteDocument(TFileSink& sink) const;
+
   TEdition edition_;
-  // The bytes of the last save, kept so that the next save writes into memory already there.
-  mutable std::vector<std::uint8_t> saveBuffer_;
   // What the first names are made from: the layouts and the string count of the last load.
   TEdition namesEdition_;
   std::size_t namesStrings_ = 0;
@@ -242,6 +248,5 @@ std::string FileNameOnly(const std::string& path);
 // A name made usable as a file name: "/", ":" and a backslash become "_", so that a name read
 // from a file cannot choose a folder or a drive.
 std::string SanitizeFileName(std::string name);
-
 
 }  // namespace dravik

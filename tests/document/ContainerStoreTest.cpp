@@ -238,6 +238,46 @@ TEST_F(StoreTest, RemapIdInItsThreeContexts) {
     EXPECT_EQ(RemapId(list, c.oldId, c.imported), c.result) << c.oldId << " " << c.imported;
 }
 
+// Containers a list makes share its blocks, yet each lives as long as its owner keeps it: one
+// taken out survives the list that made it and the reuse of that list's places, and moves to
+// another list unharmed. (A sanitized build also catches any use of a destroyed one.)
+TEST(ContainerBlocks, ContainersLiveOnAfterTheirListAndItsReuse) {
+  const Bytes body = {0, 0, 0, 7, 8};
+  auto made = std::make_unique<TContainers>();
+  made->Reserve(3);
+  std::vector<TContainer*> first;
+  for (int id = 0; id < 3; ++id) {
+    auto c = made->Make(id, body.data(), static_cast<std::int32_t>(body.size()));
+    first.push_back(c.get());
+    made->Add(std::move(c));
+  }
+  std::unique_ptr<TContainer> kept = made->Extract(1);
+  kept->LoadFromStream({1, 2, 3});
+  // The list is emptied and filled again, more than its block held: the kept container's place is
+  // not handed out again.
+  made->Reset(0);
+  for (int id = 0; id < 200; ++id) {
+    made->Add(made->Make(id));
+    EXPECT_NE(made->Get(id), kept.get());
+  }
+  made.reset();
+  EXPECT_EQ(kept->Id, 1);
+  EXPECT_EQ(Bytes(kept->Bytes().begin(), kept->Bytes().end()), (Bytes{1, 2, 3}));
+
+  TContainers other;
+  other.Add(std::move(kept));
+  EXPECT_EQ(other[0]->Owner, &other);
+  // The last one of a block may go with a list that never made it, and a block's places are used
+  // again once all its containers are gone.
+  TContainers reused;
+  TContainer* at = nullptr;
+  {
+    auto once = reused.Make(5);
+    at = once.get();
+  }
+  EXPECT_EQ(reused.Make(6).get(), at);
+}
+
 TEST(ContainerBody, SpliceStepsBumpTheVersionOwnDataKeepsOffsets) {
   const Bytes file = {9, 0, 0, 1, 2, 3, 4, 5, 9};
   TContainers list;

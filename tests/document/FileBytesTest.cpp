@@ -1,12 +1,17 @@
 // The writer every save goes through: the old file or the complete new one, never a part of it or
 // a leftover temporary file, whether the write fails, throws or the process is killed; links are
-// followed to the file they name; folder names are refused.
+// followed to the file they name; folder names and other things that are not files are refused.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -45,9 +50,11 @@ const char* WayName(Way way) { return way == Way::Unnamed ? "unnamed file" : "na
 // Sets the test hooks for one scope.
 class Hooks {
  public:
-  explicit Hooks(Way way, std::function<void(std::size_t)> afterBlock = {}) {
+  explicit Hooks(Way way, std::function<void(std::size_t)> afterBlock = {},
+                 std::function<void(const std::string&)> afterLink = {}) {
     ReplaceFileTestHooks().RefuseUnnamed = way == Way::Named;
     ReplaceFileTestHooks().AfterBlock = std::move(afterBlock);
+    ReplaceFileTestHooks().AfterLink = std::move(afterLink);
   }
   ~Hooks() { ReplaceFileTestHooks() = {}; }
   Hooks(const Hooks&) = delete;
@@ -270,6 +277,202 @@ TEST(ReplaceFileBytes, ALoopOfLinksIsRefused) {
   EXPECT_THROW(ReplaceFileBytes(dir.File("a.zyp"), kNew), EFileError);
   EXPECT_TRUE(fs::is_symlink(dir.File("a.zyp")));
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"a.zyp", "b.zyp"}));
+}
+
+// The bytes reach the file in the order given, whether they are copied, written from where they
+// lie, or both, in runs that touch in memory or not, shorter or longer than a block.
+TEST(ReplaceFile, PiecesArriveInOrderHoweverTheyAreGiven) {
+  Bytes big(3 << 20);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  const std::uint8_t* b = big.data();
+  struct Piece {
+    bool stable;
+    std::size_t from, size;  // in `big`
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;
+  };
+  const Case cases[] = {
+      {"copies only", {{false, 0, 10}, {false, 10, 3}, {false, 100, 70000}}},
+      {"one run made of touching pieces", {{true, 0, 5}, {true, 5, 100000}, {true, 100005, 3}}},
+      {"runs broken by a gap and by copies",
+       {{true, 0, 100}, {true, 200, 50}, {false, 7, 9}, {true, 250, 90000}, {false, 1, 1}}},
+      {"a copy and a run longer than a block",
+       {{false, 0, (1 << 20) + 17}, {true, 3, (1 << 20) + 5}, {true, (1 << 20) + 8, 10}}},
+      {"small runs filling the copy block",
+       {{true, 0, 60000}, {true, 60001, 60000}, {true, 120002, 60000}, {true, 180003, 1000000}}},
+      {"empty pieces", {{true, 0, 0}, {false, 0, 0}, {true, 9, 4}, {true, 13, 0}}},
+  };
+  for (Way way : kWays) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(WayName(way)) + ": " + c.what);
+      const Hooks hooks(way);
+      TempDir dir;
+      Bytes expected;
+      for (const Piece& p : c.pieces)
+        expected.insert(expected.end(), b + p.from, b + p.from + p.size);
+      ReplaceFile(dir.File("a.zyp"), [&](TFileSink& sink) {
+        for (const Piece& p : c.pieces) {
+          const std::span<const std::uint8_t> bytes(b + p.from, p.size);
+          if (p.stable) {
+            sink.WriteStable(bytes);
+          } else {
+            // A copy must be taken at once: the memory is spoilt right after the call.
+            Bytes scratch(bytes.begin(), bytes.end());
+            sink.Write(scratch);
+            std::fill(scratch.begin(), scratch.end(), 0xEE);
+          }
+        }
+      });
+      // The program's own reader: the test's stream reader takes seconds over megabytes.
+      EXPECT_EQ(dravik::ReadFileBytes(dir.File("a.zyp")), expected);
+    }
+  }
+}
+
+// Anything under the name that is not a plain file is refused and left as it is: a pipe or a
+// device replaced by a plain file would be lost to whatever uses it.
+TEST(ReplaceFileBytes, PipesDevicesAndSocketsAreRefusedNotReplaced) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe.zyp").c_str(), 0644), 0);
+  fs::create_symlink("pipe.zyp", dir.File("link-to-pipe.zyp"));
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.File("socket.zyp");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::vector<std::pair<std::string, mode_t>> cases = {
+      {"pipe.zyp", S_IFIFO}, {"link-to-pipe.zyp", S_IFIFO}, {"socket.zyp", S_IFSOCK}};
+  // A device node of its own (the one of /dev/null), where this user may make one.
+  if (::mknod(dir.File("device.zyp").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0)
+    cases.push_back({"device.zyp", S_IFCHR});
+  TZyp doc;
+  doc.InitHeader();
+  doc.Strings.emplace_back();
+  doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
+  const std::set<std::string> listing = dir.Listing();
+  for (Way way : kWays) {
+    for (const auto& [name, kind] : cases) {
+      SCOPED_TRACE(std::string(WayName(way)) + ": " + name);
+      const Hooks hooks(way);
+      try {
+        ReplaceFileBytes(dir.File(name), kNew);
+        ADD_FAILURE() << "written";
+      } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("not a file"), std::string::npos) << e.what();
+      }
+      EXPECT_THROW(doc.SaveToFile(dir.File(name)), EFileError);
+      struct stat st {};
+      ASSERT_EQ(::stat(dir.File(name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, kind);
+      EXPECT_EQ(dir.Listing(), listing);
+    }
+  }
+  ::close(sock);
+}
+
+// However long the file's name, up to the most the folder allows, the temporary name made beside
+// it fits, and two long names that differ only at their ends get temporary names of their own.
+TEST(ReplaceFileBytes, NamesUpToTheLongestAllowedAreWritten) {
+  TempDir dir;
+  const long nameMax = ::pathconf(dir.Path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 40);
+  const auto max = static_cast<std::size_t>(nameMax);
+  for (Way way : kWays) {
+    for (const std::size_t length : {max - 40, max - 8, max - 7, max - 1, max}) {
+      SCOPED_TRACE(std::string(WayName(way)) + ": " + std::to_string(length) + " bytes");
+      const Hooks hooks(way);
+      TempDir folder;
+      const std::string name = std::string(length - 4, 'n') + ".zyp";
+      ReplaceFileBytes(folder.File(name), kOld);
+      ReplaceFileBytes(folder.File(name), kNew);
+      EXPECT_EQ(ReadFileBytes(folder.File(name)), kNew);
+      EXPECT_EQ(folder.Listing(), std::set<std::string>{name});
+    }
+  }
+  const std::string a = std::string(max - 1, 'n') + "a", b = std::string(max - 1, 'n') + "b";
+  EXPECT_LE(TemporaryStem(a, max).size() + 6, max);
+  EXPECT_NE(TemporaryStem(a, max), TemporaryStem(b, max));
+  EXPECT_EQ(TemporaryStem("a.zyp", max), ".a.zyp.");
+}
+
+// Waits until the clock that file times come from has passed every time of a file, so that the
+// file counts as older than a save that starts now.
+void WaitUntilOlder(const std::string& file) {
+  struct stat st {};
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  const auto later = [](const timespec& a, const timespec& b) {
+    return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+  };
+  for (;;) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (later(now, st.st_mtim) && later(now, st.st_ctim)) return;
+    ::usleep(1000);
+  }
+}
+
+// A save killed after its complete file got its hidden name, but before that name was renamed over
+// the target, leaves the hidden file; so does a kill while a named temporary file is written. The
+// next save of the same file removes it, and nothing that is not such a leftover.
+TEST(ReplaceFileBytes, TheNextSaveRemovesLeftoversOfAKilledSave) {
+  for (Way way : kWays) {
+    SCOPED_TRACE(WayName(way));
+    TempDir dir;
+    const std::string target = dir.File("a.zyp");
+    WriteFileBytes(target, kOld);
+    // Names that are not this file's leftovers, or are too new to be.
+    const std::set<std::string> others = {".b.zyp.Ab12Cd", ".a.zyp.Ab12C", ".a.zyp.Ab12Cde",
+                                          ".a.zyp.Ab-2Cd", "a.zyp.Ab12Cd", ".a.zyp.Folder"};
+    for (const std::string& name : others) WriteFileBytes(dir.File(name), kOld);
+    fs::remove(dir.File(".a.zyp.Folder"));
+    fs::create_directory(dir.File(".a.zyp.Folder"));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const Hooks hooks(
+          way,
+          [&](std::size_t) {
+            if (way == Way::Named) ::raise(SIGKILL);
+          },
+          [](const std::string&) { ::raise(SIGKILL); });
+      try {
+        ReplaceFileBytes(target, Bytes(3 << 20, 0x5A));
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    EXPECT_EQ(ReadFileBytes(target), kOld);
+    std::set<std::string> leftovers = dir.Listing();
+    leftovers.erase("a.zyp");
+    for (const std::string& name : others) leftovers.erase(name);
+    ASSERT_EQ(leftovers.size(), 1u);
+    const std::string leftover = *leftovers.begin();
+    EXPECT_EQ(leftover.size(), std::string(".a.zyp.").size() + 6) << leftover;
+    EXPECT_EQ(leftover.rfind(".a.zyp.", 0), 0u) << leftover;
+    WaitUntilOlder(dir.File(leftover));
+
+    // One more of the pattern appears while the next save runs: it is not a leftover of before.
+    const std::string during = ".a.zyp.Zz99Zz";
+    const Hooks hooks(way, [&](std::size_t) {
+      if (!fs::exists(dir.File(during))) WriteFileBytes(dir.File(during), kOld);
+    });
+    ReplaceFileBytes(target, kNew);
+    EXPECT_EQ(ReadFileBytes(target), kNew);
+    std::set<std::string> expected = others;
+    expected.insert("a.zyp");
+    expected.insert(during);
+    EXPECT_EQ(dir.Listing(), expected);
+  }
 }
 
 }  // namespace

@@ -420,6 +420,32 @@ TEST(StringTable, WriteStringRefFindsExactTextsAndAppendsOthers) {
   EXPECT_EQ(doc.Strings[200], "Alpha");
 }
 
+// Files of several MiB and tens of thousands of containers take the way large loads take (memory
+// mapped whole, containers made side by side); loaded again into the same document, and then a
+// small file after them, every container is read and saved back as before.
+TEST(LoadSave, LargeFilesLoadAgainIntoTheSameDocument) {
+  const auto large = [](std::size_t containers, std::size_t bodySize) {
+    ZypFileBuilder b;
+    b.strings = {"a"};
+    auto& type = b.AddType("XTechnique");
+    for (std::size_t i = 0; i < containers; ++i) {
+      Bytes body(bodySize, static_cast<std::uint8_t>(i));
+      body[0] = body[1] = body[2] = 0;
+      type.records.push_back({true, body});
+    }
+    return b.Build();
+  };
+  const Bytes files[] = {large(40000, 150), large(40000, 150), large(60000, 20), Sample().Build()};
+  const std::int32_t counts[] = {40000, 40000, 60000, 5};
+  TZyp doc;
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(doc.LoadZypBuffer(files[i], Edition::Q3D, false, test::QuietLinks()));
+    EXPECT_EQ(doc.LoadedCount, counts[i]);
+    EXPECT_EQ(doc.SaveToBytes(), files[i]);
+  }
+}
+
 TEST(LoadSaveFiles, SaveAppendsZypAndLoadGivesTheCaption) {
   TempDir dir;
   TZyp doc;
