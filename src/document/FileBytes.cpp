@@ -189,6 +189,10 @@ std::filesystem::path FinalTarget(const std::string& fileName) {
 }
 
 constexpr std::size_t kRandomChars = 6;
+// Between the target's name and the random characters: the next save removes what a killed save
+// left behind, so the pattern must not be one that a user's own hidden files (".a.zyp.backup")
+// could have.
+constexpr const char* kTemporaryMark = ".dravik-save-";
 
 bool IsLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -441,20 +445,20 @@ const char* KindOfNonFile(mode_t mode) {
 std::string TemporaryStem(const std::string& targetName, std::size_t nameMax) {
   std::string stem = ".";
   stem += targetName;
-  stem += '.';
+  stem += kTemporaryMark;
   if (stem.size() + kRandomChars <= nameMax) return stem;
-  // ".", the cut name, "~", 8 hex digits of the hash, "." and the random characters.
+  // ".", the cut name, "~", 8 hex digits of the hash, the mark and the random characters.
   std::uint32_t hash = 2166136261u;  // FNV-1a
   for (unsigned char c : targetName) hash = (hash ^ c) * 16777619u;
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08x", hash);
-  const std::size_t fixed = 1 + 1 + 8 + 1 + kRandomChars;
+  const std::size_t fixed = 1 + 1 + 8 + std::strlen(kTemporaryMark) + kRandomChars;
   const std::size_t keep = nameMax > fixed ? nameMax - fixed : 0;
   std::string cut = ".";
   cut.append(targetName, 0, keep);
   cut += '~';
   cut += hex;
-  cut += '.';
+  cut += kTemporaryMark;
   return cut;
 }
 

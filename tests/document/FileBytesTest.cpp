@@ -397,7 +397,7 @@ TEST(ReplaceFileBytes, NamesUpToTheLongestAllowedAreWritten) {
   const std::string a = std::string(max - 1, 'n') + "a", b = std::string(max - 1, 'n') + "b";
   EXPECT_LE(TemporaryStem(a, max).size() + 6, max);
   EXPECT_NE(TemporaryStem(a, max), TemporaryStem(b, max));
-  EXPECT_EQ(TemporaryStem("a.zyp", max), ".a.zyp.");
+  EXPECT_EQ(TemporaryStem("a.zyp", max), ".a.zyp.dravik-save-");
 }
 
 // Waits until the clock that file times come from has passed every time of a file, so that the
@@ -426,11 +426,19 @@ TEST(ReplaceFileBytes, TheNextSaveRemovesLeftoversOfAKilledSave) {
     const std::string target = dir.File("a.zyp");
     WriteFileBytes(target, kOld);
     // Names that are not this file's leftovers, or are too new to be.
-    const std::set<std::string> others = {".b.zyp.Ab12Cd", ".a.zyp.Ab12C", ".a.zyp.Ab12Cde",
-                                          ".a.zyp.Ab-2Cd", "a.zyp.Ab12Cd", ".a.zyp.Folder"};
+    // A user's own hidden copy (".a.zyp.backup") is not one either.
+    const std::string mark = ".dravik-save-";
+    const std::set<std::string> others = {".b.zyp" + mark + "Ab12Cd",
+                                          ".a.zyp" + mark + "Ab12C",
+                                          ".a.zyp" + mark + "Ab12Cde",
+                                          ".a.zyp" + mark + "Ab-2Cd",
+                                          "a.zyp" + mark + "Ab12Cd",
+                                          ".a.zyp" + mark + "Folder",
+                                          ".a.zyp.backup",
+                                          ".a.zyp.Ab12Cd"};
     for (const std::string& name : others) WriteFileBytes(dir.File(name), kOld);
-    fs::remove(dir.File(".a.zyp.Folder"));
-    fs::create_directory(dir.File(".a.zyp.Folder"));
+    fs::remove(dir.File(".a.zyp" + mark + "Folder"));
+    fs::create_directory(dir.File(".a.zyp" + mark + "Folder"));
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -457,12 +465,12 @@ TEST(ReplaceFileBytes, TheNextSaveRemovesLeftoversOfAKilledSave) {
     for (const std::string& name : others) leftovers.erase(name);
     ASSERT_EQ(leftovers.size(), 1u);
     const std::string leftover = *leftovers.begin();
-    EXPECT_EQ(leftover.size(), std::string(".a.zyp.").size() + 6) << leftover;
-    EXPECT_EQ(leftover.rfind(".a.zyp.", 0), 0u) << leftover;
+    EXPECT_EQ(leftover.size(), (".a.zyp" + mark).size() + 6) << leftover;
+    EXPECT_EQ(leftover.rfind(".a.zyp" + mark, 0), 0u) << leftover;
     WaitUntilOlder(dir.File(leftover));
 
     // One more of the pattern appears while the next save runs: it is not a leftover of before.
-    const std::string during = ".a.zyp.Zz99Zz";
+    const std::string during = ".a.zyp" + mark + "Zz99Zz";
     const Hooks hooks(way, [&](std::size_t) {
       if (!fs::exists(dir.File(during))) WriteFileBytes(dir.File(during), kOld);
     });
