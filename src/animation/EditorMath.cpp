@@ -39,12 +39,9 @@ TDivisions TimeDivisions(int clientRight) {
   int n = 10;
   for (;;) {
     const int px = span / (10 * n);
-    if (px < 6 && n > 2)
-      --n;
-    else if (px > 8)
-      ++n;
-    else
-      return {n, px};
+    if (px < 6 && n > 2) --n;
+    else if (px > 8) ++n;
+    else return {n, px};
   }
 }
 
@@ -53,12 +50,9 @@ TDivisions ValueDivisions(int graphBottom) {
   int m = 10;
   for (;;) {
     const int py = span / m;
-    if (py < 20 && m > 2)
-      --m;
-    else if (py > 30)
-      ++m;
-    else
-      return {m, py};
+    if (py < 20 && m > 2) --m;
+    else if (py > 30) ++m;
+    else return {m, py};
   }
 }
 
@@ -218,12 +212,12 @@ bool OverStretchStrip(int x, int y, int panelWidth, int panelHeight) {
   return kGraphLeft < x && x < panelWidth && panelHeight - 12 < y && y < panelHeight;
 }
 
-float StretchDuration(int panelWidth, int x, float stretchStartTime) {
-  // The panel's full width minus the label strip stands for the time axis here, which matches
-  // the grid's own scale only to within its whole-pixel tick spacing.
+float StretchDuration(const TGraphLayout& layout, int x, float stretchStartTime) {
+  // The grid's own time axis: its divisions span the same pixels whatever the duration, so the
+  // time grabbed lands under the pointer on the grid the panel draws next.
+  const double axis = 10.0 * layout.Time.Pixels * layout.Time.Count;
   x = std::max(x, kGraphLeft + 1);
-  return static_cast<float>(static_cast<double>(panelWidth - kGraphLeft) /
-                            static_cast<double>(x - kGraphLeft) * stretchStartTime);
+  return static_cast<float>(axis / static_cast<double>(x - kGraphLeft) * stretchStartTime);
 }
 
 // ---- Clipboard ----------------------------------------------------------------------------------
@@ -232,8 +226,8 @@ std::string KeysToClipboardText(std::span<const TAnimKey> keys) {
   std::string text;
   for (const TAnimKey& k : keys)
     text += Format("%.6f%s%.6f%s%.6f%s%.6f%s%.6f%s%.6f%s",
-                   {k.InWeight, "\t", k.InAngle, "\t", k.OutWeight, "\t", k.OutAngle, "\t",
-                    k.Time, "\t", k.Value, "\r\n"});
+                   {k.InWeight, "\t", k.InAngle, "\t", k.OutWeight, "\t", k.OutAngle, "\t", k.Time,
+                    "\t", k.Value, "\r\n"});
   return text;
 }
 
