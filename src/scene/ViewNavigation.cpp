@@ -237,12 +237,12 @@ void TViewNavigator::Hover(const TMouseInput& e, bool fresh) {
 }
 
 void TViewNavigator::HoverGizmo(std::uint32_t id) {
-  if (IsHandlePickId(id)) {
-    state_.ActiveAxis = HandleAxis(id);
-    host_.RepaintNow();
-  } else {
-    state_.ActiveAxis = state_.RestrictAxis;
-  }
+  const int axis = IsHandlePickId(id) ? HandleAxis(id) : state_.RestrictAxis;
+  // The picture changes only with the highlight: a pointer moving along one handle draws nothing.
+  if (axis == state_.ActiveAxis) return;
+  state_.ActiveAxis = axis;
+  if (IsHandlePickId(id)) host_.RepaintNow();
+  else host_.Repaint();
 }
 
 void TViewNavigator::MouseDown(const TMouseInput& e) {

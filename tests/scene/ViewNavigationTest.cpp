@@ -453,6 +453,11 @@ TEST(ViewNavigator, HoverGizmoHighlightsTheHandlesAxis) {
     n.nav.HoverGizmo(id);
     EXPECT_EQ(n.state.ActiveAxis, AxisY) << id;
   }
+  // A new highlight is drawn at once; the same one again draws nothing.
+  n.host.log.clear();
+  n.nav.HoverGizmo(HandlePickId(AxisX));
+  n.nav.HoverGizmo(HandlePickId(AxisX));
+  EXPECT_EQ(n.host.log, "paint;");
 }
 
 // ---- Hover, selection and drags -----------------------------------------------------------------
