@@ -9,9 +9,11 @@
 //   OpenGLBoxResize        Resize(device width, device height)
 //   OpenGLBoxPaint         RenderScene with the state, and the tools as FrameTools() gives them
 //   OpenGLBoxClick         give the view the keyboard focus (INavigationHost::ViewHasFocus)
-//   OpenGLBoxMouseWheelDown / Up   WheelDown() / WheelUp(), the event accepted
+//   OpenGLBoxMouseWheel    Wheel(angleDelta), the event accepted; the wheel reaches the view
+//                          under the pointer without the focus, as everywhere on this platform
 //   OpenGLBoxMouseMove     MouseMove(event)
-//   OpenGLBoxMouseDown     MouseDown(event)
+//   OpenGLBoxMouseDown     MouseDown(event): a left press picks under the pointer first, as a
+//                          hover would, since no hover reached the view while it lacked the focus
 //   OpenGLBoxMouseUp       MouseUp(event)
 //   OpenGLBoxKeyDown       KeyDown(key), numpad digits as Numpad1..Numpad9
 //   ToolButClick           ChooseTool(the button)
@@ -21,8 +23,10 @@
 //   ToolButtonSMouseMove   status panel 0 := the button's hint (the window alone)
 //   DrawBonesClick         repaint at once (the window alone)
 //   Timer1Timer            AdvanceAutoRotation(); then, when clips are loaded, the animation
-//                          clock's Update(); while the main form is active, repaint the view; on
-//                          the audio page its part
+//                          clock's Update(); while the main form is active and the picture moves
+//                          with time (auto-rotation, a clip playing), repaint the view; on the
+//                          audio page its part. Everything else that changes the picture asks for
+//                          its own frame (Repaint, RepaintNow)
 //   "QB Build" going up    BuildViewClosed(), by the user or by the program
 // After every call the window shows Cursor() as the view's cursor (the cursor table: 0 arrow,
 // 1 ZOOM, 2 PAN, 3 ROTXY, 4 PER, 5 ZOOM2, 6 MOVE, 8 SELECT, 9 ROTATE, 10 SCALE) and sets each tool
