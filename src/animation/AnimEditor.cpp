@@ -657,7 +657,7 @@ void TAnimEditor::MouseMove(int x, int y) {
     panel_.SetPanelCursor(crStretchGrab);
   TAnimClip* clip = animation_.CurrentClip();
   if (Stretching && EditorOpen && clip) {
-    clip->Duration = StretchDuration(layout, x, StretchStartTime);
+    clip->Duration = StretchDuration(layout.GraphRight, x, StretchStartTime);
     panel_.SetPanelCursor(crStretching);
     host_.SetLabelTime(Format("%.2f sec", {clip->Duration}));
     UpdateGraph();

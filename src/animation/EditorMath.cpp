@@ -212,12 +212,12 @@ bool OverStretchStrip(int x, int y, int panelWidth, int panelHeight) {
   return kGraphLeft < x && x < panelWidth && panelHeight - 12 < y && y < panelHeight;
 }
 
-float StretchDuration(const TGraphLayout& layout, int x, float stretchStartTime) {
-  // The grid's own time axis: its divisions span the same pixels whatever the duration, so the
-  // time grabbed lands under the pointer on the grid the panel draws next.
-  const double axis = 10.0 * layout.Time.Pixels * layout.Time.Count;
+float StretchDuration(int panelWidth, int x, float stretchStartTime) {
+  // The panel's full width minus the label strip stands for the time axis here, which matches
+  // the grid's own scale only to within its whole-pixel tick spacing.
   x = std::max(x, kGraphLeft + 1);
-  return static_cast<float>(axis / static_cast<double>(x - kGraphLeft) * stretchStartTime);
+  return static_cast<float>(static_cast<double>(panelWidth - kGraphLeft) /
+                            static_cast<double>(x - kGraphLeft) * stretchStartTime);
 }
 
 // ---- Clipboard ----------------------------------------------------------------------------------

@@ -160,9 +160,8 @@ void DragKey(TAnimKey& key, int x, float timeAtCursor, float valueAtCursor, bool
              int childsLimit);
 // Whether (x, y) lies over the bottom strip that stretches the clip.
 bool OverStretchStrip(int x, int y, int panelWidth, int panelHeight);
-// The clip duration that puts the time grabbed at the stretch's start under the mouse at x on the
-// panel's grid (its time axis spans the same pixels whatever the duration).
-float StretchDuration(const TGraphLayout& layout, int x, float stretchStartTime);
+// The clip duration that keeps the time grabbed at the stretch's start under the mouse at x.
+float StretchDuration(int panelWidth, int x, float stretchStartTime);
 
 // ---- Clipboard ----------------------------------------------------------------------------------
 

@@ -184,12 +184,9 @@ TEST(EditorMath, DraggingAndStretching) {
           std::numeric_limits<float>::quiet_NaN(), false, 0);
   EXPECT_EQ(key, K(0.9f, 3));
 
-  // A 1 s clip on a grid of 5 ticks of 8 px (400 px of time axis, whatever the panel's width):
-  // grabbed at 0.5 s and moved to where 0.25 s was shown.
-  TGraphLayout grid;
-  grid.Time = {5, 8};
-  EXPECT_FLOAT_EQ(StretchDuration(grid, 140, 0.5f), 2);
-  EXPECT_FLOAT_EQ(StretchDuration(grid, 10, 0.5f), 200);  // held one pixel right of the labels
+  // A 1 s clip on a 440 px panel: grabbed at 0.5 s and moved to where 0.25 s was shown.
+  EXPECT_FLOAT_EQ(StretchDuration(440, 140, 0.5f), 2);
+  EXPECT_FLOAT_EQ(StretchDuration(440, 10, 0.5f), 200);  // held one pixel right of the labels
   EXPECT_TRUE(OverStretchStrip(41, 190, 440, 200));
   EXPECT_FALSE(OverStretchStrip(40, 190, 440, 200));
   EXPECT_FALSE(OverStretchStrip(41, 188, 440, 200));
