@@ -291,10 +291,9 @@ TAnimKey* TAnimEditor::ValidKey(TAnimKey* key) { return OwnsKey(key) ? key : nul
 
 void TAnimEditor::ClearSelection() {
   SelectedMesh = nullptr;
-  SelectedId = 0;
   SelectedKey = nullptr;
   SelectedKeyType = 0;
-  host_.SelectionChanged();
+  host_.SetSelectedId(0);
 }
 
 int TAnimEditor::ClipIndex(const TAnimClip* clip) const {
@@ -365,8 +364,13 @@ int TAnimEditor::OpenEditor(TEditChoice choice, const std::string& name) {
   }
   ClearSelection();
   panel_.SetCanSlide(true);
-  if (added >= 0) UpdateGraph();  // the graph shows the new clip
-  else RepaintPanel();
+  if (added >= 0) {
+    // The graph and the time label show the new clip, not the one it was made beside.
+    UpdateGraph();
+    host_.SetLabelTime(Format("%.2f sec", {animation_.Clock.Duration}));
+  } else {
+    RepaintPanel();
+  }
   BuildAnimClipTree();
   BuildTrackMenus();
   AnimDirty = added >= 0;
@@ -379,6 +383,9 @@ void TAnimEditor::CloseEditor() {
   KeyDragging = Stretching = TreeRebuildPending = false;
   panel_.SetCanSlide(false);
   panel_.SetSlider(0);
+  // The stretch handle's cursor would outlast the editor.
+  if (panel_.PanelCursor() == crStretchGrab || panel_.PanelCursor() == crStretching)
+    panel_.SetPanelCursor(crPanelDefault);
   ClearSelection();
   RepaintPanel();
   if (!AnimDirty) return;
@@ -416,8 +423,7 @@ void TAnimEditor::TreeChanging(const TAnimTreeItem& item) {
       if (!mesh) return;
       SelectedKeyType = 0;
       SelectedMesh = mesh;
-      SelectedId = mesh->Index;
-      host_.SelectionChanged();
+      host_.SetSelectedId(mesh->Index);
       host_.RepaintView();
       host_.SetToolsEnabled(true, false);
       UpdateGraph();
@@ -449,13 +455,12 @@ void TAnimEditor::TreeMouseUp() {
 
 void TAnimEditor::TreeDblClick() {
   if (!RootSelected) return;
-  SelectedId = 0;
+  host_.SetSelectedId(0);
   SelectedKey = nullptr;
   SelectedKeyType = 0;
   host_.ClearManipulatorHover();
   SelectedMesh = nullptr;
   AnimToolsEnabled = false;
-  host_.SelectionChanged();
   BuildAnimClipTree();
   UpdateGraph();
   host_.SetToolsEnabled(AnimToolsEnabled, true);
@@ -616,6 +621,8 @@ void TAnimEditor::MouseDown(int x, int y) {
       HoveredKey = nullptr;
       break;
     case crStretchGrab: {
+      // A clip changes only while the editor is open; the cursor may be left from before.
+      if (!EditorOpen) break;
       const TGraphLayout layout = panel_.Layout();
       if (layout.XScale == 0) break;  // no time to grab on a panel too small for its grid
       Stretching = true;
@@ -649,7 +656,7 @@ void TAnimEditor::MouseMove(int x, int y) {
   if (EditorOpen && !Stretching && OverStretchStrip(x, y, layout.GraphRight, layout.ClientHeight))
     panel_.SetPanelCursor(crStretchGrab);
   TAnimClip* clip = animation_.CurrentClip();
-  if (Stretching && clip) {
+  if (Stretching && EditorOpen && clip) {
     clip->Duration = StretchDuration(layout.GraphRight, x, StretchStartTime);
     panel_.SetPanelCursor(crStretching);
     host_.SetLabelTime(Format("%.2f sec", {clip->Duration}));
@@ -697,7 +704,6 @@ void TAnimEditor::DblClick(int x, int y) {
 std::optional<int> TAnimEditor::SelectViewNode(std::int32_t id) {
   TMesh* root = host_.SceneRoot();
   SelectedMesh = root ? root->FindByIndex(id) : nullptr;
-  SelectedId = id;
   if (!SelectedMesh) return std::nullopt;
   return SelectedMesh->TransformKind;
 }
@@ -707,8 +713,11 @@ void TAnimEditor::RecordDrag(TNavigationState& drag) {
   if (!clip) return;
   TKeyEditContext ctx = EditContext();
   clip->RecordEdit(drag, ctx);
-  // New tracks may have moved the clip's keys: nothing that points into them is kept.
+  // New tracks may have moved the clip's tracks: nothing that points into them is kept but the
+  // key the recording set last (a track's keys stay where they are when its track moves), which
+  // is the selected one, as after any key set.
   ForgetClipRefs();
+  SelectedKey = ValidKey(ctx.SelectedKey);
   UpdateGraph();
   BuildAnimClipTree();
 }

@@ -33,7 +33,7 @@
 //   TrackPanel1 resized             RefreshGraph()
 //   AnimMenu popup / Copy / Paste   ContextPopup(clipboard text), CopyText(), Paste(text)
 //   a class-tree node selected      ResetGraphDirty(); after a scene build LibraryChanged()
-//   SelectionChanged()              the window's SelectedId (the 3D view's pick) := SelectedId
+//   SetSelectedId(id)               the 3D view's SelectedId := id (the one selection there is)
 //   "Dummy" pressed                 nothing while DummyAllowed() is false; else BuildDummyTree,
 //                                   BuildMeshDescMenu into "Select XMesh ", DummyMenu on the tree,
 //                                   the three animation-tree events detached
@@ -105,8 +105,9 @@ class IAnimEditorHost {
   virtual void AnimTreeChanged() {}
   // Menus() was rebuilt.
   virtual void TrackMenusChanged() {}
-  // SelectedMesh and SelectedId changed.
-  virtual void SelectionChanged() {}
+  // The 3D view's SelectedId (a container Id, 0 none): the editor keeps no copy of its own, so
+  // the view's markers and manipulator follow every selection the editor makes or clears.
+  virtual void SetSelectedId(std::int32_t id) { (void)id; }
   // The Move, Rotate and Scale tool buttons: enabled or not; `release` also lets them up.
   virtual void SetToolsEnabled(bool enabled, bool release) {
     (void)enabled;
@@ -246,7 +247,6 @@ class TAnimEditor {
   // ---- State; key and track pointers are only followed while they are still the clip's ----
   bool EditorOpen = false;
   TMesh* SelectedMesh = nullptr;
-  std::int32_t SelectedId = 0;
   TAnimKey* SelectedKey = nullptr;
   TAnimKey* HoveredKey = nullptr;
   TKeyData* CurrentTrack = nullptr;  // the one track shown with marks, else null
@@ -307,11 +307,13 @@ class TAnimEditor {
   void LibraryChanged();
 
   // ---- The 3D view's selection and drags ----
-  // A new selection in the view (a container Id): its node of the shown scene becomes
-  // SelectedMesh. Returns the node's TransformKind; none when no node of the scene has the Id.
+  // A new selection in the view (a container Id, already the view's SelectedId): its node of the
+  // shown scene becomes SelectedMesh. Returns the node's TransformKind; none when no node of the
+  // scene has the Id.
   std::optional<int> SelectViewNode(std::int32_t id);
   // A transform drag in the view has ended: with a clip shown, its keys are recorded at the
-  // slider's time (TAnimClip::RecordEdit), then the graph and the tree follow.
+  // slider's time (TAnimClip::RecordEdit), the key it set last is the selected one, then the
+  // graph and the tree follow.
   void RecordDrag(TNavigationState& drag);
 
   // ---- The track panel's mouse, in panel pixels ----

@@ -39,12 +39,9 @@ TDivisions TimeDivisions(int clientRight) {
   int n = 10;
   for (;;) {
     const int px = span / (10 * n);
-    if (px < 6 && n > 2)
-      --n;
-    else if (px > 8)
-      ++n;
-    else
-      return {n, px};
+    if (px < 6 && n > 2) --n;
+    else if (px > 8) ++n;
+    else return {n, px};
   }
 }
 
@@ -53,12 +50,9 @@ TDivisions ValueDivisions(int graphBottom) {
   int m = 10;
   for (;;) {
     const int py = span / m;
-    if (py < 20 && m > 2)
-      --m;
-    else if (py > 30)
-      ++m;
-    else
-      return {m, py};
+    if (py < 20 && m > 2) --m;
+    else if (py > 30) ++m;
+    else return {m, py};
   }
 }
 
@@ -232,8 +226,8 @@ std::string KeysToClipboardText(std::span<const TAnimKey> keys) {
   std::string text;
   for (const TAnimKey& k : keys)
     text += Format("%.6f%s%.6f%s%.6f%s%.6f%s%.6f%s%.6f%s",
-                   {k.InWeight, "\t", k.InAngle, "\t", k.OutWeight, "\t", k.OutAngle, "\t",
-                    k.Time, "\t", k.Value, "\r\n"});
+                   {k.InWeight, "\t", k.InAngle, "\t", k.OutWeight, "\t", k.OutAngle, "\t", k.Time,
+                    "\t", k.Value, "\r\n"});
   return text;
 }
 

@@ -65,7 +65,7 @@ TDivisions ValueDivisions(int graphBottom);
 // Everything a paint of the panel computes before it draws.
 struct TGraphLayout {
   int GraphLeft = kGraphLeft, GraphTop = kGraphTop, GraphRight = 0;
-  int GraphBottom = 0;  // GB: the top of the time-label strip
+  int GraphBottom = 0;   // GB: the top of the time-label strip
   int ClientHeight = 0;  // the panel's; GraphRight is its width
   TDivisions Time, Value;
   float TimeStep = 0;   // seconds per time division

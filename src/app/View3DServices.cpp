@@ -137,6 +137,10 @@ void T3DViewServices::ConnectControls() {
     toolButtons_[static_cast<std::size_t>(i)]->installEventFilter(filter_.get());
 
   QObject::connect(page.DrawBones, &QToolButton::toggled, r, [this] { RepaintNow(); });
+  // The view draws only when its picture can change: each button it reads asks for a frame.
+  for (QToolButton* b :
+       {page.DrawBoxes, page.ShowDummy, page.AnimButton, page.EditAnim, page.RotateBut})
+    QObject::connect(b, &QToolButton::toggled, r, [this] { Repaint(); });
   QObject::connect(page.ShowBuild, &QToolButton::toggled, r,
                    [this](bool down) { ShowBuildClick(down); });
   QObject::connect(page.UpdateBuild, &QPushButton::clicked, r, [this] { UpdateBuildClick(); });
@@ -152,13 +156,9 @@ void T3DViewServices::ConnectControls() {
                    [this](QMouseEvent* e) { OpenGLBoxMouseMove(e); });
   QObject::connect(box_, &TOpenGLBox::MouseUp, r, [this](QMouseEvent* e) { OpenGLBoxMouseUp(e); });
   QObject::connect(box_, &TOpenGLBox::KeyDown, r, [this](QKeyEvent* e) { OpenGLBoxKeyDown(e); });
-  QObject::connect(
-      box_, &TOpenGLBox::MouseWheelDown, r,
-      [this](Qt::KeyboardModifiers, QPoint, bool* handled) { OpenGLBoxMouseWheel(true, handled); });
-  QObject::connect(box_, &TOpenGLBox::MouseWheelUp, r,
-                   [this](Qt::KeyboardModifiers, QPoint, bool* handled) {
-                     OpenGLBoxMouseWheel(false, handled);
-                   });
+  QObject::connect(box_, &TOpenGLBox::MouseWheel, r, [this](int angleDelta, bool* handled) {
+    OpenGLBoxMouseWheel(angleDelta, handled);
+  });
 }
 
 void T3DViewServices::SyncToolBar() {
@@ -240,10 +240,17 @@ void T3DViewServices::BuildDisplayLists() {
   if (view_) view_->BuildDisplayLists();
 }
 
+bool T3DViewServices::PictureMovesWithTime() {
+  if (AutoRotateOn()) return true;
+  return AnimPresent() && form_.View3DPage().AnimButton->isChecked() &&
+         animation_.CurrentClip() != nullptr;
+}
+
 void T3DViewServices::Timer1Tick() {
   navigator_->AdvanceAutoRotation();
   if (AnimPresent()) animation_.Clock.Update();
-  if (view_ && form_.isActiveWindow()) view_->Repaint();
+  // Everything else that changes the picture asks for its own frame; an idle view draws none.
+  if (view_ && form_.isActiveWindow() && PictureMovesWithTime()) view_->Repaint();
   next_->Timer1Tick();
 }
 
@@ -289,9 +296,8 @@ void T3DViewServices::OpenGLBoxKeyDown(QKeyEvent* event) {
   SyncToolBar();
 }
 
-void T3DViewServices::OpenGLBoxMouseWheel(bool down, bool* handled) {
-  if (down) navigator_->WheelDown();
-  else navigator_->WheelUp();
+void T3DViewServices::OpenGLBoxMouseWheel(int angleDelta, bool* handled) {
+  navigator_->Wheel(angleDelta);
   if (handled) *handled = true;
 }
 
@@ -348,6 +354,12 @@ void T3DViewServices::RefreshAnimEditor() {
 
 void T3DViewServices::RecordDrag(TNavigationState& state) {
   if (editor_) editor_->RecordDrag(state);
+}
+
+bool T3DViewServices::AnimToolsEnabled() const { return editor_ && editor_->AnimToolsEnabled(); }
+
+void T3DViewServices::SetAnimToolsEnabled(bool enabled) {
+  if (editor_) editor_->SetAnimToolsEnabled(enabled);
 }
 
 TQBBuilds* T3DViewServices::BuildSites() { return &form_.Doc().QBBuilds; }
@@ -471,8 +483,16 @@ void T3DViewServices::UpdateBuildClick() {
 }
 
 void T3DViewServices::BuildDeleteClick() {
-  if (!dravik::DeleteSelectedSite(form_.Doc().QBBuilds, ViewState().SelectedId)) return;
-  // The site that moved into the freed place is the selection now.
+  TQBBuilds& builds = form_.Doc().QBBuilds;
+  const int selected = ViewState().SelectedId;
+  if (!dravik::DeleteSelectedSite(builds, selected)) return;
+  // The site that moved into the freed place is the selection now. After the last one nothing is
+  // selected: the Move tool goes, as after a click on empty space.
+  if (selected > static_cast<int>(builds.Sites.size())) {
+    if (navigator_->Down(TToolButton::MoveBut)) navigator_->ChooseSelectTool();
+    navigator_->SetEnabled(TToolButton::MoveBut, false);
+    SyncToolBar();
+  }
   ShowBuildSite();
   RepaintNow();
 }

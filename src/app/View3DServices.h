@@ -49,6 +49,9 @@ class IViewEditorLink {
   // A transform drag ended while the editor is open: with a CurrentClip, TAnimClip::RecordEdit
   // with this state, then UpdateGraph and BuildAnimClipTree.
   virtual void RecordDrag(TNavigationState& state) { (void)state; }
+  // The editor's AnimToolsEnabled, the one there is.
+  virtual bool AnimToolsEnabled() const { return false; }
+  virtual void SetAnimToolsEnabled(bool enabled) { (void)enabled; }
 };
 
 class T3DViewServices : public IPageServices, private INavigationHost {
@@ -92,8 +95,9 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   void InitGL() override;
   void InitGLState() override;
   void BuildDisplayLists() override;
-  // Auto-rotation, the animation clock, the repaint while the window is active, then the services
-  // before (the audio page's waveform).
+  // Auto-rotation, the animation clock, the repaint while the window is active and the picture
+  // moves with time (auto-rotation, a clip playing), then the services before (the audio page's
+  // waveform).
   void Timer1Tick() override;
 
   // ---- The scene ----
@@ -112,7 +116,8 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   void OpenGLBoxMouseMove(QMouseEvent* event);
   void OpenGLBoxMouseUp(QMouseEvent* event);
   void OpenGLBoxKeyDown(QKeyEvent* event);
-  void OpenGLBoxMouseWheel(bool down, bool* handled);
+  // A wheel turn of angleDelta eighths of a degree, positive away from the user.
+  void OpenGLBoxMouseWheel(int angleDelta, bool* handled);
   void ToolButClick(TToolButton button);
 
   // ---- The building-site view ----
@@ -145,6 +150,8 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   class TEventFilter;
 
   TFrameInputs ReadButtons() const;
+  // The auto-rotation is on, or a clip plays on the shown model.
+  bool PictureMovesWithTime();
   void ConnectControls();
   TMouseInput MouseInput(const QMouseEvent* event);
   void PaintConnections();
@@ -167,6 +174,8 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   std::optional<int> FindSelectedNode(int selectedId) override;
   void RefreshAnimEditor() override;
   void RecordDrag(TNavigationState& state) override;
+  bool AnimToolsEnabled() const override;
+  void SetAnimToolsEnabled(bool enabled) override;
   TQBBuilds* BuildSites() override;
   void ShowSelectedSite() override { ShowBuildSite(); }
 

@@ -37,4 +37,19 @@ constexpr std::optional<TScreenPoint> WrapPointer(TScreenPoint pos, const TScree
   return to;
 }
 
+// A wrap of the pointer: where it was and where it was put.
+struct TPointerWarp {
+  TScreenPoint From, To;
+};
+// Whether a pointer position reported after a wrap was taken before it: motion events already
+// queued when the pointer was put elsewhere still carry positions near `From`. Such a position
+// lies nearer `From` than `To` on an axis that wrapped (the two are most of the desktop apart, and
+// no real move crosses that between two events).
+constexpr bool TakenBeforeWarp(TScreenPoint pos, const TPointerWarp& warp) {
+  const auto distance = [](int a, int b) { return a > b ? a - b : b - a; };
+  const bool xWrapped = warp.From.X != warp.To.X, yWrapped = warp.From.Y != warp.To.Y;
+  return (xWrapped && distance(pos.X, warp.From.X) < distance(pos.X, warp.To.X)) ||
+         (yWrapped && distance(pos.Y, warp.From.Y) < distance(pos.Y, warp.To.Y));
+}
+
 }  // namespace dravik

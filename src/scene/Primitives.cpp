@@ -287,12 +287,9 @@ bool HighlightTakesIn(int axisCode, int axis) {
 // The corner of a plane handle: 0.4 on both of the plane's axes.
 TVec3 PlaneCorner(int plane) {
   switch (plane) {
-    case AxisXY:
-      return {0.4f, 0.4f, 0};
-    case AxisYZ:
-      return {0, 0.4f, 0.4f};
-    default:
-      return {0.4f, 0, 0.4f};
+    case AxisXY: return {0.4f, 0.4f, 0};
+    case AxisYZ: return {0, 0.4f, 0.4f};
+    default: return {0.4f, 0, 0.4f};
   }
 }
 
@@ -325,7 +322,7 @@ TPrimitives DrawManipulator(int axisCode, TManipMode mode, bool pick,
   const float segmentTo = rotate ? 0.4f : 1.0f;
   const float letterAt = rotate ? 0.5f : 1.2f;
   const float planeHandleFrom = mode == ManipMove ? 0.4f : 0.8f;
-  const float lineWidth = pick ? 8.0f : 1.0f;
+  const float lineWidth = pick ? static_cast<float>(kPickLineWidth) : 1.0f;
   // A handle's batch: in a pick frame the colour of its id, else the given colour.
   auto handle = [&](TPrimitiveMode m, std::vector<TVec3> vertices, int handleAxis,
                     const TRGBA& color) {

@@ -10,6 +10,21 @@ TRGBA PickColor(std::uint32_t id) {
   return {byte(0), byte(1), byte(2), byte(3)};
 }
 
+std::uint32_t PickFromRegion(std::span<const std::uint32_t> ids) {
+  constexpr int n = kPickRegion, centre = kPickRegion / 2;
+  if (ids.size() < static_cast<std::size_t>(n * n)) return kPickNothing;
+  std::uint32_t handle = kPickNothing;
+  int best = n * n;
+  for (int row = 0; row < n; ++row)
+    for (int col = 0; col < n; ++col) {
+      const std::uint32_t id = ids[static_cast<std::size_t>(row * n + col)];
+      const int d = (row - centre) * (row - centre) + (col - centre) * (col - centre);
+      if (IsHandlePickId(id) && d < best) handle = id, best = d;
+    }
+  if (handle != kPickNothing) return handle;
+  return ids[static_cast<std::size_t>(centre * n + centre)];
+}
+
 // ---- Projections --------------------------------------------------------------------------------
 TMatrixD PerspectiveMatrix(double fovYDegrees, double aspect, double zNear, double zFar) {
   const double half = Radians(fovYDegrees) / 2;
@@ -112,10 +127,11 @@ std::optional<TFrameProjection> FrameProjection(TViewCamera& camera, int viewWid
   TFrameProjection frame;
   frame.Viewport = {0, 0, viewWidth, viewHeight};
   if (pick) {
-    // Centred 3 rows below the pointer's own row (height - y - 1), where the view has always
-    // picked.
-    frame.Projection = PickMatrix(pick->X, viewHeight - pick->Y - 4, 2, 2, frame.Viewport);
-    frame.Viewport = {0, 0, 1, 1};
+    // Centred on the middle of the pointer's pixel; row y from the top is row height - y - 1 from
+    // the bottom.
+    frame.Projection = PickMatrix(pick->X + 0.5, viewHeight - pick->Y - 0.5, kPickRegion,
+                                  kPickRegion, frame.Viewport);
+    frame.Viewport = {0, 0, kPickRegion, kPickRegion};
   }
   frame.Projection =
       GLProductD(frame.Projection, Perspective(FramePerspective(camera, viewWidth, viewHeight)));
@@ -180,29 +196,14 @@ bool IntersectRay(const TVec3D& p0, const TVec3D& p1, int axisCode, TVec3D& hit,
   static constexpr TVec3D kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
   TVec3D first, second;
   switch (axisCode) {
-    case AxisX:
-      first = kX, second = u;
-      break;
-    case AxisY:
-      first = kY, second = u;
-      break;
-    case AxisZ:
-      first = kZ, second = u;
-      break;
-    case AxisXY:
-      first = kX, second = kY;
-      break;
-    case AxisYZ:
-      first = kY, second = kZ;
-      break;
-    case AxisXZ:
-      first = kX, second = kZ;
-      break;
-    case AxisAll:
-      first = u, second = w;
-      break;
-    default:
-      return false;
+    case AxisX: first = kX, second = u; break;
+    case AxisY: first = kY, second = u; break;
+    case AxisZ: first = kZ, second = u; break;
+    case AxisXY: first = kX, second = kY; break;
+    case AxisYZ: first = kY, second = kZ; break;
+    case AxisXZ: first = kX, second = kZ; break;
+    case AxisAll: first = u, second = w; break;
+    default: return false;
   }
   const TVec3D cross = Cross(first, second);
   const double length = Length(cross);

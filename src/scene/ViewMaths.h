@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "scene/SceneMath.h"
 #include "scene/ViewCamera.h"
@@ -105,6 +106,18 @@ struct TPickPoint {
   int X = 0, Y = 0;
 };
 
+// A pick frame draws the square of kPickRegion pixels centred on the pointer's pixel, one pixel
+// of its own per view pixel: as wide as the manipulator's pick lines (kPickLineWidth), so a
+// handle is caught anywhere on its line, and a line whose middle runs through the region is not
+// clipped away before it is widened.
+inline constexpr int kPickLineWidth = 8;
+inline constexpr int kPickRegion = kPickLineWidth + 1;
+// The id a pick frame's region shows: the manipulator's handles are drawn over everything, so the
+// handle nearest the pointer wins wherever it lies in the region; otherwise whatever lies under
+// the pointer itself. `ids` are the region's pixels row by row from the bottom left
+// (kPickRegion x kPickRegion of them; fewer pick nothing).
+std::uint32_t PickFromRegion(std::span<const std::uint32_t> ids);
+
 struct TFrameProjection {
   TMatrixD Projection = IdentityMatrixD();
   TViewport Viewport;
@@ -112,8 +125,8 @@ struct TFrameProjection {
 
 // The projection and viewport of a frame, where the whole camera lives: perspective, the look-at
 // from (0, 0, -Distance) to the origin with y up, the pitch about x, the yaw about y and the pan.
-// A pick frame narrows it to a 2 x 2 pixel region at (x, ViewHeight - y - 4) shown in the 1 x 1
-// viewport, so pixel (0, 0) shows what lies there. Wraps camera.Yaw first, as every frame does.
+// A pick frame narrows it to the region around the pointer's pixel (x, ViewHeight - y - 1), shown
+// in a viewport of the region's size. Wraps camera.Yaw first, as every frame does.
 // Empty for a view of no width or height: the frame is skipped.
 std::optional<TFrameProjection> FrameProjection(TViewCamera& camera, int viewWidth, int viewHeight,
                                                 const std::optional<TPickPoint>& pick = {});

@@ -24,6 +24,8 @@ void Dolly(TViewCamera& camera, double amount) {
 
 namespace {
 
+constexpr int kWheelNotch = 120;  // a wheel's notch, in eighths of a degree
+
 bool IsTransformTool(TToolButton b) {
   return b == TToolButton::MoveBut || b == TToolButton::RotatBut || b == TToolButton::ScaleBut;
 }
@@ -118,6 +120,18 @@ void TViewNavigator::WheelUp() {
   host_.Repaint();
 }
 
+void TViewNavigator::Wheel(int angleDelta) {
+  wheelRest_ += angleDelta;
+  while (wheelRest_ >= kWheelNotch) {
+    wheelRest_ -= kWheelNotch;
+    WheelUp();
+  }
+  while (wheelRest_ <= -kWheelNotch) {
+    wheelRest_ += kWheelNotch;
+    WheelDown();
+  }
+}
+
 void TViewNavigator::Dolly(double amount) {
   dravik::Dolly(state_.ViewCamera, amount);
   host_.Repaint();
@@ -132,8 +146,12 @@ void TViewNavigator::MouseMove(const TMouseInput& e) {
 void TViewNavigator::DragMove(const TMouseInput& e) {
   state_.CtrlHeld = e.Ctrl;
   state_.ShiftHeld = e.Shift;
-  // Previous minus current, in screen pixels: left and up are positive.
   const TScreenPoint p = host_.CursorPos();
+  // A move queued before the last wrap counts from where the pointer was then: it would undo
+  // the wrap's jump and then take it again, so it is left out.
+  if (warp_ && TakenBeforeWarp(p, *warp_)) return;
+  warp_.reset();
+  // Previous minus current, in screen pixels: left and up are positive.
   const double dx = lastCursorPos_.X - p.X;
   const double dy = lastCursorPos_.Y - p.Y;
   TViewCamera& c = state_.ViewCamera;
@@ -174,6 +192,7 @@ void TViewNavigator::DragMove(const TMouseInput& e) {
   // move counts from where it landed, so the jump moves nothing.
   lastCursorPos_ = host_.CursorPos();
   if (const auto to = WrapPointer(lastCursorPos_, desktop_, kViewWrapInset)) {
+    warp_ = TPointerWarp{lastCursorPos_, *to};
     lastCursorPos_ = *to;
     host_.SetCursorPos(*to);
   }
@@ -181,13 +200,13 @@ void TViewNavigator::DragMove(const TMouseInput& e) {
   host_.ShowCaptionInStatus();
 }
 
-void TViewNavigator::Hover(const TMouseInput& e) {
+void TViewNavigator::Hover(const TMouseInput& e, bool fresh) {
   if (HoverPicks(cursor_)) {
     if (Down(TToolButton::MoveBut)) state_.MoveHover = true;
     if (Down(TToolButton::RotatBut)) state_.RotateHover = true;
     if (Down(TToolButton::ScaleBut)) state_.ScaleHover = true;
     const TScreenPoint p = host_.CursorPos();
-    if (p == lastCursorPos_) return;
+    if (p == lastCursorPos_ && !fresh) return;
     lastCursorPos_ = p;
 
     std::uint32_t id = kPickNothing;
@@ -218,16 +237,17 @@ void TViewNavigator::Hover(const TMouseInput& e) {
 }
 
 void TViewNavigator::HoverGizmo(std::uint32_t id) {
-  if (IsHandlePickId(id)) {
-    state_.ActiveAxis = HandleAxis(id);
-    host_.RepaintNow();
-  } else {
-    state_.ActiveAxis = state_.RestrictAxis;
-  }
+  const int axis = IsHandlePickId(id) ? HandleAxis(id) : state_.RestrictAxis;
+  // The picture changes only with the highlight: a pointer moving along one handle draws nothing.
+  if (axis == state_.ActiveAxis) return;
+  state_.ActiveAxis = axis;
+  if (IsHandlePickId(id)) host_.RepaintNow();
+  else host_.Repaint();
 }
 
 void TViewNavigator::MouseDown(const TMouseInput& e) {
   if (!host_.ViewHasFocus()) return;
+  warp_.reset();
   switch (e.Button) {
     case TMouseButton::Left: LeftDown(e); break;
     case TMouseButton::Middle:
@@ -242,6 +262,9 @@ void TViewNavigator::MouseDown(const TMouseInput& e) {
 }
 
 void TViewNavigator::LeftDown(const TMouseInput& e) {
+  // The hover state may be from before the view had the focus (moves reach it only then): the
+  // click acts on what is under the pointer now.
+  Hover(e, true);
   const bool transformTool =
       Down(TToolButton::MoveBut) || Down(TToolButton::RotatBut) || Down(TToolButton::ScaleBut);
   if (cursor_ == crIdle && !transformTool) {
@@ -254,7 +277,7 @@ void TViewNavigator::LeftDown(const TMouseInput& e) {
     }
     if (host_.AnimEditorOn()) {
       host_.RefreshAnimEditor();
-      EnableTransformTools(animToolsEnabled_);
+      EnableTransformTools(host_.AnimToolsEnabled());
     }
     host_.RepaintNow();
   } else if (cursor_ == crSelect) {
@@ -264,8 +287,8 @@ void TViewNavigator::LeftDown(const TMouseInput& e) {
       if (host_.AnimEditorOn()) {
         if (const auto kind = host_.FindSelectedNode(state_.SelectedId)) {
           host_.RefreshAnimEditor();
-          animToolsEnabled_ = *kind != 0;
-          EnableTransformTools(animToolsEnabled_);
+          host_.SetAnimToolsEnabled(*kind != 0);
+          EnableTransformTools(host_.AnimToolsEnabled());
         }
       }
       if (host_.BuildViewOn()) {
@@ -316,6 +339,7 @@ void TViewNavigator::MouseUp(const TMouseInput& e) {
     host_.RecordDrag(state_);
   if (host_.BuildViewOn() && state_.MoveHover && state_.Moving) ReleaseSiteMove();
   state_.Moving = state_.Scaling = state_.Rotating = false;
+  warp_.reset();
   host_.Repaint();
 }
 
@@ -324,7 +348,9 @@ void TViewNavigator::ReleaseSiteMove() {
   if (state_.MoveStarted) return;
   TQBBuilds* builds = host_.BuildSites();
   if (!builds) return;
-  MoveSelectedSite(*builds, state_.SelectedId, state_.CtrlHeld, state_.DragOffset);
+  // A Ctrl-move selects the copy: the panel shows the site that Update and Delete act on.
+  if (MoveSelectedSite(*builds, state_.SelectedId, state_.CtrlHeld, state_.DragOffset))
+    host_.ShowSelectedSite();
 }
 
 void TViewNavigator::KeyDown(TNavKey key) {

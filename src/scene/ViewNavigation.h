@@ -9,9 +9,11 @@
 //   OpenGLBoxResize        Resize(device width, device height)
 //   OpenGLBoxPaint         RenderScene with the state, and the tools as FrameTools() gives them
 //   OpenGLBoxClick         give the view the keyboard focus (INavigationHost::ViewHasFocus)
-//   OpenGLBoxMouseWheelDown / Up   WheelDown() / WheelUp(), the event accepted
+//   OpenGLBoxMouseWheel    Wheel(angleDelta), the event accepted; the wheel reaches the view
+//                          under the pointer without the focus, as everywhere on this platform
 //   OpenGLBoxMouseMove     MouseMove(event)
-//   OpenGLBoxMouseDown     MouseDown(event)
+//   OpenGLBoxMouseDown     MouseDown(event): a left press picks under the pointer first, as a
+//                          hover would, since no hover reached the view while it lacked the focus
 //   OpenGLBoxMouseUp       MouseUp(event)
 //   OpenGLBoxKeyDown       KeyDown(key), numpad digits as Numpad1..Numpad9
 //   ToolButClick           ChooseTool(the button)
@@ -21,8 +23,10 @@
 //   ToolButtonSMouseMove   status panel 0 := the button's hint (the window alone)
 //   DrawBonesClick         repaint at once (the window alone)
 //   Timer1Timer            AdvanceAutoRotation(); then, when clips are loaded, the animation
-//                          clock's Update(); while the main form is active, repaint the view; on
-//                          the audio page its part
+//                          clock's Update(); while the main form is active and the picture moves
+//                          with time (auto-rotation, a clip playing), repaint the view; on the
+//                          audio page its part. Everything else that changes the picture asks for
+//                          its own frame (Repaint, RepaintNow)
 //   "QB Build" going up    BuildViewClosed(), by the user or by the program
 // After every call the window shows Cursor() as the view's cursor (the cursor table: 0 arrow,
 // 1 ZOOM, 2 PAN, 3 ROTXY, 4 PER, 5 ZOOM2, 6 MOVE, 8 SELECT, 9 ROTATE, 10 SCALE) and sets each tool
@@ -172,8 +176,7 @@ class INavigationHost {
   // ---- The view
   // The pick id under a window point (T3DView::PickAt).
   virtual std::uint32_t PickAt(int x, int y) = 0;
-  // A repaint: at once while the view timer is stopped (the animation editor is open), else left
-  // to the timer.
+  // A frame, scheduled: the view draws only when something asks for one.
   virtual void Repaint() {}
   // A repaint at once.
   virtual void RepaintNow() {}
@@ -196,6 +199,10 @@ class INavigationHost {
   // A transform drag ended in the animation editor: with a CurrentClip, TAnimClip::RecordEdit
   // (animation/LiveDrag.h) with this state, then UpdateGraph and BuildAnimClipTree.
   virtual void RecordDrag(TNavigationState& state) { (void)state; }
+  // The animation editor's AnimToolsEnabled: the selected node has a transform, so Move, Rotate
+  // and Scale are offered. The editor keeps it; without an editor it reads false.
+  virtual bool AnimToolsEnabled() const { return false; }
+  virtual void SetAnimToolsEnabled(bool enabled) { (void)enabled; }
   // The building sites of the document, none without one.
   virtual TQBBuilds* BuildSites() { return nullptr; }
   // The site panel shows the selection again (the window's ShowBuildSite).
@@ -215,6 +222,10 @@ class TViewNavigator {
   void Resize(int width, int height);
   void WheelDown();  // farther by a tenth of the distance
   void WheelUp();    // nearer by a tenth
+  // A wheel turn of `angleDelta` eighths of a degree (positive away from the user): one step of
+  // WheelUp or WheelDown per notch of 120, what is left over kept for the next turn, so a wheel
+  // or touchpad that sends small deltas steps as often as one that sends whole notches.
+  void Wheel(int angleDelta);
   void MouseMove(const TMouseInput& e);
   void MouseDown(const TMouseInput& e);
   void MouseUp(const TMouseInput& e);
@@ -250,7 +261,6 @@ class TViewNavigator {
   // ---- The rest of the state
   int Cursor() const { return cursor_; }
   int HoverId() const { return hoverId_; }
-  bool AnimToolsEnabled() const { return animToolsEnabled_; }
   TScreenPoint LastCursorPos() const { return lastCursorPos_; }
 
  private:
@@ -258,7 +268,8 @@ class TViewNavigator {
   void SetDown(TToolButton b, bool down) { down_[Index(b)] = down; }
   void EnableTransformTools(bool enabled);
   void DragMove(const TMouseInput& e);
-  void Hover(const TMouseInput& e);
+  // `fresh` picks even when the pointer has not moved since the last hover.
+  void Hover(const TMouseInput& e, bool fresh = false);
   void LeftDown(const TMouseInput& e);
   void ReleaseSiteMove();
   TPickPoint WindowToDragPoint(int x, int y) const;
@@ -275,8 +286,10 @@ class TViewNavigator {
   int cursor_ = crIdle;
   int savedCursor_ = crIdle;
   int hoverId_ = 0;
-  bool animToolsEnabled_ = false;
   TScreenPoint lastCursorPos_;
+  // The last pointer wrap of a drag, until a move shows the pointer landed.
+  std::optional<TPointerWarp> warp_;
+  int wheelRest_ = 0;  // eighths of a degree not yet stepped
 };
 
 }  // namespace dravik

@@ -71,7 +71,9 @@ struct FakeHost : IAnimEditorHost {
   std::vector<std::string> boxNames;
   int boxIndex = -1;
   std::string label;
+  std::int32_t selectedId = -1;  // the view's SelectedId as the editor last set it
   TMesh* SceneRoot() override { return root; }
+  void SetSelectedId(std::int32_t id) override { selectedId = id; }
   void AnimTreeChanged() override { ++treeChanges; }
   void TrackMenusChanged() override { ++menuChanges; }
   void SetLabelTime(const std::string& text) override { label = text; }
@@ -333,7 +335,7 @@ TEST(AnimEditor, ClipTreeListsNodesPropertiesAxesAndKeys) {
 
   f.Select(1, "hip");
   EXPECT_EQ(f.editor.SelectedMesh, f.scene.hip);
-  EXPECT_EQ(f.editor.SelectedId, 7);
+  EXPECT_EQ(f.host.selectedId, 7);
   EXPECT_EQ(Dump(f.editor.Tree()),
             "Walk{hip{Position{X{0.00s = 1.00 0.50s = 3.00} Y{0.00s = 2.00 1.00s = 4.00}} "
             "Rotate{Z{0.00s = 0.00 1.00s = 1.00}}}}");
@@ -355,6 +357,7 @@ TEST(AnimEditor, ClipTreeListsNodesPropertiesAxesAndKeys) {
   f.editor.TreeChanging(f.editor.Tree());
   f.editor.TreeDblClick();
   EXPECT_EQ(f.editor.SelectedMesh, nullptr);
+  EXPECT_EQ(f.host.selectedId, 0);
   EXPECT_EQ(f.editor.SelectedKeyType, 0u);
   EXPECT_EQ(f.editor.SelectedKey, nullptr);
   EXPECT_EQ(Dump(f.editor.Tree()), "Walk{hip{Position Rotate} switch{Childs}}");
@@ -599,6 +602,35 @@ TEST(AnimEditor, StretchingKeepsTheGrabbedTimeUnderTheMouse) {
   EXPECT_FALSE(f.editor.Stretching);
 }
 
+// The stretch changes the clip only while the editor is open, also with the panel's cursor left
+// on the strip's from before the editor closed.
+TEST(AnimEditor, NoStretchWithTheEditorClosed) {
+  EditorFixture f{Clip("c", 1, {Track("hip", kPosX, {K(0, 0), K(1, 1)})})};
+  f.editor.OpenEditor(TEditChoice::Edit, "");
+  const int strip = f.panel.height - 5;
+  f.Move({300, strip});
+  ASSERT_EQ(f.panel.cursor, crStretchGrab);
+  f.editor.CloseEditor();
+  EXPECT_EQ(f.panel.cursor, crPanelDefault);
+  f.panel.cursor = crStretchGrab;  // as a panel that kept it would have it
+  f.editor.MouseDown(300, strip);
+  f.editor.MouseMove(150, strip);
+  f.editor.MouseUp();
+  EXPECT_FALSE(f.editor.Stretching);
+  EXPECT_FLOAT_EQ(f.Current()->Duration, 1);
+}
+
+// A new clip's time label shows its own 1 s, not the duration of the clip it was made beside.
+TEST(AnimEditor, ANewClipShowsItsOwnDuration) {
+  EditorFixture f{Clip("long", 2, {Track("hip", kPosX, {K(0, 0), K(2, 1)})})};
+  EXPECT_EQ(f.host.label, "2.00 sec");
+  f.editor.OpenEditor(TEditChoice::New, "Hop");
+  EXPECT_EQ(f.host.label, "1.00 sec");
+  f.editor.CloseEditor();
+  f.editor.OpenEditor(TEditChoice::Clone, "Copy");
+  EXPECT_EQ(f.host.label, "1.00 sec");
+}
+
 TEST(AnimEditor, ClipboardCopiesAndPastesAChannel) {
   EditorFixture f{WalkClip()};
   f.editor.OpenEditor(TEditChoice::Edit, "");
@@ -745,7 +777,6 @@ TEST(AnimEditor, AViewDragIsRecordedOnTheShownClip) {
   EXPECT_EQ(f.editor.SelectedMesh, nullptr);
   ASSERT_EQ(f.editor.SelectViewNode(7), std::optional<int>(2));
   EXPECT_EQ(f.editor.SelectedMesh, f.scene.hip);
-  EXPECT_EQ(f.editor.SelectedId, 7);
 
   f.panel.slider = 0.5f;
   TNavigationState drag;
@@ -760,8 +791,21 @@ TEST(AnimEditor, AViewDragIsRecordedOnTheShownClip) {
   EXPECT_EQ(track.TypeKey.NodeName, "hip");
   EXPECT_EQ(track.TypeKey.KeyType, kPosX);
   EXPECT_EQ(track.Keys, (std::vector<TAnimKey>{NewKey(0, 1), NewKey(0.5f, 4)}));
-  EXPECT_EQ(f.editor.SelectedKey, nullptr);
+  // The key the drag set is the selected one, as after any key set.
+  EXPECT_EQ(f.editor.SelectedKey, &track.Keys[1]);
   EXPECT_TRUE(!f.editor.CurrentTrack || f.editor.CurrentTrack == &track);
+
+  // A second drag on another axis adds a track before this one's (the tracks are sorted again):
+  // its own second key is the selection.
+  drag.RestrictAxis = AxisXY;
+  drag.MoveHover = drag.Moving = true;
+  drag.DragValue = {5, 6, 9};
+  f.editor.RecordDrag(drag);
+  ASSERT_EQ(f.Current()->Tracks.size(), 2u);
+  const TKeyData& y = f.Current()->Tracks[1];
+  ASSERT_EQ(y.TypeKey.KeyType, kPosY);
+  EXPECT_EQ(f.editor.SelectedKey, &y.Keys[1]);
+  EXPECT_EQ(y.Keys[1], NewKey(0.5f, 6));
 }
 
 }  // namespace

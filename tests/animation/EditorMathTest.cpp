@@ -123,11 +123,13 @@ TEST(EditorMath, ShownTracksAndTheirValueRange) {
   TMesh hip(nullptr);
   hip.Name = "hip";
   const std::uint32_t posY = MakeKeyType(kkPos, 1);
-  TAnimClip clip = Clip("walk", 1, {
-      Track("hip", kPosX, {K(1, 5), K(0, -3)}),
-      Track("hip", posY, {K(0, 2)}),
-      Track("arm", kPosX, {K(0, 40), K(1, std::numeric_limits<float>::infinity())}),
-  });
+  TAnimClip clip =
+      Clip("walk", 1,
+           {
+               Track("hip", kPosX, {K(1, 5), K(0, -3)}),
+               Track("hip", posY, {K(0, 2)}),
+               Track("arm", kPosX, {K(0, 40), K(1, std::numeric_limits<float>::infinity())}),
+           });
   const struct {
     const char* what;
     TGraphFilter filter;
@@ -197,10 +199,10 @@ TEST(EditorMath, TextToFloat) {
     bool ok;
     float value;
   } dot[] = {
-      {"1.5", true, 1.5f},  {" 2 ", true, 2},   {"+3", true, 3},     {"-.5", true, -0.5f},
-      {"1e3", true, 1000},  {"", false, 0},     {" ", false, 0},     {"inf", false, 0},
-      {"nan", false, 0},    {"-inf", false, 0}, {"1,5", false, 0},   {"0x10", false, 0},
-      {"+-1", false, 0},    {"1.5x", false, 0}, {"1e39", false, 0},  {"5\r\n1", false, 0},
+      {"1.5", true, 1.5f}, {" 2 ", true, 2},   {"+3", true, 3},    {"-.5", true, -0.5f},
+      {"1e3", true, 1000}, {"", false, 0},     {" ", false, 0},    {"inf", false, 0},
+      {"nan", false, 0},   {"-inf", false, 0}, {"1,5", false, 0},  {"0x10", false, 0},
+      {"+-1", false, 0},   {"1.5x", false, 0}, {"1e39", false, 0}, {"5\r\n1", false, 0},
   };
   for (const auto& c : dot) {
     float v = -99;
@@ -246,8 +248,7 @@ TEST(EditorMath, ClipboardTextOfAChannel) {
       {"a blank line ends it", "1\t2\t3\t4\t5\t6\n\n7\t8\t9\t10\t11\t12\n", 1},
       {"empty", "", 0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ParseClipboardKeys(c.text).size(), c.keys) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(ParseClipboardKeys(c.text).size(), c.keys) << c.what;
   EXPECT_FALSE(CanPasteKeys("x\t1"));
   EXPECT_FALSE(CanPasteKeys("5"));
 }

@@ -229,9 +229,11 @@ class AnimEditorPageTest : public QObject {
     const QImage graph = e.Panel()->grab().toImage();
     const TPixelRect mark = hits[1].Rect;
     QCOMPARE(graph.pixelColor(mark.Left + 1, mark.Top + 1), QColor(0, 128, 0));
-    // A double-click on the clip's row shows every node again.
+    // A double-click on the clip's row shows every node again, and the view's selection (its red
+    // marker, its manipulator) goes with the editor's.
     e.DoubleClick({"Spin"});
     QVERIFY(!e.Page().Editor().SelectedMesh);
+    QCOMPARE(e.s.w.scene->SelectedId(), 0);
     QCOMPARE(e.TreeLines().size(), 5);
 
     // Another document opened meanwhile takes the scene, and the editor lets go of its node.
@@ -312,7 +314,8 @@ class AnimEditorPageTest : public QObject {
   }
 
   // Dragging the bottom strip to the left stretches the clip: the time grabbed stays under the
-  // mouse, so the clip grows, and the time label follows.
+  // mouse, so the clip grows, and the time label follows. With the editor closed the strip
+  // stretches nothing.
   void stretchOnTheBottomStrip() {
     Editor e;
     QVERIFY(e.s.made);
@@ -321,18 +324,45 @@ class AnimEditorPageTest : public QObject {
     const TGraphLayout l = panel->Layout();
     const int y = l.ClientHeight - 4;
     const QPoint grab((l.GraphLeft + l.GraphRight) / 2, y);
+    const QPoint to((l.GraphLeft + grab.x()) / 2, y);
     Mouse(panel, QEvent::MouseMove, grab);
     QCOMPARE(panel->PanelCursor(), int(crStretchGrab));
     Mouse(panel, QEvent::MouseButtonPress, grab, Qt::LeftButton);
     QCOMPARE(panel->PanelCursor(), int(crStretching));
-    Mouse(panel, QEvent::MouseMove, QPoint((l.GraphLeft + grab.x()) / 2, y), Qt::LeftButton);
-    Mouse(panel, QEvent::MouseButtonRelease, QPoint((l.GraphLeft + grab.x()) / 2, y));
+    Mouse(panel, QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, to);
     QVERIFY(!e.Page().Editor().Stretching);
     // Half the distance from the graph's left edge: about twice as long; the strip's whole width
     // stands for the clip, which matches the grid only to within its tick spacing.
     QVERIFY(e.Current()->Duration > 3.5f && e.Current()->Duration < 5.0f);
     QCOMPARE(e.Control<QLabel>("LabelTime")->text(),
              ToQString(Format("%.2f sec", {e.Current()->Duration})));
+    // Over the strip again, then the editor closes: the strip is the editor's.
+    Mouse(panel, QEvent::MouseMove, grab);
+    e.Press("EditAnim");
+    const float duration = e.Current()->Duration;
+    Mouse(panel, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, to);
+    QCOMPARE(e.Current()->Duration, duration);
+    e.Press("EditAnim");
+    e.Press("EditAnim");
+    QCOMPARE(e.Current()->Duration, duration);
+  }
+
+  // A new clip is 1 s long and its time label says so, not the 2 s of the clip shown before.
+  void aNewClipShowsItsOwnDuration() {
+    Editor e;
+    QVERIFY(e.s.made);
+    QCOMPARE(e.Control<QLabel>("LabelTime")->text(), QStringLiteral("2.00 sec"));
+    e.scope.ask.answer = [](TFormAsk& a) {
+      a.Button3->click();
+      a.Edit1->setText(QStringLiteral("Jump"));
+      a.Button3->click();
+    };
+    e.Press("EditAnim");
+    QCOMPARE(e.Current()->Name, std::string("Jump"));
+    QCOMPARE(e.Control<QLabel>("LabelTime")->text(), QStringLiteral("1.00 sec"));
     e.Press("EditAnim");
   }
 

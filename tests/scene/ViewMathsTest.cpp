@@ -195,29 +195,65 @@ TEST(Frame, CameraEyeIsTheEyeOfTheProjection) {
   }
 }
 
-TEST(Frame, PickFrameShowsTheRegionUnderThePointInItsOnePixel) {
+// A pick frame shows the region around the pointer's own pixel, one pixel per view pixel, with
+// the pointer's pixel in the middle.
+TEST(Frame, PickFrameShowsTheRegionAroundThePointersPixel) {
   const TPickPoint pick{300, 200};  // y from the top
   TViewCamera camera;
   camera.Pitch = 10, camera.PanX = 4;
   const TViewTransform normal = FrameView(camera);
   const auto picked = FrameProjection(camera, kWidth, kHeight, pick);
   ASSERT_TRUE(picked.has_value());
-  EXPECT_EQ(picked->Viewport, (TViewport{0, 0, 1, 1}));
+  EXPECT_EQ(picked->Viewport, (TViewport{0, 0, kPickRegion, kPickRegion}));
   const TViewTransform pickView{IdentityMatrixD(), picked->Projection, picked->Viewport};
-  // The region is 2 x 2 pixels around (x, height - y - 4) of the normal frame.
-  const double regionY = kHeight - pick.Y - 4;
+  // The middle of the pointer's pixel, in window coordinates (y from the bottom).
+  const double px = pick.X + 0.5, py = kHeight - pick.Y - 0.5;
+  const double middle = kPickRegion / 2 + 0.5;
   struct Case {
-    double dx, dy, px, py;
+    double dx, dy;
   };
-  for (const Case& c : {Case{0, 0, 0.5, 0.5}, Case{1, 0, 1, 0.5}, Case{-1, 1, 0, 1}}) {
-    const auto point = Unproject({pick.X + c.dx, regionY + c.dy, 0.3}, normal);
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{-4, 3}, Case{4, -4}}) {
+    const auto point = Unproject({px + c.dx, py + c.dy, 0.3}, normal);
     ASSERT_TRUE(point.has_value());
     const auto window = Project(*point, pickView);
     ASSERT_TRUE(window.has_value());
-    EXPECT_NEAR(window->x, c.px, 1e-6) << c.dx << ", " << c.dy;
-    EXPECT_NEAR(window->y, c.py, 1e-6) << c.dx << ", " << c.dy;
+    EXPECT_NEAR(window->x, middle + c.dx, 1e-6) << c.dx << ", " << c.dy;
+    EXPECT_NEAR(window->y, middle + c.dy, 1e-6) << c.dx << ", " << c.dy;
     EXPECT_NEAR(window->z, 0.3, 1e-6);
   }
+}
+
+// The region's id: a handle anywhere in it, the nearest to the middle; else what lies under the
+// pointer (the middle pixel), also when an object lies beside it.
+TEST(Frame, PickFromRegionPrefersTheNearestHandle) {
+  constexpr int n = kPickRegion, mid = kPickRegion / 2;
+  struct Mark {
+    int dx, dy;
+    std::uint32_t id;
+  };
+  const struct {
+    const char* what;
+    std::vector<Mark> marks;
+    std::uint32_t picked;
+  } cases[] = {
+      {"nothing", {}, kPickNothing},
+      {"object under the pointer", {{0, 0, 7}}, 7},
+      {"object beside it only", {{2, 0, 7}}, kPickNothing},
+      {"handle at the edge", {{-mid, mid, HandlePickId(AxisZ)}}, HandlePickId(AxisZ)},
+      {"handle beside an object under the pointer",
+       {{0, 0, 7}, {3, 0, HandlePickId(AxisX)}},
+       HandlePickId(AxisX)},
+      {"the nearer handle",
+       {{3, 3, HandlePickId(AxisX)}, {0, -2, HandlePickId(AxisY)}},
+       HandlePickId(AxisY)},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint32_t> ids(n * n, kPickNothing);
+    for (const Mark& m : c.marks)
+      ids[static_cast<std::size_t>((mid + m.dy) * n + mid + m.dx)] = m.id;
+    EXPECT_EQ(PickFromRegion(ids), c.picked) << c.what;
+  }
+  EXPECT_EQ(PickFromRegion(std::vector<std::uint32_t>(3, 7)), kPickNothing);
 }
 
 TEST(Frame, CornerAxesTurnWithTheCameraButIgnoreThePan) {

@@ -23,6 +23,7 @@ struct FakeHost : INavigationHost {
   std::uint32_t underMouse = kPickNothing;
   std::optional<int> nodeKind;  // FindSelectedNode's answer
   TQBBuilds* sites = nullptr;
+  bool animTools = false;  // the editor's AnimToolsEnabled
   std::string log;
 
   bool ViewHasFocus() const override { return focus; }
@@ -45,6 +46,8 @@ struct FakeHost : INavigationHost {
   }
   void RefreshAnimEditor() override { log += "anim;"; }
   void RecordDrag(TNavigationState&) override { log += "record;"; }
+  bool AnimToolsEnabled() const override { return animTools; }
+  void SetAnimToolsEnabled(bool enabled) override { animTools = enabled; }
   TQBBuilds* BuildSites() override { return sites; }
   void ShowSelectedSite() override { log += "panel;"; }
 };
@@ -102,9 +105,33 @@ TEST(ViewNavigator, ADragPastTheEdgeGoesOnFromTheOtherSideWithoutAJump) {
   ASSERT_EQ(n.host.pointerMoves.size(), 1u);
   EXPECT_EQ(n.host.pointerMoves[0], (TScreenPoint{16, 450}));
   EXPECT_EQ(n.nav.LastCursorPos(), (TScreenPoint{16, 450}));
+  // Moves queued before the jump still carry positions from before it: they count for nothing
+  // and wrap nothing.
+  n.Move({1273, 451});
+  n.Move({1275, 452});
+  EXPECT_FLOAT_EQ(n.Camera().Yaw, yaw + 4);
+  EXPECT_FLOAT_EQ(n.Camera().Pitch, -20);
+  EXPECT_EQ(n.host.pointerMoves.size(), 1u);
   n.Move({26, 450});  // 10 more to the right, counted from where the pointer landed
   EXPECT_FLOAT_EQ(n.Camera().Yaw, yaw + 6);
   EXPECT_EQ(n.host.pointerMoves.size(), 1u);
+  // Once the pointer is seen where it landed, a move back toward the old side counts again.
+  n.Move({700, 450});
+  EXPECT_FLOAT_EQ(n.Camera().Yaw, yaw + 6 + (700 - 26) / 5.0f);
+}
+
+TEST(PointerWrap, AMoveTakenBeforeAWrapLiesNearerWhereThePointerWas) {
+  const TPointerWarp right{{1270, 450}, {16, 450}};
+  const TPointerWarp corner{{1270, 890}, {16, 16}};
+  const struct {
+    TPointerWarp warp;
+    TScreenPoint at;
+    bool before;
+  } cases[] = {{right, {1275, 450}, true}, {right, {1100, 20}, true},  {right, {20, 450}, false},
+               {right, {600, 890}, false}, {corner, {1275, 16}, true}, {corner, {20, 880}, true},
+               {corner, {20, 20}, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TakenBeforeWarp(c.at, c.warp), c.before) << c.at.X << ", " << c.at.Y;
 }
 
 // ---- Camera moves -------------------------------------------------------------------------------
@@ -190,6 +217,27 @@ TEST(ViewNavigator, TenWheelStepsTowardTheCentre) {
   EXPECT_NEAR(n.Camera().Distance, 50 * std::pow(0.9, 10), 1e-4);
   n.nav.WheelDown();
   EXPECT_NEAR(n.Camera().Distance, 50 * std::pow(0.9, 10) * 1.1, 1e-4);
+}
+
+// A wheel steps once per notch of 120, however the turn is cut into events.
+TEST(ViewNavigator, TheWheelStepsByNotch) {
+  const struct {
+    std::vector<int> deltas;
+    int steps;  // toward the centre; negative away from it
+  } cases[] = {{{120}, 1},
+               {{-120, -120}, -2},
+               {{40, 40, 40}, 1},
+               {{30, 30, 30}, 0},
+               {{15, 15, 15, 15, 15, 15, 15, 15, 15}, 1},
+               {{240}, 2},
+               {{100, -100, 100}, 0},
+               {{-60, -70, -110}, -2}};
+  for (const auto& c : cases) {
+    Nav n;
+    for (int d : c.deltas) n.nav.Wheel(d);
+    const double expected = 50 * std::pow(c.steps > 0 ? 0.9 : 1.1, std::abs(c.steps));
+    EXPECT_NEAR(n.Camera().Distance, expected, 1e-4) << c.deltas.size() << " deltas";
+  }
 }
 
 TEST(ViewNavigator, Keys) {
@@ -405,6 +453,11 @@ TEST(ViewNavigator, HoverGizmoHighlightsTheHandlesAxis) {
     n.nav.HoverGizmo(id);
     EXPECT_EQ(n.state.ActiveAxis, AxisY) << id;
   }
+  // A new highlight is drawn at once; the same one again draws nothing.
+  n.host.log.clear();
+  n.nav.HoverGizmo(HandlePickId(AxisX));
+  n.nav.HoverGizmo(HandlePickId(AxisX));
+  EXPECT_EQ(n.host.log, "paint;");
 }
 
 // ---- Hover, selection and drags -----------------------------------------------------------------
@@ -452,7 +505,7 @@ TEST(ViewNavigator, ClickingSelectsWhatIsUnderTheMouse) {
   EXPECT_EQ(n.state.SelectedId, 12);
   // The node is looked up after the repaint, by its Id.
   EXPECT_EQ(n.host.log, "paint;find 12;anim;");
-  EXPECT_TRUE(n.nav.AnimToolsEnabled());
+  EXPECT_TRUE(n.host.animTools);
   for (B b : {B::MoveBut, B::RotatBut, B::ScaleBut}) EXPECT_TRUE(n.nav.Enabled(b));
 
   // A node without a transform offers no transform tools.
@@ -461,7 +514,7 @@ TEST(ViewNavigator, ClickingSelectsWhatIsUnderTheMouse) {
   n.HoverOver(13, {310, 200});
   n.Press(TMouseButton::Left, {310, 200});
   EXPECT_EQ(n.state.SelectedId, 13);
-  EXPECT_FALSE(n.nav.AnimToolsEnabled());
+  EXPECT_FALSE(n.host.animTools);
   EXPECT_FALSE(n.nav.Enabled(B::MoveBut));
 
   // Empty space clears the selection.
@@ -476,6 +529,43 @@ TEST(ViewNavigator, ClickingSelectsWhatIsUnderTheMouse) {
   n.host.underMouse = 12;
   n.Move({330, 200}, false);
   EXPECT_EQ(n.nav.Cursor(), crIdle);
+}
+
+// The click that brings the focus back acts on what lies under the pointer then, not on what was
+// hovered before the focus went: empty space clears, an object selects.
+TEST(ViewNavigator, TheFirstClickPicksWhereItIs) {
+  Nav n;
+  n.host.animEditor = true;
+  n.host.nodeKind = 2;
+  n.HoverOver(12);
+  n.host.focus = false;
+  n.HoverOver(kPickNothing, {400, 300});  // not seen: the view has no focus
+  EXPECT_EQ(n.nav.Cursor(), crSelect);
+  n.host.focus = true;
+  n.Press(TMouseButton::Left, {400, 300});
+  EXPECT_EQ(n.state.SelectedId, 0);
+
+  n.host.focus = false;
+  n.HoverOver(12, {420, 300});
+  n.host.focus = true;
+  n.Press(TMouseButton::Left, {420, 300});
+  EXPECT_EQ(n.state.SelectedId, 12);
+}
+
+// Move, Rotate and Scale follow the editor's AnimToolsEnabled, of which the view keeps no copy.
+TEST(ViewNavigator, AnEmptyClickOffersTheToolsTheEditorOffers) {
+  for (const bool editorOffers : {false, true}) {
+    Nav n;
+    n.host.animEditor = true;
+    n.host.nodeKind = 2;
+    n.HoverOver(12);
+    n.Press(TMouseButton::Left, {300, 200});
+    ASSERT_TRUE(n.nav.Enabled(B::MoveBut));
+    n.host.animTools = editorOffers;  // the editor changed its mind (its tree, a double-click)
+    n.HoverOver(kPickNothing, {310, 200});
+    n.Press(TMouseButton::Left, {310, 200});
+    for (B b : {B::MoveBut, B::RotatBut, B::ScaleBut}) EXPECT_EQ(n.nav.Enabled(b), editorOffers);
+  }
 }
 
 TEST(ViewNavigator, SelectingASiteOffersTheMoveTool) {
@@ -592,7 +682,10 @@ TEST(ViewNavigator, ReleasingACtrlMoveMovesACopyOfTheSite) {
   m.Press(TMouseButton::Left, {310, 200});
   m.Move({330, 200}, true, false, true);
   m.Frame({899, 10, -301});
+  m.host.log.clear();
   m.Release(TMouseButton::Left);
+  // The copy is the selection, and the panel shows it.
+  EXPECT_EQ(m.host.log, "panel;");
   ASSERT_EQ(m.builds.Sites.size(), 3u);
   EXPECT_EQ(m.builds.Sites[1].Position, (std::array<float, 3>{100, 0, 200}));
   EXPECT_EQ(m.builds.Sites[2].Position, (std::array<float, 3>{700, 10, -400}));

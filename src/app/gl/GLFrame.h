@@ -76,9 +76,9 @@ class IScenePasses {
 void InitGLState(TGL& gl);
 
 // One frame into the bound framebuffer, or a pick frame while state.PickMode is set (its picked
-// region lands on pixel (0, 0)). False, drawing nothing, for a view of no width or height. What
-// moves is placed before the frame (the nodes' pose, the selected site's drag: T3DView's paint);
-// the frame draws it where it was placed.
+// region fills a viewport of kPickRegion pixels from (0, 0)). False, drawing nothing, for a view of
+// no width or height. What moves is placed before the frame (the nodes' pose, the selected site's
+// drag: T3DView's paint); the frame draws it where it was placed.
 bool RenderScene(TGL& gl, const TGLFont& font, TViewState& state, const TFrameInputs& inputs,
                  IScenePasses& scene);
 

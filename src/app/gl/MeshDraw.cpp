@@ -396,11 +396,18 @@ bool TMeshDraw::DrawFaces(TMesh& n, const TNodePose* pose, const std::array<floa
     } else {
       BindOrNone(gl, f.textures, a.MultiTexture ? a.Texture1 : a.Texture);
     }
-    // Nodes drawn in a row with the same texture add their offsets up.
-    gl.glMatrixMode(GL_TEXTURE);
-    if (a.Texture != state_.LastBoundTexture) gl.glLoadIdentity();
+    // Nodes drawn in a row with the same texture add their offsets up. The offset moves the
+    // node's texturing as a whole: a two-texture node's second texture takes the same corners
+    // and moves with the first, so both units' matrices are kept alike for every node.
+    const bool restart = a.Texture != state_.LastBoundTexture;
     state_.LastBoundTexture = a.Texture;
-    gl.glTranslatef(texOffset[0], texOffset[1], 0);
+    gl.glMatrixMode(GL_TEXTURE);
+    for (const GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+      if (unit == GL_TEXTURE1 && !f.multitexture) continue;
+      if (f.multitexture) gl.glActiveTexture(unit);
+      if (restart) gl.glLoadIdentity();
+      gl.glTranslatef(texOffset[0], texOffset[1], 0);
+    }
     gl.glMatrixMode(GL_MODELVIEW);
   }
 

@@ -42,6 +42,18 @@ void T3DView::SetScenePasses(IScenePasses* passes) { scene_ = passes ? passes : 
 
 TFrameInputs T3DView::Inputs() const { return FrameInputs ? FrameInputs() : TFrameInputs{}; }
 
+TFrameInputs T3DView::FrameInputsNow() const {
+  TFrameInputs in = Inputs();
+  // In the building-site view the manipulator stands at the selected site: without one it would
+  // float where the last one was.
+  const int site = state_.SelectedId;
+  if (in.ShowBuildDown && !in.AnimEditDown && (site < 1 || site > scene_->SiteCount())) {
+    in.MoveToolDown = in.RotateToolDown = in.ScaleToolDown = false;
+    in.PreviousTool.reset();
+  }
+  return in;
+}
+
 // ---- Start-up -----------------------------------------------------------------------------------
 
 void T3DView::InitGL() {
@@ -105,7 +117,7 @@ void T3DView::Paint() {
   const TFrameInputs inputs = Inputs();
   meshes_->EvaluatePose();
   EvaluateSiteDrag(inputs);
-  RenderScene(*box_.GL(), box_.Font(), state_, inputs, *scene_);
+  RenderScene(*box_.GL(), box_.Font(), state_, FrameInputsNow(), *scene_);
 }
 
 void T3DView::EvaluateSiteDrag(const TFrameInputs& inputs) {
@@ -131,12 +143,13 @@ std::uint32_t T3DView::PickAt(int x, int y) {
   box_.makeCurrent();
   TGL& gl = *box_.GL();
   if (!pickBuffer_) {
-    // The pick frame shows its region in one pixel.
+    // The pick frame shows its region one pixel per view pixel.
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::Depth);
     format.setInternalTextureFormat(GL_RGBA8);
     format.setSamples(0);
-    pickBuffer_ = std::make_unique<QOpenGLFramebufferObject>(QSize(1, 1), format);
+    pickBuffer_ =
+        std::make_unique<QOpenGLFramebufferObject>(QSize(kPickRegion, kPickRegion), format);
   }
   std::uint32_t id = kPickNothing;
   if (pickBuffer_->isValid() && pickBuffer_->bind()) {
@@ -145,13 +158,16 @@ std::uint32_t T3DView::PickAt(int x, int y) {
     gl.glDisable(GL_DITHER);
     state_.PickPoint = {x, y};
     state_.PickMode = true;
-    const bool drawn = RenderScene(gl, box_.Font(), state_, Inputs(), *scene_);
+    const bool drawn = RenderScene(gl, box_.Font(), state_, FrameInputsNow(), *scene_);
     state_.PickMode = false;
     if (drawn) {
-      GLubyte pixel[4] = {};
+      std::array<GLubyte, 4 * kPickRegion * kPickRegion> pixels{};
       gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      gl.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-      id = PickIdFromRGB(pixel[0], pixel[1], pixel[2]);
+      gl.glReadPixels(0, 0, kPickRegion, kPickRegion, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      std::array<std::uint32_t, kPickRegion * kPickRegion> ids{};
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = PickIdFromRGB(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2]);
+      id = PickFromRegion(ids);
     }
     if (dither) gl.glEnable(GL_DITHER);
     pickBuffer_->release();

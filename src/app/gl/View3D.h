@@ -47,6 +47,8 @@ class T3DView {
   void SetScenePasses(IScenePasses* passes);
   // The buttons as FrameInputs reads them now.
   TFrameInputs Inputs() const;
+  // The buttons as the frames draw them now: no manipulator where it has nothing to stand at.
+  TFrameInputs FrameInputsNow() const;
 
   // The drawing of the shown scene's nodes, with what it keeps across frames.
   TMeshDraw& Meshes() { return *meshes_; }
@@ -68,8 +70,9 @@ class T3DView {
   void ClearTextures();
 
   // The pick id under a window point (device pixels, y from the top): the frame drawn in pick
-  // mode into a framebuffer of its own, so the view's picture stays as it is. 0 over nothing and
-  // while the view cannot draw.
+  // mode into a framebuffer of its own, so the view's picture stays as it is; a manipulator
+  // handle counts anywhere on its pick line (PickFromRegion). 0 over nothing and while the view
+  // cannot draw.
   std::uint32_t PickAt(int x, int y);
   // Schedules a frame.
   void Repaint();

@@ -486,11 +486,10 @@ void TAnimEditorPage::SceneFreed() {
   TAnimEditor& editor = *editor_;
   if (!editor.SelectedMesh) return;
   editor.SelectedMesh = nullptr;
-  editor.SelectedId = 0;
   editor.SelectedKey = nullptr;
   editor.SelectedKeyType = 0;
   editor.AnimToolsEnabled = false;
-  SelectionChanged();
+  SetSelectedId(0);
   if (!editor.EditorOpen) return;
   // The editor goes back to every node's channels, as a double-click on the clip does.
   editor.BuildAnimClipTree();
@@ -516,7 +515,7 @@ void TAnimEditorPage::AnimTreeChanged() {
   if (treeShown_ == TTreeShown::Anim) FillTree(editor_->Tree());
 }
 
-void TAnimEditorPage::SelectionChanged() { services_.SetSelectedId(editor_->SelectedId); }
+void TAnimEditorPage::SetSelectedId(std::int32_t id) { services_.SetSelectedId(id); }
 
 void TAnimEditorPage::SetToolsEnabled(bool enabled, bool release) {
   services_.SetTransformToolsEnabled(enabled, release);
@@ -550,6 +549,10 @@ void TAnimEditorPage::RefreshAnimEditor() {
 void TAnimEditorPage::RecordDrag(TNavigationState& state) {
   if (editor_->EditorOpen) editor_->RecordDrag(state);
 }
+
+bool TAnimEditorPage::AnimToolsEnabled() const { return editor_->AnimToolsEnabled; }
+
+void TAnimEditorPage::SetAnimToolsEnabled(bool enabled) { editor_->AnimToolsEnabled = enabled; }
 
 void TAnimEditorPage::SetClipBox(const std::vector<std::string>& names, int index) {
   const QSignalBlocker quiet(page_.AnimBox);

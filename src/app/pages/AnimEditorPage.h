@@ -116,7 +116,7 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEdit
   void SetLabelTime(const std::string& text) override;
   void AnimTreeChanged() override;
   void TrackMenusChanged() override;
-  void SelectionChanged() override;
+  void SetSelectedId(std::int32_t id) override;
   void SetToolsEnabled(bool enabled, bool release) override;
   void ClearManipulatorHover() override;
   void SetClipBox(const std::vector<std::string>& names, int index) override;
@@ -128,6 +128,8 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEdit
   std::optional<int> FindSelectedNode(int selectedId) override;
   void RefreshAnimEditor() override;
   void RecordDrag(TNavigationState& state) override;
+  bool AnimToolsEnabled() const override;
+  void SetAnimToolsEnabled(bool enabled) override;
 
  private:
   TFormAsk& Ask();

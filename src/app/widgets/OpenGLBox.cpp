@@ -161,16 +161,11 @@ void TOpenGLBox::keyPressEvent(QKeyEvent* event) {
 void TOpenGLBox::keyReleaseEvent(QKeyEvent* event) { emit KeyUp(event); }
 
 void TOpenGLBox::wheelEvent(QWheelEvent* event) {
+  // The wheel belongs to the widget under the pointer, as everywhere on this platform: no click
+  // is needed first.
   const int turn = event->angleDelta().y();
   bool handled = false;
-  // The wheel belongs to the control with the keyboard focus.
-  if (hasFocus() && turn != 0) {
-    const QPoint at = event->position().toPoint();
-    if (turn < 0)
-      emit MouseWheelDown(event->modifiers(), at, &handled);
-    else
-      emit MouseWheelUp(event->modifiers(), at, &handled);
-  }
+  if (turn != 0) emit MouseWheel(turn, &handled);
   event->setAccepted(handled);
 }
 

@@ -85,10 +85,9 @@ class TOpenGLBox : public QOpenGLWidget {
   std::function<void(int width, int height)> OnResize;  // device pixels
 
  signals:
-  // The wheel turned toward or away from the user while the view has the focus; a handler that
-  // takes the turn sets *handled.
-  void MouseWheelDown(Qt::KeyboardModifiers modifiers, QPoint at, bool* handled);
-  void MouseWheelUp(Qt::KeyboardModifiers modifiers, QPoint at, bool* handled);
+  // The wheel turned over the view by angleDelta eighths of a degree (positive away from the
+  // user), as the wheel or touchpad sent it; a handler that takes the turn sets *handled.
+  void MouseWheel(int angleDelta, bool* handled);
   void KeyDown(QKeyEvent* event);
   void KeyPress(QChar key);  // a typed character
   void KeyUp(QKeyEvent* event);

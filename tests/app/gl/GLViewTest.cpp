@@ -99,11 +99,10 @@ struct ViewWindow {
   }
   // A point in the manipulator's units, with the gizmo at the origin.
   TVec3D ProjectManip(const TVec3D& p) { return Project(ManipulatorScale(State().ViewCamera) * p); }
-  // The id under a window point (y from the bottom). PickAt takes y from the top and looks 3 rows
-  // below the pointer's own row.
+  // The id under a window point (y from the bottom): PickAt takes the pixel's row from the top.
   std::uint32_t PickAtWindow(const TVec3D& w) {
-    const int x = static_cast<int>(std::lround(w.x));
-    return view->PickAt(x, State().ViewHeight - 4 - static_cast<int>(std::lround(w.y)));
+    const int x = static_cast<int>(std::floor(w.x));
+    return view->PickAt(x, State().ViewHeight - 1 - static_cast<int>(std::floor(w.y)));
   }
   // A pixel of the view's own framebuffer as it is now (y from the bottom).
   std::array<GLubyte, 4> ReadPixel(int x, int y) {
@@ -359,6 +358,136 @@ class GLViewTest : public QObject {
     w.view->SetScenePasses(nullptr);
   }
 
+  // A handle is caught where it is drawn: a pixel of it in a normal frame picks its id, and so
+  // does a point 3 pixels off its line (inside its 8-pixel pick line); one 12 pixels off does not.
+  void catchesAHandleOnItsPickLine() {
+    struct Case {
+      const char* what;
+      int tool;
+      bool site;
+      float pitch, yaw;
+      int activeAxis;  // chosen so that the handle shows its own axis colour
+      int axis;
+      TVec3D at, tangent, away;  // manipulator units; `at` none: the circle's point nearest the eye
+      QColor colour;
+    };
+    const Case cases[] = {
+        {"move X",
+         ManipMove,
+         false,
+         0,
+         0,
+         AxisY,
+         AxisX,
+         {0.8, 0, 0},
+         {1, 0, 0},
+         {0, 1, 0},
+         Qt::red},
+        {"rotate Y", ManipRotate, false, -30, 45, AxisX, AxisY, {}, {}, {}, Qt::green},
+        {"scale Y",
+         ManipScale,
+         false,
+         0,
+         0,
+         AxisX,
+         AxisY,
+         {0, 0.9, 0},
+         {0, 1, 0},
+         {-1, 0, 0},
+         Qt::green},
+        {"site gizmo X",
+         ManipMove,
+         true,
+         0,
+         0,
+         AxisY,
+         AxisX,
+         {0.8, 0, 0},
+         {1, 0, 0},
+         {0, 1, 0},
+         Qt::red},
+    };
+    for (const Case& c : cases) {
+      ViewWindow w;
+      QVERIFY(w.WaitReady());
+      FakeScene scene(*w.box);
+      w.view->SetScenePasses(&scene);
+      LookAlongZ(w.State(), 20);
+      w.State().ViewCamera.Pitch = c.pitch;
+      w.State().ViewCamera.Yaw = c.yaw;
+      w.inputs.MoveToolDown = c.tool == ManipMove;
+      w.inputs.RotateToolDown = c.tool == ManipRotate;
+      w.inputs.ScaleToolDown = c.tool == ManipScale;
+      w.State().MoveHover = true;
+      w.State().ActiveAxis = w.State().RestrictAxis = c.activeAxis;
+      if (c.site) {
+        // The one site, selected, stands at the origin: the manipulator is drawn at it.
+        scene.sites = {{300, 0, 300}};
+        w.inputs.ShowBuildDown = true;
+        w.State().SelectedId = 1;
+      }
+      TVec3D at = c.at, tangent = c.tangent, away = c.away;
+      if (c.tool == ManipRotate) {
+        // The Y circle's point nearest the viewer (the clip plane keeps that half).
+        double nearest = 2;
+        for (int i = 0; i < 360; ++i) {
+          const double a = i * 3.14159265358979 / 180;
+          const TVec3D p{std::cos(a), 0, std::sin(a)};
+          const double depth = w.ProjectManip(p).z;
+          if (depth < nearest) nearest = depth, at = p, tangent = {-p.z, 0, p.x}, away = p;
+        }
+      }
+      const QImage picture = w.box->grabFramebuffer();
+      // A pixel of the drawn handle at the point.
+      const TVec3D projected = w.ProjectManip(at);
+      std::optional<QPoint> drawn;  // window pixel, y from the bottom
+      for (int dy = -2; dy <= 2 && !drawn; ++dy)
+        for (int dx = -2; dx <= 2 && !drawn; ++dx) {
+          const QPoint p(static_cast<int>(std::floor(projected.x)) + dx,
+                         static_cast<int>(std::floor(projected.y)) + dy);
+          if (Near(picture.pixel(p.x(), picture.height() - 1 - p.y()), c.colour, 60)) drawn = p;
+        }
+      QVERIFY2(drawn, c.what);
+      // Off the line, on the screen's perpendicular to it, toward `away`.
+      const TVec3D along = w.ProjectManip(at + 0.1 * tangent) - projected;
+      TVec3D off{-along.y, along.x, 0};
+      off = (1 / Length(off)) * off;
+      const TVec3D side = w.ProjectManip(at + 0.1 * away) - projected;
+      if (off.x * side.x + off.y * side.y < 0) off = -1 * off;
+      const auto offBy = [&](double pixels) {
+        return TVec3D{drawn->x() + 0.5 + pixels * off.x, drawn->y() + 0.5 + pixels * off.y, 0};
+      };
+      const std::uint32_t handle = HandlePickId(c.axis);
+      QVERIFY2(w.PickAtWindow(offBy(0)) == handle, c.what);
+      QVERIFY2(w.PickAtWindow(offBy(3)) == handle, c.what);
+      QVERIFY2(w.PickAtWindow(offBy(12)) != handle, c.what);
+      w.view->SetScenePasses(nullptr);
+    }
+  }
+
+  // In the building-site view the manipulator stands at the selected site: with none selected
+  // (the last one deleted) it is neither drawn nor picked.
+  void drawsNoSiteGizmoWithoutASelectedSite() {
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    FakeScene scene(*w.box);
+    scene.sites = {{300, 0, 300}};
+    w.view->SetScenePasses(&scene);
+    LookAlongZ(w.State(), 20);
+    w.inputs.ShowBuildDown = true;
+    w.inputs.MoveToolDown = true;
+    w.State().MoveHover = true;
+    w.State().SelectedId = 1;
+    w.State().ActiveAxis = w.State().RestrictAxis = AxisY;
+    w.box->grabFramebuffer();
+    const TVec3D handle = w.ProjectManip({0.8, 0, 0});
+    QCOMPARE(w.PickAtWindow(handle), HandlePickId(AxisX));
+    w.State().SelectedId = 2;  // names no site
+    QVERIFY(!ShowsNear(w.box->grabFramebuffer(), handle, Qt::red));
+    QVERIFY(w.PickAtWindow(handle) != HandlePickId(AxisX));
+    w.view->SetScenePasses(nullptr);
+  }
+
   // The move manipulator is picked only while the move tool is armed.
   void picksTheMoveManipulatorOnlyWhileArmed() {
     ViewWindow w;
@@ -512,6 +641,69 @@ class GLViewTest : public QObject {
     QVERIFY2(Near(pixel, shown, 8),
              qPrintable(
                  QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    w.view->Meshes().SetRoot(nullptr);
+  }
+
+  // A texture offset moves a two-texture node's texturing as a whole: the second texture, which
+  // takes the same corners, moves with the first. Each texture is two colours side by side, so
+  // half a texture's offset swaps them; the vertex alpha shows the first (0) or the second (1).
+  void aTextureOffsetMovesBothTexturesOfANode_data() {
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<float>("offset");
+    QTest::addColumn<QColor>("shown");
+    QTest::newRow("first, still") << 0 << 0.0f << QColor(Qt::red);
+    QTest::newRow("first, moved") << 0 << 0.5f << QColor(Qt::green);
+    QTest::newRow("second, still") << 255 << 0.0f << QColor(Qt::blue);
+    QTest::newRow("second, moved") << 255 << 0.5f << QColor(Qt::yellow);
+  }
+  void aTextureOffsetMovesBothTexturesOfANode() {
+    QFETCH(int, alpha);
+    QFETCH(float, offset);
+    QFETCH(QColor, shown);
+    ViewWindow w;
+    QVERIFY(w.WaitReady());
+    QVERIFY(w.box->Extensions().Multitexture);
+    const struct {
+      std::int32_t name;
+      QColor left, right;
+    } textures[] = {{8, Qt::red, Qt::green}, {9, Qt::blue, Qt::yellow}};
+    for (const auto& t : textures) {
+      TTextureUpload upload;
+      upload.Name = t.name;
+      upload.Format = TTexelFormat::Rgb8;
+      upload.Levels = {{4, 4, {}}};
+      for (int i = 0; i < 16; ++i) {
+        const QColor c = i % 4 < 2 ? t.left : t.right;
+        upload.Levels[0].Bytes.insert(
+            upload.Levels[0].Bytes.end(),
+            {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())});
+      }
+      w.view->TextureQueue().Queue(std::move(upload));
+    }
+    TSceneRoot root(nullptr);
+    root.Slot() = Square(2);
+    TMesh& node = *root.Mesh();
+    node.Name = "Water";
+    node.Attr.MultiTexture = true;
+    node.Attr.Texture = node.Attr.Texture2 = 9;
+    node.Attr.Texture1 = 8;
+    node.Colors.assign(4, TUColor{255, 255, 255, static_cast<std::uint8_t>(alpha)});
+    TAnimClip clip;
+    clip.Duration = 1;
+    clip.Tracks.push_back({{"Water", false, MakeKeyType(kkTexPos, 0)}, {NewKey(0, offset)}});
+    w.animation.SetCurrentClip(&clip);
+    w.animation.AnimPresent = true;
+    w.inputs.AnimPlayDown = true;
+    w.view->Meshes().SetRoot(&root);
+    LookAlongZ(w.State(), 10);
+    const QImage picture = w.box->grabFramebuffer();
+    // The middle of the first texel column: x -1.5 of the square's -2 to 2.
+    const TVec3D at = w.Project({-1.5, 0, 0});
+    const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
+    QVERIFY2(Near(pixel, shown, 24),
+             qPrintable(
+                 QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    w.animation.SetCurrentClip(nullptr);
     w.view->Meshes().SetRoot(nullptr);
   }
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
@@ -52,11 +53,10 @@ struct ShownWindow {
     t.Viewport = frame->Viewport;
     return *dravik::Project(p, t);
   }
-  // The widget point whose pick frame looks at a window point: the pick looks 3 rows below the
-  // pointer's own row.
+  // The widget point over a window point (y from the bottom): the pixel it lies in.
   QPoint PointerFor(const TVec3D& window) {
-    const int y = State().ViewHeight - 4 - static_cast<int>(std::lround(window.y));
-    return {static_cast<int>(std::lround(window.x)), y};
+    const int y = State().ViewHeight - 1 - static_cast<int>(std::floor(window.y));
+    return {static_cast<int>(std::floor(window.x)), y};
   }
   void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -65,6 +65,17 @@ struct ShownWindow {
     QCoreApplication::sendEvent(box, &e);
   }
   void Hover(QPoint at) { Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+  // The keyboard focus goes to another control of the window, as a click there would take it.
+  bool FocusElsewhere() {
+    for (QWidget* other : w->findChildren<QWidget*>()) {
+      if (other == box || !other->isVisible() || !other->isEnabled() ||
+          !(other->focusPolicy() & Qt::ClickFocus))
+        continue;
+      other->setFocus(Qt::MouseFocusReason);
+      if (QTest::qWaitFor([other] { return other->hasFocus(); }, 1000)) return true;
+    }
+    return false;
+  }
 
   // A level of two sites open with "QB Build" down: the second site, player 2's, a Castle, at the
   // world's origin (the sites stand relative to (-300, 0, -300)); the first far to the side.
@@ -114,8 +125,9 @@ class WindowNavigationTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // A wheel turn away from the user takes the camera a tenth of its distance farther; toward the
-  // user, a tenth nearer.
+  // A wheel notch away from the user takes the camera a tenth of its distance farther; toward the
+  // user, a tenth nearer. The wheel zooms the view under the pointer while the focus is
+  // elsewhere, and a wheel that sends small deltas steps once per notch of them.
   void aWheelStepZooms() {
     ShownWindow s;
     QVERIFY(s.Up());
@@ -132,6 +144,53 @@ class WindowNavigationTest : public QObject {
     QCOMPARE(camera.Distance, 55.0f);
     QVERIFY(wheel(120));
     QCOMPARE(camera.Distance, 49.5f);
+
+    QVERIFY(s.FocusElsewhere());
+    camera.Distance = 50;
+    for (int i = 0; i < 3; ++i) wheel(40);
+    QCOMPARE(camera.Distance, 45.0f);
+    for (int i = 0; i < 3; ++i) wheel(30);  // three quarters of a notch: kept for the next turn
+    QCOMPARE(camera.Distance, 45.0f);
+    wheel(30);
+    QCOMPARE(camera.Distance, 40.5f);
+    QVERIFY(!s.box->hasFocus());
+  }
+
+  // The view draws when its picture can change, not on every tick of the view timer: idle, no
+  // frame comes; while it turns by itself, frames come with the ticks; a camera change asks for
+  // one.
+  void anIdleViewDrawsNothing() {
+    ShownWindow s;
+    QVERIFY(s.Up());
+    struct PaintCounter : QObject {
+      int paints = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+      }
+    } counter;
+    s.box->installEventFilter(&counter);
+    QTest::qWait(200);  // what start-up asked for
+    counter.paints = 0;
+    QTest::qWait(400);
+    QCOMPARE(counter.paints, 0);
+
+    s.Hover(s.box->rect().center() + QPoint(5, 5));
+    s.w.scene->Navigator().Dolly(1);
+    QVERIFY(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+
+    auto* rotate = s.w.Control<QToolButton>("RotateBut");
+    rotate->click();
+    QVERIFY(rotate->isChecked());
+    counter.paints = 0;
+    QTest::qWait(400);
+    QVERIFY2(counter.paints >= 4, qPrintable(QString::number(counter.paints)));
+    rotate->click();
+    QTest::qWait(100);
+    counter.paints = 0;
+    QTest::qWait(300);
+    QCOMPARE(counter.paints, 0);
+    s.box->removeEventFilter(&counter);
   }
 
   // The right button chooses the orbit tool; a left drag to the right turns the camera a fifth of
@@ -167,6 +226,11 @@ class WindowNavigationTest : public QObject {
     const float atEdge = 2.0f + static_cast<float>(edge.x() - g0.x() - 10) / 5;
     QVERIFY(std::fabs(camera.Yaw - atEdge) < 1e-3f);
     QCOMPARE(QCursor::pos(), QPoint(desktop.left() + 16, g0.y()));
+    // A move the platform queued before the pointer was put back carries a place near the edge:
+    // it moves nothing.
+    drag(QEvent::MouseMove, edge + QPoint(4, 2), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(std::fabs(camera.Yaw - atEdge) < 1e-3f);
+    QCOMPARE(camera.Pitch, 0.0f);
     drag(QEvent::MouseMove, QPoint(desktop.left() + 21, g0.y()), Qt::NoButton, Qt::LeftButton);
     QVERIFY(std::fabs(camera.Yaw - (atEdge + 1)) < 1e-3f);
     drag(QEvent::MouseButtonRelease, QPoint(desktop.left() + 21, g0.y()), Qt::LeftButton,
@@ -208,6 +272,44 @@ class WindowNavigationTest : public QObject {
     s.Mouse(QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(s.w.scene->SelectedId(), 0);
     QVERIFY(!s.w.Control<QLineEdit>("BuildName")->isEnabled());
+    s.Mouse(QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+  }
+
+  // With the focus elsewhere the view sees no hover; the click that brings the focus back acts on
+  // what lies under the pointer then: empty space deselects, a site selects.
+  void theFirstClickActsOnWhatIsUnderThePointer() {
+    ShownWindow s;
+    QVERIFY(s.Up());
+    TempDir dir;
+    QVERIFY(s.ShowSites(dir));
+    LookAlongZ(s.State().ViewCamera, 1500);
+    auto* name = s.w.Control<QLineEdit>("BuildName");
+    const QPoint site = s.PointerFor(s.Project({0, 0, 0}));
+    const QPoint empty = s.PointerFor(s.Project({400, 300, 0}));
+    // As the platform delivers a click: the press gives the view the focus first.
+    const auto click = [&](QPoint at) {
+      QTest::mousePress(s.box, Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseRelease(s.box, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    const auto focusAway = [&] { return s.FocusElsewhere(); };
+
+    s.box->setFocus();
+    s.Hover(site);
+    click(site);
+    QCOMPARE(s.w.scene->SelectedId(), 2);
+    QVERIFY(focusAway());
+    s.Hover(empty);  // unseen
+    QCOMPARE(s.w.scene->Navigator().Cursor(), int{crSelect});
+    click(empty);
+    QVERIFY(s.box->hasFocus());
+    QCOMPARE(s.w.scene->SelectedId(), 0);
+
+    QVERIFY(focusAway());
+    s.Hover(site);  // unseen
+    QCOMPARE(s.w.scene->Navigator().Cursor(), int{crIdle});
+    click(site);
+    QCOMPARE(s.w.scene->SelectedId(), 2);
+    QCOMPARE(name->text(), QStringLiteral("buildHere002"));
   }
 
   // A Ctrl-held move of a site leaves it where it was and moves a new copy of it, which becomes
@@ -249,6 +351,19 @@ class WindowNavigationTest : public QObject {
     QCOMPARE(sites[2].Position, (std::array<float, 3>{900, 0, 300}));
     QCOMPARE(QString::fromStdString(sites[2].Name), QStringLiteral("buildHere003"));
     QCOMPARE(s.w.scene->SelectedId(), 3);
+    // The panel shows the copy, the site its Update and Delete act on.
+    QCOMPARE(s.w.Control<QLineEdit>("BuildName")->text(), QStringLiteral("buildHere003"));
+
+    // Deleting it, the last site, leaves nothing selected: the Move tool goes, and with it the
+    // manipulator.
+    auto* move = s.w.Control<QToolButton>("MoveBut");
+    QVERIFY(move->isChecked());
+    s.w.Control<QPushButton>("BuildDelete")->click();
+    QCOMPARE(sites.size(), std::size_t{2});
+    QVERIFY(!move->isChecked());
+    QVERIFY(!move->isEnabled());
+    QVERIFY(!s.w.Control<QLineEdit>("BuildName")->isEnabled());
+    QVERIFY(!s.view->FrameInputsNow().MoveToolDown);
   }
 
   // With the Move tool, dragging the X handle along a slanting line moves the selected node along

@@ -4,7 +4,16 @@
 #include "../AppTestSupport.h"
 
 #include <QPushButton>
+#include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
+#include "animation/AnimEditor.h"
+#include "animation/AnimKeys.h"
+#include "app/dialogs/FormAsk.h"
+#include "app/pages/AnimEditorPage.h"
+#include "app/pages/View3DPage.h"
 #include "app/widgets/OpenGLBox.h"
 
 using namespace dravik;
@@ -33,6 +42,23 @@ struct ShownSample : Sample {
 };
 
 QString Describe(QRgb p) { return QString("%1 %2 %3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); }
+
+// The clip-choice dialog answered "Edit clip", as a user would.
+class EditClipAsk : public TFormAsk {
+ public:
+  int exec() override {
+    Button1->click();
+    return result();
+  }
+};
+
+// A mouse event on the view, as the platform sends it.
+void ViewMouse(TOpenGLBox* box, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+  const QPointF global = box->mapToGlobal(QPointF(at));
+  QMouseEvent e(type, QPointF(at), global, global, button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(box, &e);
+}
 
 }  // namespace
 
@@ -77,6 +103,79 @@ class WindowSceneTest : public QObject {
     const QRgb centre = s.CentrePixel();
     QVERIFY2(qRed(centre) == qGreen(centre) && qGreen(centre) == qBlue(centre),
              qPrintable(Describe(centre)));
+  }
+
+  // In the animation editor a move drag of the sample's "Root" along X becomes keys of a new
+  // "pos" X track, and the key it set, the second, is the selected one: red on the graph.
+  void aRecordedDragSelectsItsSecondKey() {
+    ShownSample s;
+    QVERIFY(s.Up());
+    s.Show("XGraphSet [1]");
+    EditClipAsk ask;
+    s.w->DialogForms().FormAsk = &ask;
+    struct Restore {
+      TFormZyp& form;
+      ~Restore() { form.DialogForms().FormAsk = nullptr; }
+    } restore{*s.w.form};
+    s.w.Control<QToolButton>("EditAnim")->click();
+    TAnimEditor& editor = s.w->View3DPage().AnimEditor().Editor();
+    QVERIFY(editor.EditorOpen);
+    TMesh* root = s.Root()->FindByName("Root");
+    QVERIFY(root);
+    // The node chosen in the view: its marker under the pointer, then a click.
+    s.box->grabFramebuffer();
+    TViewState& state = s.view->State();
+    const auto pointerAt = [&](const TMatrix& m, const TVec3& local) {
+      const TVec3 world = TransformPoint(m, local);
+      TViewCamera camera = state.ViewCamera;
+      const auto frame = FrameProjection(camera, state.ViewWidth, state.ViewHeight);
+      const TVec3D w =
+          *Project({world.x, world.y, world.z},
+                   TViewTransform{IdentityMatrixD(), frame->Projection, frame->Viewport});
+      return QPoint(static_cast<int>(std::floor(w.x)),
+                    state.ViewHeight - 1 - static_cast<int>(std::floor(w.y)));
+    };
+    const TScenePose* pose = s.view->Meshes().Pose();
+    QVERIFY(pose);
+    const auto entry = std::find_if(pose->Nodes.begin(), pose->Nodes.end(),
+                                    [root](const TNodePose& n) { return n.Node == root; });
+    QVERIFY(entry != pose->Nodes.end());
+    const TMatrix rootWorld = entry->World;
+    s.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.w.form.get()));
+    s.box->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return s.box->hasFocus(); }, 2000));
+    const QPoint marker = pointerAt(rootWorld, {0, 0, 0});
+    ViewMouse(s.box, QEvent::MouseMove, marker, Qt::NoButton, Qt::NoButton);
+    ViewMouse(s.box, QEvent::MouseButtonPress, marker, Qt::LeftButton, Qt::LeftButton);
+    ViewMouse(s.box, QEvent::MouseButtonRelease, marker, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(s.w.scene->SelectedId(), root->Index);
+    QCOMPARE(editor.SelectedMesh, root);
+
+    auto* move = s.w.Control<QToolButton>("MoveBut");
+    QVERIFY(move->isEnabled());
+    move->click();
+    s.box->setFocus();
+    s.box->grabFramebuffer();  // the manipulator goes to the node
+    const float scale = static_cast<float>(ManipulatorScale(state.ViewCamera));
+    const QPoint handle = pointerAt(state.GizmoMatrix, {0.6f * scale, 0, 0});
+    ViewMouse(s.box, QEvent::MouseMove, handle, Qt::NoButton, Qt::NoButton);
+    QCOMPARE(state.ActiveAxis, int{AxisX});
+    ViewMouse(s.box, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(state.Moving);
+    s.box->grabFramebuffer();  // the drag's first frame takes its start
+    const QPoint to = pointerAt(state.GizmoMatrix, {1.2f * scale, 0, 0});
+    ViewMouse(s.box, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    s.box->grabFramebuffer();
+    ViewMouse(s.box, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+
+    TAnimClip* clip = s.w.scene->Animation().CurrentClip();
+    const TKeyData* track = clip->FindTrack("Root", MakeKeyType(kkPos, 0));
+    QVERIFY(track);
+    QCOMPARE(track->Keys.size(), std::size_t{2});
+    QVERIFY(track->Keys[1].Value != track->Keys[0].Value);
+    QVERIFY(editor.SelectedKey == &track->Keys[1]);
+    s.w.Control<QToolButton>("EditAnim")->click();
   }
 
   void texturesGoWithTheirDocument() {
