@@ -11,7 +11,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace dravik;
 using namespace dravik::test;
@@ -103,6 +106,29 @@ class SceneServicesTest : public QObject {
     QVERIFY(!s.w.Control<QAction>("ImportVertexColor1")->isEnabled());
     QCOMPARE(clipStarts(), started);
     QVERIFY(s.w.Control<QAction>("SaveAsBin")->isEnabled());
+  }
+
+  // A clip library whose first clip lasts NaN seconds is refused with a message: no clip is
+  // offered, and the document keeps every byte.
+  void aClipOfNoNumberOfSecondsIsRefused() {
+    Sample s;
+    QVERIFY(s.made);
+    TContainer& library = *s.w->Doc().Containers[2];
+    Bytes body(library.Bytes().begin(), library.Bytes().end());
+    const Bytes twoSeconds{0, 0, 0, 0x40};  // the first duration in the body
+    const auto at = std::search(body.begin(), body.end(), twoSeconds.begin(), twoSeconds.end());
+    QVERIFY(at != body.end());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&*at, &nan, 4);
+    library.LoadFromStream(body);
+    const Bytes saved = s.w->Doc().SaveToBytes();
+    s.Show("XGraphSet [1]");
+    QCOMPARE(s.w.dialogs->messages.size(), std::size_t{1});
+    QVERIFY2(s.w.dialogs->messages[0].text.contains("is not a finite number"),
+             qPrintable(s.w.dialogs->messages[0].text));
+    QCOMPARE(s.w.Control<QComboBox>("AnimBox")->count(), 0);
+    QVERIFY(!s.w.Control<QToolButton>("EditAnim")->isEnabled());
+    QVERIFY(s.w->Doc().SaveToBytes() == saved);
   }
 
   void anotherDocumentTakesTheSceneAway() {
