@@ -113,14 +113,14 @@ struct TEditorScene {
 
 void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
   const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
-  const std::vector<TAnimKey> keys = ParseClipboardKeys(text);
-  const std::vector<TAnimKey> once = ParseClipboardKeys(KeysToClipboardText(keys));
+  const std::vector<TAnimKey> keys = ParseClipboardKeys(text).Keys;
+  const std::vector<TAnimKey> once = ParseClipboardKeys(KeysToClipboardText(keys)).Keys;
   if (once.size() != keys.size()) Broken("copied keys do not all paste again");
-  if (!SameKeys(ParseClipboardKeys(KeysToClipboardText(once)), once))
+  if (!SameKeys(ParseClipboardKeys(KeysToClipboardText(once)).Keys, once))
     Broken("keys copied and pasted twice read as other keys");
 
   TEditorScene s;
-  if (!s.editor->Paste(text)) return;
+  if (!s.editor->Paste(text).Changed) return;
   s.editor->RefreshGraph();
   const TAnimClip& clip = *s.clips.GetClip(0);
   const float duration = clip.Duration;

@@ -1,6 +1,7 @@
 #include "animation/AnimClips.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -63,6 +64,9 @@ std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
   std::vector<std::unique_ptr<TAnimClip>> clips;
   clips.reserve(layout.Clips.size());
   for (const TClipLayout& head : layout.Clips) {
+    // A clip cannot be timed or played with NaN or infinities.
+    if (!std::isfinite(head.Duration))
+      throw EReadError(Format("the duration of clip \"%s\" is not a finite number", {head.Name}));
     auto clip = std::make_unique<TAnimClip>();
     clip->Name = head.Name;
     clip->Duration = head.Duration;
@@ -81,6 +85,13 @@ std::int32_t TAnimClips::LoadFromContainer(TZyp& doc, TContainer& container) {
       const auto raw = keys.Take(std::uint64_t{stored.KeyCount} * sizeof(TAnimKey));
       track.Keys.resize(stored.KeyCount);
       if (!raw.empty()) std::memcpy(track.Keys.data(), raw.data(), raw.size());
+      for (std::size_t k = 0; k < track.Keys.size(); ++k)
+        if (const int field = NotFiniteField(track.Keys[k]); field >= 0)
+          throw EReadError(
+              Format("the %s of key %d of track %d of clip \"%s\" is not a finite "
+                     "number",
+                     {KeyFieldName(field), static_cast<long long>(k), static_cast<long long>(i),
+                      head.Name}));
     }
     clips.push_back(std::move(clip));
   }

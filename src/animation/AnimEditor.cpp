@@ -732,19 +732,20 @@ std::optional<std::string> TAnimEditor::CopyText() {
   return KeysToClipboardText(track->Keys);
 }
 
-bool TAnimEditor::Paste(std::string_view text) {
+TPasteResult TAnimEditor::Paste(std::string_view text) {
   TAnimClip* clip = Clip();
-  if (!clip || SelectedKeyType == 0) return false;
+  if (!clip || SelectedKeyType == 0) return {};
   TKeyData* track = clip->FindTrack(SelectedTrackNode, SelectedKeyType);
-  if (!track) return false;
+  if (!track) return {};
   SelectedKey = ValidKey(SelectedKey);
-  if (!PasteKeys(*track, text, SelectedKey)) return false;
+  TPasteResult pasted = PasteKeys(*track, text, SelectedKey);
+  if (!pasted.Changed) return pasted;
   HoveredKey = nullptr;
   KeyHitList.clear();
   KeyDragging = false;
   UpdateGraph();
   BuildAnimClipTree();  // its key items named the keys that were replaced
-  return true;
+  return pasted;
 }
 
 TAnimContextMenu TAnimEditor::ContextPopup(std::optional<std::string_view> clipboardText) const {

@@ -325,8 +325,9 @@ class TAnimEditor {
   // ---- Clipboard ----
   // The chosen channel's keys as text; none without a chosen channel that has a track.
   std::optional<std::string> CopyText();
-  // Replaces the chosen channel's keys with those of the text, when at least one key reads.
-  bool Paste(std::string_view text);
+  // Replaces the chosen channel's keys with those of the text, when at least one key reads. A
+  // text with a line that is no key comes back with a message for the user (PasteKeys).
+  TPasteResult Paste(std::string_view text);
   TAnimContextMenu ContextPopup(std::optional<std::string_view> clipboardText) const;
 
  private:

@@ -2,6 +2,7 @@
 
 #include "document/FileBytes.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -43,6 +44,24 @@ bool ChannelLess(std::string_view nodeA, std::uint32_t typeA, std::string_view n
   return typeA < typeB;
 }
 
+int NotFiniteField(const TAnimKey& key) {
+  const float fields[] = {key.InWeight, key.InAngle, key.OutWeight,
+                          key.OutAngle, key.Time,    key.Value};
+  for (int f = 0; f < 6; ++f)
+    if (!std::isfinite(fields[f])) return f;
+  return -1;
+}
+
+const char* KeyFieldName(int field) {
+  static const char* const kNames[] = {"in-handle weight",
+                                       "in-handle angle",
+                                       "out-handle weight",
+                                       "out-handle angle",
+                                       "time",
+                                       "value"};
+  return field >= 0 && field < 6 ? kNames[field] : "";
+}
+
 void TAnimClip::Clear() { Tracks.clear(); }
 
 void TAnimClip::Assign(const TAnimClip& source) {
@@ -67,30 +86,116 @@ std::vector<std::uint8_t> EncodeClipFile(const TAnimClip& clip) {
   return out;
 }
 
-TAnimClip DecodeClipFile(std::span<const std::uint8_t> bytes) {
-  ByteReader r(bytes);
-  TAnimClip clip;
-  clip.Name = r.CString();
-  clip.Duration = r.F32();
-  const std::uint16_t tracks = r.U16();
-  r.Need(tracks * kMinFileTrack);
-  clip.Tracks.resize(tracks);
-  for (TKeyData& track : clip.Tracks) {
-    track.TypeKey.NodeName = r.CString();
-    track.TypeKey.KeyType = r.U32();
-    const std::uint16_t keys = r.U16();
-    const auto raw = r.Take(std::uint64_t{keys} * sizeof(TAnimKey));
+namespace {
+
+// Reads a clip file and knows, at each point, which part of the clip it is in: a failure then says
+// what was wrong in words besides the reader's own line.
+class TClipFileReader {
+ public:
+  explicit TClipFileReader(std::span<const std::uint8_t> bytes) : r_(bytes) {}
+
+  TAnimClip Read() {
+    try {
+      return ReadClip();
+    } catch (const EClipFileError&) {
+      throw;
+    } catch (const EReadError& e) {
+      throw EClipFileError(e.what(), Format("the file ends inside %s", {part_}));
+    }
+  }
+
+ private:
+  TAnimClip ReadClip() {
+    TAnimClip clip;
+    part_ = "the clip's name";
+    clip.Name = r_.CString();
+    part_ = "the clip's duration";
+    Duration(clip.Duration);
+    part_ = "the track count";
+    const std::uint16_t tracks = r_.U16();
+    if (!r_.Has(tracks * kMinFileTrack))
+      Fail(Line(Format("read of %d bytes past the end",
+                       {static_cast<long long>(tracks * kMinFileTrack)})),
+           Format("the file says it holds %d tracks, but has room for at most %d",
+                  {tracks, static_cast<long long>(r_.Left() / kMinFileTrack)}));
+    clip.Tracks.resize(tracks);
+    for (std::size_t t = 0; t < clip.Tracks.size(); ++t) ReadTrack(clip.Tracks[t], t + 1);
+    if (!r_.AtEnd())
+      Fail(Format("%d bytes after the last track of the clip", {static_cast<long long>(r_.Left())}),
+           Format("the file goes on after its %d tracks (%d more bytes): it is no clip file, or a "
+                  "damaged one",
+                  {tracks, static_cast<long long>(r_.Left())}));
+    return clip;
+  }
+
+  void ReadTrack(TKeyData& track, std::size_t number) {
+    part_ = Format("the node name of track %d", {static_cast<long long>(number)});
+    track.TypeKey.NodeName = r_.CString();
+    const std::string named =
+        Format("track %d (\"%s\")", {static_cast<long long>(number), track.TypeKey.NodeName});
+    part_ = "the key type of " + named;
+    track.TypeKey.KeyType = r_.U32();
+    part_ = "the key count of " + named;
+    const std::uint16_t keys = r_.U16();
+    const std::uint64_t bytes = std::uint64_t{keys} * sizeof(TAnimKey);
+    if (!r_.Has(bytes))
+      Fail(Line(Format("read of %d bytes past the end", {static_cast<long long>(bytes)})),
+           Format("%s says it holds %d keys, but the file has room for %d",
+                  {named, keys, static_cast<long long>(r_.Left() / sizeof(TAnimKey))}));
+    const std::size_t first = r_.Pos();
+    const auto raw = r_.Take(bytes);
     track.Keys.resize(keys);
     if (keys) std::memcpy(track.Keys.data(), raw.data(), raw.size());
+    for (std::size_t k = 0; k < track.Keys.size(); ++k) {
+      const int field = NotFiniteField(track.Keys[k]);
+      if (field < 0) continue;
+      const std::size_t at = k * sizeof(TAnimKey) + static_cast<std::size_t>(field) * 4;
+      float value = 0;
+      std::memcpy(&value, raw.data() + at, 4);
+      NotFinite(first + at, value,
+                Format("the %s of key %d of %s",
+                       {KeyFieldName(field), static_cast<long long>(k + 1), named}));
+    }
   }
-  if (!r.AtEnd())
-    throw EReadError(Format("%d bytes after the last track of the clip",
-                            {static_cast<long long>(r.Left())}));
-  return clip;
+
+  // A clip cannot be timed or played with NaN or infinities.
+  void Duration(float& value) {
+    const std::size_t at = r_.Pos();
+    value = r_.F32();
+    if (!std::isfinite(value)) NotFinite(at, value, "the clip's duration");
+  }
+  [[noreturn]] void NotFinite(std::size_t at, float value, const std::string& what) const {
+    Fail(Format("a value that is not a finite number at offset %d of %d",
+                {static_cast<long long>(at), static_cast<long long>(r_.Size())}),
+         Format("%s is %s", {what, std::isnan(value) ? "not a number" : "infinite"}));
+  }
+
+  // The reader's line for a failure here, as its own failures say it.
+  std::string Line(const std::string& what) const {
+    return Format("%s at offset %d of %d",
+                  {what, static_cast<long long>(r_.Pos()), static_cast<long long>(r_.Size())});
+  }
+  [[noreturn]] static void Fail(const std::string& line, const std::string& reason) {
+    throw EClipFileError(line, reason);
+  }
+
+  ByteReader r_;
+  std::string part_;  // the part of the clip being read
+};
+
+}  // namespace
+
+TAnimClip DecodeClipFile(std::span<const std::uint8_t> bytes) {
+  return TClipFileReader(bytes).Read();
 }
 
 void TAnimClip::LoadFromFile(const std::string& fileName) {
-  TAnimClip loaded = DecodeClipFile(ReadFileBytes(fileName));
+  TAnimClip loaded;
+  try {
+    loaded = DecodeClipFile(ReadFileBytes(fileName));
+  } catch (const EClipFileError& e) {
+    throw EReadError(WithReason(e.what(), Format("%s: %s", {fileName, e.Reason})));
+  }
   Name = std::move(loaded.Name);
   Duration = loaded.Duration;
   Tracks = std::move(loaded.Tracks);

@@ -7,7 +7,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "document/Errors.h"
 
 namespace dravik {
 
@@ -17,28 +20,33 @@ struct TNavigationState;
 
 // One key: a Bezier control point. Files and the clipboard hold these six fields in this order.
 struct TAnimKey {
-  float InWeight = 1;   // length factor of the incoming handle (1 = a third of the interval)
-  float InAngle = 0;    // radians
+  float InWeight = 1;  // length factor of the incoming handle (1 = a third of the interval)
+  float InAngle = 0;   // radians
   float OutWeight = 1;
   float OutAngle = 0;
-  float Time = 0;       // seconds from the clip start
-  float Value = 0;      // in the channel's units
+  float Time = 0;   // seconds from the clip start
+  float Value = 0;  // in the channel's units
   friend bool operator==(const TAnimKey&, const TAnimKey&) = default;
 };
 static_assert(sizeof(TAnimKey) == 24, "a key is stored as its six floats");
+
+// The position (0 to 5) of a key's first field that is NaN or infinite, or -1: no clip can be
+// timed or played with such a key. KeyFieldName names a field in messages ("time").
+int NotFiniteField(const TAnimKey& key);
+const char* KeyFieldName(int field);
 
 // A key as the editor makes it: flat handles of the standard length.
 inline TAnimKey NewKey(float time, float value) { return {1, 0, 1, 0, time, value}; }
 
 // The kind part (bits 0 to 15) of a key type code.
 enum TKeyKind : std::uint16_t {
-  kkChilds = 0x100,        // index of the child shown, stepped
-  kkChildsEdited = 0x1100, // the same; the editor creates this one
+  kkChilds = 0x100,         // index of the child shown, stepped
+  kkChildsEdited = 0x1100,  // the same; the editor creates this one
   kkPos = 0x102,
-  kkRotation = 0x103,      // radians
+  kkRotation = 0x103,  // radians
   kkScale = 0x104,
-  kkTexPos = 0x401,        // texture offset
-  kkRescale = 0x904,       // a scale averaged with the base clip instead of added to it
+  kkTexPos = 0x401,   // texture offset
+  kkRescale = 0x904,  // a scale averaged with the base clip instead of added to it
 };
 
 inline std::uint16_t KeyKind(std::uint32_t keyType) {
@@ -53,8 +61,8 @@ inline bool IsChildsKind(std::uint16_t kind) { return kind == kkChilds || kind =
 
 // The channel a track animates.
 struct TTypeKey {
-  std::string NodeName;     // the scene node's name
-  bool Flag = false;        // carried through the clip library; not stored in .zac files
+  std::string NodeName;  // the scene node's name
+  bool Flag = false;     // carried through the clip library; not stored in .zac files
   std::uint32_t KeyType = 0;
   friend bool operator==(const TTypeKey&, const TTypeKey&) = default;
 };
@@ -84,7 +92,8 @@ class TAnimClip {
 
   // Replaces Name, Duration and Tracks with a .zac file's clip (every Flag clear). The file is
   // parsed first: one that cannot be read throws EFileError, one that is truncated or malformed
-  // throws EReadError, and either way the clip stays as it was.
+  // throws EReadError whose message is the reader's line with, on a second line, the file's name
+  // and what was wrong; either way the clip stays as it was.
   void LoadFromFile(const std::string& fileName);
   // Writes the clip as a .zac file through a temporary file that replaces the target. A clip the
   // format cannot hold (more than 65,535 tracks or keys in a track, a name with a zero byte)
@@ -132,8 +141,19 @@ class TAnimClip {
 
 // The file's bytes. ERangeError for a clip the format cannot hold.
 std::vector<std::uint8_t> EncodeClipFile(const TAnimClip& clip);
-// A clip from the file's bytes, every count checked against the bytes left. EReadError for bytes
-// that end early or go on after the last track.
+
+// Clip-file bytes that cannot be taken: the message is the reader's own line ("read of 24 bytes
+// past the end at offset 9 of 20"), Reason says in words which part of the clip was wrong.
+class EClipFileError : public EReadError {
+ public:
+  EClipFileError(const std::string& line, std::string reason)
+      : EReadError(line), Reason(std::move(reason)) {}
+  std::string Reason;
+};
+
+// A clip from the file's bytes, every count checked against the bytes left. EClipFileError for
+// bytes that end early or go on after the last track, and for a duration or a key field that is
+// not a finite number (NaN or infinite), which no clip can play.
 TAnimClip DecodeClipFile(std::span<const std::uint8_t> bytes);
 
 }  // namespace dravik

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
+#include "document/Errors.h"
 #include "document/Format.h"
 #include "scene/ZypMeshLib.h"
 
@@ -255,25 +257,52 @@ bool TextToFloat(std::string_view text, float& value) {
   return true;
 }
 
-std::vector<TAnimKey> ParseClipboardKeys(std::string_view text) {
-  std::vector<TAnimKey> keys;
-  for (;;) {
-    float f[6];
-    std::string_view rest = text;
-    for (int i = 0; i < 5; ++i) {
+namespace {
+
+// A field's text for a message: its start.
+std::string Shown(std::string_view field) {
+  constexpr std::size_t kShown = 40;
+  return std::string(field.substr(0, kShown)) + (field.size() > kShown ? "..." : "");
+}
+
+}  // namespace
+
+TClipboardKeys ParseClipboardKeys(std::string_view text) {
+  TClipboardKeys out;
+  for (std::size_t line = 1; !text.empty(); ++line) {
+    // Blank lines at the end are what a copy from elsewhere often carries.
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) break;
+    // The last line may go without its line end.
+    const std::size_t eol = std::min(text.find_first_of("\r\n"), text.size());
+    std::string_view rest = text.substr(0, eol);
+    text.remove_prefix(eol);
+    text.remove_prefix(text.substr(0, 2) == "\r\n" ? 2 : std::min<std::size_t>(text.size(), 1));
+
+    std::vector<std::string_view> fields;
+    for (;;) {
       const std::size_t tab = rest.find('\t');
-      if (tab == std::string_view::npos || !TextToFloat(rest.substr(0, tab), f[i])) return keys;
+      fields.push_back(rest.substr(0, tab));
+      if (tab == std::string_view::npos) break;
       rest.remove_prefix(tab + 1);
     }
-    // The last line may go without its line end.
-    const std::size_t eol = std::min(rest.find_first_of("\r\n"), rest.size());
-    if (!TextToFloat(rest.substr(0, eol), f[5])) return keys;
-    keys.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
-    rest.remove_prefix(eol);
-    if (rest.empty()) return keys;
-    rest.remove_prefix(rest.substr(0, 2) == "\r\n" ? 2 : 1);
-    text = rest;
+    float f[6] = {};
+    std::string why;
+    if (fields.size() == 1 && fields[0].find_first_not_of(' ') == std::string_view::npos)
+      why = "it is empty";
+    for (std::size_t i = 0; why.empty() && i < std::min<std::size_t>(fields.size(), 6); ++i)
+      if (!TextToFloat(fields[i], f[i]))
+        why = Format("its %s \"%s\" is not a number",
+                     {KeyFieldName(static_cast<int>(i)), Shown(fields[i])});
+    if (why.empty() && fields.size() != 6)
+      why = Format("it has %d fields, not the 6 of a key", {static_cast<long long>(fields.size())});
+    if (!why.empty()) {
+      out.StopLine = line;
+      out.Why = std::move(why);
+      break;
+    }
+    out.Keys.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
   }
+  return out;
 }
 
 bool CanPasteKeys(std::string_view text) {
@@ -282,12 +311,22 @@ bool CanPasteKeys(std::string_view text) {
   return tab != std::string_view::npos && TextToFloat(text.substr(0, tab), v);
 }
 
-bool PasteKeys(TKeyData& track, std::string_view text, TAnimKey*& selectedKey) {
-  std::vector<TAnimKey> keys = ParseClipboardKeys(text);
-  if (keys.empty()) return false;
+TPasteResult PasteKeys(TKeyData& track, std::string_view text, TAnimKey*& selectedKey) {
+  TClipboardKeys read = ParseClipboardKeys(text);
+  TPasteResult result;
+  if (read.StopLine > 0) {
+    const std::size_t n = read.Keys.size();
+    result.Message = WithReason(
+        n == 0 ? std::string("Nothing was pasted: the clipboard's text holds no key")
+               : Format("%d %s pasted; the clipboard's text goes on with a line that is no key",
+                        {static_cast<long long>(n), n == 1 ? "key was" : "keys were"}),
+        Format("Line %d: %s", {static_cast<long long>(read.StopLine), read.Why}));
+  }
+  if (read.Keys.empty()) return result;
   if (TAnimClip::IndexOfKey(track, selectedKey) >= 0) selectedKey = nullptr;
-  track.Keys = std::move(keys);
-  return true;
+  track.Keys = std::move(read.Keys);
+  result.Changed = true;
+  return result;
 }
 
 }  // namespace dravik

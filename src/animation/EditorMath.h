@@ -171,12 +171,23 @@ std::string KeysToClipboardText(std::span<const TAnimKey> keys);
 // A number in the user's decimal separator, blanks around it allowed; false for anything else.
 bool TextToFloat(std::string_view text, float& value);
 // The keys of a clipboard text, as far as they read: a line of five TAB-ended fields and one
-// ended by CR LF, LF or the end of the text. The first line that is not six numbers ends the list.
-std::vector<TAnimKey> ParseClipboardKeys(std::string_view text);
+// ended by CR LF, LF or the end of the text. The first line that is not six numbers ends the list;
+// NaN and infinities are not numbers here. Blank lines at the end are no fault.
+struct TClipboardKeys {
+  std::vector<TAnimKey> Keys;
+  std::size_t StopLine = 0;  // the line (from 1) that ended the list early; 0 when none did
+  std::string Why;           // what was wrong with it
+};
+TClipboardKeys ParseClipboardKeys(std::string_view text);
 // Whether the text before the first TAB is a number (Paste is offered).
 bool CanPasteKeys(std::string_view text);
-// Replaces a track's keys with those of the text. Nothing changes, and false comes back, when no
-// key reads. `selectedKey` is cleared when it named one of the replaced keys.
-bool PasteKeys(TKeyData& track, std::string_view text, TAnimKey*& selectedKey);
+// Replaces a track's keys with those of the text. Nothing changes when no key reads.
+// `selectedKey` is cleared when it named one of the replaced keys. Message tells the user, when
+// a line ended the paste early, how many keys were taken and what was wrong with that line.
+struct TPasteResult {
+  bool Changed = false;
+  std::string Message;
+};
+TPasteResult PasteKeys(TKeyData& track, std::string_view text, TAnimKey*& selectedKey);
 
 }  // namespace dravik

@@ -41,7 +41,6 @@ namespace dravik {
 
 namespace {
 
-
 constexpr int kUnreachedListed = 100;
 
 }  // namespace
@@ -107,9 +106,7 @@ TFormZyp::~TFormZyp() {
 
 void TFormZyp::SetDialogs(std::unique_ptr<IFormDialogs> dialogs) { dialogs_ = std::move(dialogs); }
 
-void TFormZyp::SetPageServices(std::unique_ptr<IPageServices> pages) {
-  pages_ = std::move(pages);
-}
+void TFormZyp::SetPageServices(std::unique_ptr<IPageServices> pages) { pages_ = std::move(pages); }
 
 void TFormZyp::SetWalkOptions(const TWalkOptions& options) {
   walkOptions_ = options;
@@ -181,9 +178,9 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   // 8. (The float edits take their colours from the palette: EditColor, EditDisabledColor.)
   // 9. The cursors of the tools (11 stays unassigned).
   const std::pair<const char*, int> cursors[] = {
-      {"SELECT", 8},   {"MOVE", 6},  {"ROTATE", 9}, {"SCALE", 10},   {"PAN", 2},
-      {"ZOOM", 1},     {"ZOOM2", 5}, {"PER", 4},    {"ROTXY", 3},    {"ROTZ", 7},
-      {"FILL", 12},    {"GETFILL", 13}, {"ERASE", 14}, {"OPENHAND", 15}, {"CLOSEDHAND", 16}};
+      {"SELECT", 8}, {"MOVE", 6},     {"ROTATE", 9}, {"SCALE", 10},    {"PAN", 2},
+      {"ZOOM", 1},   {"ZOOM2", 5},    {"PER", 4},    {"ROTXY", 3},     {"ROTZ", 7},
+      {"FILL", 12},  {"GETFILL", 13}, {"ERASE", 14}, {"OPENHAND", 15}, {"CLOSEDHAND", 16}};
   for (const auto& [name, number] : cursors) cursors_.Load(number, name);
   // 10.
   pages_->SetFontListBase(2000);
@@ -287,8 +284,8 @@ QRadioButton* TFormZyp::EditionButton(Edition edition) const {
 }
 
 Edition TFormZyp::SelectedEdition() const {
-  for (Edition e : {Edition::Q3D, Edition::QUT, Edition::QB, Edition::Q4, Edition::QP,
-                    Edition::QC, Edition::QS, Edition::QGC})
+  for (Edition e : {Edition::Q3D, Edition::QUT, Edition::QB, Edition::Q4, Edition::QP, Edition::QC,
+                    Edition::QS, Edition::QGC})
     if (EditionButton(e)->isChecked()) return e;
   return Edition::Q3D;
 }
@@ -309,8 +306,8 @@ void TFormZyp::OpenDocument(const QString& path) {
     return;
   } catch (const std::exception& e) {
     Message(ToQString(WithReason(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
-                                   {ErrorClassName(e), doc_->LoadedCount}),
-                            ErrorReason(e))),
+                                        {ErrorClassName(e), doc_->LoadedCount}),
+                                 ErrorReason(e))),
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     complete = false;
     caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(EncodeFileName(path))});
@@ -323,6 +320,7 @@ void TFormZyp::OpenDocument(const QString& path) {
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
   imageViewPage_->SetCurrentImage(nullptr);
   pages_->DocumentOpened();
+  shownScene_.Reset();
   doc_->QBBuilds = TQBBuilds{};
   imageViewPage_->UVData = TUVData{};
   RefreshTrees(true, true);
@@ -466,8 +464,8 @@ void TFormZyp::RebuildClassTree(TContainer* container) {
     visits.Reset(static_cast<std::size_t>(std::max(doc.Containers.Count(), 1)));
     ClearAllNames(doc.Containers);
     ClearAllChilds(doc.Containers);
-    SetProgressMax(static_cast<int>(std::min<std::uint32_t>(doc.Header.ContainerCount(),
-                                                            INT32_MAX)));
+    SetProgressMax(
+        static_cast<int>(std::min<std::uint32_t>(doc.Header.ContainerCount(), INT32_MAX)));
     SetProgressValue(0);
     AddClassTree(doc, container, classTree_, nullptr, options);
   } catch (const std::exception& e) {
@@ -574,9 +572,10 @@ void TFormZyp::Expand1Click() {
     const bool whole = classModel_->FetchAll(index);
     ClassTree->expandRecursively(index);
     if (!whole)
-      ShowMessage("The class tree is too large to expand all of it: some nodes are shown without "
-                  "their children",
-                  kCaptionError);
+      ShowMessage(
+          "The class tree is too large to expand all of it: some nodes are shown without "
+          "their children",
+          kCaptionError);
   }
 }
 

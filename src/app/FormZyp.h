@@ -148,6 +148,19 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // ---- Node-selection dispatch ----
   void ClassTreeChange(TClassNode* node);
 
+  // ---- The scene shown (FormZypDispatch.cpp) ----
+  // Frees the scene and disables what needs one: the 3D page's scene commands, the clip box and
+  // the vertex-colour import.
+  void FreeScene();
+  // Builds the scene of the container the dispatch showed last again from the bodies as they are
+  // now, after a command rewrote some; the camera stays where it is. Where that container has left
+  // the document, or no scene was shown, it frees the scene as FreeScene does.
+  void ShowSceneAgain();
+  // A full refresh (RefreshTrees) after a command that rewrote bodies of the shown model, keeping
+  // what the user sees: the selection stays on the same container's node, the rows the user had
+  // expanded stay expanded, and the scene is built again (FormZypRebuild.cpp).
+  void RefreshKeepingView(bool refillStrings);
+
   // ---- The pages ----
   // The page in front (kPage3D ... kPageLanguage), and bringing one to the front.
   int CurrentPage() const;
@@ -192,9 +205,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   bool AllLinked = false;     // the last open created every container its header counts
   // The last open read the whole file; a partly loaded document is never saved.
   bool DocumentComplete = false;
-  QString DocumentPath;        // the file the document came from
-  QString OpenDialogFileName;  // the file last chosen in the open dialog
-  bool TreeRebuilding = false;   // the type tree is being rebuilt: its selection is not a choice
+  QString DocumentPath;         // the file the document came from
+  QString OpenDialogFileName;   // the file last chosen in the open dialog
+  bool TreeRebuilding = false;  // the type tree is being rebuilt: its selection is not a choice
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -217,6 +230,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // Parts of the dispatch.
   void ResetForSelection();
   void DispatchContainer(TClassNode* node, TContainer* container);
+  // Builds and shows a container's scene (the dispatch's steps from the build on); `frame` fits
+  // the camera to it.
+  void ShowScene(TContainer& container, bool frame);
+  void DisableSceneCommands();
   TContainer* FindAnimLibraryOwner(const TClassNode* node) const;
 
   // The window's controls, under the names the form gives them (their object names too). The
@@ -253,6 +270,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TWalkOptions walkOptions_;
   std::unique_ptr<IFormDialogs> dialogs_;
   std::unique_ptr<IPageServices> pages_;
+  TContainerRef shownScene_;  // the container whose scene the dispatch built last
   TClassTreeModel* classModel_ = nullptr;
   TTypeTreeModel* typeModel_ = nullptr;
   int progressShown_ = -1;  // the progress bar's value last painted

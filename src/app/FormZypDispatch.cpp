@@ -19,20 +19,16 @@ namespace dravik {
 std::optional<int> PageForImage(int imageIndex) {
   switch (imageIndex) {
     case kImgSpriteSet:
-    case kImgImage:
-      return kPageImage;
+    case kImgImage: return kPageImage;
     case kImgMesh:
     case kImgGraphSet:
     case kImgGroup:
     case kImgGeometry:
     case kImgSkinShape:
     case kImgShape:
-    case kImgInteriorNode:
-      return kPage3D;
-    case kImgSound:
-      return kPageAudio;
-    default:
-      return std::nullopt;
+    case kImgInteriorNode: return kPage3D;
+    case kImgSound: return kPageAudio;
+    default: return std::nullopt;
   }
 }
 
@@ -61,8 +57,7 @@ TViewCamera FrameCamera(const TViewCamera& camera, const TBounds& bounds, bool e
 
 TContainer* TFormZyp::FindAnimLibraryOwner(const TClassNode* node) const {
   const TClassNode* top = &classTree_.Root;
-  for (const TClassNode* n = node; n && n != top && n->Parent && n->Parent != top;
-       n = n->Parent) {
+  for (const TClassNode* n = node; n && n != top && n->Parent && n->Parent != top; n = n->Parent) {
     const TContainer* c = n->AsContainer();
     if (!c || c->Type != XTypes::XAnimClipLibrary) continue;
     const TClassNode* grandparent = n->Parent->Parent;
@@ -95,52 +90,81 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
     }
   }
 
-  if (!container)
-    pages_->PlayNodePayload(*node);
-  else
-    DispatchContainer(node, container);
+  if (!container) pages_->PlayNodePayload(*node);
+  else DispatchContainer(node, container);
   FStatusPanel0->setText(ToQString(node->Caption()));
 }
 
 void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
+  if (pages_->DrawFailed())
+    Message(QStringLiteral("It's official, you suck!!! OpenGL Crash..."),
+            QString::fromLatin1(kCaptionError), TMessageIcon::Information);
+  if (PageControl1->currentIndex() == kPageHex) hexViewPage_->ShowHexDump(*container);
+  FStatusPanel1->setText(QString::number(container->Id));
+
+  // A clip library is always shown on the model that owns it.
+  if (TContainer* owner = FindAnimLibraryOwner(node)) container = owner;
+  ShowScene(*container, true);
+  // The bytes of the selected container are there whether or not its scene could be built.
+  hexViewPage_->SetEditable(true);
+}
+
+void TFormZyp::ShowScene(TContainer& container, bool frame) {
   TImageViewPage& imagePage = *imageViewPage_;
   T3DViewPage& view3D = *view3DPage_;
   imagePage.ClearPicture();
   view3D.ClearClipBox();
   pages_->FreeScene();
-  if (pages_->DrawFailed())
-    Message(QStringLiteral("It's official, you suck!!! OpenGL Crash..."),
-            QString::fromLatin1(kCaptionError), TMessageIcon::Information);
   view3D.SceneBounds = TBounds{};
-  if (PageControl1->currentIndex() == kPageHex) hexViewPage_->ShowHexDump(*container);
-  FStatusPanel1->setText(QString::number(container->Id));
   pages_->ResetGraphDirty();
 
-  // A clip library is always shown on the model that owns it.
-  if (TContainer* owner = FindAnimLibraryOwner(node)) container = owner;
-
-  const TSceneBuild scene = pages_->BuildMesh(*container);
+  shownScene_ = TContainerRef(&container);
+  const TSceneBuild scene = pages_->BuildMesh(container);
   if (scene.Image) imagePage.SetCurrentImage(scene.Image);
+  if (scene.Failed) {
+    // The error has been shown. The scene holds only what was built before it: nothing is
+    // offered on it and the camera stays where it was.
+    DisableSceneCommands();
+    imagePage.EnableImageExchange(false, false);
+    return;
+  }
 
   const TContainer* image = imagePage.CurrentImage();
   if (PageControl1->currentIndex() == kPageImage && image) imagePage.ShowImageInfo(*image);
-  if (container->Type == XTypes::XStreamData) audioViewPage_->ShowStreamData(*container);
-  if (container->Type == XTypes::XSampleData) audioViewPage_->ShowSampleData(*container);
+  if (container.Type == XTypes::XStreamData) audioViewPage_->ShowStreamData(container);
+  if (container.Type == XTypes::XSampleData) audioViewPage_->ShowSampleData(container);
 
   structureCommands_->EnableVertexColorImport(scene.HasScene && scene.SceneChildren > 0);
-
   imagePage.ScrollBox1Resize();
-  hexViewPage_->SetEditable(true);
-
   imagePage.EnableImageExchange(scene.ImageShown, AllLinked && scene.ImageShown);
-  view3D.ShowSceneCommands(container->Type, scene, AllLinked);
+  view3D.ShowSceneCommands(container.Type, scene, AllLinked);
   if (scene.AnimPresent) pages_->AnimBoxChange();
 
   pages_->ResetModelView();
-  if (scene.HasScene) {
-    view3D.SceneBounds.Grow(scene.WorldBounds);
-    pages_->FrameScene(view3D.SceneBounds, doc_->IsQB());
+  if (!scene.HasScene) return;
+  view3D.SceneBounds.Grow(scene.WorldBounds);
+  if (frame) pages_->FrameScene(view3D.SceneBounds, doc_->IsQB());
+}
+
+void TFormZyp::DisableSceneCommands() {
+  view3DPage_->ClearClipBox();
+  view3DPage_->ShowSceneCommands(XTypes::XNone, TSceneBuild{}, false);
+  structureCommands_->EnableVertexColorImport(false);
+}
+
+void TFormZyp::FreeScene() {
+  shownScene_.Reset();
+  pages_->FreeScene();
+  DisableSceneCommands();
+}
+
+void TFormZyp::ShowSceneAgain() {
+  TContainer* shown = shownScene_.In(doc_->Containers);
+  if (!shown) {
+    FreeScene();
+    return;
   }
+  ShowScene(*shown, false);
 }
 
 }  // namespace dravik

@@ -1,9 +1,11 @@
 // The rebuild of an edited container's class-tree nodes in place, after "Change value", the array
-// commands, an image import and the write-back of the building sites.
+// commands, an image import and the write-back of the building sites; and the full refresh that
+// keeps the selection and the expanded rows, after the imports that rewrite the shown model.
 #include <algorithm>
 #include <unordered_set>
 
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 #include "app/ClassTreeModel.h"
@@ -60,7 +62,8 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
   std::reverse(selectedPath.begin(), selectedPath.end());
 
   classModel_->BeginRebuild();
-  const TRebuiltNodes rebuilt = RebuildContainerNodes(*doc_, classTree_, container, nodes, walkOptions_);
+  const TRebuiltNodes rebuilt =
+      RebuildContainerNodes(*doc_, classTree_, container, nodes, walkOptions_);
   classModel_->EndRebuild();
 
   for (TClassNode* n : expanded) ClassTree->expand(classModel_->IndexOf(n));
@@ -77,6 +80,78 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
   }
   if (reselect) SelectClassNode(classModel_->IndexOf(reselect));
   for (const std::string& e : rebuilt.Errors) ShowMessage(e, kCaptionError);
+}
+
+namespace {
+
+// A node's place as rows from the tree's root: what stays the same when the tree is built again
+// from unchanged references.
+std::vector<std::size_t> RowPath(const TClassNode* node, const TClassNode& root) {
+  std::vector<std::size_t> rows;
+  for (const TClassNode* n = node; n && n != &root; n = n->Parent) rows.push_back(n->Row());
+  std::reverse(rows.begin(), rows.end());
+  return rows;
+}
+
+// The node at a place, or the deepest one on the way that exists.
+TClassNode* AtRowPath(TClassNode& root, const std::vector<std::size_t>& rows) {
+  TClassNode* n = &root;
+  for (std::size_t row : rows) {
+    const TNodeChildren children = n->Children();
+    if (row >= children.size()) break;
+    n = children[row].get();
+  }
+  return n == &root ? nullptr : n;
+}
+
+// The container a node shows or lies under.
+const TContainer* OwningContainer(const TClassNode* node) {
+  for (const TClassNode* n = node; n; n = n->Parent)
+    if (const TContainer* c = n->AsContainer()) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+void TFormZyp::RefreshKeepingView(bool refillStrings) {
+  TClassNode& root = classTree_.Root;
+  std::vector<std::vector<std::size_t>> expanded;
+  {
+    std::vector<TClassNode*> stack;
+    for (const auto& child : root.BuiltChildren()) stack.push_back(child.get());
+    while (!stack.empty()) {
+      TClassNode* n = stack.back();
+      stack.pop_back();
+      // A row opened by the user may have no children built yet: the view fetches them when it
+      // next lays itself out. A row stays open below a closed one, to show again when that one is
+      // opened.
+      if (n->BuiltChildren().empty() && !n->IsDeferred()) continue;
+      if (ClassTree->isExpanded(classModel_->IndexOf(n))) expanded.push_back(RowPath(n, root));
+      for (const auto& child : n->BuiltChildren()) stack.push_back(child.get());
+    }
+  }
+  TClassNode* selected = SelectedNode();
+  const std::vector<std::size_t> selectedRows = RowPath(selected, root);
+  const TContainerRef selectedContainer(OwningContainer(selected));
+
+  RefreshTrees(true, refillStrings);
+
+  for (const auto& rows : expanded)
+    if (TClassNode* n = AtRowPath(root, rows); n && RowPath(n, root) == rows)
+      ClassTree->expand(classModel_->IndexOf(n));
+  if (const TContainer* container = selectedContainer.In(doc_->Containers)) {
+    // The same place when it still lies in the same container, else that container's first node.
+    TClassNode* reselect = AtRowPath(root, selectedRows);
+    QModelIndex at;
+    if (reselect && OwningContainer(reselect) == container) at = classModel_->IndexOf(reselect);
+    else at = FindContainerNode(container);
+    if (at.isValid()) {
+      // The scene is built once, below, whichever node the selection lands on.
+      const QSignalBlocker quiet(ClassTree->selectionModel());
+      SelectClassNode(at);
+    }
+  }
+  ShowSceneAgain();
 }
 
 }  // namespace dravik

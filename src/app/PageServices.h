@@ -23,9 +23,7 @@ struct TBounds {
   float Min[3] = {1e34f, 1e34f, 1e34f};
   float Max[3] = {-1e34f, -1e34f, -1e34f};
 
-  bool IsEmpty() const {
-    return Min[0] > Max[0] || Min[1] > Max[1] || Min[2] > Max[2];
-  }
+  bool IsEmpty() const { return Min[0] > Max[0] || Min[1] > Max[1] || Min[2] > Max[2]; }
   void Grow(const TBounds& other) {
     for (int i = 0; i < 3; ++i) {
       if (other.Min[i] < Min[i]) Min[i] = other.Min[i];
@@ -36,13 +34,16 @@ struct TBounds {
 
 // What building the scene of a container found.
 struct TSceneBuild {
-  bool HasScene = false;     // a scene root was made
-  int SceneChildren = 0;     // child nodes of the scene root
-  bool ImageShown = false;   // the container is an image and its preview is shown
+  bool HasScene = false;        // a scene root was made
+  int SceneChildren = 0;        // child nodes of the scene root
+  bool ImageShown = false;      // the container is an image and its preview is shown
   TContainer* Image = nullptr;  // the image the build showed: the window's current image
   bool MeshShown = false;
   bool AnimPresent = false;  // the model has clips; the clip box is filled
   TBounds WorldBounds;       // of the scene root, empty when there is none
+  // A reader's error ended the build (it has been reported): the scene holds only what was built
+  // before it.
+  bool Failed = false;
 };
 
 class IPageServices {

@@ -415,6 +415,7 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
   out.Image = host_.Image();
   out.MeshShown = built.MeshShown;
   out.AnimPresent = built.AnimPresent;
+  out.Failed = built.Failed;
   const TVec3 lo = built.BoundsMin, hi = built.BoundsMax;
   out.WorldBounds.Min[0] = lo.x, out.WorldBounds.Min[1] = lo.y, out.WorldBounds.Min[2] = lo.z;
   out.WorldBounds.Max[0] = hi.x, out.WorldBounds.Max[1] = hi.y, out.WorldBounds.Max[2] = hi.z;

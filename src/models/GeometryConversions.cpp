@@ -16,6 +16,18 @@ namespace {
 constexpr std::size_t kMaxStrip = 65535;
 constexpr std::uint16_t kMaxWeightsPerVertex = 256;
 
+// The sets the commands rewrite for the geometry that links to them.
+bool IsRewrittenSet(XTypes type) {
+  switch (type) {
+    case XTypes::XIndexSet:
+    case XTypes::XCoord3fSet:
+    case XTypes::XNormal3fSet:
+    case XTypes::XColor4ubSet:
+    case XTypes::XTexCoord2fSet: return true;
+    default: return false;
+  }
+}
+
 std::string Named(const TContainer& c) { return Format("%s [%d]", {XTypeName(c.Type), c.Id}); }
 
 ByteReader Fields(const TStagedEdits& edits, const TContainer& c) {
@@ -78,6 +90,25 @@ bool AlreadyConverted(const TStagedEdits& edits, const TContainer& indices) {
 }
 
 }  // namespace
+
+TSetUsers::TSetUsers(const TZyp& doc) {
+  for (const auto& c : doc.Containers) {
+    if (!c) continue;
+    for (const TContainer* link : c->Childs)
+      if (link && IsRewrittenSet(link->Type)) users_[link].push_back(c.get());
+  }
+}
+
+void TSetUsers::RefuseShared(const TContainer& owner, const TContainer& set, const char* what,
+                             const std::function<bool(const TContainer&)>& takesPart,
+                             const char* left) const {
+  const auto it = users_.find(&set);
+  if (it == users_.end()) return;
+  for (const TContainer* user : it->second)
+    if (!takesPart(*user))
+      throw ERefused(Format("%s shares its %s %s with %s, which %s",
+                            {Named(owner), what, Named(set), Named(*user), left}));
+}
 
 std::array<std::uint8_t, 16> GuidOf(XTypes target) {
   switch (target) {
@@ -265,24 +296,17 @@ TConversionRow RowOf(TConversion conversion) {
 }
 
 // An index set that a container outside the batch uses as well would change under that
-// container's feet: its faces would be read from a list rewritten for another type. The links
-// are those the class-tree walk left.
+// container's feet: its faces would be read from a list rewritten for another type.
 void RefuseSharedIndexSets(const TZyp& doc, const TStagedEdits& edits, XTypes source,
                            std::int32_t first, std::int32_t end) {
-  std::unordered_map<const TContainer*, const TContainer*> otherUser;
-  for (const auto& c : doc.Containers) {
-    if (!c || c->Type == source) continue;
-    for (const TContainer* link : c->Childs)
-      if (link && link->Type == XTypes::XIndexSet) otherUser.emplace(link, c.get());
-  }
-  if (otherUser.empty()) return;
+  const TSetUsers users(doc);
+  if (users.Empty()) return;
   const bool strip = source == XTypes::XIndexedTriangleStripSet;
+  const auto converted = [source](const TContainer& user) { return user.Type == source; };
   for (std::int32_t slot = first; slot < end; ++slot) {
     const TContainer& set = *doc.Containers[slot];
     const TContainer& indices = IndexSetOf(set, ReadGeometry(edits, set, strip).IndexSet);
-    if (auto it = otherUser.find(&indices); it != otherUser.end())
-      throw ERefused(Format("%s shares its index set %s with %s, which is not converted",
-                            {Named(set), Named(indices), Named(*it->second)}));
+    users.RefuseShared(set, indices, "index set", converted, "is not converted");
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "models/StagedEdits.h"
@@ -22,6 +24,23 @@ class TZyp;
 
 // The GUIDs the retyped records take, as stored (first three groups little-endian).
 std::array<std::uint8_t, 16> GuidOf(XTypes target);
+
+// Who links to which container, by the links the class-tree walk left (TContainer::Childs). A
+// command that rewrites an index set or a vertex-data set for one container must not leave another
+// container reading it: that one's faces or vertices would change under it.
+class TSetUsers {
+ public:
+  explicit TSetUsers(const TZyp& doc);
+  // Refuses (ERefused) when a container that `takesPart` does not accept links to `set`, which the
+  // command rewrites for `owner`: "<owner> shares its <what> <set> with <other>, which <left>".
+  void RefuseShared(const TContainer& owner, const TContainer& set, const char* what,
+                    const std::function<bool(const TContainer&)>& takesPart,
+                    const char* left) const;
+  bool Empty() const { return users_.empty(); }
+
+ private:
+  std::unordered_map<const TContainer*, std::vector<const TContainer*>> users_;
+};
 
 // One strip over the faces, as FacesToStrip builds it from unmarked faces, for a container whose
 // strip length is 16-bit. Refused (ERefused, naming the container) when the strip would be longer

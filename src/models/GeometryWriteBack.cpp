@@ -180,22 +180,32 @@ void Geometry(TStagedEdits& edits, const TMesh& scratch, TContainer& geometry) {
   });
   edits.SetBody(geometry, std::move(body));
 
-  if (TContainer* set = At(geometry, refs.IndexSet); set && set->Type == XTypes::XIndexSet)
-    StageIndices(edits, *set, indices);
-  if (TContainer* set = At(geometry, refs.Sets[0]); set && set->Type == XTypes::XCoord3fSet)
-    StagePoints(edits, *set, scratch.Vertices);
-  if (TContainer* set = At(geometry, refs.Sets[1]); set && set->Type == XTypes::XNormal3fSet)
-    StagePoints(edits, *set, scratch.Normals);
-  if (TContainer* set = At(geometry, refs.Sets[2])) {
-    if (set->Type == XTypes::XCoord3fSet) StagePoints(edits, *set, AVer(scratch.Vertices.size()));
-    else if (set->Type == XTypes::XColor4ubSet)
-      StageColors(edits, *set, AUColor(scratch.Vertices.size(), TUColor{255, 255, 255, 255}));
+  // A set is rewritten only when it is this geometry's alone.
+  const TSetUsers users(edits.Doc());
+  const auto owned = [&](std::int32_t id, std::initializer_list<XTypes> types,
+                         const char* what) -> TContainer* {
+    TContainer* c = At(geometry, id);
+    if (!c || std::find(types.begin(), types.end(), c->Type) == types.end()) return nullptr;
+    users.RefuseShared(
+        geometry, *c, what, [&geometry](const TContainer& user) { return &user == &geometry; },
+        "the import does not change");
+    return c;
+  };
+  if (TContainer* c = owned(refs.IndexSet, {XTypes::XIndexSet}, "index set"))
+    StageIndices(edits, *c, indices);
+  if (TContainer* c = owned(refs.Sets[0], {XTypes::XCoord3fSet}, "vertices"))
+    StagePoints(edits, *c, scratch.Vertices);
+  if (TContainer* c = owned(refs.Sets[1], {XTypes::XNormal3fSet}, "normals"))
+    StagePoints(edits, *c, scratch.Normals);
+  if (TContainer* c = owned(refs.Sets[2], {XTypes::XCoord3fSet, XTypes::XColor4ubSet}, "colours")) {
+    if (c->Type == XTypes::XCoord3fSet) StagePoints(edits, *c, AVer(scratch.Vertices.size()));
+    else StageColors(edits, *c, AUColor(scratch.Vertices.size(), TUColor{255, 255, 255, 255}));
   }
-  if (TContainer* set = At(geometry, refs.Sets[3]); set && set->Type == XTypes::XTexCoord2fSet) {
+  if (TContainer* c = owned(refs.Sets[3], {XTypes::XTexCoord2fSet}, "texture coordinates")) {
     std::vector<std::uint8_t> bytes;
     ByteWriter w(bytes);
     for (const TTCoord& t : scratch.TexCoords1) w.F32(t.u).F32(t.v);
-    edits.SetArray(*set, bytes, static_cast<std::uint32_t>(scratch.TexCoords1.size()), 8);
+    edits.SetArray(*c, bytes, static_cast<std::uint32_t>(scratch.TexCoords1.size()), 8);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "models/GeometryConversions.h"
 #include "models/GeometryWriteBack.h"
 
 namespace dravik {
@@ -570,18 +571,25 @@ std::vector<std::uint8_t> PointBytes(const AVer& points) {
 
 class TZyp3DWriteBack {
  public:
-  explicit TZyp3DWriteBack(TStagedEdits& edits) : edits_(edits) {}
+  explicit TZyp3DWriteBack(TStagedEdits& edits) : edits_(edits), users_(edits.Doc()) {}
 
-  void Pair(const TTreeLabel& in, const TTreeLabel& out) {
-    if (out.Container && in.Mesh) Write(in, *out.Container);
+  // `owner` is the container of the label above, whose data the sets below it hold.
+  void Pair(const TTreeLabel& in, const TTreeLabel& out, const TContainer* owner = nullptr) {
+    if (out.Container && in.Mesh) Write(in, *out.Container, owner);
     for (std::size_t i = 0; i < in.Children.size() && i < out.Children.size(); ++i)
-      Pair(in.Children[i], out.Children[i]);
+      Pair(in.Children[i], out.Children[i], out.Container);
   }
   const std::vector<TTextureJob>& Textures() const { return textures_; }
 
  private:
-  void Write(const TTreeLabel& in, TContainer& c) {
+  void Write(const TTreeLabel& in, TContainer& c, const TContainer* owner) {
     const TMesh& n = *in.Mesh;
+    if (const char* what = SetData(c.Type, in.Data)) {
+      // A set is rewritten only when it holds the data of the container above it alone.
+      users_.RefuseShared(
+          owner ? *owner : c, c, what, [owner](const TContainer& user) { return &user == owner; },
+          "the import does not change");
+    }
     switch (c.Type) {
       case XTypes::XColor4ubSet:
         if (in.Data == TLabelData::Colors)
@@ -626,6 +634,17 @@ class TZyp3DWriteBack {
     }
   }
 
+  // What a set that a label writes holds, for a refusal's message; null for what is no such set.
+  static const char* SetData(XTypes type, TLabelData data) {
+    if (type == XTypes::XColor4ubSet && data == TLabelData::Colors) return "colours";
+    if (type == XTypes::XCoord3fSet && data == TLabelData::Vertices) return "vertices";
+    if (type == XTypes::XNormal3fSet && data == TLabelData::Normals) return "normals";
+    if (type == XTypes::XTexCoord2fSet && data == TLabelData::TexCoords)
+      return "texture coordinates";
+    if (type == XTypes::XIndexSet && data == TLabelData::Faces) return "index set";
+    return nullptr;
+  }
+
   void PrimitiveCount(TContainer& c, const TMesh& n) {
     std::vector<std::uint8_t> body(edits_.Bytes(c).begin(), edits_.Bytes(c).end());
     try {
@@ -662,6 +681,7 @@ class TZyp3DWriteBack {
   }
 
   TStagedEdits& edits_;
+  const TSetUsers users_;
   std::vector<TTextureJob> textures_;
 };
 

@@ -656,6 +656,7 @@ TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploa
   } catch (const std::exception& e) {
     out.ErrorClass = ErrorClassName(e);
     out.Error = e.what();
+    out.Failed = true;
   }
   if (out.Error.empty() && builder.TooDeep()) {
     out.ErrorClass = "ERangeError";

@@ -155,9 +155,12 @@ struct TMeshBuild {
   // (1e34 .. -1e34) when there is no scene root.
   TVec3 BoundsMin{1e34f, 1e34f, 1e34f};
   TVec3 BoundsMax{-1e34f, -1e34f, -1e34f};
-  // Why the build ended early ("" when it did not): the error's class and text.
+  // Why the build ended early ("" when it did not): the error's class and text. Failed tells a
+  // reader's error, which ended the build, from the depth limit, which only left deeper
+  // containers out.
   std::string ErrorClass;
   std::string Error;
+  bool Failed = false;
 };
 
 // The build of a selection: frees the root's scene, builds the container into the root's slot

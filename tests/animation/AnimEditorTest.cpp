@@ -657,16 +657,20 @@ TEST(AnimEditor, ClipboardCopiesAndPastesAChannel) {
   TKeyData* posY = f.Current()->FindTrack("hip", kPosY);
   f.editor.SelectedKey = &posY->Keys[1];
   const std::vector<TAnimKey> before = posY->Keys;
-  EXPECT_FALSE(f.editor.Paste("garbage\r\n"));
+  const TPasteResult garbage = f.editor.Paste("garbage\r\n");
+  EXPECT_FALSE(garbage.Changed);
+  EXPECT_EQ(garbage.Message,
+            "Nothing was pasted: the clipboard's text holds no key\n"
+            "Line 1: its in-handle weight \"garbage\" is not a number");
   EXPECT_EQ(posY->Keys, before);
   EXPECT_EQ(f.editor.SelectedKey, &posY->Keys[1]);
-  EXPECT_TRUE(f.editor.Paste("1\t0\t1\t0\t0.8\t6\n1\t0\t1\t0\t0.2\t-6"));
+  EXPECT_TRUE(f.editor.Paste("1\t0\t1\t0\t0.8\t6\n1\t0\t1\t0\t0.2\t-6").Changed);
   EXPECT_EQ(posY->Keys, (std::vector<TAnimKey>{K(0.2f, -6), K(0.8f, 6)}));  // sorted
   EXPECT_EQ(f.editor.SelectedKey, nullptr);
   EXPECT_EQ(Dump(*f.Item(3, "Y")), "Y{0.20s = -6.00 0.80s = 6.00}");
   EXPECT_EQ(f.panel.area.MinHeight(), -6);
 
-  EXPECT_TRUE(f.editor.Paste(*text));
+  EXPECT_TRUE(f.editor.Paste(*text).Changed);
   EXPECT_EQ(posY->Keys, f.Current()->FindTrack("hip", kPosX)->Keys);
 }
 

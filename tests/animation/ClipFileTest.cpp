@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -19,12 +20,13 @@ using test::Track;
 
 // A clip with a flagged track, a track without keys and names that are not ASCII.
 TAnimClip SampleClip() {
-  return Clip("W\xE4lk", 1.5f, {
-      Track("hip\xFF", MakeKeyType(kkRotation, 1), {{0.5f, 0.1f, 2, -0.2f, 0, 1}, K(1.5f, -3)},
-            true),
-      Track("", 0, {}),
-      Track("arm", kkChildsEdited, {K(0.25f, 2)}),
-  });
+  return Clip("W\xE4lk", 1.5f,
+              {
+                  Track("hip\xFF", MakeKeyType(kkRotation, 1),
+                        {{0.5f, 0.1f, 2, -0.2f, 0, 1}, K(1.5f, -3)}, true),
+                  Track("", 0, {}),
+                  Track("arm", kkChildsEdited, {K(0.25f, 2)}),
+              });
 }
 
 // The file as its layout says, field by field.
@@ -98,6 +100,59 @@ TEST(ClipFile, TruncatedOrOverlongFilesAreRefusedAndTheClipStays) {
   EXPECT_EQ(clip.Name, before.Name);
   EXPECT_EQ(clip.Duration, before.Duration);
   EXPECT_EQ(clip.Tracks, before.Tracks);
+}
+
+// A file that is refused keeps the reader's line first; the second names the file and says what
+// was wrong. Numbers that are not numbers are refused as well; the clip stays as it was.
+TEST(ClipFile, RefusalsSayWhichFileAndWhy) {
+  const Bytes file = SampleFile();  // 111 bytes
+  ASSERT_EQ(file.size(), 111u);
+  constexpr std::size_t kDurationAt = 5, kFirstKeyCountAt = 20, kSecondKeyTimeAt = 22 + 24 + 16;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float infinity = std::numeric_limits<float>::infinity();
+  const auto patched = [&](std::size_t at, float value) {
+    Bytes b = file;
+    std::memcpy(b.data() + at, &value, 4);
+    return b;
+  };
+  Bytes manyKeys = file;
+  test::Patch(manyKeys, kFirstKeyCountAt, {0xFF, 0xFF});
+  Bytes longer = file;
+  longer.push_back(0);
+  const struct {
+    const char* what;
+    Bytes bytes;
+    std::string line, reason;
+  } cases[] = {
+      {"a duration that is not a number", patched(kDurationAt, nan),
+       "a value that is not a finite number at offset 5 of 111",
+       "the clip's duration is not a number"},
+      {"an infinite key time", patched(kSecondKeyTimeAt, infinity),
+       "a value that is not a finite number at offset 62 of 111",
+       "the time of key 2 of track 1 (\"hip\xFF\") is infinite"},
+      {"a key count beyond the file", manyKeys,
+       "read of 1572840 bytes past the end at offset 22 of 111",
+       "track 1 (\"hip\xFF\") says it holds 65535 keys, but the file has room for 3"},
+      {"a file that ends in a name", test::Truncate(file, 79),
+       "string without its terminating zero at offset 77 of 79",
+       "the file ends inside the node name of track 3"},
+      {"a byte after the last track", longer, "1 bytes after the last track of the clip",
+       "the file goes on after its 3 tracks (1 more bytes): it is no clip file, or a damaged one"},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    const std::string name = dir.File("bad.zac");
+    test::WriteFileBytes(name, c.bytes);
+    TAnimClip clip = Clip("kept", 4, {Track("n", kkPos, {K(0, 1), K(1, 2)})});
+    const std::vector<std::uint8_t> before = EncodeClipFile(clip);
+    try {
+      clip.LoadFromFile(name);
+      ADD_FAILURE() << c.what << ": read";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(std::string(e.what()), c.line + "\n" + name + ": " + c.reason) << c.what;
+    }
+    EXPECT_EQ(EncodeClipFile(clip), before) << c.what;
+  }
 }
 
 TEST(ClipFile, ClipsTheFormatCannotHoldAreNotWritten) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -224,6 +225,17 @@ TEST(ClipLibrary, MalformedBodiesAreRefused) {
   Bytes longer = good;
   longer.push_back(0);
   bad.emplace_back("a byte after the last clip", longer);
+  // Numbers no clip can be timed or played with.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  bad.emplace_back("a duration that is not a number",
+                   Library(sLib, {{0x102, sHipPath}}, {{nan, sWalk, false, {}}}));
+  bad.emplace_back("an infinite key time",
+                   Library(sLib, {{0x102, sHipPath}},
+                           {{1, sWalk, false, {{false, 0, 0, {kA, {1, 0, 1, 0, inf, 2}}}}}}));
+  bad.emplace_back("a key value that is not a number",
+                   Library(sLib, {{0x102, sHipPath}},
+                           {{1, sWalk, true, {{false, 0, 0, {{1, 0, 1, 0, 0.5f, -nan}}}}}}));
   for (std::size_t n = 0; n < good.size(); ++n)
     bad.emplace_back("truncated", test::Truncate(good, n));
 

@@ -224,31 +224,48 @@ TEST(EditorMath, ClipboardTextOfAChannel) {
   EXPECT_EQ(text,
             "1.000000\t0.000000\t1.000000\t0.000000\t0.000000\t2.500000\r\n"
             "0.500000\t-0.250000\t2.000000\t1.000000\t1.000000\t-3.000000\r\n");
-  EXPECT_EQ(ParseClipboardKeys(text), keys);
+  EXPECT_EQ(ParseClipboardKeys(text).Keys, keys);
+  EXPECT_EQ(ParseClipboardKeys(text).StopLine, 0u);
   EXPECT_TRUE(CanPasteKeys(text));
   EXPECT_EQ(KeysToClipboardText({}), "");
   {
     SeparatorScope comma(',');
     const std::string local = KeysToClipboardText(keys);
     EXPECT_EQ(local.substr(0, 9), "1,000000\t");
-    EXPECT_EQ(ParseClipboardKeys(local), keys);
+    EXPECT_EQ(ParseClipboardKeys(local).Keys, keys);
   }
 
+  // The keys read, the line that ended the list (0 when none did) and why.
   const struct {
     const char* what;
     std::string text;
     std::size_t keys;
+    std::size_t stopLine;
+    const char* why;
   } cases[] = {
-      {"LF line ends", "1\t2\t3\t4\t5\t6\n7\t8\t9\t10\t11\t12\n", 2},
-      {"second line short", "1\t2\t3\t4\t5\t6\r\n1\t2\t3\t4\t5\r\n", 1},
-      {"a field that is no number", "1\t2\tx\t4\t5\t6\r\n", 0},
-      {"no line end", "1\t2\t3\t4\t5\t6", 1},
-      {"last line without its end", "1\t2\t3\t4\t5\t6\r\n7\t8\t9\t10\t11\t12", 2},
-      {"seven fields", "1\t2\t3\t4\t5\t6\t7\r\n", 0},
-      {"a blank line ends it", "1\t2\t3\t4\t5\t6\n\n7\t8\t9\t10\t11\t12\n", 1},
-      {"empty", "", 0},
+      {"LF line ends", "1\t2\t3\t4\t5\t6\n7\t8\t9\t10\t11\t12\n", 2, 0, ""},
+      {"second line short", "1\t2\t3\t4\t5\t6\r\n1\t2\t3\t4\t5\r\n", 1, 2,
+       "it has 5 fields, not the 6 of a key"},
+      {"a field that is no number", "1\t2\tx\t4\t5\t6\r\n", 0, 1,
+       "its out-handle weight \"x\" is not a number"},
+      {"no line end", "1\t2\t3\t4\t5\t6", 1, 0, ""},
+      {"last line without its end", "1\t2\t3\t4\t5\t6\r\n7\t8\t9\t10\t11\t12", 2, 0, ""},
+      {"seven fields", "1\t2\t3\t4\t5\t6\t7\r\n", 0, 1, "it has 7 fields, not the 6 of a key"},
+      {"a blank line ends it", "1\t2\t3\t4\t5\t6\n\n7\t8\t9\t10\t11\t12\n", 1, 2, "it is empty"},
+      {"blank lines at the end", "1\t2\t3\t4\t5\t6\r\n\r\n \r\n", 1, 0, ""},
+      {"empty", "", 0, 0, ""},
+      // Numbers no key can hold.
+      {"a time that is not a number", "1\t2\t3\t4\t5\t6\n1\t0\t1\t0\tnan\t2\n", 1, 2,
+       "its time \"nan\" is not a number"},
+      {"an infinite value", "1\t0\t1\t0\t0\tinf", 0, 1, "its value \"inf\" is not a number"},
+      {"a value beyond a float", "1\t0\t1\t0\t0\t1e39", 0, 1, "its value \"1e39\" is not a number"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseClipboardKeys(c.text).size(), c.keys) << c.what;
+  for (const auto& c : cases) {
+    const TClipboardKeys read = ParseClipboardKeys(c.text);
+    EXPECT_EQ(read.Keys.size(), c.keys) << c.what;
+    EXPECT_EQ(read.StopLine, c.stopLine) << c.what;
+    EXPECT_EQ(read.Why, c.why) << c.what;
+  }
   EXPECT_FALSE(CanPasteKeys("x\t1"));
   EXPECT_FALSE(CanPasteKeys("5"));
 }
@@ -256,11 +273,13 @@ TEST(EditorMath, ClipboardTextOfAChannel) {
 TEST(EditorMath, PasteReplacesTheKeysOnlyWhenTheTextReads) {
   TKeyData track = Track("n", kPosX, {K(0, 1), K(1, 2)});
   TAnimKey* selected = &track.Keys[1];
-  EXPECT_FALSE(PasteKeys(track, "garbage", selected));
+  EXPECT_FALSE(PasteKeys(track, "garbage", selected).Changed);
   EXPECT_EQ(track.Keys, (std::vector<TAnimKey>{K(0, 1), K(1, 2)}));
   EXPECT_EQ(selected, &track.Keys[1]);
 
-  EXPECT_TRUE(PasteKeys(track, "1\t0\t1\t0\t2\t9\r\n", selected));
+  const TPasteResult whole = PasteKeys(track, "1\t0\t1\t0\t2\t9\r\n", selected);
+  EXPECT_TRUE(whole.Changed);
+  EXPECT_EQ(whole.Message, "");
   EXPECT_EQ(track.Keys, std::vector<TAnimKey>{K(2, 9)});
   EXPECT_EQ(selected, nullptr);  // it named a key that is gone
 
@@ -268,6 +287,15 @@ TEST(EditorMath, PasteReplacesTheKeysOnlyWhenTheTextReads) {
   selected = &elsewhere;
   PasteKeys(track, "1\t0\t1\t0\t3\t4\r\n", selected);
   EXPECT_EQ(selected, &elsewhere);
+
+  // A text that stops at a bad line gives the keys before it, and says how many they were.
+  const TPasteResult part =
+      PasteKeys(track, "1\t0\t1\t0\t1\t5\r\n1\t0\t1\t0\t2\t6\r\n1\t0\t1\t0\t3\r\n", selected);
+  EXPECT_TRUE(part.Changed);
+  EXPECT_EQ(track.Keys, (std::vector<TAnimKey>{K(1, 5), K(2, 6)}));
+  EXPECT_EQ(part.Message,
+            "2 keys were pasted; the clipboard's text goes on with a line that is no key\n"
+            "Line 3: it has 5 fields, not the 6 of a key");
 }
 
 }  // namespace

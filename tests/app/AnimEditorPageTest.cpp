@@ -16,7 +16,9 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 #include "animation/AnimKeys.h"
 #include "animation/AnimationState.h"
@@ -521,6 +523,56 @@ class AnimEditorPageTest : public QObject {
     QVERIFY(std::fabs(pasted->Keys[1].Value - 6.283185f) < 1e-5f);
     // The tree lists the pasted keys, not the ones they replaced.
     QVERIFY(e.TreeLines().contains(QStringLiteral("        2.00s = 6.28")));
+    e.Press("EditAnim");
+  }
+
+  // A clip file whose duration is not a number is refused: the message names the file and says
+  // what was wrong, and the library and its container keep every byte. A paste that stops at a
+  // line that is no key says how many keys it took.
+  void clipReadersSayWhatTheyRefused() {
+    Editor e;
+    QVERIFY(e.s.made);
+    FakeDialogs& dialogs = *e.s.w.dialogs;
+    const std::string file = e.s.dir.File("spin.zac");
+    dialogs.saveAnswer = QString::fromStdString(file);
+    e.Control<QPushButton>("ExportAnim")->click();
+    Bytes bytes = ReadFileBytes(file);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(bytes.data() + 5, &nan, 4);  // after the name "Spin" and its zero
+    WriteFileBytes(file, bytes);
+    const TContainer& library = *e.s.w->Doc().Containers[2];
+    const Bytes body(library.Bytes().begin(), library.Bytes().end());
+    dialogs.messages.clear();
+    dialogs.openAnswer = QString::fromStdString(file);
+    e.Control<QPushButton>("ImportAnim")->click();
+    QCOMPARE(dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(
+        dialogs.messages[0].text,
+        QString::fromStdString(Format("a value that is not a finite number at offset 5 of %d\n",
+                                      {static_cast<long long>(bytes.size())}) +
+                               file + ": the clip's duration is not a number"));
+    QVERIFY(Bytes(library.Bytes().begin(), library.Bytes().end()) == body);
+    QCOMPARE(e.Clips().GetClip(0)->Duration, 2.0f);
+    QVERIFY(!e.Control<QPushButton>("ButSaveZyp")->isEnabled());
+
+    e.Press("EditAnim");
+    e.Click({"Spin", "Root"});
+    e.Click({"Spin", "Root", "Rotate", "Y"});
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("1\t0\t1\t0\t0\t1\r\n1\t0\t1\t0\t1\tnan\r\n"));
+    dialogs.messages.clear();
+    emit e.Control<QMenu>("AnimMenu")->aboutToShow();
+    auto* paste = e.s.w->findChild<QAction*>(QStringLiteral("Paste1"));
+    QVERIFY(paste->isEnabled());
+    paste->trigger();
+    QCOMPARE(dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(dialogs.messages[0].text,
+             QStringLiteral("1 key was pasted; the clipboard's text goes on with a line that is no "
+                            "key\nLine 2: its value \"nan\" is not a number"));
+    const TKeyData* pasted = Track(*e.Current(), "Root", kkRotation, 1);
+    QVERIFY(pasted);
+    QCOMPARE(pasted->Keys.size(), std::size_t{1});
+    QCOMPARE(pasted->Keys[0].Value, 1.0f);
     e.Press("EditAnim");
   }
 

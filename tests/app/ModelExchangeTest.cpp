@@ -5,9 +5,11 @@
 #include "AppTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/dialogs/CompareTree.h"
@@ -212,6 +214,11 @@ class ModelExchangeTest : public QObject {
     }
     QVERIFY(read.TexCoords1 == root->TexCoords1);
 
+    // The user has opened the shape's row and looks at it from closer than its framing.
+    QTreeView* tree = s.w->ClassTreeView();
+    tree->expand(tree->currentIndex());
+    s.w.scene->ViewCamera().Distance = 2.5f;
+    const AVer vertices = root->Vertices;
     const std::vector<Bytes> before = Bodies(s.w->Doc());
     s.w.dialogs->openAnswer = QString::fromStdString(file);
     s.w.Control<QPushButton>("Import3DS")->click();
@@ -221,10 +228,21 @@ class ModelExchangeTest : public QObject {
       QVERIFY2(after[slot] == before[slot], qPrintable(QString::number(slot)));
     QVERIFY(s.w->Doc().Containers[22]->OwnsData());
     QVERIFY(SaveOffered(s.w));
-    // The trees are refreshed from the root, and the scene is built again.
-    QVERIFY(Selected(s.w).startsWith("XGraphSet [1]"));
+    // The trees are refreshed, the selection and the opened row stay, and the shape's scene is
+    // built again from the written bodies where the camera was.
+    QVERIFY(Selected(s.w).startsWith("XShape [10]"));
+    QVERIFY(tree->isExpanded(tree->currentIndex()));
     QVERIFY(s.Root());
-    QCOMPARE(s.Root()->Index, 5);
+    QCOMPARE(s.Root()->Index, 10);
+    QVERIFY(s.Root()->Vertices == vertices);
+    QCOMPARE(s.w.scene->ViewCamera().Distance, 2.5f);
+    // So the same file goes in again at once.
+    QVERIFY(s.w.Control<QPushButton>("Import3DS")->isEnabled());
+    s.w.Control<QPushButton>("Import3DS")->click();
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    QCOMPARE(s.w.dialogs->openCalls, 2);
+    QVERIFY(Bodies(s.w->Doc()) == after);
+    QVERIFY(Selected(s.w).startsWith("XShape [10]"));
   }
 
   // Files that cannot be imported are reported with the reason (for a file that is read but
@@ -292,7 +310,7 @@ class ModelExchangeTest : public QObject {
     for (const Case& k : {Case{"rotated", false}, Case{"mirrored", true}}) {
       Sample s;
       QVERIFY(s.made);
-      s.Show("XGraphSet [1]");
+      s.Show("XGroup [6]");
       QVERIFY(s.w.Control<QAction>("ImportVertexColor1")->isEnabled());
       const TMesh* shape = s.Root() ? ColouredNode(*s.Root()) : nullptr;
       QVERIFY(shape);
@@ -329,8 +347,11 @@ class ModelExchangeTest : public QObject {
       QCOMPARE(colourOf(face.c), (std::array<int, 4>{0, 255, 0, 255}));
       QCOMPARE(colourOf(face.a), (std::array<int, 4>{0, 0, 255, 255}));
       QVERIFY(SaveOffered(s.w));
-      QVERIFY(Selected(s.w).startsWith("XGraphSet [1]"));
-      // The scene is built again from the new colours.
+      // The selection stays, and its scene is built again from the new colours.
+      QVERIFY(Selected(s.w).startsWith("XGroup [6]"));
+      QVERIFY(s.Root());
+      QCOMPARE(s.Root()->Index, 6);
+      QVERIFY(s.w.Control<QAction>("ImportVertexColor1")->isEnabled());
       const TMesh* shown = s.Root() ? ColouredNode(*s.Root()) : nullptr;
       QVERIFY(shown);
       QCOMPARE(shown->Colors[face.b], (TUColor{255, 0, 0, 255}));
@@ -338,12 +359,25 @@ class ModelExchangeTest : public QObject {
   }
 
   // "XTri -> XStrip" turns the crate's triangle set into a strip set and retypes its record; the
-  // trees are refreshed and offer the way back, which restores the type. The document saves and
-  // loads back the same.
+  // trees are refreshed and offer the way back, which restores the type. The model shown is built
+  // again from the new bodies where the camera was, its clips still offered. The document saves
+  // and loads back the same.
   void conversionsRetypeEveryContainerOfTheType() {
     Sample s;
     QVERIFY(s.made);
     TZyp& doc = s.w->Doc();
+    s.Show("XGraphSet [1]");
+    QVERIFY(s.Root());
+    s.w.scene->ViewCamera().Distance = 2.5f;
+    const auto showsTheModel = [&](const char* after) {
+      QVERIFY2(s.Root(), after);
+      QCOMPARE(s.Root()->Index, 5);
+      QVERIFY2(s.Root()->Children[0] && !s.Root()->Children[0]->Faces.empty(), after);
+      QVERIFY2(s.w.Control<QToolButton>("EditAnim")->isEnabled(), after);
+      QVERIFY2(s.w.Control<QWidget>("TrackPanel1")->isVisibleTo(s.w.form.get()), after);
+      QCOMPARE(s.w.Control<QComboBox>("AnimBox")->count(), 2);
+      QCOMPARE(s.w.scene->ViewCamera().Distance, 2.5f);
+    };
     auto* toStrip = s.w.Control<QAction>("TriStripConv");
     auto* toTriangles = s.w.Control<QAction>("StripSetConv");
     QVERIFY(toStrip->isEnabled());
@@ -360,15 +394,28 @@ class ModelExchangeTest : public QObject {
     QVERIFY(!toStrip->isEnabled());
     QVERIFY(SaveOffered(s.w));
     QCOMPARE(CheckDocumentConsistency(doc), std::string());
+    showsTheModel("to a strip");
 
     toTriangles->trigger();
     QVERIFY(s.w.dialogs->messages.empty());
     QCOMPARE(doc.Containers[20]->Type, XTypes::XIndexedTriangleSet);
     QVERIFY(NodeWith(s.w, "::XIndexedTriangleSet [20]"));
+    showsTheModel("back to triangles");
     const Bytes saved = doc.SaveToBytes();
     TZyp again;
     QVERIFY(again.LoadZypBuffer(saved, doc.GetEdition(), false, test::QuietLinks()));
     QVERIFY(again.SaveToBytes() == saved);
+
+    // Another document took the scene: a conversion then leaves nothing offered on a scene.
+    s.w->OpenDocument(QString::fromStdString(s.dir.File("demo.zyp")));
+    QVERIFY(!s.Root());
+    s.w.Control<QAction>("TriStripConv")->trigger();
+    QVERIFY(s.w.dialogs->messages.empty());
+    QVERIFY(!s.Root());
+    for (const char* name : {"EditAnim", "ImportAnim", "ExportAnim", "Export3DS"})
+      QVERIFY2(!s.w.Control<QWidget>(name)->isEnabled(), name);
+    QVERIFY(!s.w.Control<QWidget>("TrackPanel1")->isVisibleTo(s.w.form.get()));
+    QVERIFY(!s.w.Control<QAction>("ImportVertexColor1")->isEnabled());
   }
 
   // "-> XPaletteWeightSet" makes the weight sets palette weight sets; the submenu is then no

@@ -4,13 +4,17 @@
 // there is no GL view; the services build, frame and free all the same.
 #include "AppTestSupport.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace dravik;
 using namespace dravik::test;
@@ -42,7 +46,8 @@ class SceneServicesTest : public QObject {
     QVERIFY(s.w->ImageViewPage().CurrentImage());
     QCOMPARE(s.w->ImageViewPage().CurrentImage()->Id, 15);
     QCOMPARE(s.w.Control<QLabel>("ImageT32")->size(), QSize(16, 16));
-    QVERIFY(!s.w.Control<QPushButton>("ExportImage")->isEnabled());  // the model, not the image, was selected
+    QVERIFY(!s.w.Control<QPushButton>("ExportImage")
+                 ->isEnabled());  // the model, not the image, was selected
     QVERIFY(s.w.Control<QAction>("ImportVertexColor1")->isEnabled());
 
     // The crate spans -0.5..0.5; the small one, at (-1.2, 0.6, 0) scaled by 0.4, reaches x -1.4
@@ -74,26 +79,56 @@ class SceneServicesTest : public QObject {
     QCOMPARE(s.w.Control<QLabel>("LabImgPalette")->text(), QStringLiteral("XPalette [19]"));
   }
 
-  // A body too short for what the builder reads ends the build with a message; the group built
-  // before it stays and is framed.
-  void reportsABuildThatEndsEarly() {
-    Bytes group{0, 0, 0};
-    PutVar(group, 2);  // the transform
-    PutVar(group, 0);  // no children
-    for (int i = 0; i < 5; ++i) PutU32(group, 0);
-    PutVar(group, 1);
-    FileSpec f;
-    f.strings = {"Broken"};
-    f.Add("XGroup", group).Add("XTransform", Bytes{0, 0, 0, 1, 2, 3, 4});
-    TempDir dir;
-    Window w({QStringLiteral("dravik")}, false, true);
-    w->OpenDocument(WriteFile(dir, "broken.zyp", f.Build()));
-    w.dialogs->messages.clear();
-    w.Select(w.Node("XGroup [1]"));
-    QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
-    QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
-    QVERIFY(w.scene->Scene()->Mesh());
-    QCOMPARE(w.scene->Scene()->Mesh()->Kind, std::string("GR"));
+  // A body too short for what the builder reads ends the build with a message, and the dispatch
+  // with it: the group built before it stays, but the camera is not moved onto it and nothing the
+  // last model offered is offered on it. The bytes of the selection can still be saved.
+  void aBuildThatFailsEndsTheDispatch() {
+    Sample s;
+    QVERIFY(s.made);
+    s.Show("XGraphSet [1]");
+    QVERIFY(s.w.Control<QToolButton>("EditAnim")->isEnabled());
+    s.w.scene->ViewCamera().Distance = 2.5f;
+    const auto clipStarts = [&] {
+      return std::count(s.w.pages->calls.begin(), s.w.pages->calls.end(), "AnimBoxChange");
+    };
+    const auto started = clipStarts();
+    // The transform of the left arm ends before its fields.
+    s.w->Doc().Containers[9]->LoadFromStream(Bytes{0, 0, 0, 1, 2, 3, 4});
+    s.Show("XGroup [5]");
+    QCOMPARE(s.w.dialogs->messages.size(), std::size_t{1});
+    QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QVERIFY(s.Root());
+    QCOMPARE(s.Root()->Kind, std::string("GR"));
+    QCOMPARE(s.w.scene->ViewCamera().Distance, 2.5f);
+    for (const char* name : {"EditAnim", "ImportAnim", "ExportAnim", "ExportZyp3D", "Export3DS"})
+      QVERIFY2(!s.w.Control<QWidget>(name)->isEnabled(), name);
+    QVERIFY(!s.w.Control<QWidget>("TrackPanel1")->isVisibleTo(s.w.form.get()));
+    QVERIFY(!s.w.Control<QAction>("ImportVertexColor1")->isEnabled());
+    QCOMPARE(clipStarts(), started);
+    QVERIFY(s.w.Control<QAction>("SaveAsBin")->isEnabled());
+  }
+
+  // A clip library whose first clip lasts NaN seconds is refused with a message: no clip is
+  // offered, and the document keeps every byte.
+  void aClipOfNoNumberOfSecondsIsRefused() {
+    Sample s;
+    QVERIFY(s.made);
+    TContainer& library = *s.w->Doc().Containers[2];
+    Bytes body(library.Bytes().begin(), library.Bytes().end());
+    const Bytes twoSeconds{0, 0, 0, 0x40};  // the first duration in the body
+    const auto at = std::search(body.begin(), body.end(), twoSeconds.begin(), twoSeconds.end());
+    QVERIFY(at != body.end());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&*at, &nan, 4);
+    library.LoadFromStream(body);
+    const Bytes saved = s.w->Doc().SaveToBytes();
+    s.Show("XGraphSet [1]");
+    QCOMPARE(s.w.dialogs->messages.size(), std::size_t{1});
+    QVERIFY2(s.w.dialogs->messages[0].text.contains("is not a finite number"),
+             qPrintable(s.w.dialogs->messages[0].text));
+    QCOMPARE(s.w.Control<QComboBox>("AnimBox")->count(), 0);
+    QVERIFY(!s.w.Control<QToolButton>("EditAnim")->isEnabled());
+    QVERIFY(s.w->Doc().SaveToBytes() == saved);
   }
 
   void anotherDocumentTakesTheSceneAway() {

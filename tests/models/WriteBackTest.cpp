@@ -117,6 +117,19 @@ TEST(WriteBack, TargetsThatCannotTakeTheMeshChangeNothing) {
   struct Case {
     const char* what;
     std::function<TContainer*(ModelScene&)> make;
+    const char* message = nullptr;  // the whole message, where it matters
+  };
+  // A second geometry that reads the shape's index set or vertices as well: rewriting them would
+  // change its mesh too.
+  const auto sharing = [](ModelScene& s, bool vertices) {
+    const ModelScene::Shape shape = s.AddShape(false);
+    TContainer* own = s.Add(XTypes::XIndexSet, IndexSet({0, 1, 2}));
+    TriangleSetRefs refs;
+    refs.faces = vertices ? own->Id : shape.indices->Id;
+    refs.coords = shape.coords->Id;
+    s.Add(XTypes::XIndexedTriangleSet, TriangleSet(refs), "other",
+          {vertices ? own : shape.indices, shape.coords, nullptr, nullptr, nullptr, nullptr});
+    return shape.shape;
   };
   const Case cases[] = {
       {"a collision geometry of five floats a vertex",
@@ -142,6 +155,12 @@ TEST(WriteBack, TargetsThatCannotTakeTheMeshChangeNothing) {
          shape.material->LoadFromStream(Bytes(20, 0));
          return shape.shape;
        }},
+      {"an index set another geometry reads", [&](ModelScene& s) { return sharing(s, false); },
+       "Can not import the mesh: XIndexedTriangleSet [10] shares its index set XIndexSet [5] with "
+       "XIndexedTriangleSet [13], which the import does not change"},
+      {"vertices another geometry reads", [&](ModelScene& s) { return sharing(s, true); },
+       "Can not import the mesh: XIndexedTriangleSet [10] shares its vertices XCoord3fSet [6] with "
+       "XIndexedTriangleSet [13], which the import does not change"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,7 +169,10 @@ TEST(WriteBack, TargetsThatCannotTakeTheMeshChangeNothing) {
     const auto before = scene.Snapshot();
     FakeUiLinks ui;
     EXPECT_FALSE(WriteBackMesh(scene.d.doc, *Imported(), *target, ".", {}, ui).Done());
-    EXPECT_EQ(ui.messages.size(), 1u);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    if (c.message) {
+      EXPECT_EQ(ui.messages[0].text, c.message);
+    }
     EXPECT_EQ(scene.Snapshot(), before);
   }
 }

@@ -556,6 +556,13 @@ TEST(Zyp3D, AWriteBackThatCannotBeDoneChangesNothing) {
          m.s.geometry->LoadFromStream(Bytes{0, 0, 0, 1, 0, 0});
        },
        nullptr},
+      {"normals another geometry reads",
+       [](ShapeModel& m) {
+         m.scene.Add(XTypes::XIndexedTriangleSet, Bytes{0, 0, 0}, "other",
+                     {nullptr, nullptr, m.s.normals, nullptr, nullptr, nullptr});
+       },
+       "Can not import the model: XIndexedTriangleSet [10] shares its normals XNormal3fSet [7] "
+       "with XIndexedTriangleSet [14], which the import does not change"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

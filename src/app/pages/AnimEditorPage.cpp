@@ -384,7 +384,9 @@ void TAnimEditorPage::Copy1Click() {
 void TAnimEditorPage::Paste1Click() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data || !data->hasText()) return;
-  editor_->Paste(FromQString(data->text()));
+  if (const TPasteResult r = editor_->Paste(FromQString(data->text())); !r.Message.empty())
+    form_.Message(ToQString(r.Message), QString::fromLatin1(kCaptionError),
+                  TMessageIcon::Exclamation);
 }
 
 // ---- Dummy attachments --------------------------------------------------------------------------

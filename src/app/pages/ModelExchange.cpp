@@ -118,8 +118,8 @@ void TModelExchange::ExportZyp3DClick() {
   if (!root) return;
   QString name = ToQString(Zyp3DExportBaseName(*root));
   TFormZyp::SanitizeFileName(name);
-  const QString file = form_.Dialogs().SaveFile(&form_, Zyp3DFilter(),
-                                                QStringLiteral("(%1).zyp3d").arg(name));
+  const QString file =
+      form_.Dialogs().SaveFile(&form_, Zyp3DFilter(), QStringLiteral("(%1).zyp3d").arg(name));
   if (file.isEmpty()) return;
   if (!SaveZyp3D(*root, form_.Doc(), EncodeFileName(file), form_).Saved) return;
   // The Image View page shows the last texture written, as a TGA export leaves it.
@@ -184,9 +184,8 @@ void TModelExchange::Import3dsClick() {
   TZyp& doc = form_.Doc();
   const TWriteBack written = Import3ds(doc, *root, EncodeFileName(file), AskThrough(form_), form_);
   if (!written.Done()) return;
-  form_.RefreshTrees(true, false);
   // The scene is built again from the written bodies, so the view shows what was imported.
-  form_.ClassTreeChange(form_.SelectedNode());
+  form_.RefreshKeepingView(false);
 }
 
 }  // namespace dravik

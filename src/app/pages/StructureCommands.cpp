@@ -43,10 +43,8 @@ bool Contains(const std::string& text, const char* part) {
 bool HasData(const TClassNode& node) {
   return std::visit(
       [](const auto& data) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(data)>, std::monostate>)
-          return false;
-        else
-          return data != nullptr;
+        if constexpr (std::is_same_v<std::decay_t<decltype(data)>, std::monostate>) return false;
+        else return data != nullptr;
       },
       node.Data());
 }
@@ -166,11 +164,11 @@ TStructureCommands::TStructureCommands(TFormZyp& form) : QObject(&form), form_(f
   ImportVertexColor1 =
       Item(PopupMenu1, "ImportVertexColor1", QStringLiteral("Import Vertex Color..."), false);
   AddXResource1 = SubMenu(PopupMenu1, "AddXResource1", QStringLiteral("Add XResource"), false);
-  const char* resourceNames[] = {"IntResources1",    "UintResources1",   "StringResources1",
-                                 "FloatResources1",  "VectorResources1", "ContainerResources1",
+  const char* resourceNames[] = {"IntResources1",   "UintResources1",   "StringResources1",
+                                 "FloatResources1", "VectorResources1", "ContainerResources1",
                                  "ColorResources1"};
-  const char* resourceCaptions[] = {"IntResources",    "UintResources",   "StringResources",
-                                    "FloatResources",  "VectorResources", "ContainerResources",
+  const char* resourceCaptions[] = {"IntResources",   "UintResources",   "StringResources",
+                                    "FloatResources", "VectorResources", "ContainerResources",
                                     "ColorResources"};
   const int resourceKinds[] = {0, 1, 2, 3, 4, 5, 7};
   for (std::size_t i = 0; i < ResourceItems.size(); ++i) {
@@ -399,7 +397,7 @@ void TStructureCommands::MergeCommand(TMergeForm form) {
     return;
   }
   // The scene shown was built from containers that now have other numbers, or are gone.
-  form_.Pages().FreeScene();
+  form_.FreeScene();
   RefreshAndSelectInserted();
 }
 
@@ -424,7 +422,7 @@ void TStructureCommands::DeleteCommand(bool fromGraph) {
     ShowRefusal(r, true);
     return;
   }
-  form_.Pages().FreeScene();
+  form_.FreeScene();
   form_.RefreshTrees(true, true);
 }
 
@@ -482,7 +480,7 @@ void TStructureCommands::XResourcesClick(int kind) {
     ShowRefusal(r, true);
     return;
   }
-  form_.Pages().FreeScene();
+  form_.FreeScene();
   RefreshAndSelectInserted();
 }
 
@@ -514,8 +512,9 @@ void TStructureCommands::ConversionCommand(TConversion conversion) {
   form_.StringTablePage().ApplyPendingStrings();
   // A refusal has been reported with its reason, and the document is as it was.
   if (!ConvertAll(form_.Doc(), conversion, form_).Done()) return;
-  form_.Pages().FreeScene();
+  // The containers keep their numbers: the model shown is built again from its new bodies.
   form_.RefreshTrees(true, true);
+  form_.ShowSceneAgain();
 }
 
 void TStructureCommands::FilltoWhite1Click() { FillCommand(255); }
@@ -527,8 +526,8 @@ void TStructureCommands::FillCommand(std::uint8_t grey) {
   if (!ConversionMenuRules(form_.Doc(), colours).XColor4ubSet) return;
   form_.StringTablePage().ApplyPendingStrings();
   if (!FillColorSet(form_.Doc(), *colours, grey, form_).Done()) return;
-  form_.Pages().FreeScene();
   form_.RefreshTrees(true, true);
+  form_.ShowSceneAgain();
 }
 
 // ---- Vertex colours -----------------------------------------------------------------------------
@@ -536,15 +535,13 @@ void TStructureCommands::FillCommand(std::uint8_t grey) {
 void TStructureCommands::ImportVertexColor1Click() {
   const TMesh* root = form_.Pages().ShownModel();
   if (!root || root->Children.empty()) return;
-  static const std::vector<TFileFilter> kVertexColorFilter = {
-      {"Vertex Color file (*.vc)", "*.vc"}};
+  static const std::vector<TFileFilter> kVertexColorFilter = {{"Vertex Color file (*.vc)", "*.vc"}};
   int filter = 1;
   const QString file = form_.Dialogs().OpenFile(&form_, kVertexColorFilter, filter, QString());
   if (file.isEmpty()) return;
   if (!ImportVertexColors(form_.Doc(), *root, EncodeFileName(file), form_).Done()) return;
-  form_.RefreshTrees(true, true);
   // The scene is built again from the new colours.
-  form_.ClassTreeChange(form_.SelectedNode());
+  form_.RefreshKeepingView(true);
 }
 
 }  // namespace dravik
