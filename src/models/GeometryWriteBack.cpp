@@ -82,7 +82,17 @@ void CollisionGeometry(TStagedEdits& edits, const TMesh& scratch, TContainer& c)
     return o;
   });
   const std::uint64_t s = at.Stride;
-  if (s * scratch.Faces.size() > kMaxVarInt || s * scratch.Vertices.size() > kMaxVarInt)
+  // Readers take the vertex count as the largest index plus 1 and the stride from it, so vertices
+  // after the last one a face uses must not be written: they would change the stride read back.
+  std::size_t vertices = scratch.Vertices.size();
+  if (!scratch.Faces.empty()) {
+    std::size_t used = 0;
+    for (const TFace& f : scratch.Faces)
+      used = std::max<std::size_t>({used, f.a + std::size_t{1}, f.b + std::size_t{1},
+                                    f.c + std::size_t{1}});
+    vertices = std::min(vertices, used);
+  }
+  if (s * scratch.Faces.size() > kMaxVarInt || s * vertices > kMaxVarInt)
     RefuseFor(c, "the mesh is too large for its lists");
   std::vector<std::uint8_t> body(old.begin(),
                                  old.begin() + static_cast<std::ptrdiff_t>(at.ListsStart));
@@ -92,8 +102,9 @@ void CollisionGeometry(TStagedEdits& edits, const TMesh& scratch, TContainer& c)
     if (s == 4) w.U16(0);
     w.U16(f.a).U16(f.b).U16(f.c);
   }
-  w.VarInt(static_cast<std::uint32_t>(s * scratch.Vertices.size()));
-  for (const TVec3& p : scratch.Vertices) {
+  w.VarInt(static_cast<std::uint32_t>(s * vertices));
+  for (std::size_t i = 0; i < vertices; ++i) {
+    const TVec3& p = scratch.Vertices[i];
     w.F32(p.x).F32(p.y).F32(p.z);
     if (s == 4) w.F32(1.0f);
   }

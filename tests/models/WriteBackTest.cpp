@@ -99,18 +99,25 @@ TEST(WriteBack, ACollisionGeometryKeepsItsStride) {
        {0, 0, 1, 2, 0, 2, 1, 3},
        {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ModelScene scene;
-    TContainer* target =
-        scene.Add(XTypes::XCollisionGeometry, CollisionGeometry(c.indices, c.values));
-    TMesh mesh(nullptr);
-    mesh.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-    mesh.Faces = {{0, 1, 2, 0}, {2, 1, 3, 0}};
-    FakeUiLinks ui;
-    ASSERT_TRUE(WriteBackMesh(scene.d.doc, mesh, *target, ".", {}, ui).Done());
-    EXPECT_EQ(BodyOf(target), CollisionGeometry(c.newIndices, c.newValues));
-  }
+  // The geometry's vertex count is read back as its largest index plus 1, so vertices after the
+  // last one a face uses are left out; written, they would change the stride read next time.
+  for (const bool unusedLast : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (unusedLast ? ", an unused last vertex" : ""));
+      ModelScene scene;
+      TContainer* target =
+          scene.Add(XTypes::XCollisionGeometry, CollisionGeometry(c.indices, c.values));
+      TMesh mesh(nullptr);
+      mesh.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+      if (unusedLast) mesh.Vertices.push_back({5, 5, 5});
+      mesh.Faces = {{0, 1, 2, 0}, {2, 1, 3, 0}};
+      FakeUiLinks ui;
+      ASSERT_TRUE(WriteBackMesh(scene.d.doc, mesh, *target, ".", {}, ui).Done());
+      EXPECT_EQ(BodyOf(target), CollisionGeometry(c.newIndices, c.newValues));
+      // And the geometry takes the mesh again with the same stride.
+      ASSERT_TRUE(WriteBackMesh(scene.d.doc, mesh, *target, ".", {}, ui).Done());
+      EXPECT_EQ(BodyOf(target), CollisionGeometry(c.newIndices, c.newValues));
+    }
 }
 
 TEST(WriteBack, TargetsThatCannotTakeTheMeshChangeNothing) {
