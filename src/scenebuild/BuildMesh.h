@@ -18,6 +18,7 @@
 #include "scene/SceneRoot.h"
 #include "scene/ViewCamera.h"
 #include "scene/ZypMeshLib.h"
+#include "scenebuild/BuiltNodes.h"
 #include "scenebuild/TextureUpload.h"
 
 namespace dravik {
@@ -98,8 +99,12 @@ class TMeshBuilder {
 
  private:
   TMesh& NewNode(Slot& slot, const TContainer& c, const char* kind);
+  // The first node of the tree made from a container, other than `except`.
+  TMesh* FindBuilt(std::int32_t index, const TMesh* except);
   void BuildLink(const TContainer& c, std::size_t link, Slot& slot);
   void BuildLinks(const TContainer& c, Slot& slot);
+  // Builds a link into entry i of a node's children.
+  void BuildChild(TMesh& node, const TContainer& c, std::size_t link, std::size_t i);
   void BuildChildren(TMesh& node, const TContainer& c, std::size_t firstLink, std::size_t count);
   void Dispatch(TContainer& c, Slot& slot, bool onPath);
 
@@ -122,6 +127,11 @@ class TMeshBuilder {
   TMeshBuildFlags flags_;
   std::unordered_set<const TContainer*> path_;
   bool tooDeep_ = false;
+  // Builds into the root's slot of a tree that was empty keep their nodes by container; one into
+  // a tree built before (a mesh attached to a dummy) searches the tree.
+  bool indexed_;
+  TBuiltNodes built_;
+  bool slotInTree_ = true;  // the slot being built into is part of the tree
 };
 
 // What building the scene of a selected container found; the window's scene record is filled
