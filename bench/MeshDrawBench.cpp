@@ -232,7 +232,7 @@ class ReferenceScene : public IScenePasses {
  public:
   ReferenceScene(TOpenGLBox& box, T3DView& view, TMesh& root) : box_(box), view_(view) {
     for (const auto& child : root.Children)
-      shapes_.push_back({child.get(), FlatFaceIndices(child->Faces)});
+      shapes_.push_back({child.get(), FaceDrawData(child->Faces).Indices});
   }
   bool HasRoot() const override { return true; }
   void DrawPass(int pass) override {
