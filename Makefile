@@ -41,6 +41,7 @@ bench: deps
 	$(BENCH_DIR)/bench/walk_bench
 	$(BENCH_DIR)/bench/dxt_bench
 	$(BENCH_DIR)/bench/model_bench
+	$(BENCH_DIR)/bench/scene_build_bench
 
 # Fuzzes every reader of outside bytes (fuzz/), each for its share of FUZZ_SECONDS, starting from
 # the seeds its replay driver writes (not part of `make test`). Findings land in build/fuzz/findings.
