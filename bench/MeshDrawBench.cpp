@@ -1,10 +1,17 @@
 // Drawing a large model in the 3D view: a generated document of textured, lit, vertex-coloured
-// shapes is walked and built into scene nodes, then drawn frame after frame by the view's node
-// drawing, beside a reference that draws the same triangles in the same state from plain vertex
-// arrays with index lists made once. The ratio of the two frame rates is what the node drawing's
-// own work every frame (checking every face against its arrays, its index list, its state) costs.
+// shapes (516,128 triangles) is walked and built into scene nodes, then drawn frame after frame
+// by the view's node drawing, beside a reference that draws the same triangles in the same state
+// from plain vertex arrays with index lists made once. The ratio of the two frame rates is what
+// the node drawing's own work every frame (its state, its checks, its index lists) costs.
+//
+// Before that, the model is selected again and again as a click on it selects it: the scene
+// built, its texture uploaded and its first frame drawn, timed as a ratio to drawing the built
+// model once.
 //
 // Needs a display with OpenGL: run under `xvfb-run -a` (Mesa's software renderer there).
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
@@ -17,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelDocs.h"
 #include "animation/AnimationState.h"
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
@@ -30,62 +38,19 @@
 #include "schema/SchemaWalk.h"
 
 using namespace dravik;
+using namespace dravik::bench;
 
 namespace {
 
 constexpr int kShapes = 16;  // in a 4 x 4 layout
-constexpr int kGrid = 120;   // squares along each side of a shape: 2 x 120 x 120 triangles
+constexpr int kGrid = 127;   // squares along each side of a shape: 2 x 127 x 127 triangles
 constexpr int kFrames = 10;  // timed frames of each kind in a round
 constexpr int kRounds = 3;
 constexpr double kTarget = 0.75;  // the nodes' frame rate at least this share of the reference's
-
-// A document built container by container, Ids in the order added.
-class ModelWriter {
- public:
-  ModelWriter() {
-    doc_.InitHeader();
-    doc_.Strings = {"", "model", "shape", "shader", "wood.tga"};
-    doc_.Containers.Add(std::make_unique<TContainer>(&doc_.Containers, 0));
-  }
-  // Reserves the next Id for a container of a type; the types must come grouped.
-  std::uint32_t Reserve(XTypes type) {
-    auto c = std::make_unique<TContainer>(&doc_.Containers, doc_.Containers.Count());
-    c->Type = type;
-    c->HasTag = true;
-    const auto id = static_cast<std::uint32_t>(doc_.Containers.Count());
-    doc_.Containers.Add(std::move(c));
-    if (types_.empty() || types_.back().first != type) types_.push_back({type, 0});
-    ++types_.back().second;
-    return id;
-  }
-  void Fill(std::uint32_t id, std::vector<std::uint8_t> body) {
-    doc_.Containers[static_cast<std::int32_t>(id)]->LoadFromStream(std::move(body));
-  }
-  TZyp& Finish(std::uint32_t root) {
-    for (const auto& [type, count] : types_) {
-      TZypTypeRecord rec;
-      std::memcpy(rec.Bytes.data(), "TYPE", 4);
-      rec.SetName(XTypeName(type));
-      rec.SetCount(count);
-      doc_.Types.push_back(rec);
-    }
-    doc_.Header.SetTypeCount(static_cast<std::uint32_t>(types_.size()));
-    doc_.Header.SetContainerCount(static_cast<std::uint32_t>(doc_.Containers.Count() - 1));
-    doc_.Header.SetRootIndex(root);
-    doc_.Root = doc_.Containers[static_cast<std::int32_t>(root)];
-    return doc_;
-  }
-
- private:
-  TZyp doc_;
-  std::vector<std::pair<XTypes, std::uint32_t>> types_;
-};
-
-std::vector<std::uint8_t> Body() { return {0, 0, 0}; }
-
-void Bounds(ByteWriter& w, float radius, std::uint32_t name) {
-  w.F32(0).F32(0).F32(0).F32(radius).I32(0).VarInt(name);
-}
+constexpr int kSelectRounds = 6;
+// A click on the model drawn within the time of two drawings of it: building and uploading it
+// cost no more than drawing it once.
+constexpr double kSelectTarget = 2.0;
 
 // Shape k: a wavy square of kGrid x kGrid squares, 8 units wide, its corner at its place in the
 // layout; normals up, colours and texture coordinates across it.
@@ -232,7 +197,7 @@ class ReferenceScene : public IScenePasses {
  public:
   ReferenceScene(TOpenGLBox& box, T3DView& view, TMesh& root) : box_(box), view_(view) {
     for (const auto& child : root.Children)
-      shapes_.push_back({child.get(), FlatFaceIndices(child->Faces)});
+      shapes_.push_back({child.get(), FaceDrawData(child->Faces).Indices});
   }
   bool HasRoot() const override { return true; }
   void DrawPass(int pass) override {
@@ -275,6 +240,20 @@ class ReferenceScene : public IScenePasses {
 };
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+// The parts of a selection, in milliseconds, and the pages of memory first touched on the way
+// (each a page fault, which on some virtual machines costs as much as the work itself).
+struct TSelectTimes {
+  double Build = 0, Upload = 0, FirstFrame = 0;
+  long BuildPages = 0, FramePages = 0;
+  double Total() const { return Build + Upload + FirstFrame; }
+};
+
+long PagesTouched() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 // Milliseconds a frame, over kFrames frames after two untimed ones. The view's own frames work
 // out the nodes' pose first, as its paint does.
@@ -325,7 +304,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  ModelWriter writer;
+  ModelWriter writer({"", "model", "shape", "shader", "wood.tga"});
   TZyp& doc = BuildDocument(writer);
   QElapsedTimer t;
   t.start();
@@ -334,18 +313,48 @@ int main(int argc, char** argv) {
   const double walk = Ms(t);
   TSceneRoot root(&doc.Containers);
   QuietHost host;
-  t.start();
-  const TMeshBuild built = BuildMesh(doc, root, host, view.TextureQueue(), *doc.Root);
-  const double build = Ms(t);
-  if (!built.Error.empty() || !root.Mesh() || root.Mesh()->Children.size() != kShapes) {
-    std::printf("mesh_draw_bench: the model did not build (%s)\n", built.Error.c_str());
-    return 1;
-  }
-  view.UploadQueuedTextures();
-  view.Meshes().SetRoot(&root);
   TViewCamera& camera = view.State().ViewCamera;
   camera.Pitch = -35;
   camera.Distance = 90;
+  box->makeCurrent();
+  TGL& gl = *box->GL();
+
+  // Select to drawn: what a click on the model costs before the view shows it: the scene built,
+  // its texture uploaded and the first frame drawn. Each selection starts from an empty scene
+  // whose memory the allocator has given back, as on a first look at a model. The first of the
+  // run also meets the GL driver making its pipeline for this state.
+  std::vector<TSelectTimes> selections;
+  for (int round = 0; round < kSelectRounds; ++round) {
+    view.Meshes().SetRoot(nullptr);
+    root.Clear();
+    malloc_trim(0);
+    TSelectTimes times;
+    const long pagesBefore = PagesTouched();
+    t.start();
+    const TMeshBuild built = BuildMesh(doc, root, host, view.TextureQueue(), *doc.Root);
+    times.Build = Ms(t);
+    times.BuildPages = PagesTouched() - pagesBefore;
+    if (!built.Error.empty() || !root.Mesh() || root.Mesh()->Children.size() != kShapes) {
+      std::printf("mesh_draw_bench: the model did not build (%s)\n", built.Error.c_str());
+      return 1;
+    }
+    t.start();
+    view.UploadQueuedTextures();
+    times.Upload = Ms(t);
+    const long framePagesBefore = PagesTouched();
+    t.start();
+    view.Meshes().SetRoot(&root);
+    view.Meshes().EvaluatePose();
+    RenderScene(gl, box->Font(), view.State(), TFrameInputs{}, view.Meshes());
+    gl.glFinish();
+    times.FirstFrame = Ms(t);
+    times.FramePages = PagesTouched() - framePagesBefore;
+    selections.push_back(times);
+  }
+  const TSelectTimes first = selections.front();
+  const TSelectTimes again = *std::min_element(
+      selections.begin() + 1, selections.end(),
+      [](const TSelectTimes& a, const TSelectTimes& b) { return a.Total() < b.Total(); });
 
   std::size_t triangles = 0;
   for (const auto& child : root.Mesh()->Children) triangles += child->Faces.size();
@@ -359,12 +368,25 @@ int main(int argc, char** argv) {
   const double ratio = plain / nodes;
   std::printf("mesh_draw_bench: %d textured shapes, %zu triangles, %dx%d view, %s\n", kShapes,
               triangles, view.State().ViewWidth, view.State().ViewHeight,
-              reinterpret_cast<const char*>(box->GL()->glGetString(GL_RENDERER)));
-  std::printf("  walk %.1f ms, build %.1f ms\n", walk, build);
+              reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)));
+  std::printf("  walk %.1f ms\n", walk);
   std::printf("  scene nodes:           %7.2f frames/s (%.1f ms a frame)\n", 1000 / nodes, nodes);
   std::printf("  reference (arrays):    %7.2f frames/s (%.1f ms a frame)\n", 1000 / plain, plain);
   std::printf("  ratio %.2f, target at least %.2f: %s\n", ratio, kTarget,
-              ratio >= kTarget ? "met" : "NOT MET");
+              ratio >= kTarget ? "met" : "MISSED");
+  const auto printSelection = [nodes](const std::string& what, const TSelectTimes& times) {
+    const double selectRatio = times.Total() / nodes;
+    std::printf(
+        "  %-21s %7.1f ms: build %.1f (%ld fresh pages), texture %.1f, first frame %.1f "
+        "(%ld fresh pages)\n",
+        (what + ":").c_str(), times.Total(), times.Build, times.BuildPages, times.Upload,
+        times.FirstFrame, times.FramePages);
+    std::printf("    ratio to drawing it once (%.1f ms) %.2f, target at most %.2f: %s\n", nodes,
+                selectRatio, kSelectTarget, selectRatio <= kSelectTarget ? "met" : "MISSED");
+  };
+  std::printf("  select to drawn:\n");
+  printSelection("first of the run", first);
+  printSelection("again (best of " + std::to_string(kSelectRounds - 1) + ")", again);
   view.Meshes().SetRoot(nullptr);
   return 0;
 }

@@ -27,7 +27,8 @@ const fuzz::THeapBound fuzz::kHeapBound{512, std::size_t{160} << 20};
 namespace {
 
 void Draw(TMesh& node) {
-  if (FacesFitSources(node, ChooseFaceSources(node))) FlatFaceIndices(node.Faces);
+  const TFaceDrawData faces = FaceDrawData(node.Faces);
+  FacesFitSources(faces.Corners, ChooseFaceSources(node));
   for (const auto& child : node.Children)
     if (child) Draw(*child);
 }

@@ -4,7 +4,9 @@
 // was read before stays in the node.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "document/ByteReader.h"
@@ -30,34 +32,23 @@ TVec3 Point(ByteReader& r) {
   return {x, y, z};
 }
 
-AVer Points(ByteReader& r, std::uint64_t n) {
-  r.Need(n * 12);
-  AVer out(static_cast<std::size_t>(n));
-  for (auto& p : out) p = Point(r);
+// n records copied as they lie: the stored points, vectors, coordinate pairs and colours have the
+// layout of the node's arrays (little-endian, as the reader assumes). One check covers the whole
+// run, so a count the data does not hold ends the reading before anything is allocated.
+template <typename T>
+std::vector<T> Records(ByteReader& r, std::uint64_t n) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const std::span<const std::uint8_t> bytes = r.Take(n * sizeof(T));
+  std::vector<T> out(static_cast<std::size_t>(n));
+  if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
   return out;
 }
+static_assert(sizeof(TVec3) == 12 && sizeof(TTCoord) == 8 && sizeof(TUColor) == 4 &&
+              sizeof(TFColor) == 16);
 
-ATCoord TexCoords(ByteReader& r, std::uint64_t n) {
-  r.Need(n * 8);
-  ATCoord out(static_cast<std::size_t>(n));
-  for (auto& t : out) {
-    t.u = r.F32();
-    t.v = r.F32();
-  }
-  return out;
-}
-
-AFColor FloatColors(ByteReader& r, std::uint64_t n) {
-  r.Need(n * 16);
-  AFColor out(static_cast<std::size_t>(n));
-  for (auto& c : out) {
-    c.R = r.F32();
-    c.G = r.F32();
-    c.B = r.F32();
-    c.A = r.F32();
-  }
-  return out;
-}
+AVer Points(ByteReader& r, std::uint64_t n) { return Records<TVec3>(r, n); }
+ATCoord TexCoords(ByteReader& r, std::uint64_t n) { return Records<TTCoord>(r, n); }
+AFColor FloatColors(ByteReader& r, std::uint64_t n) { return Records<TFColor>(r, n); }
 
 // A varint count and that many points of three floats.
 AVer CountedPoints(ByteReader& r) { return Points(r, ReadVarIntCount(r)); }
@@ -67,23 +58,38 @@ AVer CountedPoints(ByteReader& r) { return Points(r, ReadVarIntCount(r)); }
 AVer ScaledPoints(ByteReader& r) {
   const int e = r.U8();
   const std::uint64_t n = ReadVarIntCount(r);
-  r.Need(n * 6);
+  const auto values = Records<std::int16_t>(r, n * 3);
   AVer out(static_cast<std::size_t>(n));
-  for (auto& p : out) {
-    p.x = std::ldexp(static_cast<float>(r.I16()), -e);
-    p.y = std::ldexp(static_cast<float>(r.I16()), -e);
-    p.z = std::ldexp(static_cast<float>(r.I16()), -e);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i].x = std::ldexp(static_cast<float>(values[3 * i]), -e);
+    out[i].y = std::ldexp(static_cast<float>(values[3 * i + 1]), -e);
+    out[i].z = std::ldexp(static_cast<float>(values[3 * i + 2]), -e);
   }
   return out;
 }
 
 // A varint count and that many 16-bit indices.
-IFace CountedWords(ByteReader& r) {
-  const std::uint64_t n = ReadVarIntCount(r);
-  r.Need(n * 2);
-  IFace out(static_cast<std::size_t>(n));
-  for (auto& i : out) i = r.U16();
-  return out;
+IFace CountedWords(ByteReader& r) { return Records<std::uint16_t>(r, ReadVarIntCount(r)); }
+
+// n / 3 faces of three indices each from n stored indices of type T (bytes or words); a last
+// incomplete face is passed over.
+template <typename T>
+AFace IndexedFaces(ByteReader& r, std::uint64_t n) {
+  const std::span<const std::uint8_t> bytes = r.Take(n * sizeof(T));
+  AFace faces(static_cast<std::size_t>(n / 3));
+  const std::uint8_t* at = bytes.data();
+  const auto next = [&at] {
+    T v;
+    std::memcpy(&v, at, sizeof(T));
+    at += sizeof(T);
+    return static_cast<std::uint16_t>(v);
+  };
+  for (TFace& f : faces) {
+    f.a = next();
+    f.b = next();
+    f.c = next();
+  }
+  return faces;
 }
 
 bool IsDegenerate(const TFace& f) { return f.a == f.b || f.b == f.c || f.c == f.a; }
@@ -118,7 +124,7 @@ class TGeometryReading {
     }
     if (weightRef_ != 0) Weights();
     if (!Faces()) return;
-    for (const TVec3& v : node_.Vertices) node_.AddBoundsPoint(v);
+    GrowBox(node_.BoundsMin, node_.BoundsMax, node_.Vertices);
   }
 
  private:
@@ -217,19 +223,16 @@ class TGeometryReading {
     r.Skip(ReadVarIntCount(r));  // ComponentOffset
     r.Skip(12);                  // BoundsComponentOffset and the two masks
     ReadVarInt(r);               // Data
-    const std::uint64_t stride = 12 + (normals ? 12 : 0) + (texCoords ? 8 : 0);
-    r.Need(v * stride);
+    const std::size_t stride = 12 + (normals ? 12 : 0) + (texCoords ? 8 : 0);
+    const std::uint8_t* at = r.Take(v * stride).data();
     const auto n = static_cast<std::size_t>(v);
     AVer positions(n);
     AVer normalList(normals ? n : 0);
     ATCoord coordList(texCoords ? n : 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      positions[i] = Point(r);
-      if (normals) normalList[i] = Point(r);
-      if (texCoords) {
-        coordList[i].u = r.F32();
-        coordList[i].v = r.F32();
-      }
+    for (std::size_t i = 0; i < n; ++i, at += stride) {
+      std::memcpy(&positions[i], at, 12);
+      if (normals) std::memcpy(&normalList[i], at + 12, 12);
+      if (texCoords) std::memcpy(&coordList[i], at + stride - 8, 8);
     }
     node_.Vertices = std::move(positions);
     if (normals) node_.Normals = std::move(normalList);
@@ -297,16 +300,7 @@ class TGeometryReading {
       if (!colours) return false;
       if (colours->Type == XTypes::XColor4ubSet) {
         ByteReader cr = BodyReader(*colours);
-        const std::uint64_t n = ReadVarIntCount(cr);
-        cr.Need(n * 4);
-        AUColor list(static_cast<std::size_t>(n));
-        for (auto& col : list) {
-          col.R = cr.U8();
-          col.G = cr.U8();
-          col.B = cr.U8();
-          col.A = cr.U8();
-        }
-        node_.Colors = std::move(list);
+        node_.Colors = Records<TUColor>(cr, ReadVarIntCount(cr));
         if (!lists_.colour.empty()) Reindex(node_.Colors, lists_.colour);
       } else if (colours->Type != XTypes::XConstColorSet) {
         return false;
@@ -400,30 +394,14 @@ class TGeometryReading {
         node_.Faces = StripToFaces(lists_.position);
       } else {
         ByteReader r = BodyReader(*c);
-        const std::uint64_t n = ReadVarIntCount(r);
-        r.Need(n);
-        AFace faces(static_cast<std::size_t>(n / 3));
-        for (auto& f : faces) {
-          f.a = r.U8();
-          f.b = r.U8();
-          f.c = r.U8();
-        }
-        node_.Faces = std::move(faces);
+        node_.Faces = IndexedFaces<std::uint8_t>(r, ReadVarIntCount(r));
       }
     } else if (c->Type == XTypes::XIndexSet) {
       ByteReader r = BodyReader(*c);
       if (strip_) {
         node_.Faces = StripToFaces(CountedWords(r));
       } else {
-        const std::uint64_t n = ReadVarIntCount(r);
-        r.Need(n * 2);
-        AFace faces(static_cast<std::size_t>(n / 3));
-        for (auto& f : faces) {
-          f.a = r.U16();
-          f.b = r.U16();
-          f.c = r.U16();
-        }
-        node_.Faces = std::move(faces);
+        node_.Faces = IndexedFaces<std::uint16_t>(r, ReadVarIntCount(r));
       }
     } else {
       return false;
@@ -464,6 +442,8 @@ IFace TMesh::ReadIndexList(std::int32_t index) const {
 
 AFace StripToFaces(std::span<const std::uint16_t> strip) {
   AFace faces;
+  // At most a face per window: growing by doubling would copy the faces and touch twice the memory.
+  faces.reserve(strip.size() > 2 ? strip.size() - 2 : 0);
   for (std::size_t j = 0; j + 2 < strip.size(); ++j) {
     std::uint16_t a = strip[j];
     const std::uint16_t b = strip[j + 1];

@@ -1,5 +1,6 @@
 #include "scene/NodeDrawData.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dravik {
@@ -68,28 +69,27 @@ TFaceSources ChooseFaceSources(const TMesh& node) {
   return s;
 }
 
-bool FacesFitSources(const TMesh& node, const TFaceSources& s) {
-  if (!s.Positions) return false;
-  // The shortest array in use bounds every index.
-  std::size_t length = s.Positions->size();
-  const auto shorten = [&](const auto* array) {
-    if (array && array->size() < length) length = array->size();
-  };
-  shorten(s.Normals);
-  shorten(s.ByteColors);
-  shorten(s.FloatColors);
-  shorten(s.TexCoords0);
-  shorten(s.TexCoords1);
-  for (const TFace& f : node.Faces)
-    if (f.a >= length || f.b >= length || f.c >= length) return false;
-  return true;
+TFaceDrawData FaceDrawData(const AFace& faces) {
+  TFaceDrawData d;
+  d.Indices.resize(faces.size() * 3);
+  std::uint16_t highest = 0;
+  std::uint16_t* out = d.Indices.data();
+  for (const TFace& f : faces) {
+    out[0] = f.a;
+    out[1] = f.b;
+    out[2] = f.c;
+    out += 3;
+    highest = std::max({highest, f.a, f.b, f.c});
+  }
+  d.Corners = faces.empty() ? 0 : std::size_t{highest} + 1;
+  return d;
 }
 
-std::vector<std::uint16_t> FlatFaceIndices(const AFace& faces) {
-  std::vector<std::uint16_t> indices;
-  indices.reserve(faces.size() * 3);
-  for (const TFace& f : faces) indices.insert(indices.end(), {f.a, f.b, f.c});
-  return indices;
+bool FacesFitSources(std::size_t corners, const TFaceSources& s) {
+  if (!s.Positions) return false;
+  const auto holds = [corners](const auto* array) { return !array || array->size() >= corners; };
+  return holds(s.Positions) && holds(s.Normals) && holds(s.ByteColors) && holds(s.FloatColors) &&
+         holds(s.TexCoords0) && holds(s.TexCoords1);
 }
 
 std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax) {

@@ -99,14 +99,20 @@ struct TFaceSources {
 // or TexCoords1 again when they have no second set.
 TFaceSources ChooseFaceSources(const TMesh& node);
 
-// Whether every index of every face is below the length of every array in use (and there are
-// positions). When one is not, the drawing of the node fails before anything is sent.
-bool FacesFitSources(const TMesh& node, const TFaceSources& sources);
+// What drawing a node's faces needs of them, worked out once for as long as the faces stay: their
+// indices in one list, three a face in the face's order (a, b, c), so that the sources drawn as
+// indexed arrays with it give every corner its texture coordinates, colour, normal and position
+// at the face's index for that corner; and how many entries of each source the faces read (one
+// past their highest index, 0 without faces).
+struct TFaceDrawData {
+  std::vector<std::uint16_t> Indices;
+  std::size_t Corners = 0;
+};
+TFaceDrawData FaceDrawData(const AFace& faces);
 
-// The faces' indices in one list, three a face in the face's order (a, b, c): the sources drawn
-// as indexed arrays with it give every corner its texture coordinates, colour, normal and
-// position at the face's index for that corner.
-std::vector<std::uint16_t> FlatFaceIndices(const AFace& faces);
+// Whether faces reading `corners` entries fit every array in use (and there are positions). When
+// they do not, the drawing of the node fails before anything is sent.
+bool FacesFitSources(std::size_t corners, const TFaceSources& sources);
 
 // ---- Bounding-box display ----------------------------------------------------------------------
 

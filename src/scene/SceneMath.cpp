@@ -81,6 +81,14 @@ void GrowBox(TVec3& boxMin, TVec3& boxMax, const TVec3& p) {
   if (p.z < boxMin.z) boxMin.z = p.z;
 }
 
+void GrowBox(TVec3& boxMin, TVec3& boxMax, std::span<const TVec3> points) {
+  // The box in locals: the compiler need not assume a point aliases it.
+  TVec3 lo = boxMin, hi = boxMax;
+  for (const TVec3& p : points) GrowBox(lo, hi, p);
+  boxMin = lo;
+  boxMax = hi;
+}
+
 double Length(const TVec3D& v) { return std::sqrt(Dot(v, v)); }
 
 bool IsFinite(const TVec3D& v) {

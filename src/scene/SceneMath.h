@@ -95,5 +95,7 @@ inline constexpr double Radians(double degrees) { return degrees * std::numbers:
 // Grows a box by a point: per axis, a point above the maximum becomes the maximum and a point below
 // the minimum becomes the minimum (independently, so an inverted box grows to the point itself).
 void GrowBox(TVec3& boxMin, TVec3& boxMax, const TVec3& p);
+// The same for every point in turn.
+void GrowBox(TVec3& boxMin, TVec3& boxMax, std::span<const TVec3> points);
 
 }  // namespace dravik

@@ -64,11 +64,11 @@ TContainer* LinkAt(const TContainer& c, std::size_t i) {
 }
 
 // The first node of the tree, in FindByIndex's order, built from a container, other than `self`.
-const TMesh* FindOtherByIndex(const TMesh* root, std::int32_t index, const TMesh* self) {
+TMesh* FindOtherByIndex(TMesh* root, std::int32_t index, const TMesh* self) {
   if (!root) return nullptr;
-  std::vector<const TMesh*> stack{root};
+  std::vector<TMesh*> stack{root};
   while (!stack.empty()) {
-    const TMesh* node = stack.back();
+    TMesh* node = stack.back();
     stack.pop_back();
     if (node != self && node->Index == index) return node;
     for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
@@ -252,7 +252,7 @@ std::size_t SceneByteBudget(const TZyp& doc) {
 TMeshBuilder::TMeshBuilder(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploads& textures,
                            TAnimationState* animation, std::size_t byteBudget)
     : doc_(doc), root_(root), host_(host), textures_(textures), animation_(animation),
-      byteBudget_(byteBudget) {
+      byteBudget_(byteBudget), indexed_(root.Mesh() == nullptr) {
   const TBuildEdition edition = EditionOf(doc);
   editionQC_ = edition.QC;
 }
@@ -264,10 +264,17 @@ void TMeshBuilder::SpendNodeData(const TMesh& node, std::size_t before) {
 
 TMesh& TMeshBuilder::NewNode(Slot& slot, const TContainer& c, const char* kind) {
   bytesSpent_ += sizeof(TMesh);
+  TMesh* const replaced = slot.get();
   TMesh* node = root_.Put(slot, root_.NewNode());
   node->Index = c.Id;
   node->Kind = kind;
+  if (indexed_) built_.Made(*node, replaced, slotInTree_);
   return *node;
+}
+
+TMesh* TMeshBuilder::FindBuilt(std::int32_t index, const TMesh* except) {
+  if (indexed_) return built_.First(index, except);
+  return FindOtherByIndex(root_.Mesh(), index, except);
 }
 
 void TMeshBuilder::BuildLink(const TContainer& c, std::size_t link, Slot& slot) {
@@ -278,14 +285,23 @@ void TMeshBuilder::BuildLinks(const TContainer& c, Slot& slot) {
   for (std::size_t i = 0; i < c.Childs.size(); ++i) BuildLink(c, i, slot);
 }
 
+void TMeshBuilder::BuildChild(TMesh& node, const TContainer& c, std::size_t link, std::size_t i) {
+  const bool outer = slotInTree_;
+  slotInTree_ = !indexed_ || built_.InTree(node);
+  BuildLink(c, link, node.Children[i]);
+  slotInTree_ = outer;
+}
+
 void TMeshBuilder::BuildChildren(TMesh& node, const TContainer& c, std::size_t firstLink,
                                  std::size_t count) {
   node.Children.resize(count);
-  for (std::size_t i = 0; i < count; ++i) BuildLink(c, firstLink + i, node.Children[i]);
+  for (std::size_t i = 0; i < count; ++i) BuildChild(node, c, firstLink + i, i);
 }
 
 void TMeshBuilder::BuildMesh(TContainer* container, Slot& slot) {
   if (!container) return;
+  // Nodes built into any other slot than the root's are not made in the tree's order.
+  if (path_.empty() && &slot != &root_.Slot()) indexed_ = false;
   const bool onPath = path_.contains(container);
   if (onPath && !IsGroup(container->Type)) return;
   if (path_.size() >= kMaxBuildDepth) {
@@ -342,7 +358,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
     case XTypes::XCollisionData: {
       TMesh& node = NewNode(slot, c, "CD");
       node.Children.resize(links);
-      for (std::size_t i = 1; i < links; ++i) BuildLink(c, i, node.Children[i]);
+      for (std::size_t i = 1; i < links; ++i) BuildChild(node, c, i, i);
       node.Name = c.Name;
       break;
     }
@@ -353,6 +369,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
       } else {
         node->Index = c.Id;
         node->Kind = "CG";
+        if (indexed_) built_.Reindexed(*node);
       }
       const std::size_t before = NodeDataBytes(*node);
       node->ReadCollisionGeometry(&c, host_.Camera());
@@ -480,7 +497,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
 // like the first; the first appearance builds fully.
 void TMeshBuilder::GroupRule(TContainer& c, Slot& slot, bool onPath) {
   TMesh& node = NewNode(slot, c, "GR");
-  const TMesh* earlier = FindOtherByIndex(root_.Mesh(), c.Id, &node);
+  const TMesh* earlier = FindBuilt(c.Id, &node);
   if (earlier || onPath) {
     // An ancestor on the build path has no name yet: the leaf takes the one it will get.
     node.Name = earlier && !onPath ? earlier->Name : c.Name;
@@ -496,7 +513,7 @@ void TMeshBuilder::GroupRule(TContainer& c, Slot& slot, bool onPath) {
   if (transform && transform->Type == XTypes::XDetailSwitch && links > 2) count = 1;
   node.Children.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    BuildLink(c, i + 1, node.Children[i]);
+    BuildChild(node, c, i + 1, i);
     const TMesh* child = node.Children[i].get();
     if (!child) continue;
     if (i == 0) {
@@ -518,7 +535,7 @@ void TMeshBuilder::SkinShapeRule(TContainer& c, Slot& slot) {
   node.Bones.resize(bones);
   for (std::size_t i = 0; i < bones; ++i) {
     const TContainer* bone = LinkAt(c, i);
-    node.Bones[i] = bone && root_.Mesh() ? root_.Mesh()->FindByIndex(bone->Id) : nullptr;
+    node.Bones[i] = bone ? FindBuilt(bone->Id, nullptr) : nullptr;
   }
   // The geometry set, which fills this node, and the shader.
   BuildLink(c, bones, slot);

@@ -19,6 +19,7 @@
 #include "scene/SceneRoot.h"
 #include "scene/ViewCamera.h"
 #include "scene/ZypMeshLib.h"
+#include "scenebuild/BuiltNodes.h"
 #include "scenebuild/TextureUpload.h"
 
 namespace dravik {
@@ -114,8 +115,12 @@ class TMeshBuilder {
   TMesh& NewNode(Slot& slot, const TContainer& c, const char* kind);
   // Counts what reading a container added to a node's arrays (their bytes before the read given).
   void SpendNodeData(const TMesh& node, std::size_t before);
+  // The first node of the tree made from a container, other than `except`.
+  TMesh* FindBuilt(std::int32_t index, const TMesh* except);
   void BuildLink(const TContainer& c, std::size_t link, Slot& slot);
   void BuildLinks(const TContainer& c, Slot& slot);
+  // Builds a link into entry i of a node's children.
+  void BuildChild(TMesh& node, const TContainer& c, std::size_t link, std::size_t i);
   void BuildChildren(TMesh& node, const TContainer& c, std::size_t firstLink, std::size_t count);
   void Dispatch(TContainer& c, Slot& slot, bool onPath);
 
@@ -141,6 +146,11 @@ class TMeshBuilder {
   std::size_t byteBudget_;
   std::size_t bytesSpent_ = 0;
   bool tooLarge_ = false;
+  // Builds into the root's slot of a tree that was empty keep their nodes by container; one into
+  // a tree built before (a mesh attached to a dummy) searches the tree.
+  bool indexed_;
+  TBuiltNodes built_;
+  bool slotInTree_ = true;  // the slot being built into is part of the tree
 };
 
 // What building the scene of a selected container found; the window's scene record is filled

@@ -111,6 +111,10 @@ TEST(NodeDrawData, FaceSourcesFollowTextureAndSkinning) {
   EXPECT_FALSE(UsesSkinning(m)) << "the first bone must be there";
 }
 
+bool FacesFit(const TMesh& n) {
+  return FacesFitSources(FaceDrawData(n.Faces).Corners, ChooseFaceSources(n));
+}
+
 // Every index of every face must lie inside every array the node's corners read; arrays not in
 // use do not count.
 TEST(NodeDrawData, FacesFitTheirSourcesOrTheNodeIsNotDrawn) {
@@ -121,8 +125,8 @@ TEST(NodeDrawData, FacesFitTheirSourcesOrTheNodeIsNotDrawn) {
   m.TexCoords1 = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   m.Attr.Texture = 7;
   m.Faces = {{0, 1, 2, 0}, {2, 1, 3, 0}};
-  EXPECT_TRUE(FacesFitSources(m, ChooseFaceSources(m)));
-  EXPECT_EQ(FlatFaceIndices(m.Faces), (std::vector<std::uint16_t>{0, 1, 2, 2, 1, 3}));
+  EXPECT_TRUE(FacesFit(m));
+  EXPECT_EQ(FaceDrawData(m.Faces).Indices, (std::vector<std::uint16_t>{0, 1, 2, 2, 1, 3}));
 
   struct Case {
     const char* what;
@@ -166,7 +170,7 @@ TEST(NodeDrawData, FacesFitTheirSourcesOrTheNodeIsNotDrawn) {
     n.Attr = m.Attr;
     n.Faces = m.Faces;
     c.change(n);
-    EXPECT_EQ(FacesFitSources(n, ChooseFaceSources(n)), c.fits);
+    EXPECT_EQ(FacesFit(n), c.fits);
   }
 }
 

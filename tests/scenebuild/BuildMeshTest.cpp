@@ -157,6 +157,80 @@ TEST(BuildMesh, RepeatedGroupIsALeafNamedLikeTheFirst) {
             "  GR \"arm\" #6 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n");
 }
 
+// A node replaced in its slot leaves the tree with everything under it, and a node made under a
+// node that has left is never in it: neither makes a later group a leaf or lends itself as a bone.
+TEST(BuildMesh, NodesThatLeftTheTreeAreNotFoundAgain) {
+  Bytes pose = Header();
+  for (float f : IdentityMatrix()) PutF32(pose, f);
+  Bytes oneBone = Header();
+  PutVar(oneBone, 1);
+  // A collision mesh of no indices: it takes over the slot's node and reads nothing.
+  Bytes noIndices = Header();
+  for (int i = 0; i < 12; ++i) PutU8(noIndices, 0);
+  PutVar(noIndices, 0);
+
+  struct Case {
+    const char* what;
+    std::function<TContainer*(SceneDoc&)> make;
+    std::string dump;
+  };
+  const Case cases[] = {
+      {"a group whose first node was replaced builds in full",
+       [](SceneDoc& s) {
+         TContainer* g = s.Group("g", {nullptr, s.Shape("leaf", {})});
+         TContainer* h = s.Group("h", {nullptr, g});
+         return s.Add(XTypes::XBuildingShape, Header(), "site", {g, h, nullptr});
+       },
+       "GO \"h\" #7 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n"
+       "  GS \"g\" #6 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n"
+       "    SH \"leaf\" #5 v=4 f=2 tex=0 box=(0.00, 0.00, 0.00)..(1.00, 1.00, 0.00)\n"},
+      {"a group first made under a replaced node builds in full",
+       [](SceneDoc& s) {
+         TContainer* g = s.Group("g", {nullptr, s.Shape("leaf", {})});
+         TContainer* bin = s.Add(XTypes::XBinModifier, Header(), "bin", {s.Shape("s", {}), g});
+         return s.Group("root", {nullptr, bin, g});
+       },
+       "GS \"root\" #13 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n"
+       "  SH \"s\" #11 v=4 f=2 tex=0 box=(0.00, 0.00, 0.00)..(1.00, 1.00, 0.00)\n"
+       "  GS \"g\" #6 v=0 f=0 tex=0 box=(0.00, 0.00, 0.00)..(0.00, 0.00, 0.00)\n"
+       "    SH \"leaf\" #5 v=4 f=2 tex=0 box=(0.00, 0.00, 0.00)..(1.00, 1.00, 0.00)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneDoc s;
+    s.Build(c.make(s));
+    EXPECT_EQ(s.Dump(), c.dump);
+  }
+
+  {
+    SCOPED_TRACE("a bone whose skeleton was replaced by the skinned shape");
+    SceneDoc s;
+    TContainer* bone = s.Add(XTypes::XBone, pose, "hip");
+    TContainer* skin = s.Add(XTypes::XSkinShape, oneBone, "skin", {bone, s.Quad(), nullptr});
+    s.Build(s.Add(XTypes::XBuildingShape, Header(), "site",
+                  {s.Group("skeleton", {nullptr, bone}), skin, nullptr}));
+    ASSERT_TRUE(s.Mesh());
+    EXPECT_EQ(s.Mesh()->Kind, "SS");
+    EXPECT_EQ(s.Mesh()->Bones, std::vector<TMesh*>{nullptr});
+  }
+  {
+    SCOPED_TRACE("a node that a collision mesh took over is found by the mesh's Id");
+    SceneDoc s;
+    TContainer* cg = s.Add(XTypes::XCollisionGeometry, noIndices, "hull");
+    TContainer* shape = s.Add(XTypes::XShape, Header(), "box", {cg, nullptr});
+    TContainer* skin = s.Add(XTypes::XSkinShape, oneBone, "skin", {cg, s.Quad(), nullptr});
+    s.Build(s.Add(XTypes::XSkin, Header(), "body", {shape, skin}));
+    ASSERT_TRUE(s.Mesh());
+    TMesh* hull = s.Mesh()->FindByIndex(cg->Id);
+    ASSERT_TRUE(hull);
+    EXPECT_EQ(hull->Kind, "CG");
+    EXPECT_EQ(hull->Name, "box");
+    const TMesh* ss = s.Mesh()->FindByName("skin");
+    ASSERT_TRUE(ss);
+    EXPECT_EQ(ss->Bones, std::vector<TMesh*>{hull});
+  }
+}
+
 // Whatever the types on the way, a container met again on its own build path is not entered
 // again; a group met so becomes a leaf.
 TEST(BuildMesh, ReferenceCyclesEnd) {

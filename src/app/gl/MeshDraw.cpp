@@ -361,6 +361,17 @@ void TMeshDraw::MarkSitesChanged() {
   if (Sites) Sites->Changed = true;
 }
 
+const TFaceDrawData& TMeshDraw::FaceData(const TMesh& node) {
+  if (faceDataRoot_ != root_->Mesh() || faceDataVersion_ != root_->Version()) {
+    faceData_.clear();
+    faceDataRoot_ = root_->Mesh();
+    faceDataVersion_ = root_->Version();
+  }
+  auto it = faceData_.find(&node);
+  if (it == faceData_.end()) it = faceData_.emplace(&node, FaceDrawData(node.Faces)).first;
+  return it->second;
+}
+
 bool TMeshDraw::DrawFaces(TMesh& n, const TNodePose* pose, const std::array<float, 2>& texOffset,
                           const TFrame& f) {
   TGL& gl = f.gl;
@@ -375,12 +386,13 @@ bool TMeshDraw::DrawFaces(TMesh& n, const TNodePose* pose, const std::array<floa
   const bool multi = a.Texture != 0 && a.MultiTexture && f.multitexture;
   if (!multi) sources.TexCoords1 = nullptr;
   // Every corner is checked before anything is sent: a face naming a corner the arrays do not
-  // hold ends all node drawing.
-  if (!FacesFitSources(n, sources)) {
+  // hold ends all node drawing. The list sent is the one checked, however old.
+  const TFaceDrawData& faces = FaceData(n);
+  if (!FacesFitSources(faces.Corners, sources)) {
     state_.DrawFailed = true;
     return false;
   }
-  const std::vector<std::uint16_t> indices = FlatFaceIndices(n.Faces);
+  const std::vector<std::uint16_t>& indices = faces.Indices;
 
   if (!sources.Normals) gl.glDisable(GL_LIGHTING);
   if (a.Texture != 0) {

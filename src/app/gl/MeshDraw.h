@@ -13,9 +13,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 #include "animation/ScenePose.h"
 #include "app/gl/GLFrame.h"
+#include "scene/NodeDrawData.h"
 
 namespace dravik {
 
@@ -44,6 +46,7 @@ class TMeshDraw : public IScenePasses {
   void SetRoot(TSceneRoot* root) {
     root_ = root;
     pose_.reset();
+    faceData_.clear();
   }
   TSceneRoot* Root() const { return root_; }
 
@@ -80,6 +83,8 @@ class TMeshDraw : public IScenePasses {
             const TMatrix& parentWorld);
   bool DrawFaces(TMesh& node, const TNodePose* pose, const std::array<float, 2>& texOffset,
                  const TFrame& frame);
+  // The draw data of a node's faces, made the first time the node is drawn.
+  const TFaceDrawData& FaceData(const TMesh& node);
 
   T3DView& view_;
   TSceneRoot* root_ = nullptr;
@@ -87,6 +92,10 @@ class TMeshDraw : public IScenePasses {
   std::optional<TScenePose> pose_;
   const TMesh* poseRoot_ = nullptr;
   std::uint64_t poseVersion_ = 0;
+  // Kept for the scene as it was when they were made: a scene built anew makes new nodes.
+  std::unordered_map<const TMesh*, TFaceDrawData> faceData_;
+  const TMesh* faceDataRoot_ = nullptr;
+  std::uint64_t faceDataVersion_ = 0;
 };
 
 // The two-texture combiner: the unit-1 texture and the unit-0 texture mixed by the vertex colour's
