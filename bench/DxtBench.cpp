@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
       theirs->second > 0) {
     const double ratio = ours->second / theirs->second;
     std::cout << "DXT5 " << kSize << "x" << kSize << ": ours / libsquish = " << ratio << "\n"
-              << "Target decode no slower than libsquish (<= 1.0x): " << dravik::bench::MetOrMissed(ratio <= 1.0)
-              << " (" << ratio << "x)\n";
+              << "Target decode no slower than libsquish (<= 1.0x): "
+              << dravik::bench::MetOrMissed(ratio <= 1.0) << " (" << ratio << "x)\n";
   }
   benchmark::Shutdown();
   return 0;

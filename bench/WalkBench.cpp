@@ -104,7 +104,8 @@ void Walk(benchmark::State& state, const TBenchFile& f, bool onDemand) {
     figures.Nodes = tree.NodesMade();
     const double nodes = static_cast<double>(std::max<std::size_t>(figures.Nodes, 1));
     figures.BytesPerNode = static_cast<double>(gLiveBytes.load() - bytesBefore) / nodes;
-    figures.AllocationsPerNode = static_cast<double>(gAllocations.load() - allocationsBefore) / nodes;
+    figures.AllocationsPerNode =
+        static_cast<double>(gAllocations.load() - allocationsBefore) / nodes;
     figures.BudgetHit = tree.BudgetReported;
     if (visits.VisitedCount != static_cast<std::int32_t>(f.Containers))
       state.SkipWithError("the walk did not reach every container");
@@ -226,10 +227,11 @@ int main(int argc, char** argv) {
       const auto onDemand = reporter.seconds.find("WalkOnDemand/shared");
       const TWalkFigures& shown = gFigures["OnDemand/shared"];
       if (onDemand != reporter.seconds.end())
-        std::printf("Target the shared file walks in well under a second, repeats built when "
-                    "opened: %s (%.1f ms, %zu nodes; every path at once %.0f ms)\n",
-                    MetOrMissed(onDemand->second < 0.5), onDemand->second * 1e3, shown.Nodes,
-                    it->second * 1e3);
+        std::printf(
+            "Target the shared file walks in well under a second, repeats built when "
+            "opened: %s (%.1f ms, %zu nodes; every path at once %.0f ms)\n",
+            MetOrMissed(onDemand->second < 0.5), onDemand->second * 1e3, shown.Nodes,
+            it->second * 1e3);
     }
   }
   if (perNode[0] && perNode[1])

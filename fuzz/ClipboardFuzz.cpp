@@ -17,8 +17,8 @@
 
 #include "FuzzDocument.h"
 #include "FuzzTarget.h"
-#include "animation/AnimationState.h"
 #include "animation/AnimEditor.h"
+#include "animation/AnimationState.h"
 #include "animation/Interpolation.h"
 #include "scene/ZypMeshLib.h"
 

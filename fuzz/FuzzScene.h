@@ -10,8 +10,8 @@
 #include "document/ZypLib.h"
 #include "exchange/ImagePreview.h"
 #include "exchange/UVData.h"
-#include "scenebuild/BuildMesh.h"
 #include "scene/SceneRoot.h"
+#include "scenebuild/BuildMesh.h"
 #include "scenebuild/TextureUpload.h"
 
 namespace dravik::fuzz {

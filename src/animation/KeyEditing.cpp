@@ -140,8 +140,8 @@ void TAnimClip::SetKey(TKeyData* track, std::uint32_t keyType, float time, float
 
   if (!track) {
     if (std::isnan(startValue)) return;
-    Tracks.push_back({{ctx.SelectedMesh->Name, false, keyType},
-                      {NewKey(0, startValue), NewKey(time, value)}});
+    Tracks.push_back(
+        {{ctx.SelectedMesh->Name, false, keyType}, {NewKey(0, startValue), NewKey(time, value)}});
     ctx.SelectedKey = &Tracks.back().Keys[1];
     return;
   }

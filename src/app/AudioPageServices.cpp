@@ -114,10 +114,8 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
   model->BeginRebuild();
   std::string failure;
   try {
-    if (bank == TSoundBank::Fsb)
-      page_->FSBReader.LoadFromFile(path, form_.ClassNodes(), form_);
-    else
-      page_->SOBReader.LoadFromFile(path, form_.ClassNodes(), form_);
+    if (bank == TSoundBank::Fsb) page_->FSBReader.LoadFromFile(path, form_.ClassNodes(), form_);
+    else page_->SOBReader.LoadFromFile(path, form_.ClassNodes(), form_);
   } catch (const std::exception& e) {
     // The reader empties the tree first and keeps what it read before the failure.
     failure = ErrorReason(e);
@@ -148,8 +146,8 @@ void TAudioPageServices::SaveSound(const QString& presetName, const QString& cap
   try {
     page_->SaveSound(EncodeFileName(file));
   } catch (const EZypError& e) {
-    form_.Dialogs().Message(&form_, ToQString(e.what()),
-                            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    form_.Dialogs().Message(&form_, ToQString(e.what()), QString::fromLatin1(kCaptionError),
+                            TMessageIcon::Error);
   }
 }
 

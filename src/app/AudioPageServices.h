@@ -23,8 +23,7 @@ enum class TSoundBank { Fsb, Sob };
 class TAudioPageServices : public IPageServices, public TAudioPageView {
  public:
   // Connects the audio page's controls of the window. The window outlives these services.
-  explicit TAudioPageServices(TFormZyp& form,
-                              int device = TAudioEngine::kDefaultDevice);
+  explicit TAudioPageServices(TFormZyp& form, int device = TAudioEngine::kDefaultDevice);
   ~TAudioPageServices() override;
 
   // ---- Page services ----

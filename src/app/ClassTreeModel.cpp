@@ -68,8 +68,9 @@ TClassNode* TClassTreeModel::ChildAt(const TClassNode& parent, int row) const {
     for (const TNodeRef& child : children) all.push_back(child.get());
     it = rows_.emplace(&parent, std::move(all)).first;
   }
-  return static_cast<std::size_t>(row) < it->second.size() ? it->second[static_cast<std::size_t>(row)]
-                                                            : nullptr;
+  return static_cast<std::size_t>(row) < it->second.size()
+             ? it->second[static_cast<std::size_t>(row)]
+             : nullptr;
 }
 
 TClassNode* TClassTreeModel::First() const {
@@ -153,16 +154,13 @@ QVariant TClassTreeModel::data(const QModelIndex& index, int role) const {
   // A node of containers the document has dropped shows nothing until the tree is rebuilt.
   if (!node || !tree_->Current()) return {};
   switch (role) {
-    case Qt::DisplayRole:
-      return ToQString(node->Caption());
+    case Qt::DisplayRole: return ToQString(node->Caption());
     case Qt::DecorationRole: {
       QIcon icon = TreeImage(node->ImageIndex);
       return icon.isNull() ? QVariant() : QVariant(icon);
     }
-    case ImageIndexRole:
-      return node->ImageIndex;
-    default:
-      return {};
+    case ImageIndexRole: return node->ImageIndex;
+    default: return {};
   }
 }
 

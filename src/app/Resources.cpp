@@ -44,10 +44,10 @@ struct HotSpot {
   int x, y;
 };
 constexpr HotSpot kHotSpots[] = {
-    {"ZOOM", 12, 12},    {"PAN", 15, 15},     {"ROTXY", 15, 15},    {"PER", 15, 4},
-    {"ZOOM2", 15, 15},   {"MOVE", 1, 1},      {"ROTZ", 15, 15},     {"SELECT", 1, 1},
-    {"ROTATE", 1, 1},    {"SCALE", 1, 1},     {"FILL", 27, 26},     {"GETFILL", 2, 29},
-    {"ERASE", 6, 26},    {"OPENHAND", 15, 16}, {"CLOSEDHAND", 15, 18}, {"UPDOWN", 15, 15},
+    {"ZOOM", 12, 12},  {"PAN", 15, 15},      {"ROTXY", 15, 15},      {"PER", 15, 4},
+    {"ZOOM2", 15, 15}, {"MOVE", 1, 1},       {"ROTZ", 15, 15},       {"SELECT", 1, 1},
+    {"ROTATE", 1, 1},  {"SCALE", 1, 1},      {"FILL", 27, 26},       {"GETFILL", 2, 29},
+    {"ERASE", 6, 26},  {"OPENHAND", 15, 16}, {"CLOSEDHAND", 15, 18}, {"UPDOWN", 15, 15},
 };
 
 }  // namespace
@@ -99,14 +99,12 @@ QPixmap DrawTreeImage(int index) {
       box(QColor(230, 120, 220), QRectF(2.5, 2.5, 11, 11));
       p.drawLine(QPointF(3, 13), QPointF(13, 3));
       break;
-    case kImgMesh:
-      triangle(QColor(90, 140, 240));
-      break;
+    case kImgMesh: triangle(QColor(90, 140, 240)); break;
     case kImgImage:
       box(QColor(150, 210, 250), QRectF(1.5, 2.5, 13, 11));
       p.setBrush(QColor(60, 160, 60));
-      p.drawPolygon(QPolygonF({QPointF(2, 13), QPointF(6, 7), QPointF(9, 11), QPointF(11, 9),
-                               QPointF(14, 13)}));
+      p.drawPolygon(QPolygonF(
+          {QPointF(2, 13), QPointF(6, 7), QPointF(9, 11), QPointF(11, 9), QPointF(14, 13)}));
       break;
     case kImgGraphSet:
       p.drawLine(QPointF(4, 4), QPointF(12, 8));
@@ -155,9 +153,7 @@ QPixmap DrawTreeImage(int index) {
       triangle(QColor(80, 210, 210));
       p.drawLine(QPointF(8, 2), QPointF(8, 14));
       break;
-    case kImgSkinShape:
-      triangle(QColor(240, 150, 170));
-      break;
+    case kImgSkinShape: triangle(QColor(240, 150, 170)); break;
     case kImgSkin:
       p.setBrush(QColor(240, 150, 170));
       p.drawEllipse(QPointF(8, 8), 6, 6);
@@ -196,9 +192,9 @@ QPixmap DrawTreeImage(int index) {
       break;
     case kImgInteriorNode:
       p.setBrush(QColor(180, 130, 80));
-      p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 7.5), QPointF(12.5, 7.5),
-                               QPointF(12.5, 14.5), QPointF(3.5, 14.5), QPointF(3.5, 7.5),
-                               QPointF(1.5, 7.5)}));
+      p.drawPolygon(
+          QPolygonF({QPointF(8, 1.5), QPointF(14.5, 7.5), QPointF(12.5, 7.5), QPointF(12.5, 14.5),
+                     QPointF(3.5, 14.5), QPointF(3.5, 7.5), QPointF(1.5, 7.5)}));
       break;
     case kImgDescriptor:
       p.setBrush(QColor(120, 200, 180));
@@ -210,8 +206,8 @@ QPixmap DrawTreeImage(int index) {
     case kImgVictorySite:
     case kImgLightSite:
     case kImgStrongholdSite: {
-      const QColor colours[] = {QColor(170, 170, 170), QColor(250, 210, 40),
-                                QColor(255, 245, 150), QColor(255, 150, 40)};
+      const QColor colours[] = {QColor(170, 170, 170), QColor(250, 210, 40), QColor(255, 245, 150),
+                                QColor(255, 150, 40)};
       p.drawLine(QPointF(4, 2), QPointF(4, 15));
       p.setBrush(colours[index - kImgBuildSite]);
       p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(14, 5), QPointF(4, 8.5)}));

@@ -78,8 +78,8 @@ void TTypeTreeModel::Relabel() {
     const auto& items = tree_.Groups[g].Items;
     if (!items.empty()) {
       const QModelIndex parentRow = index(static_cast<int>(g), 0);
-      emit dataChanged(index(0, 0, parentRow), index(static_cast<int>(items.size()) - 1, 0, parentRow),
-                       {Qt::DisplayRole});
+      emit dataChanged(index(0, 0, parentRow),
+                       index(static_cast<int>(items.size()) - 1, 0, parentRow), {Qt::DisplayRole});
     }
   }
 }
@@ -121,7 +121,8 @@ int TTypeTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 QVariant TTypeTreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};
-  if (index.internalId() == 0) return ToQString(tree_.Groups[static_cast<std::size_t>(index.row())].Caption);
+  if (index.internalId() == 0)
+    return ToQString(tree_.Groups[static_cast<std::size_t>(index.row())].Caption);
   // A row of a container the document has dropped shows nothing until the tree is rebuilt.
   if (!relabelled_ && !tree_.Current()) return {};
   return ToQString(ItemCaption(index.internalId() - 1, static_cast<std::size_t>(index.row())));

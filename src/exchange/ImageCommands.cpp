@@ -23,10 +23,8 @@ TImagePlace ScrollBox1Resize(int boxWidth, int boxHeight, int imageWidth, int im
 TShowUV ShowUVClick(const TContainer* currentImage, const TEdition& edition, const TUVData& uv,
                     bool checked, int pictureWidth, int pictureHeight) {
   TShowUV result;
-  if (checked)
-    result.Frames = uv.DrawRects(pictureWidth, pictureHeight);
-  else if (currentImage)
-    result.Preview = ShowImage(*currentImage, edition, true);
+  if (checked) result.Frames = uv.DrawRects(pictureWidth, pictureHeight);
+  else if (currentImage) result.Preview = ShowImage(*currentImage, edition, true);
   return result;
 }
 

@@ -67,7 +67,7 @@ std::vector<std::uint8_t> EncodeTGA(const TPixelBuffer& picture) {
   std::vector<std::uint8_t> out;
   ByteWriter w(out);
   w.Reserve(18 + picture.Pixels.size());
-  w.U8(0).U8(0).U8(2);  // no id, no colour map, uncompressed true colour
+  w.U8(0).U8(0).U8(2);       // no id, no colour map, uncompressed true colour
   w.Zeros(5).U16(0).U16(0);  // colour map, origin
   w.U16(static_cast<std::uint16_t>(picture.Width)).U16(static_cast<std::uint16_t>(picture.Height));
   w.U8(static_cast<std::uint8_t>(bpp * 8)).U8(0);

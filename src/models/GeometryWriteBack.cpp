@@ -88,8 +88,8 @@ void CollisionGeometry(TStagedEdits& edits, const TMesh& scratch, TContainer& c)
   if (!scratch.Faces.empty()) {
     std::size_t used = 0;
     for (const TFace& f : scratch.Faces)
-      used = std::max<std::size_t>({used, f.a + std::size_t{1}, f.b + std::size_t{1},
-                                    f.c + std::size_t{1}});
+      used = std::max<std::size_t>(
+          {used, f.a + std::size_t{1}, f.b + std::size_t{1}, f.c + std::size_t{1}});
     vertices = std::min(vertices, used);
   }
   if (s * scratch.Faces.size() > kMaxVarInt || s * vertices > kMaxVarInt)

@@ -23,8 +23,8 @@ std::string DumpMeshTree(const TMesh& root) {
     const TVec3& hi = node->BoundsMax;
     out += Format("%s \"%s\" #%d v=%d f=%d tex=%d box=(%.2f, %.2f, %.2f)..(%.2f, %.2f, %.2f)\n",
                   {node->Kind.empty() ? std::string("-") : node->Kind, node->Name, node->Index,
-                   node->Vertices.size(), node->Faces.size(), node->Attr.Texture, lo.x, lo.y,
-                   lo.z, hi.x, hi.y, hi.z});
+                   node->Vertices.size(), node->Faces.size(), node->Attr.Texture, lo.x, lo.y, lo.z,
+                   hi.x, hi.y, hi.z});
     for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
       stack.emplace_back(it->get(), depth + 1);
   }

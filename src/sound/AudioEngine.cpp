@@ -390,8 +390,7 @@ int TAudioEngine::ChannelIsActive(TAudioHandle handle) const {
   if (!s) return Fail(aeHandle, static_cast<int>(acStopped));
   std::lock_guard lock(s->mutex);
   if (s->decodeOnly)
-    return Ok(static_cast<int>(!s->ended && s->position < s->lengthFrames ? acPlaying
-                                                                          : acStopped));
+    return Ok(static_cast<int>(!s->ended && s->position < s->lengthFrames ? acPlaying : acStopped));
   return Ok(static_cast<int>(s->playing ? acPlaying : acStopped));
 }
 
@@ -509,8 +508,7 @@ void TAudioEngine::Mix(float* out, std::size_t frames) {
 
 void TAudioEngine::DeviceCallback(void* user, std::uint8_t* out, int bytes) {
   auto* engine = static_cast<TAudioEngine*>(user);
-  engine->Mix(reinterpret_cast<float*>(out),
-              static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
+  engine->Mix(reinterpret_cast<float*>(out), static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
 }
 
 }  // namespace dravik

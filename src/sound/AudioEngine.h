@@ -32,17 +32,17 @@ using TAudioHandle = std::uint32_t;
 // What ErrorGetCode reports.
 enum TAudioError : int {
   aeOk = 0,
-  aeMem = 1,       // out of memory
-  aeFileOpen = 2,  // the file could not be opened
-  aeDriver = 3,    // no output driver
-  aeHandle = 5,    // not a handle of a live stream
-  aeFormat = 6,    // the source is no sound the decoder knows, or an unusable one
-  aePosition = 7,  // a position outside the stream
-  aeInit = 8,      // Init has not succeeded
-  aeStart = 9,     // the device would not start
-  aeAlready = 14,  // Init was called twice
-  aeDevice = 23,   // no such output device
-  aeNotAvail = 37, // the operation does not apply to this stream
+  aeMem = 1,        // out of memory
+  aeFileOpen = 2,   // the file could not be opened
+  aeDriver = 3,     // no output driver
+  aeHandle = 5,     // not a handle of a live stream
+  aeFormat = 6,     // the source is no sound the decoder knows, or an unusable one
+  aePosition = 7,   // a position outside the stream
+  aeInit = 8,       // Init has not succeeded
+  aeStart = 9,      // the device would not start
+  aeAlready = 14,   // Init was called twice
+  aeDevice = 23,    // no such output device
+  aeNotAvail = 37,  // the operation does not apply to this stream
 };
 
 // Stream flags.
@@ -56,8 +56,7 @@ inline constexpr std::uint64_t kNoPosition = ~std::uint64_t{0};
 
 // An end or position sync: called on the device's thread (or on the thread that pulls the mixer)
 // when playback reaches the position it was set for; it may move that stream's position.
-using TSyncProc = void (*)(TAudioHandle sync, TAudioHandle channel, std::uint32_t data,
-                           void* user);
+using TSyncProc = void (*)(TAudioHandle sync, TAudioHandle channel, std::uint32_t data, void* user);
 
 class TAudioEngine {
  public:

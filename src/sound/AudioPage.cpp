@@ -29,7 +29,7 @@ int ClampToInt(std::uint64_t v) {
 }  // namespace
 
 std::array<std::uint8_t, TWavHeader::kSize> TWavHeader::Make(std::uint32_t n, int rate,
-                                                               int channels) {
+                                                             int channels) {
   // The fields are as wide as the format has them; a rate or channel count beyond them is cut
   // as the file would cut it, and the decoder then refuses the sound.
   const auto blockAlign = static_cast<std::uint32_t>(2 * static_cast<std::int64_t>(channels));
@@ -127,8 +127,7 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
     if (SoundIsMp3) {
       view_.EnableMp3Save();
     } else {
-      const auto header = TWavHeader::Make(static_cast<std::uint32_t>(n), SoundRate,
-                                           SoundChannels);
+      const auto header = TWavHeader::Make(static_cast<std::uint32_t>(n), SoundRate, SoundChannels);
       bytes->reserve(header.size() + samples.size());
       bytes->assign(header.begin(), header.end());
       view_.EnableWavSave();
@@ -166,9 +165,8 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
   const std::uint64_t minimum =
       std::max<std::uint64_t>(1, Engine.ChannelSeconds2Bytes(PlayChannel, 0.02));
   const std::uint64_t columns = static_cast<std::uint64_t>(std::max(WaveWidth, 0));
-  BytesPerColumn = columns > 0
-                       ? std::max(Engine.ChannelGetLength(PlayChannel) / columns, minimum)
-                       : minimum;
+  BytesPerColumn =
+      columns > 0 ? std::max(Engine.ChannelGetLength(PlayChannel) / columns, minimum) : minimum;
   PeaksLeft = ZeroPeaks(WaveWidth);
   PeaksRight = ZeroPeaks(WaveWidth);
   ScanStop = false;
@@ -266,10 +264,8 @@ void TAudioPage::OggStopClick() {
 
 void TAudioPage::OggPauseClick(bool down) {
   if (!FSoundOk) return;
-  if (down)
-    Engine.Pause();
-  else
-    Engine.Start();
+  if (down) Engine.Pause();
+  else Engine.Start();
 }
 
 void TAudioPage::SeekToColumn(int x) {

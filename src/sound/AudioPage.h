@@ -91,12 +91,12 @@ struct TNodeSound {
   bool IsMp3 = false;
   int Rate = 0;
   int Channels = 0;
-  std::string Name;      // AudName
-  std::string Format;    // oggformat: "MP3" or "WAV"
+  std::string Name;                     // AudName
+  std::string Format;                   // oggformat: "MP3" or "WAV"
   std::string FileName = "SampleData";  // OggFileName
-  std::string SaveName;  // proposed by the save dialog of that format
-  std::optional<bool> Loop;  // OggLoop, when the sample says
-  TSampleBlock Block;  // made into [Int32 n][n bytes] when played; empty for none
+  std::string SaveName;                 // proposed by the save dialog of that format
+  std::optional<bool> Loop;             // OggLoop, when the sample says
+  TSampleBlock Block;                   // made into [Int32 n][n bytes] when played; empty for none
 };
 
 class TAudioPage;
@@ -168,8 +168,7 @@ class TAudioPage {
                       std::uint64_t position) const;
 
   // ---- The scan ----
-  static void LoopSyncProc(TAudioHandle sync, TAudioHandle channel, std::uint32_t data,
-                           void* user);
+  static void LoopSyncProc(TAudioHandle sync, TAudioHandle channel, std::uint32_t data, void* user);
   // Runs on the scan thread: reads the decode stream's levels into the peak arrays, then frees
   // the stream.
   void ScanWaveform(TAudioHandle handle);

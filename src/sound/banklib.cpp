@@ -44,5 +44,4 @@ void AddFloatField(TClassNode& node, const char* label, double value) {
   node.Add(Format("%s = %f", {label, value}));
 }
 
-
 }  // namespace dravik

@@ -26,9 +26,7 @@ class TSampleList {
   void SetCount(std::size_t count) { items_.resize(count); }
   // The object in slot i; null for an empty slot or one outside the list.
   T* Items(std::size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
-  std::shared_ptr<T> Shared(std::size_t i) const {
-    return i < items_.size() ? items_[i] : nullptr;
-  }
+  std::shared_ptr<T> Shared(std::size_t i) const { return i < items_.size() ? items_[i] : nullptr; }
   void Put(std::size_t i, std::shared_ptr<T> item) { items_.at(i) = std::move(item); }
   void Clear() { items_.clear(); }
 
@@ -73,6 +71,5 @@ std::span<const std::uint8_t> SampleBytes(const TSampleBlock& block);
 // Child nodes "%s = %d" and "%s = %f" (two decimals, the user's decimal separator).
 void AddIntField(TClassNode& node, const char* label, std::int64_t value);
 void AddFloatField(TClassNode& node, const char* label, double value);
-
 
 }  // namespace dravik

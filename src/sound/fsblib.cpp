@@ -47,7 +47,7 @@ void TFSBData::LoadSample(const TFSBSampleHeader& header, const TSharedBytes& fi
 
 namespace {
 
-constexpr std::uint32_t kBasicHeaders = 2;      // header mode bit of versions 3 and 4
+constexpr std::uint32_t kBasicHeaders = 2;       // header mode bit of versions 3 and 4
 constexpr std::uint32_t kFormat31 = 0x00030001;  // version 3 with 80-byte sample headers
 constexpr std::size_t kShortHeader = 64;
 constexpr std::size_t kBasicHeader = 8;
@@ -137,8 +137,7 @@ std::uint32_t LengthAt36(std::span<const std::uint8_t> header) {
 
 // The name of sample i from the name table of a version 5 bank.
 std::string TableName(std::span<const std::uint8_t> file, const TBankLayout& b, std::uint32_t i) {
-  if (b.NameTable > file.size())
-    throw EReadError("the name table lies past the end of the file");
+  if (b.NameTable > file.size()) throw EReadError("the name table lies past the end of the file");
   const std::uint64_t tableEnd =
       std::min<std::uint64_t>(b.NameTable + b.NameTableSize, file.size());
   ByteReader table(file.subspan(static_cast<std::size_t>(b.NameTable),
@@ -218,9 +217,7 @@ bool ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const T
                       TClassNode& node) {
   switch (b.Version) {
     case 1:
-    case 2:
-      head.Length = LengthAt36(r.Take(kShortHeader));
-      return true;
+    case 2: head.Length = LengthAt36(r.Take(kShortHeader)); return true;
     case 3:
       if (b.Basic() && i > 0) {
         r.Skip(4);
@@ -247,8 +244,7 @@ bool ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const T
       }
       head.Length = current.lengthcompressedbytes;
       return true;
-    default:
-      return ReadFSB5Header(r, file, b, i, current, head, node);
+    default: return ReadFSB5Header(r, file, b, i, current, head, node);
   }
 }
 

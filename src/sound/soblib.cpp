@@ -39,8 +39,8 @@ void TSOBData::LoadInterleaved(const TSharedBytes& channel, const TSABEntry& ent
   if (blockSize == 0) throw EReadError("the interleaved bank has a block size of 0");
   const std::uint64_t whole = std::uint64_t{n / blockSize} * blockSize;
   const std::size_t held = channel ? channel->size() : 0;
-  Block = TSampleBlock(channel, 0, static_cast<std::size_t>(std::min<std::uint64_t>(whole, held)),
-                       n);
+  Block =
+      TSampleBlock(channel, 0, static_cast<std::size_t>(std::min<std::uint64_t>(whole, held)), n);
   Entry = entry;
 }
 
@@ -67,14 +67,14 @@ struct TObjectKind {
 };
 
 const TObjectKind* KindOf(std::uint8_t type) {
-  static constexpr TObjectKind kSound{"soundItem", "entryItem", kSoundImage, 0, 28,
-                                      TEntryLayout::Sound};
-  static constexpr TObjectKind kSequence{"sequenceItem", "trackItem", 0, 0, 16,
+  static constexpr TObjectKind kSound{"soundItem", "entryItem", kSoundImage,
+                                      0,           28,          TEntryLayout::Sound};
+  static constexpr TObjectKind kSequence{"sequenceItem",     "trackItem", 0, 0, 16,
                                          TEntryLayout::Track};
-  static constexpr TObjectKind kInterleaved{"interleavedItem", "sampleItem", kSoundImage, 0, 16,
+  static constexpr TObjectKind kInterleaved{"interleavedItem",   "sampleItem", kSoundImage, 0, 16,
                                             TEntryLayout::Sample};
-  static constexpr TObjectKind kMatrix{"matrixItem", "matrixItem", kSoundImage, 32, 16,
-                                       TEntryLayout::Sample};
+  static constexpr TObjectKind kMatrix{"matrixItem", "matrixItem", kSoundImage,
+                                       32,           16,           TEntryLayout::Sample};
   switch (type) {
     case 0:
     case 1:
@@ -172,9 +172,8 @@ bool TSOBFile::LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLi
                          ui);
 }
 
-bool TSOBFile::LoadFromBuffers(std::vector<std::uint8_t> collection,
-                               std::vector<std::uint8_t> bank, const std::string& label,
-                               TClassTree& tree, TUiLinks& ui) {
+bool TSOBFile::LoadFromBuffers(std::vector<std::uint8_t> collection, std::vector<std::uint8_t> bank,
+                               const std::string& label, TClassTree& tree, TUiLinks& ui) {
   tree.Clear();
   Reset();
   sob_ = std::move(collection);
@@ -209,8 +208,7 @@ void TSOBFile::ReadBank(std::string& where) {
   if (std::uint64_t{count} * TSABEntry::kSize > r.Left())
     throw EReadError(Format("the bank counts %d entries, more than the file can hold", {count}));
   const bool interleaved = mode == kInterleavedMode;
-  if (interleaved && blockSize == 0)
-    throw EReadError("the interleaved bank has a block size of 0");
+  if (interleaved && blockSize == 0) throw EReadError("the interleaved bank has a block size of 0");
   // The last entry's second channel gets a slot of its own.
   samples_.SetCount(std::size_t{count} + (interleaved ? 1 : 0));
   const std::uint64_t dataStart = kBankHeader + std::uint64_t{count} * TSABEntry::kSize;
@@ -292,8 +290,8 @@ bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::s
     node.SetCaption(kind->Kind);
     r.Skip(kind->SkipBefore);
     if (std::uint64_t{entries} * kind->EntrySize > r.Left())
-      throw EReadError(Format("the object counts %d entries, more than the file can hold",
-                              {entries}));
+      throw EReadError(
+          Format("the object counts %d entries, more than the file can hold", {entries}));
     for (std::uint32_t e = 0; e < entries; ++e) {
       TClassNode& entry = *node.Add(kind->EntryText, kind->EntryImage);
       ByteReader fields(r.Take(kind->EntrySize));

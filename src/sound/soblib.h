@@ -54,8 +54,8 @@ class TSOBData : public TNodePayload {
   // the other as far as the bank holds them: the first n div blockSize blocks of the channel, and
   // zeros up to n (the last n mod blockSize bytes, and whatever the bank does not hold). Throws
   // for a block size of 0.
-  void LoadInterleaved(const TSharedBytes& channel, const TSABEntry& entry,
-                       std::uint32_t blockSize, std::uint32_t n);
+  void LoadInterleaved(const TSharedBytes& channel, const TSABEntry& entry, std::uint32_t blockSize,
+                       std::uint32_t n);
 };
 
 using TSOBChunks = TSampleList<TSOBData>;
@@ -88,8 +88,7 @@ class TSOBFile {
 
  private:
   void ReadBank(std::string& where);
-  bool ReadCollection(const std::string& label, TClassTree& tree, std::string& where,
-                      TUiLinks& ui);
+  bool ReadCollection(const std::string& label, TClassTree& tree, std::string& where, TUiLinks& ui);
 
   std::vector<std::uint8_t> sob_;
   TSharedBytes sab_;  // the samples of a plain bank keep it

@@ -13,10 +13,12 @@ struct FakeCounter {
   std::int64_t ticks = 9'000'000'000'000'000'000;
   bool readable = true;
   THRTimer Timer(double frequency = 1000) {
-    return THRTimer([this](std::int64_t& t) {
-      t = ticks;
-      return readable;
-    }, frequency);
+    return THRTimer(
+        [this](std::int64_t& t) {
+          t = ticks;
+          return readable;
+        },
+        frequency);
   }
 };
 

@@ -63,13 +63,10 @@ TEST(KeyEditing, AddTrackSeedsTheNodesCurrentValue) {
     std::uint32_t keyType;
     float seed;
   } cases[] = {
-      {"hip", MakeKeyType(kkPos, 2), 3},
-      {"hip", MakeKeyType(kkRotation, 1), 0.2f},
+      {"hip", MakeKeyType(kkPos, 2), 3},          {"hip", MakeKeyType(kkRotation, 1), 0.2f},
       {"knee", MakeKeyType(kkRotation, 2), 0.9f},  // a joint turns by its JointOrient
-      {"hip", MakeKeyType(kkScale, 1), 5},
-      {"hip", MakeKeyType(kkRescale, 0), 0},
-      {"hip", MakeKeyType(kkTexPos, 0), 0},
-      {"hip", kkChildsEdited, 0},
+      {"hip", MakeKeyType(kkScale, 1), 5},        {"hip", MakeKeyType(kkRescale, 0), 0},
+      {"hip", MakeKeyType(kkTexPos, 0), 0},       {"hip", kkChildsEdited, 0},
   };
   for (const auto& c : cases) {
     Scene s;
@@ -92,11 +89,12 @@ TEST(KeyEditing, AddTrackSeedsTheNodesCurrentValue) {
 }
 
 TEST(KeyEditing, SetKeyOnANewTrackAndTheBaseCorrection) {
-  const TAnimClip base = Clip("Base", 1, {
-      Track("hip", kPosX, {K(0, 5), K(1, 50)}),
-      Track("hip", MakeKeyType(kkRescale, 0), {K(0, 3)}),
-      Track("knee", kPosX, {K(0, 100)}),
-  });
+  const TAnimClip base = Clip("Base", 1,
+                              {
+                                  Track("hip", kPosX, {K(0, 5), K(1, 50)}),
+                                  Track("hip", MakeKeyType(kkRescale, 0), {K(0, 3)}),
+                                  Track("knee", kPosX, {K(0, 100)}),
+                              });
   const struct {
     const char* what;
     const TAnimClip* base;
@@ -181,11 +179,12 @@ TEST(KeyEditing, SetKeyIgnoresWhatItCannotRecord) {
 }
 
 TEST(KeyEditing, DeleteKeyKeepsTwoKeyTracks) {
-  TAnimClip clip = Clip("walk", 1, {
-      Track("a", kPosX, {K(0, 0), K(1, 1)}),
-      Track("b", kPosX, {K(0, 0), K(1, 1), K(2, 2)}),
-      Track("c", kPosX, {K(0, 5)}),
-  });
+  TAnimClip clip = Clip("walk", 1,
+                        {
+                            Track("a", kPosX, {K(0, 0), K(1, 1)}),
+                            Track("b", kPosX, {K(0, 0), K(1, 1), K(2, 2)}),
+                            Track("c", kPosX, {K(0, 5)}),
+                        });
   EXPECT_FALSE(clip.DeleteKey(&clip.Tracks[0].Keys[0]));
   EXPECT_EQ(clip.Tracks[0].Keys.size(), 2u);
   EXPECT_TRUE(clip.DeleteKey(&clip.Tracks[1].Keys[1]));
@@ -198,15 +197,15 @@ TEST(KeyEditing, DeleteKeyKeepsTwoKeyTracks) {
 }
 
 TEST(KeyEditing, TracksSortByNodeBytesThenKindAndFindDeleteFirstOfAChannel) {
-  TAnimClip clip = Clip("walk", 1, {
-      Track("b", kPosX, {K(0, 1)}),
-      Track("a", MakeKeyType(kkPos, 2), {}),
-      Track("A", kPosX, {}),
-      Track("a", MakeKeyType(kkRotation, 0), {}),
-      Track("a", MakeKeyType(kkPos, 1), {}),
-      Track("b", kPosX, {K(0, 2)}),  // the same channel: keeps its place after the first
-      Track("\xE9", kPosX, {}),      // bytes above 127 sort last
-  });
+  TAnimClip clip =
+      Clip("walk", 1,
+           {
+               Track("b", kPosX, {K(0, 1)}), Track("a", MakeKeyType(kkPos, 2), {}),
+               Track("A", kPosX, {}), Track("a", MakeKeyType(kkRotation, 0), {}),
+               Track("a", MakeKeyType(kkPos, 1), {}),
+               Track("b", kPosX, {K(0, 2)}),  // the same channel: keeps its place after the first
+               Track("\xE9", kPosX, {}),      // bytes above 127 sort last
+           });
   clip.SortTracks();
   std::vector<std::pair<std::string, std::uint32_t>> order;
   for (const TKeyData& t : clip.Tracks) order.emplace_back(t.TypeKey.NodeName, t.TypeKey.KeyType);

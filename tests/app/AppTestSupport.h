@@ -2,10 +2,10 @@
 // files built byte by byte.
 #pragma once
 
-#include <QtTest>
 #include <QLineEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QtTest>
 
 #include <cstdlib>
 #include <memory>
@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/ClassTreeModel.h"
-#include "app/dialogs/FormDialogs.h"
 #include "app/FormZyp.h"
 #include "app/PageServices.h"
 #include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
 #include "app/View3DServices.h"
+#include "app/dialogs/FormDialogs.h"
 #include "app/pages/AudioViewPage.h"
 #include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
@@ -62,8 +62,7 @@ class FakeDialogs : public IFormDialogs {
     savePresetSeen = preset;
     return saveAnswer;
   }
-  void Message(QWidget*, const QString& text, const QString& caption,
-               TMessageIcon icon) override {
+  void Message(QWidget*, const QString& text, const QString& caption, TMessageIcon icon) override {
     messages.push_back({text, caption, icon});
   }
   QStringList Texts() const {
@@ -87,7 +86,9 @@ class RecordingPages : public IPageServices {
   std::vector<TBounds> framed;
   TFormZyp* form = nullptr;  // the window the pages serve
 
-  void SetFontListBase(int base) override { calls.push_back("SetFontListBase " + std::to_string(base)); }
+  void SetFontListBase(int base) override {
+    calls.push_back("SetFontListBase " + std::to_string(base));
+  }
   void InitGL() override {
     calls.push_back("InitGL");
     if (failGL) throw std::runtime_error("Error loading GL_ARB_multitexture!");
@@ -287,10 +288,8 @@ struct Window {
   // as a double-click does.
   void Select(TClassNode* node) const {
     const QModelIndex index = form->ClassModel()->IndexOf(node);
-    if (form->ClassTreeView()->currentIndex() == index)
-      form->ClassTreeDblClick();
-    else
-      form->ClassTreeView()->setCurrentIndex(index);
+    if (form->ClassTreeView()->currentIndex() == index) form->ClassTreeDblClick();
+    else form->ClassTreeView()->setCurrentIndex(index);
   }
 };
 

@@ -38,11 +38,11 @@ Bytes SilentMp3(int frames) {
 Bytes Fsb4Bank(const std::string& name, const Bytes& sample) {
   Bytes b;
   PutText(b, "FSB4");
-  PutU32(b, 1);    // samples
-  PutU32(b, 80);   // their headers
+  PutU32(b, 1);   // samples
+  PutU32(b, 80);  // their headers
   PutU32(b, static_cast<std::uint32_t>(sample.size()));
   PutU32(b, 0x00040000);
-  PutU32(b, 0);    // header mode: full headers
+  PutU32(b, 0);  // header mode: full headers
   b.resize(48, 0);
   PutU16(b, 80);
   Bytes n(30, 0);
@@ -50,14 +50,14 @@ Bytes Fsb4Bank(const std::string& name, const Bytes& sample) {
   b.insert(b.end(), n.begin(), n.end());
   PutU32(b, 1000);  // lengthsamples
   PutU32(b, static_cast<std::uint32_t>(sample.size()));
-  PutU32(b, 0);     // loopstart
-  PutU32(b, 999);   // loopend: one short of the length, so the sample loops
-  PutU32(b, 0x200); // mode
+  PutU32(b, 0);      // loopstart
+  PutU32(b, 999);    // loopend: one short of the length, so the sample loops
+  PutU32(b, 0x200);  // mode
   PutU32(b, 44100);
   PutU16(b, 255);
   PutU16(b, 0);
   PutU16(b, 128);
-  PutU16(b, 2);     // channels
+  PutU16(b, 2);  // channels
   PutF32(b, 1.0f);
   PutF32(b, 10000.0f);
   PutU32(b, 0);
@@ -149,10 +149,8 @@ struct AudioWindow {
     QVERIFY2(node, qPrintable(caption));
     // The node the tree's rebuild selected is shown again as a double-click shows it.
     const QModelIndex index = form->ClassModel()->IndexOf(node);
-    if (form->ClassTreeView()->currentIndex() == index)
-      form->ClassTreeDblClick();
-    else
-      form->ClassTreeView()->setCurrentIndex(index);
+    if (form->ClassTreeView()->currentIndex() == index) form->ClassTreeDblClick();
+    else form->ClassTreeView()->setCurrentIndex(index);
   }
   bool Playing() const {
     return Page().PlayChannel != 0 &&

@@ -17,7 +17,8 @@ namespace {
 int CountPixels(const QImage& image, QRgb colour) {
   int n = 0;
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    for (int x = 0; x < image.width(); ++x)
+      n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
   return n;
 }
 
@@ -164,7 +165,8 @@ class ClassTreeViewTest : public QObject {
 
     const QModelIndex last = model.index(3000, 0, model.index(0, 0));
     view.scrollTo(last);
-    const int needs = view.itemDelegateForIndex(last)->sizeHint(QStyleOptionViewItem(), last).width();
+    const int needs =
+        view.itemDelegateForIndex(last)->sizeHint(QStyleOptionViewItem(), last).width();
     QTRY_VERIFY(view.visualRect(last).width() >= needs);
     QTRY_VERIFY(view.horizontalScrollBar()->maximum() > 0);
 
@@ -184,7 +186,8 @@ class ClassTreeViewTest : public QObject {
     d.Add(XTypes::XGroup, Group(3, {}));
     auto captions = [](TClassTreeModel& model) {
       QStringList all;
-      for (TClassNode* n = model.First(); n; n = model.Next(n)) all << QString::fromStdString(n->Caption());
+      for (TClassNode* n = model.First(); n; n = model.Next(n))
+        all << QString::fromStdString(n->Caption());
       return all;
     };
     d.Walk(d.doc.Containers[1]);
@@ -219,7 +222,8 @@ class ClassTreeViewTest : public QObject {
         // As a user gets there: the nodes above opened first.
         view.show();
         std::vector<QModelIndex> above;
-        for (QModelIndex i = at.parent(); i.isValid(); i = i.parent()) above.insert(above.begin(), i);
+        for (QModelIndex i = at.parent(); i.isValid(); i = i.parent())
+          above.insert(above.begin(), i);
         for (const QModelIndex& i : above) {
           view.expand(i);
           view.doItemsLayout();
@@ -236,7 +240,8 @@ class ClassTreeViewTest : public QObject {
         view.expandRecursively(model.index(0, 0));
       }
       QCOMPARE(captions(model), whole);
-      QCOMPARE(QString::fromStdString(DumpClassTree(tree)), QString::fromStdString(DumpClassTree(d.tree)));
+      QCOMPARE(QString::fromStdString(DumpClassTree(tree)),
+               QString::fromStdString(DumpClassTree(d.tree)));
     }
   }
 

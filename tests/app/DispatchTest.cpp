@@ -81,8 +81,8 @@ class DispatchTest : public QObject {
     QTest::newRow("sprite") << 1 << int(kPageAudio) << int(kPageImage);
     QTest::newRow("image") << 3 << int(kPageAudio) << int(kPageImage);
     for (int image : {2, 4, 5, 12, 13, 15, 19})
-      QTest::newRow(qPrintable(QString("model %1").arg(image))) << image << int(kPageAudio)
-                                                                << int(kPage3D);
+      QTest::newRow(qPrintable(QString("model %1").arg(image)))
+          << image << int(kPageAudio) << int(kPage3D);
     QTest::newRow("sound") << 25 << int(kPage3D) << int(kPageAudio);
     QTest::newRow("plain") << 0 << int(kPageImage) << int(kPageImage);
     QTest::newRow("descriptor") << 20 << int(kPageAudio) << int(kPageAudio);
@@ -119,14 +119,14 @@ class DispatchTest : public QObject {
     QTest::addColumn<Bytes>("body");
     QTest::addColumn<QStringList>("labels");
     QTest::newRow("plain") << ImageBody(1)
-                           << QStringList{"face.tga", "64 pixels", "32 pixels", "7 maps", "2",
-                                          "A8R8G8B8", "not used", "16 bytes", "not used"};
+                           << QStringList{"face.tga", "64 pixels", "32 pixels", "7 maps",  "2",
+                                          "A8R8G8B8", "not used",  "16 bytes",  "not used"};
     QTest::newRow("DXT1") << ImageBody(9)
-                          << QStringList{"face.tga", "64 pixels", "32 pixels", "7 maps", "2",
-                                         "DXT1", "ForceDXT1", "16 bytes", "not used"};
-    QTest::newRow("format beyond the table") << ImageBody(99)
-                          << QStringList{"face.tga", "64 pixels", "32 pixels", "7 maps", "2",
-                                         "[OUT]99", "ForceDXT1", "16 bytes", "not used"};
+                          << QStringList{"face.tga", "64 pixels", "32 pixels", "7 maps",  "2",
+                                         "DXT1",     "ForceDXT1", "16 bytes",  "not used"};
+    QTest::newRow("format beyond the table")
+        << ImageBody(99) << QStringList{"face.tga", "64 pixels", "32 pixels", "7 maps",  "2",
+                                        "[OUT]99",  "ForceDXT1", "16 bytes",  "not used"};
     QTest::newRow("cut short") << Bytes{0, 0, 0, 1, 64}
                                << QStringList{"", "", "", "", "", "", "", "", ""};
   }
@@ -264,8 +264,8 @@ class DispatchTest : public QObject {
                                  << QVector<double>{-5000, -5, -5, -20, 30000, 35};
     QTest::newRow("large level in QB") << QVector<float>{0, 0, 0, 16000, 10, 10} << true
                                        << QVector<double>{0, -86, 0, 30, 100, 90};
-    QTest::newRow("empty") << QVector<float>{1e34f, 1e34f, 1e34f, -1e34f, -1e34f, -1e34f}
-                           << false << QVector<double>{7, 8, 9, 5, 50, 60};
+    QTest::newRow("empty") << QVector<float>{1e34f, 1e34f, 1e34f, -1e34f, -1e34f, -1e34f} << false
+                           << QVector<double>{7, 8, 9, 5, 50, 60};
   }
   void framesTheCamera() {
     QFETCH(QVector<float>, bounds);

@@ -78,8 +78,8 @@ class FloatEditTest : public QObject {
     QTest::newRow("top edge") << d << QPoint(600, 3) << QPoint(600, 884);
     // Both axes in one jump, so the next move does not count the other axis's jump.
     QTest::newRow("corner") << d << QPoint(1275, 895) << QPoint(15, 15);
-    QTest::newRow("second screen left of the first") << QRect(-1280, 0, 2560, 900)
-                                                     << QPoint(-1270, 400) << QPoint(1264, 400);
+    QTest::newRow("second screen left of the first")
+        << QRect(-1280, 0, 2560, 900) << QPoint(-1270, 400) << QPoint(1264, 400);
   }
   void pointerWrap() {
     QFETCH(QRect, desktop);

@@ -121,10 +121,10 @@ class HexViewTest : public QObject {
     QTest::newRow("Ctrl+C") << 0 << 3 << 3 << THexTyping::Pass << 0;
     QTest::newRow("Ctrl+V") << 0 << 0 << 22 << THexTyping::Pass << 0;
     QTest::newRow("digit at a pair") << 0 << 0 << int('f') << THexTyping::Overwrite << 0;
-    QTest::newRow("digit before a blank: the next pair") << 2 << 0 << int('f')
-                                                         << THexTyping::Overwrite << 3;
-    QTest::newRow("upper-case digit, one selected") << 1 << 1 << int('F')
-                                                    << THexTyping::Overwrite << 1;
+    QTest::newRow("digit before a blank: the next pair")
+        << 2 << 0 << int('f') << THexTyping::Overwrite << 3;
+    QTest::newRow("upper-case digit, one selected")
+        << 1 << 1 << int('F') << THexTyping::Overwrite << 1;
     QTest::newRow("two selected") << 0 << 2 << int('1') << THexTyping::Drop << 0;
     QTest::newRow("character 127") << 0 << 0 << 127 << THexTyping::Overwrite << 0;
   }

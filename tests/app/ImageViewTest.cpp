@@ -71,9 +71,7 @@ struct Opened {
     w->OpenDocument(WriteFile(dir, "doc.zyp", f.Build()));
   }
   TContainer* Image(int id) { return w->Doc().Containers[id]; }
-  void Show(int id) {
-    w.Select(w->ClassModel()->Node(w->FindContainerNode(Image(id))));
-  }
+  void Show(int id) { w.Select(w->ClassModel()->Node(w->FindContainerNode(Image(id)))); }
   QImage Shown() const { return w.Control<QLabel>("ImageT32")->pixmap().toImage(); }
   Bytes Body(int id) {
     const auto bytes = Image(id)->Bytes();
@@ -188,9 +186,9 @@ class ImageViewTest : public QObject {
     o.dialogs->answer = answer;
     o.dialogs->openAnswer = QString::fromStdString(file);
     o.w.Control<QPushButton>("ImportImage")->click();
-    QCOMPARE(o.dialogs->questions,
-             QStringList{QString("Warning!!!: You sure replace Image 2x2x24 to %1x4x32?")
-                             .arg(width)});
+    QCOMPARE(
+        o.dialogs->questions,
+        QStringList{QString("Warning!!!: You sure replace Image 2x2x24 to %1x4x32?").arg(width)});
     QTEST(o.dialogs->Texts(), "messages");
     for (const auto& m : o.dialogs->messages) QCOMPARE(m.caption, QString("Error"));
     QCOMPARE(o.Body(3) != before, replaced);
@@ -251,8 +249,8 @@ class ImageViewTest : public QObject {
     QImage framed = o.Shown();
     // Pixels 32..47 by 48..63: the frame's bottom edge is the picture's last row. Its number
     // sits in its top-left corner, on the frame's colour.
-    for (QPoint at : {QPoint(40, 63), QPoint(47, 56), QPoint(32, 62), QPoint(47, 48),
-                      QPoint(32, 48)})
+    for (QPoint at :
+         {QPoint(40, 63), QPoint(47, 56), QPoint(32, 62), QPoint(47, 48), QPoint(32, 48)})
       QCOMPARE(framed.pixel(at), kYellow);
     for (QPoint at : {QPoint(40, 56), QPoint(48, 56), QPoint(31, 40), QPoint(10, 10)})
       QCOMPARE(framed.pixel(at), plain.pixel(at));

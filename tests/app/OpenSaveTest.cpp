@@ -3,8 +3,8 @@
 #include "AppTestSupport.h"
 
 #include <QCheckBox>
-#include <QMimeData>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -44,14 +44,30 @@ class OpenSaveTest : public QObject {
     QTest::addColumn<QString>("flags");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("Q3D") << Edition::Q3D << "10000000" << "Q3D" << "Quogs 3D";
-    QTest::newRow("QUT") << Edition::QUT << "01000000" << "QUT" << "Quogs Ultimate Tazzle";
-    QTest::newRow("QB") << Edition::QB << "00100000" << "QB" << "1Quogs Brolt: Kelvane";
-    QTest::newRow("Q4") << Edition::Q4 << "00010000" << "Q4" << "Quogs 4 Tazzle";
-    QTest::newRow("QP") << Edition::QP << "00001000" << "QP" << "Quogs Pimble";
-    QTest::newRow("QC") << Edition::QC << "00000100" << "QC" << "Quogs Corvane";
-    QTest::newRow("QS") << Edition::QS << "00000110" << "QS" << "Quogs Stellin";
-    QTest::newRow("QGC") << Edition::QGC << "10000001" << "QGC" << "Quogs3D Game Cube";
+    QTest::newRow("Q3D") << Edition::Q3D << "10000000"
+                         << "Q3D"
+                         << "Quogs 3D";
+    QTest::newRow("QUT") << Edition::QUT << "01000000"
+                         << "QUT"
+                         << "Quogs Ultimate Tazzle";
+    QTest::newRow("QB") << Edition::QB << "00100000"
+                        << "QB"
+                        << "1Quogs Brolt: Kelvane";
+    QTest::newRow("Q4") << Edition::Q4 << "00010000"
+                        << "Q4"
+                        << "Quogs 4 Tazzle";
+    QTest::newRow("QP") << Edition::QP << "00001000"
+                        << "QP"
+                        << "Quogs Pimble";
+    QTest::newRow("QC") << Edition::QC << "00000100"
+                        << "QC"
+                        << "Quogs Corvane";
+    QTest::newRow("QS") << Edition::QS << "00000110"
+                        << "QS"
+                        << "Quogs Stellin";
+    QTest::newRow("QGC") << Edition::QGC << "10000001"
+                         << "QGC"
+                         << "Quogs3D Game Cube";
   }
   void editionButtonSetsTheFlags() {
     QFETCH(Edition, edition);
@@ -108,7 +124,8 @@ class OpenSaveTest : public QObject {
   // Qt takes a filter's patterns from its last parentheses, blank-separated.
   void filtersReadAsQtReadsThem() {
     const auto& filters = OpenDialogFilters();
-    QCOMPARE(QtFilterText(filters[1]), QStringLiteral("Quogs 3D resource (*.zyp;*.aud) (*.zyp *.aud)"));
+    QCOMPARE(QtFilterText(filters[1]),
+             QStringLiteral("Quogs 3D resource (*.zyp;*.aud) (*.zyp *.aud)"));
     QCOMPARE(QtFilterText(filters[0]),
              QStringLiteral("Q3D, QB, Q4, QUT, QP, QC resource (*.zyp *.xan *.aud *.bdl)"));
   }
@@ -281,10 +298,14 @@ class OpenSaveTest : public QObject {
   void sanitizeFileName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("safe");
-    QTest::newRow("all three") << "a/b:c\\d" << "a_b_c_d";
-    QTest::newRow("trailing backslash") << "name\\" << "name_";
-    QTest::newRow("nothing to do") << "plain name.tga" << "plain name.tga";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("all three") << "a/b:c\\d"
+                               << "a_b_c_d";
+    QTest::newRow("trailing backslash") << "name\\"
+                                        << "name_";
+    QTest::newRow("nothing to do") << "plain name.tga"
+                                   << "plain name.tga";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void sanitizeFileName() {
     QFETCH(QString, name);

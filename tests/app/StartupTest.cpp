@@ -60,9 +60,8 @@ class StartupTest : public QObject {
     TempDir dir;
     const QString file = WriteFile(dir, "a.zyp", FileSpec().Add("XGroup", GroupBody({})).Build());
     Window w({QStringLiteral("dravik"), file}, /*failGL=*/true);
-    const std::vector<std::string> expected = {"SetFontListBase 2000", "InitGL",
-                                               "CreateAnimClock", "InitAudio",
-                                               "CreateSoundBankReaders"};
+    const std::vector<std::string> expected = {"SetFontListBase 2000", "InitGL", "CreateAnimClock",
+                                               "InitAudio", "CreateSoundBankReaders"};
     QCOMPARE(w.pages->calls, expected);
     QCOMPARE(w.dialogs->Texts(), QStringList{"Error loading GL_ARB_multitexture!"});
     QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
@@ -72,7 +71,8 @@ class StartupTest : public QObject {
   // Only the first argument is opened, once the event loop runs.
   void opensTheFirstArgument() {
     TempDir dir;
-    const QString first = WriteFile(dir, "first.zyp", FileSpec().Add("XGroup", GroupBody({})).Build());
+    const QString first =
+        WriteFile(dir, "first.zyp", FileSpec().Add("XGroup", GroupBody({})).Build());
     const QString second = WriteFile(dir, "second.zyp", FileSpec().Add("XShape", Empty()).Build());
     Window w({QStringLiteral("dravik"), first, second});
     QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark"));

@@ -178,14 +178,12 @@ class StructureCommandsTest : public QObject {
     o.w.dialogs->saveAnswer = QString::fromStdString(o.dir.File("exported"));
     o.w->StructureCommands().ExportZypClick();
     TZyp exported;
-    QVERIFY(
-        exported.LoadZypBuffer(ReadFileBytes(o.dir.File("exported.zyp")), Edition::Q3D, false,
-                               test::QuietLinks()));
+    QVERIFY(exported.LoadZypBuffer(ReadFileBytes(o.dir.File("exported.zyp")), Edition::Q3D, false,
+                                   test::QuietLinks()));
     ExpectSavesAndLoadsBack(exported);
     QCOMPARE(exported.Header.ContainerCount(), 3u);
     QCOMPARE(exported.Header.RootIndex(), 1u);
-    QVERIFY((exported.Strings ==
-             std::vector<std::string>{"", "delta", "lonely", "part/one"}));
+    QVERIFY((exported.Strings == std::vector<std::string>{"", "delta", "lonely", "part/one"}));
 
     // The open document, its trees and the Save button are left as they were.
     QVERIFY(o.Doc().SaveToBytes() == before);
@@ -237,25 +235,19 @@ class StructureCommandsTest : public QObject {
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QStringList>("outline");
     QTest::newRow("import") << false << "XGroup [2]"
-                            << QStringList{"XGroup [1] \"root\"",
-                                           "  XGroup [4] \"gamma\"",
-                                           "    XGroup [5] \"epsilon\"",
-                                           "  XGroup [2] \"beta\"",
-                                           "    XGroup [4] \"gamma\"",
-                                           "      XGroup [5] \"epsilon\"",
-                                           "    XGroup [3] \"delta\""};
+                            << QStringList{
+                                   "XGroup [1] \"root\"",        "  XGroup [4] \"gamma\"",
+                                   "    XGroup [5] \"epsilon\"", "  XGroup [2] \"beta\"",
+                                   "    XGroup [4] \"gamma\"",   "      XGroup [5] \"epsilon\"",
+                                   "    XGroup [3] \"delta\""};
     QTest::newRow("insert") << true << "XGroup [3]"
-                            << QStringList{"XGroup [1] \"root\"",
-                                           "  XGroup [2] \"part/one\"",
-                                           "    XGroup [4] \"delta\"",
-                                           "    XGroup [5] \"lonely\"",
-                                           "  XGroup [6] \"gamma\"",
-                                           "    XGroup [7] \"epsilon\"",
-                                           "  XGroup [3] \"beta\"",
-                                           "    XGroup [2] \"part/one\"",
-                                           "      XGroup [4] \"delta\"",
-                                           "      XGroup [5] \"lonely\"",
-                                           "    XGroup [4] \"delta\""};
+                            << QStringList{
+                                   "XGroup [1] \"root\"",        "  XGroup [2] \"part/one\"",
+                                   "    XGroup [4] \"delta\"",   "    XGroup [5] \"lonely\"",
+                                   "  XGroup [6] \"gamma\"",     "    XGroup [7] \"epsilon\"",
+                                   "  XGroup [3] \"beta\"",      "    XGroup [2] \"part/one\"",
+                                   "      XGroup [4] \"delta\"", "      XGroup [5] \"lonely\"",
+                                   "    XGroup [4] \"delta\""};
   }
   void importAndInsert() {
     QFETCH(bool, insert);
@@ -297,19 +289,19 @@ class StructureCommandsTest : public QObject {
     o.Answer("other.zyp", OtherDocument());
     o.w->StructureCommands().InsertinXGraphClick();
     QVERIFY2(o.w.dialogs->messages.empty(), qPrintable(o.w.dialogs->Texts().join(u'\n')));
-    QCOMPARE(Outline(o.w), (QStringList{"XGraphSet [1]", "  <first>", "    XGroup [2] \"g1\"",
-                                        "  <xgraphset data>", "    XGroup [4] \"gamma\"",
-                                        "      XGroup [5] \"epsilon\"", "  <second>",
-                                        "    XGroup [3] \"g2\""}));
+    QCOMPARE(Outline(o.w),
+             (QStringList{"XGraphSet [1]", "  <first>", "    XGroup [2] \"g1\"",
+                          "  <xgraphset data>", "    XGroup [4] \"gamma\"",
+                          "      XGroup [5] \"epsilon\"", "  <second>", "    XGroup [3] \"g2\""}));
     QCOMPARE(o.Selected(), QStringLiteral("XGroup [4] \"gamma\""));
     ExpectSavesAndLoadsBack(o.Doc());
 
     o.Select("<first>");
     o.w->StructureCommands().DeletefromXGraphClick();
     QVERIFY2(o.w.dialogs->messages.empty(), qPrintable(o.w.dialogs->Texts().join(u'\n')));
-    QCOMPARE(Outline(o.w), (QStringList{"XGraphSet [1]", "  <xgraphset data>",
-                                        "    XGroup [3] \"gamma\"", "      XGroup [4] \"epsilon\"",
-                                        "  <second>", "    XGroup [2] \"g2\""}));
+    QCOMPARE(Outline(o.w),
+             (QStringList{"XGraphSet [1]", "  <xgraphset data>", "    XGroup [3] \"gamma\"",
+                          "      XGroup [4] \"epsilon\"", "  <second>", "    XGroup [2] \"g2\""}));
     ExpectSavesAndLoadsBack(o.Doc());
   }
 
@@ -323,11 +315,10 @@ class StructureCommandsTest : public QObject {
     // Still reached through beta: only the root's reference goes.
     o.Select("XGroup [2]");
     o.w->StructureCommands().DeleteCntrClick();
-    QCOMPARE(Outline(o.w), (QStringList{"XGroup [1] \"root\"", "  XGroup [3] \"beta\"",
-                                        "    XGroup [2] \"part/one\"",
-                                        "      XGroup [4] \"delta\"",
-                                        "      XGroup [5] \"lonely\"",
-                                        "    XGroup [4] \"delta\""}));
+    QCOMPARE(Outline(o.w),
+             (QStringList{"XGroup [1] \"root\"", "  XGroup [3] \"beta\"",
+                          "    XGroup [2] \"part/one\"", "      XGroup [4] \"delta\"",
+                          "      XGroup [5] \"lonely\"", "    XGroup [4] \"delta\""}));
     QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     ExpectSavesAndLoadsBack(o.Doc());
 
@@ -434,7 +425,8 @@ class StructureCommandsTest : public QObject {
     QVERIFY(Bytes(names->Bytes().begin(), names->Bytes().end()) == MeshNames({4, 4}));
     QVERIFY(o.Node("MeshNames [2]", 1));
     QVERIFY(!o.Node("MeshNames [3]"));
-    QCOMPARE(o.Node("MeshNames [2]", 1)->Children()[1]->Caption(), std::string("MeshNames = mesh1"));
+    QCOMPARE(o.Node("MeshNames [2]", 1)->Children()[1]->Caption(),
+             std::string("MeshNames = mesh1"));
     QVERIFY(o.w.dialogs->messages.empty());
     ExpectSavesAndLoadsBack(o.Doc());
   }

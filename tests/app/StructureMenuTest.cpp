@@ -19,12 +19,18 @@ namespace {
 QString Offered(const TPopupMenuState& s) {
   QStringList on;
   const std::pair<bool, const char*> items[] = {
-      {s.ChangeValue, "ChangeValue"},       {s.Export, "Export"},
-      {s.Import, "Import"},                 {s.DeleteCntr, "DeleteCntr"},
-      {s.InsertCntr, "InsertCntr"},         {s.InsertInXGraph, "InsertInXGraph"},
-      {s.DeleteFromXGraph, "DeleteFromXGraph"}, {s.XColor4ubSet, "XColor4ubSet"},
-      {s.AddXResource, "AddXResource"},     {s.ResourceItems, "ResourceItems"},
-      {s.FixXString, "FixXString"},         {s.AddXValue, "AddXValue"},
+      {s.ChangeValue, "ChangeValue"},
+      {s.Export, "Export"},
+      {s.Import, "Import"},
+      {s.DeleteCntr, "DeleteCntr"},
+      {s.InsertCntr, "InsertCntr"},
+      {s.InsertInXGraph, "InsertInXGraph"},
+      {s.DeleteFromXGraph, "DeleteFromXGraph"},
+      {s.XColor4ubSet, "XColor4ubSet"},
+      {s.AddXResource, "AddXResource"},
+      {s.ResourceItems, "ResourceItems"},
+      {s.FixXString, "FixXString"},
+      {s.AddXValue, "AddXValue"},
       {s.DeleteXValue, "DeleteXValue"},
   };
   for (const auto& [enabled, name] : items)
@@ -138,8 +144,10 @@ class StructureMenuTest : public QObject {
         {"a graph entry after an incomplete build",
          [](Trees& t) { return t.GraphEntry({XTypes::XGroup}); }, false, false, ""},
         {"a graph entry holding more than its container",
-         [](Trees& t) { return t.GraphEntry({XTypes::XGroup, XTypes::XNone}); }, true, false,
-         "InsertInXGraph"},
+         [](Trees& t) {
+           return t.GraphEntry({XTypes::XGroup, XTypes::XNone});
+         },
+         true, false, "InsertInXGraph"},
         {"a graph entry whose first node is no container",
          [](Trees& t) { return t.GraphEntry({XTypes::XNone}); }, true, false, ""},
         {"a graph entry naming no container", [](Trees& t) { return t.GraphEntry({}); }, true,
@@ -149,16 +157,18 @@ class StructureMenuTest : public QObject {
         {"a value array", [](Trees& t) { return t.ArrayNode(); }, true, false, "AddXValue"},
         {"an element of a value array", [](Trees& t) { return Trees::Value(t.ArrayNode(), "1"); },
          true, false, "ChangeValue DeleteXValue"},
-        {"a plain node below a value array",
-         [](Trees& t) { return t.ArrayNode()->Add("plain"); }, true, false, ""},
+        {"a plain node below a value array", [](Trees& t) { return t.ArrayNode()->Add("plain"); },
+         true, false, ""},
         {"a data bank", [](Trees& t) { return t.Bank({"XColorResourceDetails [3] \"Sky\""}); },
          true, false, "Export AddXResource ResourceItems noQ3D"},
         {"a data bank whose colour list holds string resources",
          [](Trees& t) { return t.Bank({"XStringResourceDetails [3] \"Title\""}); }, true, false,
          "Export AddXResource FixXString noQ3D"},
         {"only the first colour list decides",
-         [](Trees& t) { return t.Bank({"", "XStringResourceDetails [3] \"Title\""}); }, true,
-         false, "Export AddXResource ResourceItems noQ3D"},
+         [](Trees& t) {
+           return t.Bank({"", "XStringResourceDetails [3] \"Title\""});
+         },
+         true, false, "Export AddXResource ResourceItems noQ3D"},
         {"a colour set", [](Trees& t) { return t.Top(XTypes::XColor4ubSet); }, true, false,
          "Export XColor4ubSet noQ3D"},
     };
@@ -170,9 +180,9 @@ class StructureMenuTest : public QObject {
     }
 
     Trees t;
-    QCOMPARE(PopupMenuRules(Trees::Value(t.Top(XTypes::XSkin), "Size"), true, false)
-                 .ChangeValueCaption,
-             std::string("Change [Size]"));
+    QCOMPARE(
+        PopupMenuRules(Trees::Value(t.Top(XTypes::XSkin), "Size"), true, false).ChangeValueCaption,
+        std::string("Change [Size]"));
     QCOMPARE(PopupMenuRules(t.Top(XTypes::XSkin), true, false).ChangeValueCaption,
              std::string("Change value"));
   }
@@ -218,8 +228,11 @@ class StructureMenuTest : public QObject {
         {"triangle sets", {"XGroup", "XIndexedTriangleSet"}, false, true, false},
         {"both", {"XGroup", "XIndexedTriangleStripSet", "XIndexedTriangleSet"}, true, true, false},
         {"weight sets", {"XGroup", "XWeightSet"}, false, false, true},
-        {"weight sets beside palette weight sets", {"XGroup", "XWeightSet", "XPaletteWeightSet"},
-         false, false, false},
+        {"weight sets beside palette weight sets",
+         {"XGroup", "XWeightSet", "XPaletteWeightSet"},
+         false,
+         false,
+         false},
         {"weight sets as the table's first type", {"XWeightSet", "XGroup"}, false, false, false},
     };
     for (const Case& k : cases) {
@@ -235,7 +248,8 @@ class StructureMenuTest : public QObject {
             w.Control<QAction>("StripSetConv")->isEnabled() ? "StripSetConv" : "",
             w.Control<QAction>("TriStripConv")->isEnabled() ? "TriStripConv" : "",
             w.Control<QMenu>("XWeightSet1")->menuAction()->isEnabled() ? "XWeightSet1" : "",
-        }.join(u' ');
+        }
+            .join(u' ');
       };
       const QString expected = QStringList{k.stripToTriangles ? "StripSetConv" : "",
                                            k.trianglesToStrip ? "TriStripConv" : "",
@@ -262,8 +276,9 @@ class StructureMenuTest : public QObject {
     f.strings = {"Tint"};
     Bytes transform{0, 0, 0, 1, 2, 3, 4};
     PutI32(transform, 7);
-    f.Add("XGroup", GroupBody({2, 3})).Add("XTransform", transform).Add("XIndexedTriangleSet",
-                                                                      Empty());
+    f.Add("XGroup", GroupBody({2, 3}))
+        .Add("XTransform", transform)
+        .Add("XIndexedTriangleSet", Empty());
     w->OpenDocument(WriteFile(dir, "doc.zyp", f.Build()));
     QVERIFY(offered("TriStripConv"));
 

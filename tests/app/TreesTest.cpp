@@ -111,9 +111,9 @@ class TreesTest : public QObject {
     {
       Window w;
       Bytes transform{0, 0, 0, 255, 0, 0, 255, 7};  // the size's last three bytes are gone
-      w->OpenDocument(WriteFile(
-          dir, "short.zyp",
-          FileSpec().Add("XGroup", GroupBody({2})).Add("XTransform", transform).Build()));
+      w->OpenDocument(
+          WriteFile(dir, "short.zyp",
+                    FileSpec().Add("XGroup", GroupBody({2})).Add("XTransform", transform).Build()));
       QCOMPARE(w.dialogs->Texts(),
                QStringList{"Error \"EReadError\" in AddClassTree() on XTransform [2] \n"
                            "read of 4 bytes past the end at offset 7 of 8"});
@@ -130,9 +130,10 @@ class TreesTest : public QObject {
       w->OpenDocument(WriteFile(dir, "cut.zyp", file));
       const QStringList texts = w.dialogs->Texts();
       QCOMPARE(texts.size(), 2);
-      QVERIFY2(texts[0].startsWith("Error \"EReadError\" in LoadZypFileName() on [1] \n"
-                                   "container 2 (XIndexSet): read of 6 bytes past the end at offset "),
-               qPrintable(texts[0]));
+      QVERIFY2(
+          texts[0].startsWith("Error \"EReadError\" in LoadZypFileName() on [1] \n"
+                              "container 2 (XIndexSet): read of 6 bytes past the end at offset "),
+          qPrintable(texts[0]));
       QVERIFY2(texts[0].endsWith(QString(" of %1").arg(cut)), qPrintable(texts[0]));
       QCOMPARE(texts[1], QStringLiteral("Error \"EListError\" in ReBuildTypeTree() on [2] \n"
                                         "container 2 was not loaded"));
@@ -142,8 +143,8 @@ class TreesTest : public QObject {
   void quietWhenEverythingIsReached() {
     TempDir dir;
     Window w;
-    w->OpenDocument(WriteFile(dir, "all.zyp",
-                              FileSpec().Add("XGroup", GroupBody({2})).Add("XShape", Empty()).Build()));
+    w->OpenDocument(WriteFile(
+        dir, "all.zyp", FileSpec().Add("XGroup", GroupBody({2})).Add("XShape", Empty()).Build()));
     QVERIFY(w.dialogs->messages.empty());
     QCOMPARE(w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("100.0 %"));
     QVERIFY(w->TreeComplete);
@@ -204,8 +205,8 @@ class TreesTest : public QObject {
       QVERIFY(middle->IsDeferred());
       QVERIFY(middle->BuiltChildren().empty());
       if (byTypeTree) {
-        w.Control<QTreeView>("TypeTree")->setCurrentIndex(
-            w->TypeModel()->FindContainer(w->Doc().Containers[3]));
+        w.Control<QTreeView>("TypeTree")
+            ->setCurrentIndex(w->TypeModel()->FindContainer(w->Doc().Containers[3]));
         QCOMPARE(w->SelectedNode()->Caption(), std::string("XSkin [3] \"deep\""));
       } else {
         QTreeView* view = w->ClassTreeView();
@@ -279,12 +280,24 @@ class TreesTest : public QObject {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("found");
-    QTest::newRow("any case") << "" << "xskin" << "XSkin [4]";
-    QTest::newRow("in a value") << "" << "<R:255" << "Tint";
-    QTest::newRow("after the selection") << "XGroup [1]" << "group" << "";
-    QTest::newRow("from the last node") << "Size" << "xgroup" << "";
-    QTest::newRow("the selection itself is skipped") << "XSkin [4]" << "skin" << "";
-    QTest::newRow("empty text") << "" << "" << "";
+    QTest::newRow("any case") << ""
+                              << "xskin"
+                              << "XSkin [4]";
+    QTest::newRow("in a value") << ""
+                                << "<R:255"
+                                << "Tint";
+    QTest::newRow("after the selection") << "XGroup [1]"
+                                         << "group"
+                                         << "";
+    QTest::newRow("from the last node") << "Size"
+                                        << "xgroup"
+                                        << "";
+    QTest::newRow("the selection itself is skipped") << "XSkin [4]"
+                                                     << "skin"
+                                                     << "";
+    QTest::newRow("empty text") << ""
+                                << ""
+                                << "";
   }
   void search() {
     QFETCH(QString, from);
@@ -295,10 +308,8 @@ class TreesTest : public QObject {
     o.w->show();
     QVERIFY(QTest::qWaitForWindowActive(o.w.form.get()));
     o.w.dialogs->messages.clear();
-    if (from.isEmpty())
-      o.w->ClassTreeView()->selectionModel()->clear();
-    else
-      o.w.Select(o.w.Node(from));
+    if (from.isEmpty()) o.w->ClassTreeView()->selectionModel()->clear();
+    else o.w.Select(o.w.Node(from));
     search->setFocus();
     search->setText(text);
     QTest::keyClick(search, Qt::Key_Return);

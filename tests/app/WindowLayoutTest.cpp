@@ -62,7 +62,8 @@ QString Crowded(const Shown& s, const std::vector<QWidget*>& controls) {
     const QWidget* a = controls[i];
     const int needs = std::max(a->minimumSizeHint().width(), a->minimumWidth());
     if (a->width() < needs)
-      problems << QString("%1 is %2 wide, needs %3").arg(a->objectName()).arg(a->width()).arg(needs);
+      problems
+          << QString("%1 is %2 wide, needs %3").arg(a->objectName()).arg(a->width()).arg(needs);
     for (std::size_t j = i + 1; j < controls.size(); ++j)
       if (s.Place(a).intersects(s.Place(controls[j])))
         problems << a->objectName() + " overlaps " + controls[j]->objectName();
@@ -83,7 +84,10 @@ QString SqueezedPages(const Shown& s) {
     if (has.width() < needs.width() || has.height() < needs.height())
       squeezed << QString("%1 has %2 x %3, needs %4 x %5")
                       .arg(pages->tabText(page))
-                      .arg(has.width()).arg(has.height()).arg(needs.width()).arg(needs.height());
+                      .arg(has.width())
+                      .arg(has.height())
+                      .arg(needs.width())
+                      .arg(needs.height());
   }
   return squeezed.join(u"; ");
 }
@@ -106,8 +110,8 @@ class WindowLayoutTest : public QObject {
           QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
     }
     std::vector<QWidget*> clipRow;
-    for (const char* name : {"AnimButton", "AnimBox", "LabelTime", "EditAnim", "ImportAnim",
-                             "ExportAnim"})
+    for (const char* name :
+         {"AnimButton", "AnimBox", "LabelTime", "EditAnim", "ImportAnim", "ExportAnim"})
       clipRow.push_back(s.w.Control<QWidget>(name));
     const QString crowded = Crowded(s, clipRow);
     QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
@@ -131,14 +135,15 @@ class WindowLayoutTest : public QObject {
     QVERIFY(s.w->minimumHeight() >= 400);
     QCOMPARE(s.w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("100.0 %"));
     std::vector<QWidget*> top;
-    for (const char* name : {"Button1", "ButSaveZyp", "rbQUT", "rbQB", "rbQ4", "rbQ3D", "rbQP",
-                             "rbQC", "rbQS", "rbGC", "ShowXTypes", "ForceOn", "TreeLabel",
-                             "TreeProgress"})
+    for (const char* name :
+         {"Button1", "ButSaveZyp", "rbQUT", "rbQB", "rbQ4", "rbQ3D", "rbQP", "rbQC", "rbQS", "rbGC",
+          "ShowXTypes", "ForceOn", "TreeLabel", "TreeProgress"})
       top.push_back(s.w.Control<QWidget>(name));
     QString crowded = Crowded(s, top);
     QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
-    std::vector<QWidget*> search{s.w.Control<QWidget>("SearchLabel"), s.w.Control<QWidget>("Search"),
-                                 s.w.Control<QWidget>("FindText"), s.w->ClassTreeView()};
+    std::vector<QWidget*> search{s.w.Control<QWidget>("SearchLabel"),
+                                 s.w.Control<QWidget>("Search"), s.w.Control<QWidget>("FindText"),
+                                 s.w->ClassTreeView()};
     if (types) search.push_back(s.w.Control<QWidget>("TypeTree"));
     crowded = Crowded(s, search);
     QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
@@ -154,7 +159,8 @@ class WindowLayoutTest : public QObject {
     QVERIFY(skin);
     const QModelIndex index = s.w->ClassModel()->IndexOf(skin);
     tree->expandAll();
-    const int needs = tree->itemDelegateForIndex(index)->sizeHint(QStyleOptionViewItem(), index).width();
+    const int needs =
+        tree->itemDelegateForIndex(index)->sizeHint(QStyleOptionViewItem(), index).width();
     QTRY_VERIFY2(tree->visualRect(index).width() >= needs,
                  qPrintable(QString("%1 of %2").arg(tree->visualRect(index).width()).arg(needs)));
     QScrollBar* bar = tree->horizontalScrollBar();

@@ -150,8 +150,7 @@ TEST(ImageBodies, SampleImagesShowTheirPictures) {
   EXPECT_EQ(doc.SaveToBytes(), built);
   TClassTree tree;
   BuildClassTree(doc, doc.Containers[3], tree);
-  EXPECT_EQ(DumpClassTree(tree),
-            "XImage [3] \"bands\" [32x32 maps:1 size:1024]\n  XPalette [4]\n");
+  EXPECT_EQ(DumpClassTree(tree), "XImage [3] \"bands\" [32x32 maps:1 size:1024]\n  XPalette [4]\n");
 
   TNewXImage tooMany;
   tooMany.Levels.resize(256);

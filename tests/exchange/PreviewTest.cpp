@@ -164,8 +164,7 @@ TEST(ImagePreview, BodiesThatDoNotHoldTheirPictureShowNothing) {
       ImageBody(Image(2, 3, 0, Bytes(18, 7))),
   };
   for (const Bytes& full : bodies) {
-    ASSERT_FALSE(
-        ShowImage(*d.Add(XTypes::XImage, full), d.doc.GetEdition(), true).Picture.Empty());
+    ASSERT_FALSE(ShowImage(*d.Add(XTypes::XImage, full), d.doc.GetEdition(), true).Picture.Empty());
     for (std::size_t n = 0; n < full.size(); ++n) {
       const TImagePreview p = ShowImage(*d.Add(XTypes::XImage, test::Truncate(full, n)),
                                         d.doc.GetEdition(), n % 2 == 0);

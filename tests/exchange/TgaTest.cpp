@@ -289,9 +289,9 @@ TEST(ImportImageTGA, RefusalsLeaveTheBodyByteForByte) {
   EXPECT_FALSE(r.Replaced);
   EXPECT_EQ(r.Message.Text, "Can not open " + missing + "!!!");
   EXPECT_EQ(r.Message.Caption, "Error");
-  EXPECT_EQ(ImportImageTGA(*f.image, f.d.doc.GetEdition(), f.dir.Path().string(), nullptr)
-                .Message.Text,
-            "Can not open " + f.dir.Path().string() + "!!!")
+  EXPECT_EQ(
+      ImportImageTGA(*f.image, f.d.doc.GetEdition(), f.dir.Path().string(), nullptr).Message.Text,
+      "Can not open " + f.dir.Path().string() + "!!!")
       << "a folder is no file";
 }
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "SceneBodies.h"
 #include "scene/ZypMeshLib.h"
 #include "support/WalkFixture.h"
-#include "SceneBodies.h"
 
 namespace dravik {
 namespace {

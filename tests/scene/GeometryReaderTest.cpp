@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "SceneBodies.h"
 #include "scene/ZypMeshLib.h"
 #include "support/FakeUiLinks.h"
 #include "support/WalkFixture.h"
-#include "SceneBodies.h"
 
 namespace dravik {
 namespace {
@@ -81,13 +81,13 @@ TEST(ReadGeometry, UnexpectedTypesEndTheReading) {
   const Case cases[] = {
       {"colour set of another type keeps vertices and normals, loses faces",
        [](QuadSet& q) { q.refs.colours = q.otherType; }, 4, 4, 0, 0, 0},
-      {"no texture coordinates still gets the faces",
-       [](QuadSet& q) { q.refs.texCoords = 0; }, 4, 4, 4, 0, 2},
-      {"constant colours are not read", [](QuadSet& q) {
-         q.refs.colours = q.g.Add(XTypes::XConstColorSet, Header());
-       }, 4, 4, 0, 4, 2},
-      {"coordinates of another type read nothing",
-       [](QuadSet& q) { q.refs.coords = q.normalSet; }, 0, 0, 0, 0, 0},
+      {"no texture coordinates still gets the faces", [](QuadSet& q) { q.refs.texCoords = 0; }, 4,
+       4, 4, 0, 2},
+      {"constant colours are not read",
+       [](QuadSet& q) { q.refs.colours = q.g.Add(XTypes::XConstColorSet, Header()); }, 4, 4, 0, 4,
+       2},
+      {"coordinates of another type read nothing", [](QuadSet& q) { q.refs.coords = q.normalSet; },
+       0, 0, 0, 0, 0},
       {"a coordinate reference to no container reads nothing",
        [](QuadSet& q) { q.refs.coords = 500; }, 0, 0, 0, 0, 0},
       {"face set of another type", [](QuadSet& q) { q.refs.faces = q.coordSet; }, 4, 4, 4, 4, 0},
@@ -115,10 +115,9 @@ TEST(ReadGeometry, ShortCoordinatesScaleByAPowerOfTwo) {
     float value;
   };
   const Case cases[] = {
-      {8, 256, 1.0f},           // 256 / 32768 x 2^7
-      {0, -32768, -32768.0f},   // -32768 / 32768 x 2^15
-      {15, 16384, 0.5f},
-      {15, -32768, -1.0f},
+      {8, 256, 1.0f},          // 256 / 32768 x 2^7
+      {0, -32768, -32768.0f},  // -32768 / 32768 x 2^15
+      {15, 16384, 0.5f},       {15, -32768, -1.0f},
       {20, 1024, 1.0f / 1024},  // beyond 15 the same rule goes on
   };
   for (const auto& c : cases) {
@@ -152,8 +151,8 @@ TEST(ReadGeometry, StripSetWithMultiIndexSetReindexesItsAttributes) {
     SCOPED_TRACE(positionType == XTypes::XIndexSet ? "XIndexSet" : "XIndexSet8");
     EXPECT_EQ(m->Faces, (AFace{F(0, 1, 2), F(3, 2, 1)}));
     EXPECT_EQ(m->Normals, (AVer{{4, 0, 0}, {3, 0, 0}, {2, 0, 0}, {1, 0, 0}}));
-    EXPECT_EQ(m->Colors, (AUColor{{10, 0, 0, 255}, {10, 0, 0, 255}, {20, 0, 0, 255},
-                                  {20, 0, 0, 255}}));
+    EXPECT_EQ(m->Colors,
+              (AUColor{{10, 0, 0, 255}, {10, 0, 0, 255}, {20, 0, 0, 255}, {20, 0, 0, 255}}));
   }
 }
 
@@ -163,8 +162,8 @@ TEST(ReadGeometry, StripSetWithoutMultiIndexSetReadsItsStrip) {
   const auto strip = g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2, 3}));
   const auto strip8 = g.Add(XTypes::XIndexSet8, IndexSet8({0, 1, 2, 3}));
   // Two StripLength entries: the whole array is passed over.
-  auto m = g.Read(g.Add(XTypes::XIndexedTriangleStripSet,
-                        TriangleSet({strip, coords}, true, {3, 1})));
+  auto m =
+      g.Read(g.Add(XTypes::XIndexedTriangleStripSet, TriangleSet({strip, coords}, true, {3, 1})));
   EXPECT_EQ(m->Faces, (AFace{F(0, 1, 2), F(3, 2, 1)}));
   // Byte indices without a multi-index set give no position list, so no faces.
   auto m8 = g.Read(g.Add(XTypes::XIndexedTriangleStripSet, TriangleSet({strip8, coords}, true)));
@@ -314,7 +313,11 @@ TEST(ReadGeometry, PaletteWeightsTakeTwoPairsAndAThirdInQut) {
     AAval expected;
   };
   const Case cases[] = {
-      {"no bones: a hundred columns", Edition::Q3D, 0, {3, 150, 99, 0}, {.1f, .2f, .3f, .4f},
+      {"no bones: a hundred columns",
+       Edition::Q3D,
+       0,
+       {3, 150, 99, 0},
+       {.1f, .2f, .3f, .4f},
        [] {
          AAval w(2, Aval(100));
          w[0][3] = .1f;
@@ -322,9 +325,17 @@ TEST(ReadGeometry, PaletteWeightsTakeTwoPairsAndAThirdInQut) {
          w[1][0] = .4f;
          return w;
        }()},
-      {"QUT with three bones", Edition::QUT, 3, {0, 1, 2, 2, 1, 5}, {.1f, .2f, .3f, .4f, .5f, .6f},
+      {"QUT with three bones",
+       Edition::QUT,
+       3,
+       {0, 1, 2, 2, 1, 5},
+       {.1f, .2f, .3f, .4f, .5f, .6f},
        {{.1f, .2f, .3f}, {0, .5f, .4f}}},
-      {"QUT with two bones keeps two pairs", Edition::QUT, 2, {0, 1, 1, 0}, {.1f, .2f, .3f, .4f},
+      {"QUT with two bones keeps two pairs",
+       Edition::QUT,
+       2,
+       {0, 1, 1, 0},
+       {.1f, .2f, .3f, .4f},
        {{.1f, .2f}, {.4f, .3f}}},
   };
   for (const auto& c : cases) {
@@ -358,26 +369,33 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsEndsTheReading) {
     return g.Add(XTypes::XIndexedTriangleSet, TriangleSet({faces, coords, 0, 0, 0, weights}));
   };
   const Case cases[] = {
-      {"coordinate count 1000 in a 10-byte body", [&](GeoDoc& g) {
+      {"coordinate count 1000 in a 10-byte body",
+       [&](GeoDoc& g) {
          Bytes b = Header();
          PutVar(b, 1000);
          b.resize(10, 0);
          return coordsAndFaces(g, b, IndexSet({0, 1, 2}));
-       }, 0, 0, 0},
-      {"face count past the index data", [&](GeoDoc& g) {
+       },
+       0, 0, 0},
+      {"face count past the index data",
+       [&](GeoDoc& g) {
          Bytes faces = IndexSet({0, 1, 2});
          faces[3] = 100;
          return coordsAndFaces(g, PointSet(kQuad), faces);
-       }, 4, 0, 0},
-      {"weights past their data", [&](GeoDoc& g) {
+       },
+       4, 0, 0},
+      {"weights past their data",
+       [&](GeoDoc& g) {
          Bytes w = Header();
          PutU16(w, 3);
          PutVar(w, 0);
          w = Concat({w, Floats({1, 2, 3})});  // one row of four vertices
          return coordsAndFaces(g, PointSet(kQuad), IndexSet({0, 1, 2}),
                                g.Add(XTypes::XWeightSet, w));
-       }, 4, 0, 0},
-      {"palette weights past their data", [&](GeoDoc& g) {
+       },
+       4, 0, 0},
+      {"palette weights past their data",
+       [&](GeoDoc& g) {
          Bytes w = Header();
          PutVar(w, 6);
          w.insert(w.end(), 8, 0);
@@ -385,31 +403,41 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsEndsTheReading) {
          w = Concat({w, Floats({1, 2, 3})});  // four vertices need eight
          return coordsAndFaces(g, PointSet(kQuad), IndexSet({0, 1, 2}),
                                g.Add(XTypes::XPaletteWeightSet, w));
-       }, 4, 0, 0},
-      {"vertex stream longer than its body", [&](GeoDoc& g) {
+       },
+       4, 0, 0},
+      {"vertex stream longer than its body",
+       [&](GeoDoc& g) {
          Bytes s = PsVertexData(Floats({1, 2, 3}));
          s[4] = 100;
          const auto stream = g.Add(XTypes::XPsVertexDataSet, s, "INvert.Position");
          return g.Add(XTypes::XPsGeoSet, PsGeoSet({stream}, 0));
-       }, 0, 0, 0},
-      {"skin index stream shorter than the weights need", [&](GeoDoc& g) {
-         const auto pos = g.Add(XTypes::XPsVertexDataSet,
-                                PsVertexData(Floats({0, 0, 0, 1, 0, 0, 0, 1, 0})),
-                                "INvert.Position");
+       },
+       0, 0, 0},
+      {"skin index stream shorter than the weights need",
+       [&](GeoDoc& g) {
+         const auto pos =
+             g.Add(XTypes::XPsVertexDataSet, PsVertexData(Floats({0, 0, 0, 1, 0, 0, 0, 1, 0})),
+                   "INvert.Position");
          const auto idx = g.Add(XTypes::XPsVertexDataSet, PsVertexData({0, 0}), "INvert.skinIndxs");
-         const auto w = g.Add(XTypes::XPsVertexDataSet, PsVertexData(Floats({1, 0, 0})),
-                              "INvert.skinWeights");
+         const auto w =
+             g.Add(XTypes::XPsVertexDataSet, PsVertexData(Floats({1, 0, 0})), "INvert.skinWeights");
          const auto faces = g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2}));
          return g.Add(XTypes::XPsGeoSet, PsGeoSet({pos, idx, w}, faces));
-       }, 3, 0, 0},
-      {"system stream vertex count beyond its data", [&](GeoDoc& g) {
-         const auto system = g.Add(XTypes::XSystemStream,
-                                   SystemStream(0x40000000, {"MRON"}, Floats({1, 2, 3})));
+       },
+       3, 0, 0},
+      {"system stream vertex count beyond its data",
+       [&](GeoDoc& g) {
+         const auto system =
+             g.Add(XTypes::XSystemStream, SystemStream(0x40000000, {"MRON"}, Floats({1, 2, 3})));
          const auto streams = g.Add(XTypes::XStreamSet, StreamSet({system}, {}, 0));
          return g.Add(XTypes::XIndexedCustomTriangleSet, CustomSet(0, streams, false));
-       }, 0, 0, 0},
+       },
+       0, 0, 0},
       {"geometry body shorter than its header",
-       [&](GeoDoc& g) { return g.Add(XTypes::XIndexedTriangleSet, Bytes{0, 0}); }, 0, 0, 0},
+       [&](GeoDoc& g) {
+         return g.Add(XTypes::XIndexedTriangleSet, Bytes{0, 0});
+       },
+       0, 0, 0},
   };
   for (const auto& c : cases) {
     GeoDoc g;

@@ -59,8 +59,8 @@ TEST_F(AudioEngineTest, PlaysMonoPcmOnBothSidesAtTheOutputRate) {
 }
 
 TEST_F(AudioEngineTest, ResamplesByTheRatioOfRates) {
-  const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(Sine(22050, 22050, 2), 22050, 2)),
-                                                   0);
+  const TAudioHandle h =
+      engine.StreamCreateMemory(Share(WavFile(Sine(22050, 22050, 2), 22050, 2)), 0);
   ASSERT_NE(h, 0u);
   EXPECT_EQ(engine.ChannelGetLength(h), 88200u);
   EXPECT_DOUBLE_EQ(engine.ChannelBytes2Seconds(h, 88200), 1.0);
@@ -72,15 +72,17 @@ TEST_F(AudioEngineTest, ResamplesByTheRatioOfRates) {
 }
 
 TEST_F(AudioEngineTest, PositionsAlignToFramesAndStayInsideTheSound) {
-  const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(Sine(1000, 8000, 2), 8000, 2)),
-                                                   0);
+  const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(Sine(1000, 8000, 2), 8000, 2)), 0);
   ASSERT_NE(h, 0u);
   struct Case {
     std::uint64_t to;
     bool accepted;
     std::uint64_t at;
   };
-  const Case cases[] = {{403, true, 400}, {4000, true, 4000}, {4004, false, 4000}, {0, true, 0},
+  const Case cases[] = {{403, true, 400},
+                        {4000, true, 4000},
+                        {4004, false, 4000},
+                        {0, true, 0},
                         {~std::uint64_t{0} - 3, false, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(engine.ChannelSetPosition(h, c.to), c.accepted) << c.to;
@@ -141,8 +143,7 @@ TEST_F(AudioEngineTest, LevelsOfADecodeStreamCome20msAtATime) {
   for (int i = 0; i < 160; ++i) s[2 * i] = 1000, s[2 * i + 1] = -2000;
   s[2 * 200] = -32768;
   s[2 * 200 + 1] = 32767;
-  const TAudioHandle h =
-      engine.StreamCreateMemory(Share(WavFile(s, 8000, 2)), kStreamDecode);
+  const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(s, 8000, 2)), kStreamDecode);
   ASSERT_NE(h, 0u);
   EXPECT_FALSE(engine.ChannelPlay(h, false));
   EXPECT_EQ(engine.ChannelGetLevel(h), 1000u | (2000u << 16));
@@ -250,11 +251,10 @@ TEST_F(AudioEngineTest, AnUntaggedMp3EndsWhereItsDataEnds) {
   const std::uint64_t estimate = engine.ChannelGetLength(h);
   EXPECT_NEAR(static_cast<double>(estimate), 44100, 8000);
   int ends = 0;
-  engine.ChannelSetSync(h, estimate,
-                        [](TAudioHandle, TAudioHandle, std::uint32_t, void* user) {
-                          ++*static_cast<int*>(user);
-                        },
-                        &ends);
+  engine.ChannelSetSync(
+      h, estimate,
+      [](TAudioHandle, TAudioHandle, std::uint32_t, void* user) { ++*static_cast<int*>(user); },
+      &ends);
   engine.ChannelPlay(h, false);
   for (int i = 0; i < 200 && engine.ChannelIsActive(h) == acPlaying; ++i) Pull(1024);
   EXPECT_EQ(engine.ChannelIsActive(h), acStopped);
@@ -267,15 +267,15 @@ TEST(AudioEngineDevice, PlaysThroughTheDeviceInRealTime) {
   TAudioEngine engine;
   ASSERT_TRUE(engine.Init(TAudioEngine::kDefaultDevice, 44100, 0)) << engine.ErrorGetCode();
   // 0.1 s, so the device's own thread must have pulled it to its end well within the limit.
-  const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(Sine(4410, 44100), 44100, 1)),
-                                                   0);
+  const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(Sine(4410, 44100), 44100, 1)), 0);
   ASSERT_NE(h, 0u);
   std::atomic<int> ends{0};
-  engine.ChannelSetSync(h, engine.ChannelGetLength(h),
-                        [](TAudioHandle, TAudioHandle, std::uint32_t, void* user) {
-                          ++*static_cast<std::atomic<int>*>(user);
-                        },
-                        &ends);
+  engine.ChannelSetSync(
+      h, engine.ChannelGetLength(h),
+      [](TAudioHandle, TAudioHandle, std::uint32_t, void* user) {
+        ++*static_cast<std::atomic<int>*>(user);
+      },
+      &ends);
   ASSERT_TRUE(engine.ChannelPlay(h, false));
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (engine.ChannelIsActive(h) == acPlaying && std::chrono::steady_clock::now() < limit)

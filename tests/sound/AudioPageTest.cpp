@@ -156,9 +156,9 @@ TEST_F(AudioPageTest, BytesPerColumnAreAtLeast20ms) {
     std::uint64_t want;
   };
   const Case cases[] = {
-      {11025, 400, 882},     // 22050 bytes / 400 = 55, less than 20 ms
-      {220500, 400, 1102},   // 10 s: 441000 / 400
-      {220500, 0, 882},      // a collapsed paint box
+      {11025, 400, 882},    // 22050 bytes / 400 = 55, less than 20 ms
+      {220500, 400, 1102},  // 10 s: 441000 / 400
+      {220500, 0, 882},     // a collapsed paint box
   };
   for (const Case& c : cases) {
     page.SizeWaveform(c.width, 100);

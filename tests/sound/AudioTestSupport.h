@@ -61,10 +61,9 @@ inline std::string EncodedSine(const TempDir& dir, const std::string& kind) {
   const std::string wav = dir.File("sine.wav");
   WriteFileBytes(wav, WavFile(Sine(22050, 22050), 22050, 1));
   const std::string out = dir.File("sine." + kind);
-  const std::string command =
-      kind == "ogg"   ? "sox '" + wav + "' '" + out + "'"
-      : kind == "mp3" ? "lame --quiet -b 64 '" + wav + "' '" + out + "'"
-                      : "lame --quiet -t -b 64 '" + wav + "' '" + out + "'";
+  const std::string command = kind == "ogg"   ? "sox '" + wav + "' '" + out + "'"
+                              : kind == "mp3" ? "lame --quiet -b 64 '" + wav + "' '" + out + "'"
+                                              : "lame --quiet -t -b 64 '" + wav + "' '" + out + "'";
   const int rc = std::system((command + " >/dev/null 2>&1").c_str());
   EXPECT_EQ(rc, 0) << command << " failed; scripts/install-deps installs sox and lame";
   return out;

@@ -106,8 +106,8 @@ TEST(BankMemory, OverlappingSamplesShareTheBanksBytes) {
       EXPECT_EQ(SampleBytes(reader.Chunks().Items(0)->Block).size(), c.sampleLength);
     } else {
       TSOBFile reader;
-      ASSERT_TRUE(reader.LoadFromBuffers({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                         c.file, "bank", tree, links));
+      ASSERT_TRUE(reader.LoadFromBuffers({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, c.file,
+                                         "bank", tree, links));
       held = HeldBytes(reader.Samples(), withBytes);
       EXPECT_EQ(reader.Samples().Items(kSamples - 1)->Block.Length(), c.sampleLength);
     }

@@ -44,8 +44,8 @@ Bytes FullHeader(const SampleHeaderFields& f) {
   PutU16(b, 80);
   PutText(b, f.name);
   PadTo(b, 32);
-  for (std::uint32_t v : {f.lengthsamples, f.lengthcompressedbytes, f.loopstart, f.loopend, f.mode,
-                          f.deffreq})
+  for (std::uint32_t v :
+       {f.lengthsamples, f.lengthcompressedbytes, f.loopstart, f.loopend, f.mode, f.deffreq})
     PutU32(b, v);
   PutU16(b, f.defvol);
   PutU16(b, static_cast<std::uint16_t>(f.defpan));
@@ -380,8 +380,7 @@ TEST(FsbBank, Version5WithoutNamesNamesSamplesByIndex) {
   const Bytes data = Fsb5Data();
   const TFSBChunks& chunks = l.reader.Chunks();
   EXPECT_EQ(chunks.Items(0)->Block.Make(), BlockOf(Bytes(data.begin(), data.begin() + 64)));
-  EXPECT_EQ(chunks.Items(1)->Block.Make(),
-            BlockOf(Bytes(data.begin() + 64, data.begin() + 128)));
+  EXPECT_EQ(chunks.Items(1)->Block.Make(), BlockOf(Bytes(data.begin() + 64, data.begin() + 128)));
   EXPECT_EQ(chunks.Items(2)->Block.Make(), BlockOf(Bytes(data.begin() + 128, data.end())));
   const TFSBSampleHeader& looped = chunks.Items(1)->Header;
   EXPECT_EQ(looped.loopstart, 5u);
@@ -430,9 +429,9 @@ TEST(FsbBank, Version5UnknownChunkEndsTheLoadAtThatSample) {
 struct DamagedCase {
   const char* label;
   Bytes file;
-  const char* message;     // part of the message shown; empty: none
-  std::size_t nodes;       // top-level nodes left
-  std::size_t withData;    // of which carry a sample
+  const char* message;   // part of the message shown; empty: none
+  std::size_t nodes;     // top-level nodes left
+  std::size_t withData;  // of which carry a sample
 };
 
 Bytes Patched(Bytes b, std::size_t at, std::uint32_t v) {
@@ -444,7 +443,7 @@ std::vector<DamagedCase> DamagedBanks() {
   const Bytes v4 = LayoutBank({"", '4', 0, false, {}, true});
   const Bytes v5 = Fsb5Bank(ThreeFsb5Samples(), {}, Fsb5Data());
   const Bytes named = Fsb5Bank(ThreeFsb5Samples(), {"alpha", "beta", "gamma"}, Fsb5Data());
-  const std::size_t v5Second = 60 + 8;  // w1 of the second sample
+  const std::size_t v5Second = 60 + 8;                      // w1 of the second sample
   const std::size_t table = 60 + 8 + (8 + 12 + 5 + 8) + 8;  // behind the three sample headers
   Bytes unterminated = named;
   std::memset(unterminated.data() + table + 12, 'x', 16 + 4);  // names and padding
@@ -463,8 +462,8 @@ std::vector<DamagedCase> DamagedBanks() {
       {"offset_past_end_v5", Patched(v5, v5Second, 0xFFFFFF00 | kMore), "past the end", 1, 0},
       {"name_offset_v5", Patched(named, table + 4, 0x10000), "name offset", 2, 1},
       {"name_unterminated_v5", unterminated, "does not end", 1, 0},
-      {"chunk_past_end_v5", Patched(v5, v5Second + 8, Chunk(6, 0x7FFFFF, false)), "past the end",
-       2, 1},
+      {"chunk_past_end_v5", Patched(v5, v5Second + 8, Chunk(6, 0x7FFFFF, false)), "past the end", 2,
+       1},
       {"chunk_too_short_v5", Patched(v5, v5Second + 8, Chunk(6, 0, true)), "past the end", 2, 1},
   };
   return cases;

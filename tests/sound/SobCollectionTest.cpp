@@ -41,8 +41,8 @@ Bytes SabBank(std::uint8_t mode, std::uint32_t blockSize, const std::vector<SabE
   PutU32(b, blockSize);
   PutJunk(b, 8);
   for (const auto& e : entries)
-    for (std::uint32_t v : {e.present, e.channels, e.sampleRate, e.size, e.loopStart, e.loopEnd,
-                            e.offset})
+    for (std::uint32_t v :
+         {e.present, e.channels, e.sampleRate, e.size, e.loopStart, e.loopEnd, e.offset})
       PutU32(b, v);
   b.insert(b.end(), data.begin(), data.end());
   return b;
@@ -129,9 +129,9 @@ Bytes AllKindsCollection() {
   PutObject(b, 77, 5);  // no entries are read for an unknown type
   PutObject(b, 2, 3);
   std::string withZero("odd1\0tail", 9);
-  for (const std::string& name : {std::string("bang"), LongName(), std::string("wind"),
-                                  std::string("music"), std::string("empty"), std::string("il"),
-                                  std::string("mx"), withZero, std::string("")})
+  for (const std::string& name :
+       {std::string("bang"), LongName(), std::string("wind"), std::string("music"),
+        std::string("empty"), std::string("il"), std::string("mx"), withZero, std::string("")})
     PutName(b, name);
   return b;
 }
@@ -155,8 +155,8 @@ struct Loaded {
   bool complete = false;
 };
 
-void Load(Loaded& l, const Bytes& collection, const Bytes& bank,
-          TUiLinks& ui = test::QuietLinks(), const std::string& label = "Level1") {
+void Load(Loaded& l, const Bytes& collection, const Bytes& bank, TUiLinks& ui = test::QuietLinks(),
+          const std::string& label = "Level1") {
   l.complete = l.reader.LoadFromBuffers(collection, bank, label, l.tree, ui);
 }
 
@@ -173,43 +173,44 @@ TEST(SobCollection, ShowsEveryObjectKindWithItsEntriesAndSamples) {
   Load(l, AllKindsCollection(), PlainBank(), links);
   EXPECT_TRUE(l.complete);
   EXPECT_TRUE(links.messages.empty());
-  EXPECT_EQ(DumpClassTree(l.tree),
-            std::string("soundCollection \"Level1\"\n"
-                        "  soundItem [0] \"bang\"\n"
-                        "    entryItem\n"
-                        "      sampleBankIndex = 7\n"
-                        "      sampleObjectIndex = 0\n") +
-                kFirstSampleFields +
-                "    entryItem\n"
-                "      sampleBankIndex = 7\n"
-                "      sampleObjectIndex = 1\n"
-                "  soundItem [1] \"" + LongName().substr(0, 255) + "\"\n"
-                "    entryItem\n"
-                "      sampleBankIndex = 7\n"
-                "      sampleObjectIndex = 2\n" +
-                kThirdSampleFields +
-                "  soundItem [2] \"wind\"\n"
-                "    entryItem\n"
-                "      sampleBankIndex = 7\n"
-                "      sampleObjectIndex = 99\n"
-                "  sequenceItem [3] \"music\"\n"
-                "    trackItem\n"
-                "      soundBank = 3\n"
-                "      soundName = 4\n"
-                "      time = 1.50\n"
-                "  sequenceItem [4] \"empty\"\n"
-                "  interleavedItem [5] \"il\"\n"
-                "    sampleItem\n"
-                "      sampleBankIndex = 1\n"
-                "      sampleObjectIndex = 2\n" +
-                kThirdSampleFields +
-                "  matrixItem [6] \"mx\"\n"
-                "    matrixItem\n"
-                "      sampleBankIndex = 1\n"
-                "      sampleObjectIndex = 0\n" +
-                kFirstSampleFields +
-                "   [7] \"odd1\"\n"
-                "   [8] \"\"\n");
+  EXPECT_EQ(DumpClassTree(l.tree), std::string("soundCollection \"Level1\"\n"
+                                               "  soundItem [0] \"bang\"\n"
+                                               "    entryItem\n"
+                                               "      sampleBankIndex = 7\n"
+                                               "      sampleObjectIndex = 0\n") +
+                                       kFirstSampleFields +
+                                       "    entryItem\n"
+                                       "      sampleBankIndex = 7\n"
+                                       "      sampleObjectIndex = 1\n"
+                                       "  soundItem [1] \"" +
+                                       LongName().substr(0, 255) +
+                                       "\"\n"
+                                       "    entryItem\n"
+                                       "      sampleBankIndex = 7\n"
+                                       "      sampleObjectIndex = 2\n" +
+                                       kThirdSampleFields +
+                                       "  soundItem [2] \"wind\"\n"
+                                       "    entryItem\n"
+                                       "      sampleBankIndex = 7\n"
+                                       "      sampleObjectIndex = 99\n"
+                                       "  sequenceItem [3] \"music\"\n"
+                                       "    trackItem\n"
+                                       "      soundBank = 3\n"
+                                       "      soundName = 4\n"
+                                       "      time = 1.50\n"
+                                       "  sequenceItem [4] \"empty\"\n"
+                                       "  interleavedItem [5] \"il\"\n"
+                                       "    sampleItem\n"
+                                       "      sampleBankIndex = 1\n"
+                                       "      sampleObjectIndex = 2\n" +
+                                       kThirdSampleFields +
+                                       "  matrixItem [6] \"mx\"\n"
+                                       "    matrixItem\n"
+                                       "      sampleBankIndex = 1\n"
+                                       "      sampleObjectIndex = 0\n" +
+                                       kFirstSampleFields +
+                                       "   [7] \"odd1\"\n"
+                                       "   [8] \"\"\n");
 
   const TClassNode& root = *l.tree.Root.Children().at(0);
   const TSOBChunks& samples = l.reader.Samples();
@@ -388,12 +389,11 @@ struct DamagedCase {
 };
 
 std::vector<DamagedCase> DamagedFiles() {
-  const std::size_t entry0 = 24;  // the first bank entry
+  const std::size_t entry0 = 24;                   // the first bank entry
   const std::size_t secondEntries = 16 + 44 + 32;  // entry count of the second object
   const Bytes small = SmallCollection();
   return {
-      {"bank_count", small, Patched(PlainBank(), 8, 0xFFFFFFFF), "more than the file can hold",
-       ""},
+      {"bank_count", small, Patched(PlainBank(), 8, 0xFFFFFFFF), "more than the file can hold", ""},
       {"bank_header_cut", small, Bytes(10, 0), "past the end", ""},
       {"block_size_0", small, SabBank(6, 0, {{1, 1, 1, 4, 0, 0, 0}}, Bytes(64, 1)),
        "block size of 0", ""},
@@ -412,8 +412,7 @@ std::vector<DamagedCase> DamagedFiles() {
        "soundCollection \"Level1\"\n"
        "  \n"
        "  soundItem\n"},
-      {"bad_marker", SmallCollection(0x12345678), PlainBank(),
-       "Error reading SOB stream[1] 0x68",
+      {"bad_marker", SmallCollection(0x12345678), PlainBank(), "Error reading SOB stream[1] 0x68",
        "soundCollection \"Level1\"\n"
        "  \n"
        "  \n"},
@@ -436,8 +435,7 @@ TEST(SobCollection, DamagedFilesEndTheLoadWithAMessageKeepingWhatWasRead) {
     Load(l, c.collection, c.bank, links);
     EXPECT_FALSE(l.complete);
     ASSERT_EQ(links.messages.size(), 1u);
-    EXPECT_NE(links.messages[0].text.find(c.message), std::string::npos)
-        << links.messages[0].text;
+    EXPECT_NE(links.messages[0].text.find(c.message), std::string::npos) << links.messages[0].text;
     // A bad marker is told in a plain box; a failed read is an error.
     const bool marker = std::string(c.message).starts_with("Error reading SOB stream[");
     EXPECT_EQ(links.messages[0].caption, marker ? "" : kCaptionError);

@@ -10,7 +10,8 @@
 namespace dravik::test {
 
 // An XGroup: its transform reference, its child list, bounds, bound mode and name index.
-inline Bytes Group(std::uint32_t name, std::vector<std::uint32_t> childs, std::uint32_t transform = 0) {
+inline Bytes Group(std::uint32_t name, std::vector<std::uint32_t> childs,
+                   std::uint32_t transform = 0) {
   Bytes b{0, 0, 0};
   PutVar(b, transform);
   PutVar(b, static_cast<std::uint32_t>(childs.size()));

@@ -2,8 +2,8 @@
 // program's writer, so a mistake in the writer cannot hide in the fixtures too.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -50,7 +50,7 @@ struct FixtureRecord {
 };
 
 struct FixtureType {
-  std::string name;  // stored in the 32-byte name field, cut to 32 bytes
+  std::string name;         // stored in the 32-byte name field, cut to 32 bytes
   std::uint32_t count = 0;  // 0xFFFFFFFF: use records.size()
   std::uint32_t opaque4 = 0x11111111, opaque12 = 0x22222222;
   std::uint8_t guidSeed = 0;
@@ -77,8 +77,8 @@ class ZypFileBuilder {
   std::int64_t dataSizeOverride = -1;
 
   FixtureType& AddType(const std::string& name) {
-    types.push_back(FixtureType{name, 0xFFFFFFFF, 0x11111111, 0x22222222,
-                                static_cast<std::uint8_t>(types.size() + 1), {}});
+    types.push_back(FixtureType{
+        name, 0xFFFFFFFF, 0x11111111, 0x22222222, static_cast<std::uint8_t>(types.size() + 1), {}});
     return types.back();
   }
 
@@ -163,7 +163,8 @@ inline void PatchU32(Bytes& file, std::size_t offset, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) file.at(offset + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 inline Bytes Truncate(const Bytes& file, std::size_t length) {
-  return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(length, file.size())));
+  return Bytes(file.begin(),
+               file.begin() + static_cast<std::ptrdiff_t>(std::min(length, file.size())));
 }
 
 }  // namespace dravik::test

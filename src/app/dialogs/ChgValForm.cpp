@@ -207,9 +207,8 @@ TChgValForm::TChgValForm(QWidget* parent) : QDialog(parent) {
   for (int row = 0; row < 4; ++row) {
     for (int col = 0; col < 4; ++col) {
       const QString name = QStringLiteral("M%1_%2").arg(row + 1).arg(col + 1);
-      Matrix[static_cast<std::size_t>(row * 4 + col)] =
-          Edit(p, name.toLatin1().constData(), name, 45 + col * 120, 10 + row * kRowPitch, 60,
-               0.01, 2);
+      Matrix[static_cast<std::size_t>(row * 4 + col)] = Edit(
+          p, name.toLatin1().constData(), name, 45 + col * 120, 10 + row * kRowPitch, 60, 0.01, 2);
     }
   }
 
@@ -318,16 +317,14 @@ bool TChgValForm::FormShow() {
       shownText_ = ValXText->toPlainText();
       break;
     case vkFourCC:
-      EditX4Char->setText(QString::fromLatin1(loaded_.Text.data(),
-                                              static_cast<qsizetype>(loaded_.Text.size())));
+      EditX4Char->setText(
+          QString::fromLatin1(loaded_.Text.data(), static_cast<qsizetype>(loaded_.Text.size())));
       shownText_ = EditX4Char->text();
       break;
     case vkMatrix43:
       for (std::size_t row = 0; row < 4; ++row) Load(Matrix[row * 4 + 3], row == 3 ? 1.0 : 0.0);
       break;
-    case vkBool:
-      ValXBool->setCurrentIndex(loaded_.Item);
-      break;
+    case vkBool: ValXBool->setCurrentIndex(loaded_.Item); break;
     case vkColor4ub: {
       const auto& n = loaded_.Numbers;
       DialogColor = QColor(static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]));
@@ -346,8 +343,7 @@ bool TChgValForm::FormShow() {
       if (loaded_.Item < 0) ListIntVal->setEditText({});
       break;
     }
-    default:
-      break;
+    default: break;
   }
   loadedOk_ = true;
   return true;
@@ -373,9 +369,7 @@ TValueFields TChgValForm::Collect() const {
     case vkFourCC:
       if (typed(EditX4Char->text())) edited.Text = EditX4Char->text().toLatin1().toStdString();
       break;
-    case vkBool:
-      edited.Item = ChosenItem(ValXBool);
-      break;
+    case vkBool: edited.Item = ChosenItem(ValXBool); break;
     case vkColor4ub:
       edited.Numbers[0] = DialogColor.red();
       edited.Numbers[1] = DialogColor.green();
@@ -388,8 +382,7 @@ TValueFields TChgValForm::Collect() const {
       edited.Item = ChosenItem(ListIntVal);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return edited;
 }
@@ -403,9 +396,7 @@ void TChgValForm::ApplyClick() {
   }
   switch (WriteValue(*EditedValue, loaded_, Collect(), *doc)) {
     case TValueWrite::Written:
-    case TValueWrite::Unchanged:
-      accept();
-      return;
+    case TValueWrite::Unchanged: accept(); return;
     case TValueWrite::Stale:
       LastError = QStringLiteral(
           "The value's container changed after the value was shown; nothing was written.");

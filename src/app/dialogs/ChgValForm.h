@@ -36,8 +36,23 @@ class TChgValForm : public QDialog {
  public:
   // The pages, in their order.
   enum TValuePage : int {
-    kXString, kXFloat, kXVector, kXInt, kXBool, kXUint, kXColor, kXByte, kXPoint, kXFColor,
-    kXListInt, kXVectorR, kVector4, kXMatrix, kX4Char, kXText, kPageCount
+    kXString,
+    kXFloat,
+    kXVector,
+    kXInt,
+    kXBool,
+    kXUint,
+    kXColor,
+    kXByte,
+    kXPoint,
+    kXFColor,
+    kXListInt,
+    kXVectorR,
+    kVector4,
+    kXMatrix,
+    kX4Char,
+    kXText,
+    kPageCount
   };
   // The page a kind is edited on; -1 for the kinds without one (vkNone, vkHex32).
   static int PageOfKind(TValueKind kind);
@@ -82,8 +97,8 @@ class TChgValForm : public QDialog {
   TEditX *ValXFColorB = nullptr, *ValXFColorG = nullptr, *ValXFColorR = nullptr;
   QComboBox* ListIntVal = nullptr;
   TEditX *ValRVectorX = nullptr, *ValRVectorY = nullptr, *ValRVectorZ = nullptr;
-  std::array<TEditX*, 4> Vec4{};        // Vec4_1 to Vec4_4
-  std::array<TEditX*, 16> Matrix{};     // M1_1 .. M4_4, row by row
+  std::array<TEditX*, 4> Vec4{};     // Vec4_1 to Vec4_4
+  std::array<TEditX*, 16> Matrix{};  // M1_1 .. M4_4, row by row
   QLineEdit* EditX4Char = nullptr;
   QTextEdit* ValXText = nullptr;
 

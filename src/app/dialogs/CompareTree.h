@@ -20,7 +20,7 @@ class TCompareTree : public QDialog {
  public:
   explicit TCompareTree(QWidget* parent = nullptr);
 
-  QTreeWidget* InTree = nullptr;   // the tree read from the model file
+  QTreeWidget* InTree = nullptr;  // the tree read from the model file
   QSplitter* Splitter1 = nullptr;
   QTreeWidget* OutTree = nullptr;  // the structure tree of the target container
   QPushButton* Button2 = nullptr;  // "Close": the result Cancel

@@ -49,7 +49,8 @@ QString TQtFormDialogs::OpenFile(QWidget* owner, const std::vector<TFileFilter>&
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   Prepare(dialog, list, presetName);
-  if (filterIndex >= 1 && filterIndex <= list.size()) dialog.selectNameFilter(list[filterIndex - 1]);
+  if (filterIndex >= 1 && filterIndex <= list.size())
+    dialog.selectNameFilter(list[filterIndex - 1]);
   if (dialog.exec() != QDialog::Accepted) return {};
   const qsizetype chosen = list.indexOf(dialog.selectedNameFilter());
   if (chosen >= 0) filterIndex = static_cast<int>(chosen) + 1;

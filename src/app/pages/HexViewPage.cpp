@@ -130,7 +130,7 @@ TContainer* THexViewPage::HexContainer() const {
 }
 
 void THexViewPage::HexEditKeyDown(QKeyEvent* event) {
-  const THexKey key = event->key() == Qt::Key_Delete       ? THexKey::Delete
+  const THexKey key = event->key() == Qt::Key_Delete        ? THexKey::Delete
                       : event->matches(QKeySequence::Paste) ? THexKey::Paste
                                                             : THexKey::Other;
   const THexSelection before = SelectionOf(HexEdit);

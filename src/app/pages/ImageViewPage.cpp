@@ -27,7 +27,8 @@ namespace dravik {
 namespace {
 
 const std::vector<TFileFilter>& TgaFilter() {
-  static const std::vector<TFileFilter> filter{{QStringLiteral("TGA image"), QStringLiteral("*.tga")}};
+  static const std::vector<TFileFilter> filter{
+      {QStringLiteral("TGA image"), QStringLiteral("*.tga")}};
   return filter;
 }
 
@@ -250,11 +251,10 @@ void TImageViewPage::ShowImageInfo(const TContainer& image) {
   LabImgSize->setText(ToQString(Format("%d bytes", {body.DataSize})));
   // Palettes carry no name of their own; one without is named as the class tree shows it.
   const TContainer* palette = image.Childs.empty() ? nullptr : image.Childs.front();
-  if (!palette)
-    LabImgPalette->setText(QStringLiteral("not used"));
+  if (!palette) LabImgPalette->setText(QStringLiteral("not used"));
   else
-    LabImgPalette->setText(ToQString(palette->Name.empty() ? ContainerCaption(*palette)
-                                                           : palette->Name));
+    LabImgPalette->setText(
+        ToQString(palette->Name.empty() ? ContainerCaption(*palette) : palette->Name));
 }
 
 void TImageViewPage::EnableImageExchange(bool exportable, bool importable) {

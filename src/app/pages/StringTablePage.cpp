@@ -37,8 +37,8 @@ class TValueColumnFit : public QObject {
   }
   void Fit() const {
     QHeaderView* header = table_->horizontalHeader();
-    header->resizeSection(1, std::max(kValueWidth,
-                                      table_->viewport()->width() - header->sectionSize(0)));
+    header->resizeSection(
+        1, std::max(kValueWidth, table_->viewport()->width() - header->sectionSize(0)));
   }
 
  private:
@@ -63,10 +63,9 @@ TStringTablePage::TStringTablePage(TFormZyp& form, QWidget* parent) : QWidget(pa
   StringsTable->horizontalHeader()->resizeSection(0, kKeyWidth);
   auto* fit = new TValueColumnFit(StringsTable);
   StringsTable->viewport()->installEventFilter(fit);
-  connect(StringsTable->horizontalHeader(), &QHeaderView::sectionResized, this,
-          [fit](int section) {
-            if (section == 0) fit->Fit();
-          });
+  connect(StringsTable->horizontalHeader(), &QHeaderView::sectionResized, this, [fit](int section) {
+    if (section == 0) fit->Fit();
+  });
   StringsTable->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(StringsTable);
   // The splitter of the "Hex View" tab sizes the page as it would the table.

@@ -110,8 +110,8 @@ class TColumnFit : public QObject {
     for (QModelIndex i = view_->indexAt(QPoint(0, 0)); i.isValid(); i = view_->indexBelow(i)) {
       const QRect r = view_->visualRect(i);
       if (r.top() >= viewport->height()) break;
-      widest_ = std::max(widest_, r.left() + offset +
-                                      view_->itemDelegateForIndex(i)->sizeHint(option, i).width());
+      widest_ = std::max(
+          widest_, r.left() + offset + view_->itemDelegateForIndex(i)->sizeHint(option, i).width());
     }
     const int width = std::max(widest_, viewport->width());
     if (view_->header()->sectionSize(0) != width) view_->header()->resizeSection(0, width);

@@ -21,7 +21,7 @@ int HexDigitValue(QChar c);
 std::uint8_t HexPairToByte(QChar first, QChar second);
 
 struct THexSelection {
-  int Start = 0;   // the caret, where no text is selected
+  int Start = 0;  // the caret, where no text is selected
   int Length = 0;
 };
 

@@ -62,9 +62,9 @@ TSpinStep SpinMove(double exponent, int dx, int dy) {
 }
 
 std::optional<QPoint> SpinWrap(QPoint pos, const QRect& desktop) {
-  const auto to = WrapPointer({pos.x(), pos.y()},
-                              {desktop.x(), desktop.y(), desktop.width(), desktop.height()},
-                              kSpinWrapInset);
+  const auto to =
+      WrapPointer({pos.x(), pos.y()}, {desktop.x(), desktop.y(), desktop.width(), desktop.height()},
+                  kSpinWrapInset);
   if (!to) return std::nullopt;
   return QPoint(to->X, to->Y);
 }
@@ -280,8 +280,8 @@ void TSpinFloatX::paintEvent(QPaintEvent*) {
   const int x = (width() - 8) / 2 + shift, y = (height() - 8) / 2 + shift;
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setPen(Qt::NoPen);
-  p.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::ButtonText));
+  p.setBrush(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   const QPoint up[3] = {{x + 4, y}, {x + 7, y + 3}, {x + 1, y + 3}};
   const QPoint down[3] = {{x + 1, y + 5}, {x + 7, y + 5}, {x + 4, y + 8}};
   p.drawPolygon(up, 3);

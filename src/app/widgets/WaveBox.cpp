@@ -26,10 +26,8 @@ void PaintLine(QPainter& painter, const TWaveLine& l) {
   if (dx == 0 && dy == 0) return;
   const auto step = [](int d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); };
   int x2 = l.X2, y2 = l.Y2;
-  if (std::abs(dy) >= std::abs(dx))
-    y2 -= step(dy);
-  else
-    x2 -= step(dx);
+  if (std::abs(dy) >= std::abs(dx)) y2 -= step(dy);
+  else x2 -= step(dx);
   painter.setPen(QPen(Colour(l.Color), 1));
   painter.drawLine(l.X1, l.Y1, x2, y2);
 }

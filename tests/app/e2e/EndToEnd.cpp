@@ -190,8 +190,7 @@ int main(int argc, char** argv) {
       searched = SearchForTheModel(x, window->window, root);
       if (searched)
         shot = ShootUntil(
-            window->window, [](const TLook& l) { return l.ShowsGrid() && l.ShowsModel(); },
-            look);
+            window->window, [](const TLook& l) { return l.ShowsGrid() && l.ShowsModel(); }, look);
     }
     const QString file = folder + QStringLiteral("/dravik-window.png");
     if (shot.isNull() || !shot.save(file)) {

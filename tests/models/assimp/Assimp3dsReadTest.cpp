@@ -2,9 +2,9 @@
 // positions and texture coordinates, and every vertex used.
 #include <gtest/gtest.h>
 
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 #include <memory>
 #include <set>
