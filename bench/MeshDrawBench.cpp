@@ -81,15 +81,7 @@ Streams ShapeStreams(int k) {
       tex.F32(4 * u).F32(4 * v);
     }
   ByteWriter indices(s.indices);
-  indices.VarInt(static_cast<std::uint32_t>(6 * kGrid * kGrid));
-  for (int j = 0; j < kGrid; ++j)
-    for (int i = 0; i < kGrid; ++i) {
-      const auto a = static_cast<std::uint16_t>(j * n + i);
-      const auto b = static_cast<std::uint16_t>(a + 1);
-      const auto c = static_cast<std::uint16_t>(a + n);
-      const auto d = static_cast<std::uint16_t>(c + 1);
-      for (std::uint16_t index : {a, c, b, b, c, d}) indices.U16(index);
-    }
+  GridIndices(indices, kGrid);
   return s;
 }
 
@@ -174,22 +166,6 @@ TZyp& BuildDocument(ModelWriter& w) {
   w.Fill(image, WriteXImageBody(picture));
   return w.Finish(group);
 }
-
-// Scene building's view of a window that has none of the window's controls.
-struct QuietHost : IMeshHost {
-  TViewCamera camera;
-  bool HasClassTree() const override { return false; }
-  const TContainer* SelectedContainer() const override { return nullptr; }
-  void SetCurrentImage(TContainer&) override {}
-  void ShowImage(TContainer&) override {}
-  bool HasClipBox() const override { return false; }
-  void SetClipNames(const std::vector<std::string>&) override {}
-  void SetUVRects(const TUVData&) override {}
-  void DrawUVRects() override {}
-  TViewCamera& Camera() override { return camera; }
-  bool ShowUVTicked() const override { return false; }
-  bool RefillClipBox() const override { return false; }
-};
 
 // The same triangles in the same state, drawn straight from the nodes' arrays with index lists
 // made once: what drawing the model costs without the per-frame work of the node drawing.
@@ -312,7 +288,7 @@ int main(int argc, char** argv) {
   BuildClassTree(doc, doc.Root, tree);
   const double walk = Ms(t);
   TSceneRoot root(&doc.Containers);
-  QuietHost host;
+  TWindowlessMeshHost host(nullptr, false);
   TViewCamera& camera = view.State().ViewCamera;
   camera.Pitch = -35;
   camera.Distance = 90;

@@ -64,4 +64,19 @@ inline void Bounds(ByteWriter& w, float radius, std::uint32_t name) {
   w.F32(0).F32(0).F32(0).F32(radius).I32(0).VarInt(name);
 }
 
+// The index list of a grid of `grid` x `grid` squares, two triangles each, whose vertices run row by
+// row (grid + 1 to a row).
+inline void GridIndices(ByteWriter& w, int grid) {
+  const int n = grid + 1;
+  w.VarInt(static_cast<std::uint32_t>(6 * grid * grid));
+  for (int j = 0; j < grid; ++j)
+    for (int i = 0; i < grid; ++i) {
+      const auto a = static_cast<std::uint16_t>(j * n + i);
+      const auto b = static_cast<std::uint16_t>(a + 1);
+      const auto c = static_cast<std::uint16_t>(a + n);
+      const auto d = static_cast<std::uint16_t>(c + 1);
+      for (std::uint16_t index : {a, c, b, b, c, d}) w.U16(index);
+    }
+}
+
 }  // namespace dravik::bench

@@ -80,15 +80,7 @@ TZyp& BuildDocument(ModelWriter& w, int groups) {
 
     body = Body();
     ByteWriter iw(body);
-    iw.VarInt(6 * kGrid * kGrid);
-    for (int j = 0; j < kGrid; ++j)
-      for (int i = 0; i < kGrid; ++i) {
-        const auto a = static_cast<std::uint16_t>(j * n + i);
-        const auto b = static_cast<std::uint16_t>(a + 1);
-        const auto c = static_cast<std::uint16_t>(a + n);
-        const auto d = static_cast<std::uint16_t>(c + 1);
-        for (std::uint16_t index : {a, c, b, b, c, d}) iw.U16(index);
-      }
+    GridIndices(iw, kGrid);
     w.Fill(indices[at], std::move(body));
 
     body = Body();
@@ -118,22 +110,6 @@ TZyp& BuildDocument(ModelWriter& w, int groups) {
   return w.Finish(group.front());
 }
 
-// Scene building's view of a window that has none of the window's controls.
-struct QuietHost : IMeshHost {
-  TViewCamera camera;
-  bool HasClassTree() const override { return false; }
-  const TContainer* SelectedContainer() const override { return nullptr; }
-  void SetCurrentImage(TContainer&) override {}
-  void ShowImage(TContainer&) override {}
-  bool HasClipBox() const override { return false; }
-  void SetClipNames(const std::vector<std::string>&) override {}
-  void SetUVRects(const TUVData&) override {}
-  void DrawUVRects() override {}
-  TViewCamera& Camera() override { return camera; }
-  bool ShowUVTicked() const override { return false; }
-  bool RefillClipBox() const override { return false; }
-};
-
 struct TBuildFigures {
   std::size_t Nodes = 0;
   double Seconds = 0;  // the best of kRounds builds
@@ -158,7 +134,7 @@ TBuildFigures TimeBuild(int groups) {
   TClassTree tree;
   BuildClassTree(doc, doc.Root, tree);
   TSceneRoot root(&doc.Containers);
-  QuietHost host;
+  TWindowlessMeshHost host(nullptr, false);
   TTextureUploads textures;
   TBuildFigures f;
   f.Seconds = 1e9;

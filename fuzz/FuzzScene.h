@@ -18,25 +18,14 @@ namespace dravik::fuzz {
 
 // A class tree whose selected node is the built container and a clip box, as the window has;
 // images met are decoded for the image page as the window does.
-class TFuzzMeshHost : public IMeshHost {
+class TFuzzMeshHost : public TWindowlessMeshHost {
  public:
-  TFuzzMeshHost(const TZyp& doc, const TContainer* selected) : doc_(doc), selected_(selected) {}
-  bool HasClassTree() const override { return true; }
-  const TContainer* SelectedContainer() const override { return selected_; }
-  void SetCurrentImage(TContainer&) override {}
+  TFuzzMeshHost(const TZyp& doc, const TContainer* selected)
+      : TWindowlessMeshHost(selected), doc_(doc) {}
   void ShowImage(TContainer& image) override { dravik::ShowImage(image, doc_.GetEdition(), true); }
-  bool HasClipBox() const override { return true; }
-  void SetClipNames(const std::vector<std::string>&) override {}
-  void SetUVRects(const TUVData&) override {}
-  void DrawUVRects() override {}
-  TViewCamera& Camera() override { return camera_; }
-  bool ShowUVTicked() const override { return false; }
-  bool RefillClipBox() const override { return true; }
 
  private:
   const TZyp& doc_;
-  const TContainer* selected_;
-  TViewCamera camera_;
 };
 
 // A build's byte budget, as the window's is (SceneByteBudget), but smaller: an input that

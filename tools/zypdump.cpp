@@ -245,31 +245,6 @@ int ExportTo(TZyp& doc, const std::string& id, const std::string& out, bool forQ
   return 0;
 }
 
-// The window as scene building sees it: a class tree whose selected node is the built container,
-// a clip box, no image control.
-class DumpHost : public IMeshHost {
- public:
-  explicit DumpHost(const TContainer* selected) : selected_(selected) {}
-  bool HasClassTree() const override { return true; }
-  const TContainer* SelectedContainer() const override { return selected_; }
-  void SetCurrentImage(TContainer& image) override { CurrentImage = &image; }
-  void ShowImage(TContainer&) override {}
-  bool HasClipBox() const override { return true; }
-  void SetClipNames(const std::vector<std::string>& names) override { ClipNames = names; }
-  void SetUVRects(const TUVData&) override {}
-  void DrawUVRects() override {}
-  TViewCamera& Camera() override { return camera_; }
-  bool ShowUVTicked() const override { return false; }
-  bool RefillClipBox() const override { return true; }
-
-  const TContainer* CurrentImage = nullptr;
-  std::vector<std::string> ClipNames;
-
- private:
-  const TContainer* selected_;
-  TViewCamera camera_;
-};
-
 const char* TexelFormatName(TTexelFormat format) {
   switch (format) {
     case TTexelFormat::Rgb8: return "RGB8";
@@ -291,7 +266,7 @@ int DumpMesh(TZyp& doc, const std::string& id) {
   BuildClassTree(doc, doc.Root, classTree);
   TSceneRoot root(&doc.Containers);
   TTextureUploads textures;
-  DumpHost host(container);
+  TWindowlessMeshHost host(container);
   TAnimationState animation;
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container, &animation);
   if (const TMesh* mesh = root.Mesh()) std::cout << DumpMeshTree(*mesh);
@@ -339,7 +314,7 @@ int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
   }
   TSceneRoot root(&doc.Containers);
   TTextureUploads textures;
-  DumpHost host(container);
+  TWindowlessMeshHost host(container);
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
   if (!build.Error.empty() || !root.Mesh()) {
     std::cerr << (build.Error.empty() ? "container " + id + " builds no scene" : build.Error)

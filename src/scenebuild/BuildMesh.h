@@ -65,6 +65,34 @@ class IMeshHost {
   virtual bool RefillClipBox() const = 0;
 };
 
+// The host of a build with no window behind it (the command-line tools, benchmarks, fuzzing):
+// with `controls`, a class tree whose selected node is `selected` and a clip box, as the window
+// has; without, neither. It records the current image and the clip names and previews nothing.
+class TWindowlessMeshHost : public IMeshHost {
+ public:
+  explicit TWindowlessMeshHost(const TContainer* selected = nullptr, bool controls = true)
+      : selected_(selected), controls_(controls) {}
+  bool HasClassTree() const override { return controls_; }
+  const TContainer* SelectedContainer() const override { return selected_; }
+  void SetCurrentImage(TContainer& image) override { CurrentImage = &image; }
+  void ShowImage(TContainer&) override {}
+  bool HasClipBox() const override { return controls_; }
+  void SetClipNames(const std::vector<std::string>& names) override { ClipNames = names; }
+  void SetUVRects(const TUVData&) override {}
+  void DrawUVRects() override {}
+  TViewCamera& Camera() override { return camera_; }
+  bool ShowUVTicked() const override { return false; }
+  bool RefillClipBox() const override { return controls_; }
+
+  const TContainer* CurrentImage = nullptr;
+  std::vector<std::string> ClipNames;
+
+ private:
+  const TContainer* selected_;
+  bool controls_;
+  TViewCamera camera_;
+};
+
 // What a build tells the window.
 struct TMeshBuildFlags {
   bool ImageShown = false;   // the selected container is an image, and it was previewed

@@ -72,6 +72,16 @@ class Umask {
   mode_t old_;
 };
 
+// The smallest document a save writes: a header, the empty string and one container.
+struct SmallDoc {
+  TZyp doc;
+  SmallDoc() {
+    doc.InitHeader();
+    doc.Strings.emplace_back();
+    doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
+  }
+};
+
 mode_t ModeOf(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return 0;
@@ -252,10 +262,8 @@ TEST(ReplaceFileBytes, FolderNamesAreRefused) {
       dir.File("to-sub"),
       dir.File("to-new-folder.zyp"),
   };
-  TZyp doc;
-  doc.InitHeader();
-  doc.Strings.emplace_back();
-  doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
+  SmallDoc small;
+  TZyp& doc = small.doc;
   const std::set<std::string> listing = dir.Listing();
   for (Way way : kWays) {
     for (const std::string& name : cases) {
@@ -350,10 +358,8 @@ TEST(ReplaceFileBytes, PipesDevicesAndSocketsAreRefusedNotReplaced) {
   // A device node of its own (the one of /dev/null), where this user may make one.
   if (::mknod(dir.File("device.zyp").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0)
     cases.push_back({"device.zyp", S_IFCHR});
-  TZyp doc;
-  doc.InitHeader();
-  doc.Strings.emplace_back();
-  doc.Containers.Add(std::make_unique<TContainer>(&doc.Containers, 0));
+  SmallDoc small;
+  TZyp& doc = small.doc;
   const std::set<std::string> listing = dir.Listing();
   for (Way way : kWays) {
     for (const auto& [name, kind] : cases) {

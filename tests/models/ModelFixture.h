@@ -78,7 +78,7 @@ inline bool WithinCpuSeconds(rlim_t seconds, const std::function<bool()>& check)
 #include "exchange/ImageBodies.h"
 #include "scene/SceneBodies.h"
 #include "scenebuild/BuildMesh.h"
-#include "support/FakeMeshHost.h"
+#include "support/SceneFixture.h"
 #include "support/WalkFixture.h"
 
 namespace dravik::test {
@@ -148,22 +148,8 @@ inline Bytes TransformBody(const TVec3& t, const TVec3& r, const TVec3& s, std::
   return b;
 }
 
-// A document whose containers get their links by hand, as the class-tree walk leaves them, and
-// the scene building of the window.
-struct ModelScene {
-  WalkDoc d;
-  TSceneRoot root{&d.doc.Containers};
-  FakeMeshHost host;
-  TTextureUploads textures;
-
-  TContainer* Add(XTypes type, Bytes body, const std::string& name = {},
-                  std::vector<TContainer*> links = {}) {
-    TContainer* c = d.Add(type, std::move(body));
-    c->Name = name;
-    c->Childs = std::move(links);
-    return c;
-  }
-
+// A scene document with the shapes the exchange commands work on.
+struct ModelScene : SceneFixture {
   struct Shape {
     TContainer *shape, *shader, *map, *image, *material, *geometry, *indices, *coords, *normals,
         *third, *texCoords;

@@ -12,33 +12,21 @@
 #include "scene/MeshDump.h"
 #include "scene/SceneBodies.h"
 #include "scenebuild/BuildMesh.h"
-#include "support/FakeMeshHost.h"
-#include "support/WalkFixture.h"
+#include "support/SceneFixture.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
 
-// A document whose containers get their links set by hand, as the class-tree walk leaves them:
-// one per reference in field order, null for a reference of 0.
-struct SceneDoc {
-  explicit SceneDoc(Edition edition = Edition::Q3D) : d(TEdition(edition)) {}
+// A scene document of the 3D edition by default, with the animation state the view gives scene
+// building.
+struct SceneDoc : SceneFixture {
+  explicit SceneDoc(Edition edition = Edition::Q3D) : SceneFixture(TEdition(edition)) {}
 
-  WalkDoc d;
-  TSceneRoot root{&d.doc.Containers};
-  FakeMeshHost host;
-  TTextureUploads textures;
   TAnimationState animation;
   TMeshBuild result;
 
-  TContainer* Add(XTypes type, Bytes body, const std::string& name = {},
-                  std::vector<TContainer*> links = {}) {
-    TContainer* c = d.Add(type, std::move(body));
-    c->Name = name;
-    c->Childs = std::move(links);
-    return c;
-  }
   // Selects a container and builds it as the window does.
   const TMeshBuild& Build(TContainer* c) {
     host.selected = c;

@@ -97,6 +97,11 @@ struct ViewWindow {
     t.Viewport = frame->Viewport;
     return *dravik::Project(p, t);
   }
+  // The pixel of a picture of the view where a world point lands.
+  QRgb PixelAt(const QImage& picture, const TVec3D& world) {
+    const TVec3D at = Project(world);
+    return picture.pixel(static_cast<int>(at.x), picture.height() - 1 - static_cast<int>(at.y));
+  }
   // A point in the manipulator's units, with the gizmo at the origin.
   TVec3D ProjectManip(const TVec3D& p) { return Project(ManipulatorScale(State().ViewCamera) * p); }
   // The id under a window point (y from the bottom): PickAt takes the pixel's row from the top.
@@ -112,6 +117,13 @@ struct ViewWindow {
     return p;
   }
 };
+
+// What a failed pixel check says: the pixel's colour (valid until the next call).
+const char* PixelText(QRgb pixel) {
+  static QByteArray text;
+  text = QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel)).toUtf8();
+  return text.constData();
+}
 
 bool Near(QRgb pixel, QColor expected, int tolerance) {
   return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
@@ -585,11 +597,8 @@ class GLViewTest : public QObject {
     QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     QVERIFY(w.view->TextureQueue().Pending().empty());
     // Half way up the square, off the grid's line through the middle of the view.
-    const TVec3D at = w.Project({0, halfSize / 2, 0});
-    const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
-    QVERIFY2(Near(pixel, QColor(255, 130, 66), 8),
-             qPrintable(
-                 QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    const QRgb pixel = w.PixelAt(picture, {0, halfSize / 2, 0});
+    QVERIFY2(Near(pixel, QColor(255, 130, 66), 8), PixelText(pixel));
     w.view->Meshes().SetRoot(nullptr);
   }
 
@@ -636,11 +645,8 @@ class GLViewTest : public QObject {
     DrainErrors(w.GL());
     const QImage picture = w.box->grabFramebuffer();
     QCOMPARE(w.GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const TVec3D at = w.Project({0, 1, 0});
-    const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
-    QVERIFY2(Near(pixel, shown, 8),
-             qPrintable(
-                 QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    const QRgb pixel = w.PixelAt(picture, {0, 1, 0});
+    QVERIFY2(Near(pixel, shown, 8), PixelText(pixel));
     w.view->Meshes().SetRoot(nullptr);
   }
 
@@ -698,11 +704,8 @@ class GLViewTest : public QObject {
     LookAlongZ(w.State(), 10);
     const QImage picture = w.box->grabFramebuffer();
     // The middle of the first texel column: x -1.5 of the square's -2 to 2.
-    const TVec3D at = w.Project({-1.5, 0, 0});
-    const QRgb pixel = picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y));
-    QVERIFY2(Near(pixel, shown, 24),
-             qPrintable(
-                 QString("pixel %1 %2 %3").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel))));
+    const QRgb pixel = w.PixelAt(picture, {-1.5, 0, 0});
+    QVERIFY2(Near(pixel, shown, 24), PixelText(pixel));
     w.animation.SetCurrentClip(nullptr);
     w.view->Meshes().SetRoot(nullptr);
   }
@@ -757,9 +760,7 @@ class GLViewTest : public QObject {
     LookAlongZ(w.State(), 10);
 
     const QImage picture = w.box->grabFramebuffer();
-    const TVec3D at = w.Project({0, 1, 0});
-    QVERIFY(Near(picture.pixel(static_cast<int>(at.x), kHeight - 1 - static_cast<int>(at.y)), shown,
-                 8));
+    QVERIFY(Near(w.PixelAt(picture, {0, 1, 0}), shown, 8));
     TGL& gl = w.GL();
     GLfloat m[16] = {};
     gl.glGetFloatv(GL_TEXTURE_MATRIX, m);

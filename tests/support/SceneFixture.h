@@ -1,0 +1,35 @@
+// A document for scene-building tests: containers get their links by hand, as the class-tree walk
+// leaves them (one per reference in field order, null for a reference of 0), and the window is
+// what scene building sees of it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scene/SceneRoot.h"
+#include "scenebuild/BuildMesh.h"
+#include "scenebuild/TextureUpload.h"
+#include "support/FakeMeshHost.h"
+#include "support/WalkFixture.h"
+
+namespace dravik::test {
+
+struct SceneFixture {
+  explicit SceneFixture(const TEdition& edition = {}) : d(edition) {}
+
+  WalkDoc d;
+  TSceneRoot root{&d.doc.Containers};
+  FakeMeshHost host;
+  TTextureUploads textures;
+
+  TContainer* Add(XTypes type, Bytes body, const std::string& name = {},
+                  std::vector<TContainer*> links = {}) {
+    TContainer* c = d.Add(type, std::move(body));
+    c->Name = name;
+    c->Childs = std::move(links);
+    return c;
+  }
+};
+
+}  // namespace dravik::test
