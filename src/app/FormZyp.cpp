@@ -413,6 +413,7 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
     ClearClassTree();
   }
   typeModel_->Relabel();
+  hexViewPage_->ShowAgainIfRewritten();
   FRefreshing = false;
 
   if (refillStrings) stringTablePage_->Model()->SetRows(doc_->ShowStrings());

@@ -208,6 +208,26 @@ class HexViewTest : public QObject {
     QVERIFY(!o.w->StringTablePage().StringsDirty);
   }
 
+  // A command that rewrites bodies and refreshes the trees keeping the view (as the model imports
+  // do): a dump of the old bytes of the shown container would write them back, so it is made
+  // again; what the user typed over a container the command left alone stays.
+  void aRewriteByACommandShowsTheNewBytes_data() {
+    QTest::addColumn<bool>("shownRewritten");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the shown container") << true << QStringLiteral("00 00 00 07 \n");
+    QTest::newRow("another container") << false << QStringLiteral("00 00 00 01 02 \n");
+  }
+  void aRewriteByACommandShowsTheNewBytes() {
+    QFETCH(bool, shownRewritten);
+    QFETCH(QString, text);
+    Opened o;
+    o.ShowShape();
+    o.HexEdit()->setPlainText(QStringLiteral("00 00 00 01 02 \n"));  // typed, not written
+    (shownRewritten ? o.Shape() : o.Root())->LoadFromStream(Bytes{0, 0, 0, 7});
+    o.w->RefreshKeepingView(false);
+    QCOMPARE(o.HexEdit()->toPlainText(), text);
+  }
+
   void aBrokenDumpIsRefused() {
     Opened o;
     o.ShowShape();

@@ -1,6 +1,9 @@
 #include "app/pages/HexViewPage.h"
 
 #include <cstring>
+#include <functional>
+#include <span>
+#include <string_view>
 
 #include <QAction>
 #include <QGroupBox>
@@ -112,13 +115,26 @@ void THexViewPage::SetEditable(bool editable) {
   HexEdit->setReadOnly(!editable);
 }
 
+namespace {
+std::size_t HashOf(std::span<const std::uint8_t> bytes) {
+  return std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+}  // namespace
+
 void THexViewPage::ShowHexDump(const TContainer& container) {
   hexShown_ = &container;
   hexShownType_ = container.Type;
+  hexShownHash_ = HashOf(container.Bytes());
   HexEdit->hide();
   HexEdit->clear();
   HexEdit->setPlainText(HexDumpText(container.Bytes()));
   HexEdit->show();
+}
+
+void THexViewPage::ShowAgainIfRewritten() {
+  if (const TContainer* shown = HexContainer(); shown && HashOf(shown->Bytes()) != hexShownHash_)
+    ShowHexDump(*shown);
 }
 
 TContainer* THexViewPage::HexContainer() const {
@@ -192,10 +208,10 @@ void THexViewPage::WriteHex1Click() {
     return;
   }
   container->LoadFromStream(parse.Bytes);
+  ShowHexDump(*container);
   // The refill below must not drop string edits still waiting in the editor.
   form_.StringTablePage().ApplyPendingStrings();
   form_.RefreshTrees(true, true);
-  ShowHexDump(*container);
 }
 
 void THexViewPage::SaveAsBinClick() {

@@ -34,6 +34,10 @@ class THexViewPage : public QWidget {
 
   // Empties the editor.
   void ClearText();
+  // After a command that may have rewritten bodies: the dump is made again when the bytes of the
+  // shown container are no longer those it was made from (its text would write the old bytes
+  // back); otherwise what the user typed into it stays.
+  void ShowAgainIfRewritten();
   // The bytes shown belong to a document that was replaced: nothing is written back to them.
   void ForgetContainer() { hexShown_ = nullptr; }
   // The selected node carries a container: its bytes may be edited, written back and saved.
@@ -44,6 +48,7 @@ class THexViewPage : public QWidget {
   TFormZyp& form_;
   const TContainer* hexShown_ = nullptr;  // the container the hex view shows
   XTypes hexShownType_ = XTypes::XNone;
+  std::size_t hexShownHash_ = 0;  // of the bytes the dump was made from
   // The controls, under the names the form gives them.
   QGroupBox* HexGroup = nullptr;
   QPlainTextEdit* HexEdit = nullptr;

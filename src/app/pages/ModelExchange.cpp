@@ -88,10 +88,7 @@ void ShowRewrittenBodies(TFormZyp& form, const TBodyVersions& before) {
     const QSignalBlocker quiet(form.ClassTreeView()->selectionModel());
     for (TContainer* c : changed) form.RebuildSubtreeInPlace(c);
   }
-  THexViewPage& hex = form.HexViewPage();
-  if (TContainer* shown = hex.HexContainer();
-      shown && std::find(changed.begin(), changed.end(), shown) != changed.end())
-    hex.ShowHexDump(*shown);
+  form.HexViewPage().ShowAgainIfRewritten();
 }
 
 void FillLabelTree(QTreeWidget& tree, const TLabelForest& labels) {
