@@ -43,7 +43,8 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
     while (!stack.empty()) {
       TClassNode* n = stack.back();
       stack.pop_back();
-      if (occurrences.count(n) || n->BuiltChildren().empty()) continue;
+      // A row opened by the user may have no children built yet (see RefreshKeepingView).
+      if (occurrences.count(n) || (n->BuiltChildren().empty() && !n->IsDeferred())) continue;
       if (!ClassTree->isExpanded(classModel_->IndexOf(n))) continue;
       expanded.push_back(n);
       for (const auto& child : n->BuiltChildren()) stack.push_back(child.get());

@@ -224,6 +224,28 @@ class TreesTest : public QObject {
     }
   }
 
+  // A folded row the user opened has no children built until the view next lays itself out; it
+  // stays open when the nodes of another container are rebuilt in place (as a value edit does).
+  void anOpenedFoldedRowStaysOpenThroughARebuildElsewhere() {
+    Bytes skin{0, 0, 0};
+    PutVar(skin, 1);
+    FileSpec f;
+    f.strings = {"deep"};
+    f.Add("XGroup", GroupBody({2, 3})).Add("XGroup", GroupBody({4})).Add("XSkin", skin);
+    f.Add("XSkin", skin);
+    TempDir dir;
+    Window w;
+    w->OpenDocument(WriteFile(dir, "deep.zyp", f.Build()));
+    auto* model = w->ClassModel();
+    TClassNode* middle = w.Node("XGroup [2]");
+    QVERIFY(middle->IsDeferred());
+    w->ClassTreeView()->expand(model->IndexOf(middle->Parent));
+    w->ClassTreeView()->expand(model->IndexOf(middle));
+    QVERIFY(middle->BuiltChildren().empty());
+    w->RebuildSubtreeInPlace(w->Doc().Containers[3]);
+    QVERIFY(w->ClassTreeView()->isExpanded(model->IndexOf(middle)));
+  }
+
   void forceRebuildsFromTheChosenContainer() {
     Opened o;
     QCheckBox* forceOn = o.w.Control<QCheckBox>("ForceOn");
