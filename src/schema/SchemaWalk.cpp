@@ -709,7 +709,7 @@ bool TWalkSession::PathIsAncestry(const TClassNode* parent) const {
 
 TClassNode* TWalkSession::AddDeferred(TContainer* c, TClassNode* parent,
                                       const TClassTree::TShownWhole& shown) {
-  TClassNode* node = Tree.AddContainerCaptioned(parent, shown.Caption, shown.Image, c);
+  TClassNode* node = Tree.AddContainerCaptioned(parent, shown.Caption(), shown.Image, c);
   Tree.SetDeferred(*node);
   Tree.deferOptions_ = DeferredOptions(Options);
   return node;
@@ -818,11 +818,13 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
     c->Processed = true;
   } else if (KeepsWalks() && !existing && st.ContainerNode) {
     TClassTree::TShownWhole shown;
-    shown.Caption = Tree.CaptionFormOf(*st.ContainerNode);
-    shown.Image = st.ContainerNode->ImageIndex;
-    shown.Replayable = !frame.Impure && frame.Errors == Tree.Errors.size() && frame.Cuts == cuts_ &&
-                       script && !script->explicitNode &&
-                       !st.ContainerNode->BuiltChildren().empty();
+    shown.SetCaption(Tree.CaptionFormOf(*st.ContainerNode));
+    const int image = st.ContainerNode->ImageIndex;
+    shown.Image = static_cast<std::int16_t>(image);
+    // An image the record cannot hold is shown only by walking the container again.
+    shown.Replayable = shown.Image == image && !frame.Impure &&
+                       frame.Errors == Tree.Errors.size() && frame.Cuts == cuts_ && script &&
+                       !script->explicitNode && !st.ContainerNode->BuiltChildren().empty();
     if (mode_ == TMode::kStreamWalk && !ShowsItsNameAgain(*st.ContainerNode, *c, startName)) {
       // Walked again later, the container starts with the name this walk gave it: what showed
       // the name it had before would differ, here and in every walk this one is part of.
@@ -1002,7 +1004,7 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
     // Met again from here on, the container shows what its bytes say now.
     if (const TClassTree::TShownWhole* shown = scratch.ShownWhole(container)) {
       TClassTree::TShownWhole now = *shown;
-      now.Caption = tree.CaptionFormOf(*copy);
+      now.SetCaption(tree.CaptionFormOf(*copy));
       tree.SetShownWhole(container, now);
     }
     tree.deferOptions_ = DeferredOptions(options);

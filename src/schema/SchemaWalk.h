@@ -275,12 +275,21 @@ class TClassTree : public TNodeStore {
                                              const TWalkOptions& options);
 
   // What the first whole walk of a container in this tree showed, by Id: enough to show the
-  // container's node again without walking it.
+  // container's node again without walking it. One a container of the document: kept to 12 bytes.
   struct TShownWhole {
-    TNodeStore::TCaptionForm Caption;
-    int Image = 0;
+    std::uint32_t Text = 0, Prefix = 0;  // of the caption (TNodeStore::TCaptionForm)
+    std::int16_t Image = 0;
+    bool Named = false;
     bool Replayable = false;
+
+    TNodeStore::TCaptionForm Caption() const { return {Text, Prefix, Named}; }
+    void SetCaption(const TNodeStore::TCaptionForm& caption) {
+      Text = caption.Text;
+      Prefix = caption.Prefix;
+      Named = caption.Named;
+    }
   };
+  static_assert(sizeof(TShownWhole) <= 12);
   const TShownWhole* ShownWhole(const TContainer* c) const;
   void SetShownWhole(const TContainer* c, const TShownWhole& shown);
 
