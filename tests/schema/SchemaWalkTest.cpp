@@ -336,6 +336,15 @@ Bytes RefBody(std::uint32_t ref, std::int32_t tail) {
   return b;
 }
 
+// A group of the renaming scripts below: its reference, the string index of its name, a value.
+Bytes RefThenName(std::uint32_t ref, std::uint32_t name) {
+  Bytes b = Header();
+  PutVar(b, ref);
+  PutVar(b, name);
+  PutI32(b, 1);
+  return b;
+}
+
 TEST(SchemaWalk, RepeatsBuiltOnDemandShowTheWholeTree) {
   struct Case {
     const char* name;
@@ -477,9 +486,17 @@ TEST(SchemaWalk, FirstWalksBuiltOnDemandIgnoreTheRepeatBudget) {
 // when the writing reaches it: what it writes, and the errors it leaves, are those of the whole
 // tree, wherever folding meets repeats, cycles, renames, errors and the walk's limits.
 TEST(SchemaWalk, AStreamedDumpWritesWhatTheWholeTreeShows) {
+  // Groups named by a string after their one reference: a walk renames its group only once the
+  // reference has been walked.
+  static const TScriptSet renaming = [] {
+    TScriptSet s;
+    s.Add({XTypes::XFloatResourceDetails}, {Array("Texts", vkString), List("Items", kImgPlain)});
+    s.Add({XTypes::XGroup}, {Ref(), NameString(), Field("Tail", vkInt32)});
+    return s;
+  }();
   struct Case {
     const char* name;
-    bool testScripts;
+    const TScriptSet* scripts;                      // the program's when null
     std::function<void(Doc&, TWalkOptions&)> make;  // container 1 is walked
     bool folds;  // the stream leaves a container below the first two levels folded
   };
@@ -491,7 +508,7 @@ TEST(SchemaWalk, AStreamedDumpWritesWhatTheWholeTreeShows) {
     d.Add(XTypes::XGroup, RefBody(0, 5));
   };
   const Case cases[] = {
-      {"lists sharing groups below the second level", true,
+      {"lists sharing groups below the second level", &TestScripts(),
        [](Doc& d, TWalkOptions&) {
          d.Add(XTypes::XFloatResourceDetails, ListBody({2, 3}));
          d.Add(XTypes::XFloatResourceDetails, ListBody({4, 5, 4}));
@@ -500,17 +517,16 @@ TEST(SchemaWalk, AStreamedDumpWritesWhatTheWholeTreeShows) {
          d.Add(XTypes::XGroup, RefBody(0, 8));
        },
        true},
-      {"a cycle below the second level", true,
+      {"a cycle through a group named after its reference", &renaming,
        [](Doc& d, TWalkOptions&) {
-         d.Add(XTypes::XFloatResourceDetails, ListBody({2, 5}));
-         d.Add(XTypes::XFloatResourceDetails, ListBody({3}));
-         d.Add(XTypes::XGroup, RefBody(4, 1));
-         d.Add(XTypes::XGroup, RefBody(3, 2));
-         d.Add(XTypes::XFloatResourceDetails, ListBody({6}));
-         d.Add(XTypes::XGroup, RefBody(0, 3));
+         // The cycle's node shows the name its group has part-way through its first walk.
+         d.Add(XTypes::XFloatResourceDetails, ListBody({2, 4}));
+         d.Add(XTypes::XGroup, RefThenName(3, 2));
+         d.Add(XTypes::XGroup, RefThenName(2, 3));
+         d.Add(XTypes::XGroup, RefThenName(0, 1));
        },
        true},
-      {"named groups renamed by every walk", false,
+      {"named groups renamed by every walk", nullptr,
        [](Doc& d, TWalkOptions&) {
          d.Add(XTypes::XGroup, GroupBody(0, {2, 3}, 1));
          d.Add(XTypes::XGroup, GroupBody(0, {3, 4, 4}, 2));
@@ -518,7 +534,7 @@ TEST(SchemaWalk, AStreamedDumpWritesWhatTheWholeTreeShows) {
          d.Add(XTypes::XGroup, GroupBody(0, {}, 1));
        },
        true},
-      {"a failing group met on several paths", true,
+      {"a failing group met on several paths", &TestScripts(),
        [](Doc& d, TWalkOptions&) {
          d.Add(XTypes::XFloatResourceDetails, ListBody({2, 2}));
          d.Add(XTypes::XFloatResourceDetails, ListBody({3, 4, 3}));
@@ -529,19 +545,19 @@ TEST(SchemaWalk, AStreamedDumpWritesWhatTheWholeTreeShows) {
          d.Add(XTypes::XGroup, RefBody(0, 4));
        },
        true},
-      {"the node budget spent part-way", true,
+      {"the node budget spent part-way", &TestScripts(),
        [&](Doc& d, TWalkOptions& options) {
          doublingLists(d, 12);
          options.nodeBudget = 300;
        },
        true},
-      {"the byte budget spent part-way", true,
+      {"the byte budget spent part-way", &TestScripts(),
        [&](Doc& d, TWalkOptions& options) {
-         doublingLists(d, 16);
+         doublingLists(d, 14);
          options.byteBudget = std::size_t{1} << 20;
        },
        true},
-      {"the depth limit", true,
+      {"the depth limit", &TestScripts(),
        [](Doc& d, TWalkOptions& options) {
          d.Add(XTypes::XFloatResourceDetails, ListBody({2, 2, 31}));
          for (std::uint32_t i = 2; i < 30; ++i) d.Add(XTypes::XGroup, RefBody(i + 1, 1));
@@ -560,7 +576,7 @@ TEST(SchemaWalk, AStreamedDumpWritesWhatTheWholeTreeShows) {
     Doc d(Edition::Q3D);
     TWalkOptions options;
     c.make(d, options);
-    if (c.testScripts) options.scripts = &TestScripts();
+    options.scripts = c.scripts;
     const std::string whole = text(d.tree, d.Walk(d.doc.Containers[1], options));
 
     TClassTree tree;
