@@ -450,8 +450,7 @@ int Run(int argc, char** argv) {
   }
   if (tree) {
     TClassTree classTree;
-    BuildClassTree(doc, doc.Root, classTree);
-    DumpClassTree(classTree, std::cout);
+    StreamClassTree(doc, doc.Root, classTree, std::cout);
     ShowWalkErrors(classTree, links);
   } else {
     Print(doc);

@@ -122,6 +122,9 @@ namespace {
 // The word before every container: the block it was made in, or null for the heap.
 constexpr std::size_t kWord = sizeof(void*);
 static_assert(alignof(TContainer) <= kWord);
+// A file holds hundreds of thousands of containers: every 8 bytes of one is some MiB of a large
+// file open in the window.
+static_assert(sizeof(TContainer) <= 144, "a container is kept to 144 bytes");
 constexpr std::size_t kPlace = kWord + (sizeof(TContainer) + kWord - 1) / kWord * kWord;
 
 TContainerBlock*& BlockWord(void* container) {
@@ -211,13 +214,12 @@ void TContainer::CheckOffset(std::size_t offset) const {
 void TContainer::TakeBody(std::vector<std::uint8_t> body) {
   if (owned_) *owned_ = std::move(body);
   else owned_ = std::make_unique<std::vector<std::uint8_t>>(std::move(body));
-  owns_ = true;
   data_ = owned_->data();
   size_ = static_cast<std::int32_t>(owned_->size());
 }
 
 std::span<std::uint8_t> TContainer::MutableBytes() {
-  if (!owns_) OwnData();
+  if (!owned_) OwnData();
   return {owned_->data(), owned_->size()};
 }
 
@@ -232,9 +234,8 @@ void TContainer::OwnData() {
 }
 
 void TContainer::FreeData() {
-  if (owns_) {
+  if (owned_) {
     owned_.reset();
-    owns_ = false;
     data_ = nullptr;
     size_ = 0;
     ++version_;
@@ -244,7 +245,7 @@ void TContainer::FreeData() {
 void TContainer::SetEnd(std::size_t offset) {
   CheckOffset(offset);
   size_ = static_cast<std::int32_t>(offset);
-  if (owns_) owned_->resize(offset);
+  if (owned_) owned_->resize(offset);
   ++version_;
 }
 

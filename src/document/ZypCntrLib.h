@@ -139,15 +139,15 @@ class TContainer {
   std::int32_t OldId = 0;
   std::int32_t RedirectId = 0;
   XTypes Type = XTypes::XNone;
-  bool Marked = false;
-  bool HasTag = false;
-  bool Processed = false;
-  bool Imported = false;
+  bool Marked : 1 = false;
+  bool HasTag : 1 = false;
+  bool Processed : 1 = false;
+  bool Imported : 1 = false;
 
   // The body: borrowed from the document's file buffer until its first rewrite, owned after.
   const std::uint8_t* Data() const { return data_; }
   std::int32_t Size() const { return size_; }
-  bool OwnsData() const { return owns_; }
+  bool OwnsData() const { return owned_ != nullptr; }
   std::span<const std::uint8_t> Bytes() const { return {data_, static_cast<std::size_t>(size_)}; }
   // A bounded cursor over the body, starting at an offset.
   ByteReader Reader(std::size_t offset = 0) const { return ByteReader(Bytes(), offset); }
@@ -195,7 +195,6 @@ class TContainer {
   void CheckOffset(std::size_t offset) const;
   void TakeBody(std::vector<std::uint8_t> body);
 
-  bool owns_ = false;
   std::int32_t size_ = 0;
   std::uint32_t version_ = 0;
   const std::uint8_t* data_ = nullptr;

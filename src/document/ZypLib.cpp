@@ -514,6 +514,12 @@ TypeTree TZyp::ReBuildTypeTree(TUiLinks& ui) {
   std::int64_t k = 1;
   try {
     for (std::size_t g = 0; g < Types.size(); ++g) {
+      // Sized once: grown item by item, a run of half a million containers would hold up to
+      // twice its items while the window opens. A count read from the file is no larger than the
+      // containers loaded, or the run fails below.
+      tree.Groups[g].Items.reserve(std::min<std::size_t>(
+          Types[g].Count(),
+          static_cast<std::size_t>(std::max<std::int64_t>(Containers.Count() - k, 0))));
       for (std::uint32_t i = 0; i < Types[g].Count(); ++i, ++k) {
         if (k > INT32_MAX) throw EListError(Format("List index out of bounds (%d)", {k}));
         TContainer* c = Containers.Get(static_cast<std::int32_t>(k));

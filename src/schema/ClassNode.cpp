@@ -54,6 +54,7 @@ void TNodeStore::ClearNodes() {
   for (std::size_t i = 1; i < blocks_.size(); ++i) std::free(blocks_[i]);
   blocks_.resize(1);
   used_ = NumberOf(*root_) + 1;  // the root stays where it is
+  foldedBack_ = 0;
   root_->first_ = root_->last_ = 0;
   root_->flags_ = 0;
   nodesMade_ = 0;
@@ -77,6 +78,14 @@ void TNodeStore::ClearNodes() {
 std::size_t TNodeStore::BytesHeld() const {
   return blocks_.size() * kBlockBytes + textBytes_ +
          data_.size() * (sizeof(TNodeData) + 4 * sizeof(void*));
+}
+
+std::size_t TNodeStore::BytesHeldUnfolded() const {
+  // A store that gives nothing back holds a block for every kNodesPerBlock numbers handed out.
+  const std::size_t numbers = used_ + foldedBack_;
+  const std::size_t blocks =
+      std::max(blocks_.size(), (numbers + kNodesPerBlock - 1) / kNodesPerBlock);
+  return BytesHeld() + (blocks - blocks_.size()) * kBlockBytes;
 }
 
 std::uint32_t TNodeStore::NumberOf(const TClassNode& node) {
@@ -286,10 +295,50 @@ bool TNodeStore::FoldLast(TClassNode& node, bool firstWalk) {
     const TClassNode* made = NodeAt(n);
     if (made->Parent.number_ < top || (made->flags_ & TClassNode::kHasData)) return false;
   }
+  foldedBack_ += used_ - (top + 1);
   used_ = top + 1;
   node.first_ = node.last_ = 0;
   node.flags_ |= TClassNode::kDeferred;
   if (firstWalk) node.flags_ |= TClassNode::kFolded;
+  return true;
+}
+
+TNodeStore::TBuildMark TNodeStore::MarkBuild(const TClassNode& node) const {
+  TBuildMark mark;
+  mark.Used = used_;
+  mark.TextBlocks = textBlocks_.size();
+  mark.TextUsed = textUsed_;
+  mark.TextSpace = textSpace_;
+  mark.TextBytes = textBytes_;
+  mark.Data = data_.size();
+  mark.Text = node.text_;
+  mark.Offset = node.offset_;
+  mark.Flags = node.flags_;
+  mark.Image = node.ImageIndex;
+  return mark;
+}
+
+bool TNodeStore::GiveBackBuild(TClassNode& node, const TBuildMark& mark) {
+  const std::uint32_t top = NumberOf(node);
+  if (top >= mark.Used || mark.Used > used_) return false;
+  for (std::uint32_t n = mark.Used; n < used_; ++n)
+    if (NodeAt(n)->Parent.number_ < top) return false;
+  if (data_.size() != mark.Data)
+    std::erase_if(data_, [&](const auto& entry) {
+      return NumberOf(*entry.first) >= mark.Used ||
+             (entry.first == &node && !(mark.Flags & TClassNode::kHasData));
+    });
+  used_ = mark.Used;
+  // Texts go back in the order they came: the blocks begun since, then the room used in the last.
+  textBlocks_.resize(mark.TextBlocks);
+  textUsed_ = mark.TextUsed;
+  textSpace_ = mark.TextSpace;
+  textBytes_ = mark.TextBytes;
+  node.first_ = node.last_ = 0;
+  node.text_ = mark.Text;
+  node.offset_ = mark.Offset;
+  node.flags_ = mark.Flags;
+  node.ImageIndex = mark.Image;
   return true;
 }
 

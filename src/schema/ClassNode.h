@@ -243,6 +243,8 @@ class TNodeStore {
   // Nodes made since the last ClearNodes (the root not counted), and the bytes the store holds.
   std::size_t NodesMade() const { return nodesMade_; }
   std::size_t BytesHeld() const;
+  // The bytes the store would hold had FoldLast given no nodes back since the last ClearNodes.
+  std::size_t BytesHeldUnfolded() const;
 
   // The document the values are read from (set by the walk).
   TZyp* Doc = nullptr;
@@ -292,6 +294,21 @@ class TNodeStore {
   // then fixed): for values whose bytes are about to change under the walk.
   void FixValueCaption(TClassNode& node, std::string_view caption);
 
+  // A deferred node as it is before its children are built, and the store at that moment, so
+  // that all the building makes can be given back once the children have been read.
+  struct TBuildMark {
+    std::uint32_t Used = 0;
+    std::size_t TextBlocks = 0, TextUsed = 0, TextSpace = 0, TextBytes = 0, Data = 0;
+    std::uint32_t Text = 0, Offset = 0;
+    std::uint8_t Flags = 0;
+    int Image = 0;
+  };
+  TBuildMark MarkBuild(const TClassNode& node) const;
+  // Gives back the nodes and texts made since the mark, which must all lie below `node`, and
+  // leaves `node` as the mark found it: deferred, with its caption and image. False, giving back
+  // nothing, when a node made since lies elsewhere.
+  bool GiveBackBuild(TClassNode& node, const TBuildMark& mark);
+
   // Builds a deferred node's children and shows them (telling the listener).
   void Expand(TClassNode& node);
 
@@ -338,7 +355,8 @@ class TNodeStore {
   static constexpr std::size_t kNodesPerBlock = (kBlockBytes - kBlockHeader) / sizeof(TClassNode);
 
   std::vector<Block*> blocks_;
-  std::uint32_t used_ = 0;  // node numbers handed out, the unused number 0 included
+  std::uint32_t used_ = 0;      // node numbers handed out, the unused number 0 included
+  std::size_t foldedBack_ = 0;  // node numbers FoldLast gave back since the last ClearNodes
   TClassNode* root_ = nullptr;
   std::size_t nodesMade_ = 0;
   // Texts, each its 4-byte length and its bytes, in blocks that never move: a text's number is

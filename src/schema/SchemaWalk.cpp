@@ -182,7 +182,8 @@ const TScriptSet& Scripts() {
 // ---- Synthesised bodies ----------------------------------------------------------------------------
 
 namespace {
-bool SynthSteps(const Steps& steps, TWalkState& st, std::vector<std::uint8_t>& body, bool& complete) {
+bool SynthSteps(const Steps& steps, TWalkState& st, std::vector<std::uint8_t>& body,
+                bool& complete) {
   for (const Step& s : steps) {
     switch (s.op) {
       case Op::Field:
@@ -194,9 +195,7 @@ bool SynthSteps(const Steps& steps, TWalkState& st, std::vector<std::uint8_t>& b
       case Op::Ref:
       case Op::List:
       case Op::VarInt:
-      case Op::NameString:
-        body.push_back(0);
-        break;
+      case Op::NameString: body.push_back(0); break;
       case Op::Skip:
         if (s.n >= 0) body.insert(body.end(), static_cast<std::size_t>(s.n), 0);
         else body.resize(body.size() - std::min(body.size(), static_cast<std::size_t>(-s.n)));
@@ -225,10 +224,8 @@ bool SynthSteps(const Steps& steps, TWalkState& st, std::vector<std::uint8_t>& b
         if (s.synth) s.synth(body, st.Editions);
         else complete = false;
         break;
-      case Op::End:
-        return false;
-      default:
-        break;
+      case Op::End: return false;
+      default: break;
     }
   }
   return true;
@@ -316,7 +313,12 @@ void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui) {
   for (const auto& e : tree.Errors) ui.ShowMessage(e.Text(), kCaptionError);
 }
 
-void DumpClassTree(const TClassTree& tree, std::ostream& out) {
+namespace {
+// Writes a tree as DumpClassTree does. `open` gives the children of a node about to be written
+// below it, building them when deferred, and says whether `close` must be told when they are
+// written (with the number of errors the tree had before they were built).
+template <typename Open, typename Close>
+void PrintTree(const TClassTree& tree, std::ostream& out, Open open, Close close) {
   // Two spaces a level, written from one run of spaces: a tree can be thousands of levels deep
   // and millions of nodes long, and a copy of the indent for every node would cost more than the
   // node.
@@ -339,19 +341,36 @@ void DumpClassTree(const TClassTree& tree, std::ostream& out) {
         out << "error: " << tree.Errors[e].Message << '\n';
       }
   };
+  // Errors met while building what is given back point to nodes that are gone.
+  auto forgetErrorsFrom = [&](std::size_t first) {
+    for (std::size_t e = first; e < indexed; ++e) {
+      const auto it = errorsAt.find(tree.Errors[e].Parent);
+      if (it == errorsAt.end()) continue;
+      std::erase(it->second, e);
+      if (it->second.empty()) errorsAt.erase(it);
+    }
+  };
   // Depth first without recursion: a tree can be far deeper than the stack allows.
   struct TLevel {
     const TClassNode* Node;
     TNodeChildren::iterator Next;
     std::size_t Index;
+    bool Opened;
+    std::size_t ErrorsBefore;
   };
   std::vector<TLevel> stack;
-  stack.push_back({&tree.Root, tree.Root.Children().begin(), 0});
+  bool rootOpened = false;
+  const TNodeChildren top = open(tree.Root, rootOpened);
+  stack.push_back({&tree.Root, top.begin(), 0, rootOpened, 0});
   while (!stack.empty()) {
     TLevel& level = stack.back();
     const std::size_t depth = stack.size() - 1;
     errorsBefore(*level.Node, level.Index, depth);
     if (level.Next == TNodeChildren::iterator()) {
+      if (level.Opened) {
+        forgetErrorsFrom(level.ErrorsBefore);
+        close(*level.Node, level.ErrorsBefore);
+      }
       stack.pop_back();
       continue;
     }
@@ -360,8 +379,18 @@ void DumpClassTree(const TClassTree& tree, std::ostream& out) {
     ++level.Index;
     indent(depth);
     out << child->Caption() << '\n';
-    stack.push_back({child, child->Children().begin(), 0});
+    const std::size_t errors = tree.Errors.size();
+    bool opened = false;
+    const TNodeChildren children = open(*child, opened);
+    stack.push_back({child, children.begin(), 0, opened, errors});
   }
+}
+}  // namespace
+
+void DumpClassTree(const TClassTree& tree, std::ostream& out) {
+  PrintTree(
+      tree, out, [](const TClassNode& node, bool&) { return node.Children(); },
+      [](const TClassNode&, std::size_t) {});
 }
 
 std::string DumpClassTree(const TClassTree& tree) {
@@ -426,10 +455,24 @@ TWalkOptions DeferredOptions(TWalkOptions options) {
 
 class TWalkSession {
  public:
-  TWalkSession(TZyp& doc, TClassTree& tree, const TWalkOptions& options)
-      : Doc(doc), Tree(tree), Options(options),
-        Set(options.scripts ? *options.scripts : Scripts()), Editions(doc.GetEdition().Bits()),
-        startNodes_(tree.NodesMade()), startBytes_(tree.BytesHeld()) {
+  // How the walk builds: as its options ask, or as one of the two walks of a streamed dump.
+  enum class TMode : std::uint8_t {
+    kAsAsked,
+    // The whole walk of a streamed dump: every path is walked as a walk that keeps everything
+    // walks it, and its limits are met at the same places, the nodes folded away still counting
+    // as held. A container below the first two levels keeps only its own node once it has been
+    // shown whole in a way that a later walk of it shows again.
+    kStreamWalk,
+    // A node folded by that walk (or deferred by this one) built when the dump reaches it:
+    // containers shown whole before wait, deferred, for their turn; nothing is kept for later.
+    kStreamOpen,
+  };
+
+  TWalkSession(TZyp& doc, TClassTree& tree, const TWalkOptions& options,
+               TMode mode = TMode::kAsAsked)
+      : Doc(doc), Tree(tree), Options(options), Set(options.scripts ? *options.scripts : Scripts()),
+        Editions(doc.GetEdition().Bits()), mode_(mode), startNodes_(tree.NodesMade()),
+        startBytes_(HeldBytes()) {
     if (Tree.list_ != &doc.Containers || Tree.generation_ != doc.Containers.Generation()) {
       // What the tree knew of the containers' walks is of containers that may be gone.
       Tree.shown_.clear();
@@ -466,9 +509,19 @@ class TWalkSession {
     bool Impure = false;
   };
 
+  bool DefersRepeats() const {
+    return mode_ == TMode::kStreamOpen || (mode_ == TMode::kAsAsked && Options.deferRepeats);
+  }
+  // Whole walks are recorded (TShownWhole) and folded below the first two levels.
+  bool KeepsWalks() const {
+    return mode_ == TMode::kStreamWalk || (mode_ == TMode::kAsAsked && Options.deferRepeats);
+  }
+  std::size_t HeldBytes() const {
+    return mode_ == TMode::kStreamWalk ? Tree.BytesHeldUnfolded() : Tree.BytesHeld();
+  }
   bool OverBudget() const {
     return Tree.NodesMade() - startNodes_ > Options.nodeBudget ||
-           Tree.BytesHeld() - startBytes_ > Options.byteBudget;
+           HeldBytes() - startBytes_ > Options.byteBudget;
   }
   void Record(TClassNode* parent, std::string message, std::string reason = {}) {
     Tree.AddError({parent, parent->BuiltChildren().size(), std::move(message), std::move(reason)});
@@ -486,6 +539,7 @@ class TWalkSession {
   void RunScript(TWalkState& st, const TScript* script);
   TClassNode* RunWalk(TContainer* c, TClassNode* parent, TClassNode* existing);
 
+  TMode mode_;
   std::vector<TFrame> path_;
   std::vector<const TContainer*> shown_;  // sorted, filled only once the budget is spent
   // The walk builds containers' first walks in the tree: a whole walk, or a folded node's.
@@ -515,8 +569,9 @@ TClassNode* AddContainerNodeIfMissing(TWalkState& st) {
     case CaptionForm::Text:
     case CaptionForm::None:
       st.ContainerNode = store.AddContainerCaptioned(
-          st.ParentNode, {f.caption == CaptionForm::Text ? store.StaticText(f.literal) : 0, 0, false},
-          image, st.Container);
+          st.ParentNode,
+          {f.caption == CaptionForm::Text ? store.StaticText(f.literal) : 0, 0, false}, image,
+          st.Container);
       break;
   }
   st.ParentNode = st.ContainerNode;
@@ -548,8 +603,7 @@ void AddChildList(TWalkState& st, const char* label, int image) {
   const std::int32_t count = st.Doc->ReadSetCount(st.Cursor, st.Container);
   st.Count = count;
   if (count <= 0) return;
-  TClassNode* node =
-      st.ParentNode->Store().AddList(st.ParentNode, label, image, st.Container, at);
+  TClassNode* node = st.ParentNode->Store().AddList(st.ParentNode, label, image, st.Container, at);
   st.ListNode = node;
   for (std::int32_t i = 0; i < count; ++i) WalkChildRef(st, node);
 }
@@ -574,7 +628,8 @@ void RunStep(TWalkState& st, const Step& s) {
     }
     case Op::Skip:
       if (s.n >= 0) st.Cursor.Skip(static_cast<std::uint64_t>(s.n));
-      else st.Cursor.Seek(st.Cursor.Pos() - std::min(st.Cursor.Pos(), static_cast<std::size_t>(-s.n)));
+      else
+        st.Cursor.Seek(st.Cursor.Pos() - std::min(st.Cursor.Pos(), static_cast<std::size_t>(-s.n)));
       break;
     case Op::VarInt: st.LastVarInt = ReadVarInt(st.Cursor); break;
     case Op::NameString: {
@@ -605,6 +660,16 @@ void RunSteps(TWalkState& st, const Steps& steps) {
 }
 
 const NodeForm kPlainForm{};
+
+// Whether a walk of a container shows the same when the container is walked again, starting with
+// the name this walk ended with: it started with that name too, or its node shows it.
+bool ShowsItsNameAgain(const TClassNode& node, const TContainer& c, const std::string& startName) {
+  const std::string& now = c.Name.str();
+  if (now == startName) return true;
+  const TNodeStore& store = node.Store();
+  const TNodeStore::TCaptionForm form = store.CaptionFormOf(node);
+  return form.Named && store.Text(form.Text) == now;
+}
 
 }  // namespace
 
@@ -644,7 +709,7 @@ bool TWalkSession::PathIsAncestry(const TClassNode* parent) const {
 
 TClassNode* TWalkSession::AddDeferred(TContainer* c, TClassNode* parent,
                                       const TClassTree::TShownWhole& shown) {
-  TClassNode* node = Tree.AddContainerCaptioned(parent, shown.Caption, shown.Image, c);
+  TClassNode* node = Tree.AddContainerCaptioned(parent, shown.Caption(), shown.Image, c);
   Tree.SetDeferred(*node);
   Tree.deferOptions_ = DeferredOptions(Options);
   return node;
@@ -680,7 +745,7 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
   const bool onPath = OnPath(c);
   const bool tooDeep = static_cast<int>(path_.size()) >= Options.maxDepth || StackNearlyUsed();
   bool nodeOnly = onPath || tooDeep;
-  if (!nodeOnly && Options.deferRepeats && !Options.remap) {
+  if (!nodeOnly && DefersRepeats() && !Options.remap) {
     const TClassTree::TShownWhole* shown = Tree.ShownWhole(c);
     if (shown && shown->Replayable && PathIsAncestry(parent)) return AddDeferred(c, parent, *shown);
   }
@@ -691,7 +756,7 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
       Tree.BudgetReported = true;
       Record(parent, Format("The class tree is too large (%d nodes, %d MiB): containers met again "
                             "show only their own node",
-                            {Tree.NodesMade(), Tree.BytesHeld() >> 20}));
+                            {Tree.NodesMade(), HeldBytes() >> 20}));
     }
   }
   if (nodeOnly) {
@@ -705,6 +770,9 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
                             {Options.maxDepth}));
     }
     if (Options.remap) return nullptr;
+    // A cycle's node shows the name its container has part-way through its walk, which a later
+    // walk of what is below, with that container's walk over, would not show.
+    if (onPath && mode_ == TMode::kStreamWalk) OutsideEffect();
     TWalkState st;
     st.Doc = &Doc;
     st.Container = c;
@@ -718,6 +786,8 @@ TClassNode* TWalkSession::Walk(TContainer* c, TClassNode* parent) {
 
 TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode* existing) {
   const TScript* script = Set.Find(c->Type);
+  std::string startName;
+  if (mode_ == TMode::kStreamWalk) startName = c->Name.str();
   c->ClearChilds();
   TWalkState st;
   st.Doc = &Doc;
@@ -737,22 +807,30 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
     throw;  // the whole walk ends: no container's message could be made either
   } catch (const std::exception& e) {
     TClassNode* at = st.ContainerNode ? st.ContainerNode : parent;
-    Record(at,
-           Format("Error \"%s\" in AddClassTree() on %s ",
-                  {ErrorClassName(e), ContainerCaption(*c)}),
-           ErrorReason(e));
+    Record(
+        at,
+        Format("Error \"%s\" in AddClassTree() on %s ", {ErrorClassName(e), ContainerCaption(*c)}),
+        ErrorReason(e));
   }
   const TFrame frame = path_.back();
   path_.pop_back();
   if (Options.remap) {
     c->Processed = true;
-  } else if (Options.deferRepeats && !existing && st.ContainerNode) {
+  } else if (KeepsWalks() && !existing && st.ContainerNode) {
     TClassTree::TShownWhole shown;
-    shown.Caption = Tree.CaptionFormOf(*st.ContainerNode);
-    shown.Image = st.ContainerNode->ImageIndex;
-    shown.Replayable = !frame.Impure && frame.Errors == Tree.Errors.size() &&
-                       frame.Cuts == cuts_ && script && !script->explicitNode &&
-                       !st.ContainerNode->BuiltChildren().empty();
+    shown.SetCaption(Tree.CaptionFormOf(*st.ContainerNode));
+    const int image = st.ContainerNode->ImageIndex;
+    shown.Image = static_cast<std::int16_t>(image);
+    // An image the record cannot hold is shown only by walking the container again.
+    shown.Replayable = shown.Image == image && !frame.Impure &&
+                       frame.Errors == Tree.Errors.size() && frame.Cuts == cuts_ && script &&
+                       !script->explicitNode && !st.ContainerNode->BuiltChildren().empty();
+    if (mode_ == TMode::kStreamWalk && !ShowsItsNameAgain(*st.ContainerNode, *c, startName)) {
+      // Walked again later, the container starts with the name this walk gave it: what showed
+      // the name it had before would differ, here and in every walk this one is part of.
+      shown.Replayable = false;
+      OutsideEffect();
+    }
     // The latest whole walk answers: after an edit the container shows what its bytes say now.
     Tree.SetShownWhole(c, shown);
     // Below the first two levels nothing is seen until it is opened: such a container keeps only
@@ -798,14 +876,58 @@ TClassNode* AddClassTree(TZyp& doc, TContainer* container, TClassTree& tree, TCl
   return session.Walk(container, parent ? parent : &tree.Root);
 }
 
-TClassNode* BuildClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
-                           const TWalkOptions& options) {
+namespace {
+// What a build of the class tree starts from: an empty tree, nothing counted, no names, no links.
+void StartBuild(TZyp& doc, TClassTree& tree, const TWalkOptions& options) {
   tree.Clear();
   if (options.visits)
     options.visits->Reset(static_cast<std::size_t>(doc.Header.ContainerCount()) + 1);
   ClearAllNames(doc.Containers);
   ClearAllChilds(doc.Containers);
+}
+}  // namespace
+
+TClassNode* BuildClassTree(TZyp& doc, TContainer* container, TClassTree& tree,
+                           const TWalkOptions& options) {
+  StartBuild(doc, tree, options);
   return AddClassTree(doc, container, tree, nullptr, options);
+}
+
+void StreamClassTree(TZyp& doc, TContainer* container, TClassTree& tree, std::ostream& out,
+                     const TWalkOptions& options) {
+  if (options.remap || options.cutMode) {
+    // Such a walk changes what it reads: it is not walked twice.
+    BuildClassTree(doc, container, tree, options);
+    DumpClassTree(tree, out);
+    return;
+  }
+  StartBuild(doc, tree, options);
+  {
+    TWalkSession session(doc, tree, options, TWalkSession::TMode::kStreamWalk);
+    session.Walk(container, &tree.Root);
+  }
+  // What the whole walk found was within its limits; building it again level by level is not
+  // held to them a second time, nor counted, nor reported.
+  TWalkOptions openOptions = DeferredOptions(options);
+  openOptions.nodeBudget = openOptions.byteBudget = SIZE_MAX;
+  std::vector<TNodeStore::TBuildMark> marks;
+  PrintTree(
+      tree, out,
+      [&](const TClassNode& shown, bool& opened) {
+        if (!shown.IsDeferred()) return shown.BuiltChildren();
+        auto& node = const_cast<TClassNode&>(shown);
+        marks.push_back(tree.MarkBuild(node));
+        TWalkSession session(doc, tree, openOptions, TWalkSession::TMode::kStreamOpen);
+        session.WalkDeferred(node);
+        opened = true;
+        return node.BuiltChildren();
+      },
+      [&](const TClassNode& shown, std::size_t errorsBefore) {
+        for (std::size_t e = errorsBefore; e < tree.Errors.size(); ++e)
+          tree.Errors[e].Parent = nullptr;
+        tree.GiveBackBuild(const_cast<TClassNode&>(shown), marks.back());
+        marks.pop_back();
+      });
 }
 
 // ---- Rebuilding after an edit -------------------------------------------------------------------
@@ -882,7 +1004,7 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
     // Met again from here on, the container shows what its bytes say now.
     if (const TClassTree::TShownWhole* shown = scratch.ShownWhole(container)) {
       TClassTree::TShownWhole now = *shown;
-      now.Caption = tree.CaptionFormOf(*copy);
+      now.SetCaption(tree.CaptionFormOf(*copy));
       tree.SetShownWhole(container, now);
     }
     tree.deferOptions_ = DeferredOptions(options);
@@ -930,11 +1052,11 @@ void RenameContainer(TWalkState& st, const std::string& name, bool withLiteral,
                      const std::string& suffix) {
   st.Container->Name = name;
   if (!st.ContainerNode) return;
-  const char* prefix = withLiteral && st.Form &&
-                               (st.Form->caption == CaptionForm::Prefix ||
-                                st.Form->caption == CaptionForm::Text)
-                           ? st.Form->literal
-                           : nullptr;
+  const char* prefix =
+      withLiteral && st.Form &&
+              (st.Form->caption == CaptionForm::Prefix || st.Form->caption == CaptionForm::Text)
+          ? st.Form->literal
+          : nullptr;
   if (suffix.empty()) {
     st.ContainerNode->Store().SetNamedCaption(*st.ContainerNode, prefix, name);
     return;

@@ -73,11 +73,11 @@ enum class Op : std::uint8_t {
   NameString,     // a string index naming the container
   Rename,         // the container takes the last string as its name
   RenameFromLastName,
-  ParentImage,    // the node the container is shown under gets an image
+  ParentImage,  // the node the container is shown under gets an image
   If,
-  Cut,            // steps whose values are removed from the body in cut mode
+  Cut,  // steps whose values are removed from the body in cut mode
   Special,
-  End,            // the script ends here
+  End,  // the script ends here
 };
 
 struct Step {
@@ -255,6 +255,8 @@ class TClassTree : public TNodeStore {
   // The bytes the tree holds: its nodes and texts, and the errors recorded since the last Clear
   // (a walk that fails again on every path makes an error for each, and few nodes).
   std::size_t BytesHeld() const { return TNodeStore::BytesHeld() + errorBytes_; }
+  // The same had no nodes been folded away.
+  std::size_t BytesHeldUnfolded() const { return TNodeStore::BytesHeldUnfolded() + errorBytes_; }
   // Records an error, counting its bytes.
   void AddError(TWalkError error);
   // No container the nodes stand for has left the document since the walk: the nodes may be
@@ -273,12 +275,21 @@ class TClassTree : public TNodeStore {
                                              const TWalkOptions& options);
 
   // What the first whole walk of a container in this tree showed, by Id: enough to show the
-  // container's node again without walking it.
+  // container's node again without walking it. One a container of the document: kept to 12 bytes.
   struct TShownWhole {
-    TNodeStore::TCaptionForm Caption;
-    int Image = 0;
+    std::uint32_t Text = 0, Prefix = 0;  // of the caption (TNodeStore::TCaptionForm)
+    std::int16_t Image = 0;
+    bool Named = false;
     bool Replayable = false;
+
+    TNodeStore::TCaptionForm Caption() const { return {Text, Prefix, Named}; }
+    void SetCaption(const TNodeStore::TCaptionForm& caption) {
+      Text = caption.Text;
+      Prefix = caption.Prefix;
+      Named = caption.Named;
+    }
   };
+  static_assert(sizeof(TShownWhole) <= 12);
   const TShownWhole* ShownWhole(const TContainer* c) const;
   void SetShownWhole(const TContainer* c, const TShownWhole& shown);
 
@@ -327,6 +338,14 @@ std::string ContainerCaption(const TContainer& c, std::string_view name);
 // goes out line by line.
 void DumpClassTree(const TClassTree& tree, std::ostream& out);
 std::string DumpClassTree(const TClassTree& tree);
+
+// Writes the class tree of a container as DumpClassTree writes the tree BuildClassTree builds of
+// it, byte for byte, limits and all, while holding little of it: containers below the first two
+// levels are walked whole, then folded away, and built again when the writing reaches them; what
+// is written is given back. `tree` is left with the walk's errors (ShowWalkErrors) and the top
+// two levels. A remap or cut walk is built whole and then written.
+void StreamClassTree(TZyp& doc, TContainer* container, TClassTree& tree, std::ostream& out,
+                     const TWalkOptions& options = {});
 
 // Shows the errors of a walk (each with its reason), in the order met, once the walk is over.
 void ShowWalkErrors(const TClassTree& tree, TUiLinks& ui);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "document/CntrSet.h"
 #include "document/Format.h"
@@ -24,7 +25,6 @@ using test::Header;
 
 // The walk fixture under this file's name.
 using Doc = test::WalkDoc;
-
 
 // A group body: transform reference, child list, bounds, bound mode, name.
 Bytes GroupBody(std::uint32_t transform, std::vector<std::uint32_t> childs, std::uint32_t name) {
@@ -164,7 +164,7 @@ TEST(SchemaWalk, SharedChildIsShownTwiceButRemappedOnce) {
   TWalkOptions options;
   options.scripts = &TestScripts();
   Bytes list = Header();
-  PutVar(list, 0);     // no texts
+  PutVar(list, 0);  // no texts
   PutVar(list, 2);
   PutVar(list, 2);
   PutVar(list, 2);
@@ -336,6 +336,15 @@ Bytes RefBody(std::uint32_t ref, std::int32_t tail) {
   return b;
 }
 
+// A group of the renaming scripts below: its reference, the string index of its name, a value.
+Bytes RefThenName(std::uint32_t ref, std::uint32_t name) {
+  Bytes b = Header();
+  PutVar(b, ref);
+  PutVar(b, name);
+  PutI32(b, 1);
+  return b;
+}
+
 TEST(SchemaWalk, RepeatsBuiltOnDemandShowTheWholeTree) {
   struct Case {
     const char* name;
@@ -471,6 +480,120 @@ TEST(SchemaWalk, FirstWalksBuiltOnDemandIgnoreTheRepeatBudget) {
   EXPECT_EQ(DumpClassTree(tree), whole);
   EXPECT_FALSE(tree.BudgetReported);
   EXPECT_TRUE(tree.Errors.empty());
+}
+
+// The streamed dump walks the tree once with deep containers folded away and builds each again
+// when the writing reaches it: what it writes, and the errors it leaves, are those of the whole
+// tree, wherever folding meets repeats, cycles, renames, errors and the walk's limits.
+TEST(SchemaWalk, AStreamedDumpWritesWhatTheWholeTreeShows) {
+  // Groups named by a string after their one reference: a walk renames its group only once the
+  // reference has been walked.
+  static const TScriptSet renaming = [] {
+    TScriptSet s;
+    s.Add({XTypes::XFloatResourceDetails}, {Array("Texts", vkString), List("Items", kImgPlain)});
+    s.Add({XTypes::XGroup}, {Ref(), NameString(), Field("Tail", vkInt32)});
+    return s;
+  }();
+  struct Case {
+    const char* name;
+    const TScriptSet* scripts;                      // the program's when null
+    std::function<void(Doc&, TWalkOptions&)> make;  // container 1 is walked
+    bool folds;  // the stream leaves a container below the first two levels folded
+  };
+  // Lists 1 to n, each listing the next one twice; the last lists a group.
+  auto doublingLists = [](Doc& d, std::uint32_t n) {
+    for (std::uint32_t i = 1; i <= n; ++i)
+      d.Add(XTypes::XFloatResourceDetails,
+            ListBody(i < n ? std::vector{i + 1, i + 1} : std::vector{n + 1}));
+    d.Add(XTypes::XGroup, RefBody(0, 5));
+  };
+  const Case cases[] = {
+      {"lists sharing groups below the second level", &TestScripts(),
+       [](Doc& d, TWalkOptions&) {
+         d.Add(XTypes::XFloatResourceDetails, ListBody({2, 3}));
+         d.Add(XTypes::XFloatResourceDetails, ListBody({4, 5, 4}));
+         d.Add(XTypes::XGroup, RefBody(5, 9));
+         d.Add(XTypes::XGroup, RefBody(5, 7));
+         d.Add(XTypes::XGroup, RefBody(0, 8));
+       },
+       true},
+      {"a cycle through a group named after its reference", &renaming,
+       [](Doc& d, TWalkOptions&) {
+         // The cycle's node shows the name its group has part-way through its first walk.
+         d.Add(XTypes::XFloatResourceDetails, ListBody({2, 4}));
+         d.Add(XTypes::XGroup, RefThenName(3, 2));
+         d.Add(XTypes::XGroup, RefThenName(2, 3));
+         d.Add(XTypes::XGroup, RefThenName(0, 1));
+       },
+       true},
+      {"named groups renamed by every walk", nullptr,
+       [](Doc& d, TWalkOptions&) {
+         d.Add(XTypes::XGroup, GroupBody(0, {2, 3}, 1));
+         d.Add(XTypes::XGroup, GroupBody(0, {3, 4, 4}, 2));
+         d.Add(XTypes::XGroup, GroupBody(0, {4}, 3));
+         d.Add(XTypes::XGroup, GroupBody(0, {}, 1));
+       },
+       true},
+      {"a failing group met on several paths", &TestScripts(),
+       [](Doc& d, TWalkOptions&) {
+         d.Add(XTypes::XFloatResourceDetails, ListBody({2, 2}));
+         d.Add(XTypes::XFloatResourceDetails, ListBody({3, 4, 3}));
+         Bytes shortLeaf = Header();
+         PutVar(shortLeaf, 0);
+         shortLeaf.push_back(1);
+         d.Add(XTypes::XGroup, shortLeaf);
+         d.Add(XTypes::XGroup, RefBody(0, 4));
+       },
+       true},
+      {"the node budget spent part-way", &TestScripts(),
+       [&](Doc& d, TWalkOptions& options) {
+         doublingLists(d, 12);
+         options.nodeBudget = 300;
+       },
+       true},
+      {"the byte budget spent part-way", &TestScripts(),
+       [&](Doc& d, TWalkOptions& options) {
+         doublingLists(d, 14);
+         options.byteBudget = std::size_t{1} << 20;
+       },
+       true},
+      {"the depth limit", &TestScripts(),
+       [](Doc& d, TWalkOptions& options) {
+         d.Add(XTypes::XFloatResourceDetails, ListBody({2, 2, 31}));
+         for (std::uint32_t i = 2; i < 30; ++i) d.Add(XTypes::XGroup, RefBody(i + 1, 1));
+         d.Add(XTypes::XGroup, RefBody(0, 2));
+         d.Add(XTypes::XGroup, RefBody(0, 3));
+         options.maxDepth = 12;
+       },
+       true},
+  };
+  auto text = [](const TClassTree& tree, std::string dump) {
+    for (const TWalkError& e : tree.Errors) dump += "! " + e.Text() + "\n";
+    return dump;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc d(Edition::Q3D);
+    TWalkOptions options;
+    c.make(d, options);
+    options.scripts = c.scripts;
+    const std::string whole = text(d.tree, d.Walk(d.doc.Containers[1], options));
+
+    TClassTree tree;
+    std::ostringstream out;
+    StreamClassTree(d.doc, d.doc.Containers[1], tree, out, options);
+    EXPECT_EQ(text(tree, out.str()), whole);
+    EXPECT_EQ(tree.BudgetReported, d.tree.BudgetReported);
+    bool folded = false;
+    std::vector<const TClassNode*> stack{&tree.Root};
+    while (!stack.empty()) {
+      const TClassNode* n = stack.back();
+      stack.pop_back();
+      folded = folded || n->IsFolded();
+      for (const auto& child : n->BuiltChildren()) stack.push_back(child.get());
+    }
+    EXPECT_EQ(folded, c.folds);
+  }
 }
 
 TEST(SchemaWalk, ABudgetSpentWithoutRepeatsSaysNothingOfRepeats) {
