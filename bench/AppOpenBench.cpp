@@ -24,37 +24,14 @@
 #include <vector>
 
 #include "BenchFiles.h"
+#include "WindowBench.h"
 #include "app/FormZyp.h"
-#include "app/dialogs/FormDialogs.h"
 #include "schema/SchemaWalk.h"
 
 using namespace dravik;
 using namespace dravik::bench;
 
 namespace {
-
-// Messages go to the console instead of boxes nobody could close.
-class ConsoleDialogs : public IFormDialogs {
- public:
-  QString OpenFile(QWidget*, const std::vector<TFileFilter>&, int&, const QString&) override {
-    return {};
-  }
-  QString SaveFile(QWidget*, const std::vector<TFileFilter>&, const QString&) override {
-    return {};
-  }
-  void Message(QWidget*, const QString& text, const QString&, TMessageIcon) override {
-    std::printf("  message: %s\n", text.left(120).toLocal8Bit().constData());
-  }
-};
-
-class PaintWatch : public QObject {
- public:
-  bool painted = false;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted = true;
-    return false;
-  }
-};
 
 double Ms(QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 

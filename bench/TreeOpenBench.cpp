@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "BenchFiles.h"
+#include "WindowBench.h"
 #include "app/FormZyp.h"
-#include "app/dialogs/FormDialogs.h"
 
 extern char** environ;
 
@@ -51,44 +51,14 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // ---- The window process ------------------------------------------------------------------------
-
-// Messages go to standard error instead of boxes nobody could close.
-class ConsoleDialogs : public IFormDialogs {
- public:
-  QString OpenFile(QWidget*, const std::vector<TFileFilter>&, int&, const QString&) override {
-    return {};
-  }
-  QString SaveFile(QWidget*, const std::vector<TFileFilter>&, const QString&) override {
-    return {};
-  }
-  void Message(QWidget*, const QString& text, const QString&, TMessageIcon) override {
-    std::fprintf(stderr, "message: %s\n", text.left(120).toLocal8Bit().constData());
-  }
-};
-
-class PaintWatch : public QObject {
- public:
-  bool painted = false;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted = true;
-    return false;
-  }
-};
 
 int WindowMain(int argc, char** argv, Clock::time_point start) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QString file = QString::fromLocal8Bit(argv[2]);
   TFormZyp form;
-  form.SetDialogs(std::make_unique<ConsoleDialogs>());
+  form.SetDialogs(std::make_unique<ConsoleDialogs>(stderr, ""));
   PaintWatch watch;
   form.show();
   form.FormCreate({QStringLiteral("dravik"), file});
