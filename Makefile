@@ -24,10 +24,12 @@ sample: release
 run: sample
 	$(RELEASE_DIR)/src/app/dravik $(SAMPLE)
 
-# Warnings fail this build. It is configured every time, so that a build directory made by hand
+# The sources' layout is checked first (scripts/check-format --fix lays them out). Warnings fail
+# this build. It is configured every time, so that a build directory made by hand
 # gets the preset's variables too. The window's tests run offscreen; the one end-to-end test starts
 # its own X display (xvfb-run -a).
 test: deps
+	bash scripts/check-format
 	cmake --preset test -G "$(GENERATOR)" >/dev/null
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --preset test -j $(JOBS)

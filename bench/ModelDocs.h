@@ -64,8 +64,8 @@ inline void Bounds(ByteWriter& w, float radius, std::uint32_t name) {
   w.F32(0).F32(0).F32(0).F32(radius).I32(0).VarInt(name);
 }
 
-// The index list of a grid of `grid` x `grid` squares, two triangles each, whose vertices run row by
-// row (grid + 1 to a row).
+// The index list of a grid of `grid` x `grid` squares, two triangles each, whose vertices run row
+// by row (grid + 1 to a row).
 inline void GridIndices(ByteWriter& w, int grid) {
   const int n = grid + 1;
   w.VarInt(static_cast<std::uint32_t>(6 * grid * grid));

@@ -57,9 +57,7 @@ class ByteReader {
   // Reads without moving.
   std::uint16_t PeekU16() const { return ByteReader(*this).U16(); }
   std::uint32_t PeekU32() const { return ByteReader(*this).U32(); }
-  bool PeekTag(const char tag[4]) const {
-    return Left() >= 4 && std::memcmp(Here(), tag, 4) == 0;
-  }
+  bool PeekTag(const char tag[4]) const { return Left() >= 4 && std::memcmp(Here(), tag, 4) == 0; }
 
   std::span<const std::uint8_t> Take(std::uint64_t n) {
     Need(n);

@@ -44,9 +44,7 @@ TListScan ScanList(const TCntrSet& set, std::int32_t id, bool entries) {
 }  // namespace
 
 TCntrSet::TCntrSet(TContainer* container, std::size_t position, std::int32_t count)
-    : Container(container),
-      Position(position),
-      Count(count),
+    : Container(container), Position(position), Count(count),
       BodyVersion(container ? container->Version() : 0) {}
 
 bool TCntrSet::IsCurrent() const { return Container && Container->Version() == BodyVersion; }
@@ -98,8 +96,7 @@ bool TCntrSet::DeleteEntry(std::int32_t id) { return Remove(id, true); }
 
 bool TCntrSet::InsertEntry(std::int32_t beforeId, std::int32_t newId, std::int32_t nameIndex,
                            std::span<const std::uint8_t, 16> guid) {
-  if (!IsCurrent() || Count < 0 || !StorableCount(newId) || !StorableCount(nameIndex))
-    return false;
+  if (!IsCurrent() || Count < 0 || !StorableCount(newId) || !StorableCount(nameIndex)) return false;
   TListScan scan;
   try {
     scan = ScanList(*this, beforeId, true);

@@ -14,11 +14,11 @@ class EZypError : public std::runtime_error {
   virtual const char* ClassName() const noexcept { return "EZypError"; }
 };
 
-#define DRAVIK_ERROR_CLASS(Name)                                            \
-  class Name : public EZypError {                                           \
-   public:                                                                  \
-    explicit Name(const std::string& message) : EZypError(message) {}       \
-    const char* ClassName() const noexcept override { return #Name; }       \
+#define DRAVIK_ERROR_CLASS(Name)                                      \
+  class Name : public EZypError {                                     \
+   public:                                                            \
+    explicit Name(const std::string& message) : EZypError(message) {} \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 // A read past the end of the bytes at hand, or a count that cannot fit in them.

@@ -9,8 +9,8 @@
 namespace dravik {
 
 namespace {
-constexpr std::size_t kBlockStart = 8;        // file offset of the block
-constexpr std::size_t kItemsInBlock = 8;      // block offset of the first item
+constexpr std::size_t kBlockStart = 8;    // file offset of the block
+constexpr std::size_t kItemsInBlock = 8;  // block offset of the first item
 }  // namespace
 
 std::string TBinFile::Text(std::size_t i) const {

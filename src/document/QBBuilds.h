@@ -19,16 +19,16 @@ inline constexpr std::uint8_t kFreeBuildingType = 255;
 
 // One site, with the values of the nine lists of the site block.
 struct TBuildData {
-  std::string Name;                   // normally "buildHere" and digits
-  std::string Label;                  // the name without its first 9 characters, beside the marker
+  std::string Name;   // normally "buildHere" and digits
+  std::string Label;  // the name without its first 9 characters, beside the marker
   std::array<float, 3> Position{};
-  std::uint8_t Victory = 0;           // not 0: a victory location
-  std::uint8_t BuildingType = 0;      // 255: free
+  std::uint8_t Victory = 0;       // not 0: a victory location
+  std::uint8_t BuildingType = 0;  // 255: free
   std::uint8_t BonusType = 0;
   std::string BuildingName;
-  std::int32_t PlayerId = 0;          // team 0 to 4
+  std::int32_t PlayerId = 0;  // team 0 to 4
   float Orientation = 0;
-  std::uint8_t Connections = 0;       // eight direction bits
+  std::uint8_t Connections = 0;  // eight direction bits
 };
 
 struct TQBBuilds {

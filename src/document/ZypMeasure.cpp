@@ -96,8 +96,7 @@ class TRecordWalk {
   std::string DefaultName() const {
     try {
       const std::int32_t h = H();
-      if (static_cast<std::size_t>(h) < stringCount_)
-        return strings_[static_cast<std::size_t>(h)];
+      if (static_cast<std::size_t>(h) < stringCount_) return strings_[static_cast<std::size_t>(h)];
     } catch (const EReadError&) {
     }
     return "[OUT]";
@@ -526,8 +525,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       if (name) *name = Format("\"%s\" #%d", {s, n});
       return r.Pos();
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -535,8 +533,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
 // edition does not measure them); nothing for a type that keeps the default name.
 std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
   switch (type) {
-    case XTypes::XNone:
-      return Format("0x%x (%s)", {H(), DefaultName()});
+    case XTypes::XNone: return Format("0x%x (%s)", {H(), DefaultName()});
 
     case XTypes::BaseWeaponContainer: return "BaseWeapon";
     case XTypes::MeleeWeaponPropertiesContainer: return "MeleeWeapon";
@@ -555,8 +552,7 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
     case XTypes::ChatMessagesWindowDetails:
     case XTypes::XBrickGeometry:
     case XTypes::XBroltExportedData:
-    case XTypes::XPathFinderData:
-      return "Data";
+    case XTypes::XPathFinderData: return "Data";
     case XTypes::XPalette: return "Palette";
     case XTypes::XChildSelector: return "Childs";
     case XTypes::XTexturePlacement2D: return "Matrix";
@@ -568,15 +564,12 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
     case XTypes::SchemeColective:
     case XTypes::SchemeCollective:
     case XTypes::SoundBankCollective:
-    case XTypes::QuogapediaCollective:
-      return Format("[%d]", {H()});
+    case XTypes::QuogapediaCollective: return Format("[%d]", {H()});
     case XTypes::XBrickIndexSet:
     case XTypes::XMultiIndexSet:
-    case XTypes::StringStack:
-      return Format("[%d] ", {H()});
+    case XTypes::StringStack: return Format("[%d] ", {H()});
     case XTypes::TeamDataColective:
-    case XTypes::TeamDataCollective:
-      return Format("Team[%d]", {H()});
+    case XTypes::TeamDataCollective: return Format("Team[%d]", {H()});
     case XTypes::XDataBank: return Format("Bank #%d", {H()});
     case XTypes::CampaignData: return Format("Compaign [%d]", {H()});
     case XTypes::EffectDetailsContainer: return Format("EffectNames [%d]", {H()});
@@ -742,8 +735,8 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       const std::uint32_t m2 = r.U32();
       const std::string& s2 = S(r);
       const std::uint32_t m3 = r.U32();
-      return Format("%s - %.2f %s - %.2f %s - %.2f ", {DefaultName(), MsToMinSec(m1), s1,
-                                                        MsToMinSec(m2), s2, MsToMinSec(m3)});
+      return Format("%s - %.2f %s - %.2f %s - %.2f ",
+                    {DefaultName(), MsToMinSec(m1), s1, MsToMinSec(m2), s2, MsToMinSec(m3)});
     }
     case XTypes::XMultiTexCoordSet: {
       ByteReader r = At(7);
@@ -854,8 +847,7 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       return Format("Light %s %d [%.2f; %.2f; %.2f; %.2f]", {on, i, a, b, c, d});
     }
 
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -879,7 +871,7 @@ std::string NameOfRecord(const TRecordWalk& walk, XTypes type) {
 }  // namespace
 
 std::optional<std::size_t> TZyp::ContainerNameAndEnd(std::size_t record, XTypes type,
-                                                      std::string& name) {
+                                                     std::string& name) {
   std::optional<std::size_t> end = ContainerEnd(record, type);
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
   name = NameOfRecord(TRecordWalk(Strings, Strings.size(), edition_, file, record), type);
@@ -896,9 +888,9 @@ std::optional<std::size_t> TZyp::ContainerEnd(std::size_t record, XTypes type) {
 std::string TZyp::FirstName(std::uint64_t record, XTypes type) const {
   if (FileBuffer.empty() || record >= FileBuffer.size() - 1) return {};
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
-  return NameOfRecord(TRecordWalk(Strings, namesStrings_, namesEdition_, file,
-                                  static_cast<std::size_t>(record)),
-                      type);
+  return NameOfRecord(
+      TRecordWalk(Strings, namesStrings_, namesEdition_, file, static_cast<std::size_t>(record)),
+      type);
 }
 
 void TZyp::BuildFirstNames() {

@@ -270,8 +270,7 @@ std::unique_ptr<TContainer> TZyp::NewResourceContainer(XTypes type, const std::s
     case XTypes::XVectorResourceDetails: zeros = 12; break;
     case XTypes::XStringResourceDetails:
     case XTypes::XContainerResourceDetails: break;
-    default:
-      throw ERangeError(Format("%s is not a resource type", {XTypeName(type)}));
+    default: throw ERangeError(Format("%s is not a resource type", {XTypeName(type)}));
   }
   std::vector<std::uint8_t> body(kBodyHeaderSize + zeros, 0);
   if (type == XTypes::XStringResourceDetails) WriteStringRef(body, std::string());

@@ -29,8 +29,7 @@ void ClipLibrary(TWalkState& st) {
   c->Name = std::move(libraryName);
 
   const std::uint32_t channels = ReadClipChannelCount(r);
-  TClassNode* keyTypes =
-      st.ContainerNode->Add(Format("\"%s\" KeyTypes[%d]", {c->Name, channels}));
+  TClassNode* keyTypes = st.ContainerNode->Add(Format("\"%s\" KeyTypes[%d]", {c->Name, channels}));
   for (std::uint32_t i = 0; i < channels; ++i) {
     const TClipChannelLayout ch = ReadClipChannel(r, refs, c);
     const std::string text = Format("%s.%s", {ch.NodeName, KeyTypeName(ch.KeyType)});
@@ -200,8 +199,7 @@ void BroltBuildingSites(TWalkState& st) {
 void BroltPhantomShapes(TWalkState& st) {
   const std::int32_t sphereCount = ListCount(st, vkString);
   TClassNode* sphereGroup = st.ContainerNode->Add("pSphere");
-  const auto spheres =
-      FirstList(st, sphereCount, sphereGroup, "PhantomSphereName", vkString, true);
+  const auto spheres = FirstList(st, sphereCount, sphereGroup, "PhantomSphereName", vkString, true);
   const std::int32_t boxCount = ListCount(st, vkString);
   TClassNode* boxGroup = st.ContainerNode->Add("pCube");
   const auto boxes = FirstList(st, boxCount, boxGroup, "PhantomBoxName", vkString, true);

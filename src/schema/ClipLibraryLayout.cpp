@@ -22,8 +22,7 @@ std::string KeyTypeName(std::uint32_t code) {
   std::string name;
   switch (code & 0xFFFF) {
     case 0x100:
-    case 0x1100:
-      return "childs";
+    case 0x1100: return "childs";
     case 0x102: name = "pos"; break;
     case 0x103: name = "rotation"; break;
     case 0x104: name = "scale"; break;

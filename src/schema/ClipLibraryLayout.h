@@ -34,7 +34,7 @@ inline constexpr std::uint64_t kClipKeySize = 24;
 struct TClipChannelLayout {
   std::size_t Offset = 0;  // of the key type
   std::uint32_t KeyType = 0;
-  std::string NodeName;    // whole, as stored
+  std::string NodeName;  // whole, as stored
 };
 
 struct TClipTrackLayout {
@@ -44,17 +44,17 @@ struct TClipTrackLayout {
                                    // not checked against the channel table
   std::uint16_t Flag = 0;          // 2: the channel's flag is set
   std::uint32_t KeyCount = 0;
-  std::size_t KeysOffset = 0;      // the first key, kClipKeySize bytes each
+  std::size_t KeysOffset = 0;  // the first key, kClipKeySize bytes each
   std::size_t End = 0;
 };
 
 struct TClipLayout {
-  std::size_t Offset = 0;           // of the duration
+  std::size_t Offset = 0;  // of the duration
   float Duration = 0;
   std::string Name;
   bool Compact = false;
-  std::size_t TrackListOffset = 0;  // the count in the explicit layout, else the first track
-  std::uint32_t TrackCount = 0;     // the channel count (compact) or the count's low 16 bits
+  std::size_t TrackListOffset = 0;       // the count in the explicit layout, else the first track
+  std::uint32_t TrackCount = 0;          // the channel count (compact) or the count's low 16 bits
   std::vector<TClipTrackLayout> Tracks;  // filled by ReadClipLibraryLayout only
   std::size_t End = 0;                   // after the last track; set once the tracks are read
 };

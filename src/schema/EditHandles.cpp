@@ -49,12 +49,8 @@ TArrayScan ScanArray(const TSetCntr& set, std::int32_t index) {
 
 }  // namespace
 
-TSetCntr::TSetCntr(TContainer* container, std::size_t position, std::int32_t count,
-                   TValueKind kind)
-    : Position(position),
-      Count(count),
-      Container(container),
-      Kind(kind),
+TSetCntr::TSetCntr(TContainer* container, std::size_t position, std::int32_t count, TValueKind kind)
+    : Position(position), Count(count), Container(container), Kind(kind),
       BodyVersion(container ? container->Version() : 0) {}
 
 bool TSetCntr::IsCurrent() const { return Container && Container->Version() == BodyVersion; }

@@ -17,8 +17,8 @@ class TContainer;
 // The handle of one value.
 class TCntrVal {
  public:
-  std::string Name;           // the field's label, or the name stored after a named value
-  std::size_t Position = 0;   // offset of the value's first byte in the body
+  std::string Name;          // the field's label, or the name stored after a named value
+  std::size_t Position = 0;  // offset of the value's first byte in the body
   TValueKind Kind = vkNone;
   NameTable EnumNames;        // for vkEnum32 and vkEnum8: the table selected when read
   std::int32_t EnumMax = -1;  // its highest valid index

@@ -223,9 +223,9 @@ class TWorkingCopy {
 
   static void TakeOver(const TContainer& from, TContainer& to) {
     const auto size = static_cast<std::size_t>(from.Size());
-    const bool sameBody = from.Size() == to.Size() &&
-                          (size == 0 || from.Data() == to.Data() ||
-                           std::memcmp(from.Data(), to.Data(), size) == 0);
+    const bool sameBody =
+        from.Size() == to.Size() &&
+        (size == 0 || from.Data() == to.Data() || std::memcmp(from.Data(), to.Data(), size) == 0);
     if (!sameBody) {
       to.LoadFromStream(std::vector<std::uint8_t>(from.Bytes().begin(), from.Bytes().end()));
       const TCntrSet* h = from.SetHandle.get();
@@ -450,8 +450,9 @@ TExportResult Export(TZyp& source, TContainer* container, bool cutMode,
   CopyContainerTree(*start, exported->Containers);
   exported->InitHeader();
   if (!PrepareExport(source, *exported)) {
-    result.Error = "The export was not done: the document has no type record for a container "
-                   "it would export";
+    result.Error =
+        "The export was not done: the document has no type record for a container "
+        "it would export";
     return result;
   }
   exported->Strings.push_back(std::string());
@@ -464,8 +465,8 @@ TExportResult Export(TZyp& source, TContainer* container, bool cutMode,
   }
   const std::string problem = CheckDocumentConsistency(*exported);
   if (!problem.empty()) {
-    result.Error = "The export was not done: the exported document would be inconsistent (" +
-                   problem + ")";
+    result.Error =
+        "The export was not done: the exported document would be inconsistent (" + problem + ")";
     return result;
   }
   result.Document = std::move(exported);
@@ -479,8 +480,8 @@ TExportResult ExportContainer(TZyp& source, TContainer* container, bool cutMode,
     return Export(source, container, cutMode, options);
   } catch (const std::exception& e) {
     TExportResult result;
-    static_cast<TEditResult&>(result) = Refused(
-        Format("The export was not done: \"%s\" (%s)", {e.what(), ErrorClassName(e)}));
+    static_cast<TEditResult&>(result) =
+        Refused(Format("The export was not done: \"%s\" (%s)", {e.what(), ErrorClassName(e)}));
     return result;
   }
 }
@@ -516,8 +517,8 @@ TEditResult LoadOtherDocument(const std::string& fileName, const TEdition& editi
     return Refused(Format("The file \"%s\" could not be read: %s", {name, e.what()}));
   }
   if (!clean)
-    return Refused(Format("The file \"%s\" was not read completely, so nothing of it is merged",
-                          {name}));
+    return Refused(
+        Format("The file \"%s\" was not read completely, so nothing of it is merged", {name}));
   if (std::string why = NotReady(other); !why.empty())
     return Refused(Format("The file \"%s\" cannot be merged: %s", {name, why}));
   return TEditResult{};
@@ -536,8 +537,9 @@ TEditResult MergeDocument(TZyp& doc, const TZyp& other, TContainer* selected, TC
       if (std::string why = HandleProblem(doc, list); !why.empty())
         return Refused("The container cannot be inserted: " + why);
       if (list->Container->Type == XTypes::XGraphSet)
-        return Refused("The container cannot be inserted: a graph set's entries are not a "
-                       "reference list");
+        return Refused(
+            "The container cannot be inserted: a graph set's entries are not a "
+            "reference list");
     }
 
     TWorkingCopy work(doc);
@@ -561,8 +563,9 @@ TEditResult MergeDocument(TZyp& doc, const TZyp& other, TContainer* selected, TC
       const std::int32_t placeholder = w.Containers.Count();
       if (!InsertReference(*work.ToWork(list->Container), list->Position, list->Count, selected->Id,
                            placeholder))
-        return Refused("The container cannot be inserted: the selected container is not in the "
-                       "chosen list");
+        return Refused(
+            "The container cannot be inserted: the selected container is not in the "
+            "chosen list");
       remap.RedirectFromId = placeholder;
       remap.GraphInsertMode = true;
     }
@@ -635,15 +638,17 @@ TEditResult AddResource(TZyp& doc, TContainer* bank, int kind, const std::string
     if (std::string why = NotReady(doc); !why.empty())
       return Refused("The document cannot be changed: " + why);
     if (SlotOf(doc, bank) < 1 || bank->Type != XTypes::XDataBank)
-      return Refused("The resource cannot be added: the container is not a data bank of the "
-                     "document");
+      return Refused(
+          "The resource cannot be added: the container is not a data bank of the "
+          "document");
     if (kind < 0 || kind >= kResourceKindCount)
       return Refused(Format("The resource cannot be added: there is no resource kind %d", {kind}));
     try {
       BankLists(*bank);
     } catch (const EZypError& e) {
       return Refused(std::string("The resource cannot be added: the data bank's lists cannot be "
-                                 "read (") + e.what() + ")");
+                                 "read (") +
+                     e.what() + ")");
     }
 
     TWorkingCopy work(doc);
@@ -700,8 +705,9 @@ TEditResult AddResource(TZyp& doc, TContainer* bank, int kind, const std::string
 TEditResult FixXString(TZyp& doc, TContainer* bank) {
   return Guarded("The repair", [&]() -> TEditResult {
     if (SlotOf(doc, bank) < 1 || bank->Type != XTypes::XDataBank)
-      return Refused("The data bank cannot be repaired: the container is not a data bank of the "
-                     "document");
+      return Refused(
+          "The data bank cannot be repaired: the container is not a data bank of the "
+          "document");
     std::array<TByteRange, kResourceKindCount> lists;
     try {
       lists = BankLists(*bank);

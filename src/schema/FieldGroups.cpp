@@ -25,7 +25,9 @@ void NodeBoundsSuffix(TWalkState& st) {
   st.CaptionSuffix = Format(" [%f; %f; %f; %f]", {f[0], f[1], f[2], f[3]});
 }
 
-void RenameWithSuffix(TWalkState& st) { RenameContainer(st, st.LastString, false, st.CaptionSuffix); }
+void RenameWithSuffix(TWalkState& st) {
+  RenameContainer(st, st.LastString, false, st.CaptionSuffix);
+}
 
 void SixFloats(std::vector<std::uint8_t>& body, std::uint8_t) { body.insert(body.end(), 24, 0); }
 void Nothing(std::vector<std::uint8_t>&, std::uint8_t) {}
@@ -667,26 +669,11 @@ const FieldGroup AddPfxEmitterGeom{"AddPfxEmitterGeom", &AddPfxEmitterGeomSteps}
 
 std::span<const FieldGroup* const> AllFieldGroups() {
   static const FieldGroup* const groups[] = {
-      &AddFmvEvent,
-      &AddLock,
-      &AddCameraProperties,
-      &AddControlBase,
-      &AddButton,
-      &AddListControl,
-      &AddListColumn,
-      &AddTextBox,
-      &AddItemBase,
-      &AddFrontEndItem,
-      &AddNavigableItem,
-      &AddMeshObjectItem,
-      &AddCharacterItem,
-      &AddIconColumns,
-      &AddStringColumns,
-      &AddWeaponBase,
-      &AddPayloadWeapon,
-      &AddBoundBox,
-      &AddNodeBounds,
-      &AddParticleEmitter,
+      &AddFmvEvent,       &AddLock,         &AddCameraProperties, &AddControlBase,
+      &AddButton,         &AddListControl,  &AddListColumn,       &AddTextBox,
+      &AddItemBase,       &AddFrontEndItem, &AddNavigableItem,    &AddMeshObjectItem,
+      &AddCharacterItem,  &AddIconColumns,  &AddStringColumns,    &AddWeaponBase,
+      &AddPayloadWeapon,  &AddBoundBox,     &AddNodeBounds,       &AddParticleEmitter,
       &AddPfxEmitterGeom,
   };
   return groups;

@@ -42,8 +42,8 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // value of that sign, since converting them is undefined.
 float ToFloat(double v) {
   if (std::isnan(v) || std::isinf(v)) return static_cast<float>(v);
-  return static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX),
-                                       static_cast<double>(FLT_MAX)));
+  return static_cast<float>(
+      std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 // The low bytes of an integer in a field of a kind's width (1, 2 or 4).
@@ -80,9 +80,7 @@ bool Untouched(const TValueFields& loaded, const TValueFields& edited, std::size
 
 }  // namespace
 
-bool IsEditableKind(TValueKind kind) {
-  return kind <= vkText && kind != vkNone && kind != vkHex32;
-}
+bool IsEditableKind(TValueKind kind) { return kind <= vkText && kind != vkNone && kind != vkHex32; }
 
 int ComponentCount(TValueKind kind) {
   if (const int floats = FloatCount(kind)) return floats;
@@ -98,21 +96,12 @@ int ComponentCount(TValueKind kind) {
 
 bool IntegerLimits(TValueKind kind, double& min, double& max) {
   switch (kind) {
-    case vkInt32:
-      min = -2147483648.0, max = 2147483647.0;
-      return true;
-    case vkInt16:
-      min = -32768, max = 32767;
-      return true;
+    case vkInt32: min = -2147483648.0, max = 2147483647.0; return true;
+    case vkInt16: min = -32768, max = 32767; return true;
     case vkInt8:
-    case vkColor4ub:
-      min = 0, max = 255;
-      return true;
-    case vkRef:
-      min = 0, max = kMaxVarInt;
-      return true;
-    default:
-      return false;
+    case vkColor4ub: min = 0, max = 255; return true;
+    case vkRef: min = 0, max = kMaxVarInt; return true;
+    default: return false;
   }
 }
 

@@ -5,8 +5,8 @@
 namespace dravik {
 
 namespace {
-constexpr std::uint32_t kSizes[23] = {0, 4, 4, 12, 12, 16, 16, 48, 64, 4, 0, 1,
-                                      2, 12, 4, 4, 8, 1, 4, 1, 0, 4, 0};
+constexpr std::uint32_t kSizes[23] = {0, 4,  4, 12, 12, 16, 16, 48, 64, 4, 0, 1,
+                                      2, 12, 4, 4,  8,  1,  4,  1,  0,  4, 0};
 }
 
 bool IsVarIntKind(std::uint8_t kind) {

@@ -37,7 +37,8 @@ enum TValueKind : std::uint8_t {
 bool IsVarIntKind(std::uint8_t kind);
 // The fixed size of a kind in bytes; 0 for the varint kinds, vkNone and codes past the table.
 std::uint32_t KindSize(std::uint8_t kind);
-// Passes over one value of a kind. Only the low 7 bits of the kind count; codes 23 to 127 take no bytes.
+// Passes over one value of a kind. Only the low 7 bits of the kind count; codes 23 to 127 take no
+// bytes.
 void SkipValue(ByteReader& cursor, std::uint8_t kind);
 
 }  // namespace dravik

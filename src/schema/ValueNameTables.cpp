@@ -453,8 +453,7 @@ std::string EnumName(NameTable table, std::int64_t value) {
 std::vector<std::string> ArrayToStringList(NameTable table, std::int64_t highestIndex) {
   std::vector<std::string> list;
   if (highestIndex < 0) return list;
-  const std::size_t count =
-      std::min(table.size(), static_cast<std::size_t>(highestIndex) + 1);
+  const std::size_t count = std::min(table.size(), static_cast<std::size_t>(highestIndex) + 1);
   list.reserve(count);
   for (std::size_t i = 0; i < count; ++i) list.emplace_back(table[i]);
   return list;

@@ -48,8 +48,8 @@ struct TWalkState {
   TClassNode* CallerNode = nullptr;  // the node the container is shown under
   TClassNode* ContainerNode = nullptr;
   const NodeForm* Form = nullptr;
-  int GroupParam = 0;                // the parameter of the running field group
-  bool Stopped = false;              // the script ended early
+  int GroupParam = 0;    // the parameter of the running field group
+  bool Stopped = false;  // the script ended early
 };
 
 // The walk's reference readers, at its cursor in its container: a remap walk's rewrite what they

@@ -89,7 +89,8 @@ TEST(CntrSet, SetCountRewritesTheCountVarint) {
       {"largest storable", Concat({VarInt(0), refs}), 268435455, true,
        Concat({{0xFF, 0xFF, 0xFF, 0x7F}, refs})},
       {"negative refused", Concat({VarInt(3), refs}), -1, false, Concat({VarInt(3), refs})},
-      {"unreadable refused", Concat({VarInt(3), refs}), 268435456, false, Concat({VarInt(3), refs})},
+      {"unreadable refused", Concat({VarInt(3), refs}), 268435456, false,
+       Concat({VarInt(3), refs})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -40,8 +40,11 @@ Bytes LanguageFile(const std::vector<Item>& items) {
 }
 
 TEST(LanguageFile, ReadsEveryItem) {
-  const Bytes file =
-      LanguageFile({{255, "Start"}, {0x1234, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"}, {7, ""}});
+  const Bytes file = LanguageFile({{255, "Start"},
+                                   {0x1234,
+                                    "Gr\xC3\xBC\xC3\x9F"
+                                    "e \xE2\x82\xAC"},
+                                   {7, ""}});
   const TBinFile bin = ReadBinFile(file);
   EXPECT_EQ(bin.Header, 0x12345678u);
   EXPECT_EQ(bin.Count, 3u);
@@ -49,7 +52,9 @@ TEST(LanguageFile, ReadsEveryItem) {
   ASSERT_EQ(bin.Items.size(), 3u);
   EXPECT_EQ(bin.Items[0].Id, 255u);
   EXPECT_EQ(bin.Text(0), "Start");
-  EXPECT_EQ(bin.Text(1), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  EXPECT_EQ(bin.Text(1),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC");
   EXPECT_EQ(bin.Text(2), "");
   EXPECT_EQ(bin.Block.size(), file.size() - 8);
 }

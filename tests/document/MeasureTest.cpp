@@ -59,7 +59,6 @@ class Rec {
   Bytes bytes;
 };
 
-
 // Strings 1, 2, 3; index 4 and beyond are outside the table.
 const std::vector<std::string> kStrings = {"alpha", "beta", "gamma"};
 
@@ -89,8 +88,8 @@ TEST(MeasureTest, MeasuredEndsAndNames) {
     const char* type;
     Edition edition;
     bool tagged;
-    Bytes body;                        // after the tag
-    std::optional<std::size_t> size;   // measured body size; none: scanned to the end
+    Bytes body;                       // after the tag
+    std::optional<std::size_t> size;  // measured body size; none: scanned to the end
     std::string name;
   };
   const Case cases[] = {
@@ -107,8 +106,7 @@ TEST(MeasureTest, MeasuredEndsAndNames) {
        Rec().Hdr().U8(2).Zeros(19).Var(7).Zeros(4).U16(5).Zeros(20).Var(300).Zeros(68), 120,
        "OglMap [7; 300]"},
       {"texture map under QC is scanned", "XOglTextureMap", Edition::QC, true,
-       Rec().Hdr().U8(2).Zeros(19).Var(7).Zeros(4).U16(1).Zeros(20).Var(300), std::nullopt,
-       "beta"},
+       Rec().Hdr().U8(2).Zeros(19).Var(7).Zeros(4).U16(1).Zeros(20).Var(300), std::nullopt, "beta"},
       {"clip library compact form", "XAnimClipLibrary", Edition::Q3D, false, ClipLibrary(),
        kClipPrefix + 16, "Clips[1]"},
       {"clip library under QC", "XAnimClipLibrary", Edition::QC, false, ClipLibrary(),
@@ -120,10 +118,9 @@ TEST(MeasureTest, MeasuredEndsAndNames) {
       {"depth test elsewhere: named, scanned", "XDepthTest", Edition::Q3D, true,
        Rec().Hdr().I32(3).I32(-4).U8(0).F32(0.5f), std::nullopt, "Depth [3; -4; 0.50]"},
       {"matrix under QC", "XMatrix", Edition::QC, true,
-       Rec().Hdr().Zeros(36).F32(1.5f).F32(-2).F32(0.125f).Zeros(4), 55,
-       "Pos <1.50; -2.00; 0.12>"},
-      {"cull face: low byte of h", "XCullFace", Edition::Q3D, true,
-       Rec().Hdr().Var(256).Zeros(2), 7, "False"},
+       Rec().Hdr().Zeros(36).F32(1.5f).F32(-2).F32(0.125f).Zeros(4), 55, "Pos <1.50; -2.00; 0.12>"},
+      {"cull face: low byte of h", "XCullFace", Edition::Q3D, true, Rec().Hdr().Var(256).Zeros(2),
+       7, "False"},
       {"null descriptor", "XNullDescriptor", Edition::Q3D, false, Rec().Var(1).Var(5), 2,
        "\"alpha\" (5)"},
       {"null descriptor QUT", "XNullDescriptor", Edition::QUT, false, Rec().Var(1).U8(0).Var(5), 3,
@@ -140,8 +137,8 @@ TEST(MeasureTest, MeasuredEndsAndNames) {
        Rec().Var(3).U8(0).Var(9).Var(0).Zeros(13), 17, "\"gamma\" #9"},
       {"internal sample data", "XInternalSampleData", Edition::Q3D, false,
        Rec().U32(3).Zeros(3).Zeros(12), 19, ""},
-      {"internal sample data QP", "XInternalSampleData", Edition::QP, false,
-       Rec().U32(3).Zeros(3), 7, ""},
+      {"internal sample data QP", "XInternalSampleData", Edition::QP, false, Rec().U32(3).Zeros(3),
+       7, ""},
       {"texture font QUT", "XTexFont", Edition::QUT, true,
        Rec().Hdr().Var(1).Zeros(8).Var(1).Zeros(8).Var(2).Var(0).Var(0).Var(0).Zeros(4).Var(2).U8(
            0),
@@ -163,17 +160,31 @@ TEST(MeasureTest, MeasuredEndsAndNames) {
        std::nullopt, "HommingPayloadWeapon"},
       {"campaign data", "CampaignData", Edition::Q3D, true, Rec().Hdr().Var(4), std::nullopt,
        "Compaign [4]"},
-      {"material", "XMaterial", Edition::Q3D, true,
-       Rec().Hdr().F32(1).F32(0.5f).F32(0.25f).F32(0), std::nullopt,
-       "Ambiend = [1.00; 0.50; 0.25; 0.00]"},
+      {"material", "XMaterial", Edition::Q3D, true, Rec().Hdr().F32(1).F32(0.5f).F32(0.25f).F32(0),
+       std::nullopt, "Ambiend = [1.00; 0.50; 0.25; 0.00]"},
       {"group", "XGroup", Edition::Q3D, true,
        Rec().Hdr().Var(0).Var(2).Var(5).Var(6).F32(1).F32(2).F32(3).F32(4.5f).Zeros(4).Var(3),
        std::nullopt, "gamma [1.00; 2.00; 3.00; 4.50]"},
       {"image", "XImage", Edition::Q3D, true, Rec().Hdr().Var(3).U16(64).U16(32), std::nullopt,
        "\"gamma\" [64x32]"},
       {"strip set", "XIndexedTriangleStripSet", Edition::Q3D, true,
-       Rec().Hdr().U8(0).U16(12).Var(0).Zeros(8).Var(0).Var(0).Var(0).Var(0).U8(0).F32(1).F32(2)
-           .F32(3).F32(-1).F32(-2).F32(-3),
+       Rec()
+           .Hdr()
+           .U8(0)
+           .U16(12)
+           .Var(0)
+           .Zeros(8)
+           .Var(0)
+           .Var(0)
+           .Var(0)
+           .Var(0)
+           .U8(0)
+           .F32(1)
+           .F32(2)
+           .F32(3)
+           .F32(-1)
+           .F32(-2)
+           .F32(-3),
        std::nullopt, "12 faces [1.00; 2.00; 3.00][-1.00; -2.00; -3.00]"},
       // Element lists: the count, the 100-character limit and the end of the file.
       {"coordinates stop at the end of the file", "XCoord3fSet", Edition::Q3D, true,
@@ -274,8 +285,8 @@ TEST(MeasureTest, StripSetSwitchesToQBUnderAnotherEdition) {
 // The file's last element is one byte short: the zero kept after the file must not complete it.
 TEST(MeasureTest, NameListStopsAtTheEndOfTheFile) {
   ZypFileBuilder b;
-  b.AddType("XColor4ubSet").records.push_back({true, Rec().Hdr().Var(2).U8(1).U8(2).U8(3).U8(4)
-                                                        .U8(5).U8(6).U8(7)});
+  b.AddType("XColor4ubSet")
+      .records.push_back({true, Rec().Hdr().Var(2).U8(1).U8(2).U8(3).U8(4).U8(5).U8(6).U8(7)});
   TZyp doc;
   ASSERT_TRUE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks()));
   EXPECT_EQ(doc.Containers[1]->Name, "[2] <1; 2; 3; 4> ");

@@ -67,10 +67,10 @@ TEST(RemapReaders, ContainerReferencesTakeTheNewNumbers) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     RemapDoc d;
-    d.Add(1, false, {});          // 1: kept its number
-    d.Add(7, false, {});          // 2: was 7
-    d.Add(7, true, {}, 4);        // 3: imported, was 7 there, replaces own 4
-    d.Add(200, false, {});        // 4: was 200
+    d.Add(1, false, {});    // 1: kept its number
+    d.Add(7, false, {});    // 2: was 7
+    d.Add(7, true, {}, 4);  // 3: imported, was 7 there, replaces own 4
+    d.Add(200, false, {});  // 4: was 200
     Bytes body = Varints({k.stored});
     body.push_back(0x55);
     TContainer* c = d.Add(0, k.imported, body);
@@ -96,8 +96,8 @@ TEST(RemapReaders, TheRedirectedReferenceIsInsertedOrReplaces) {
   for (bool replace : {false, true}) {
     SCOPED_TRACE(replace ? "graph insert mode" : "insertion");
     RemapDoc d;
-    d.Add(5, false, {});   // 1: the selected container, was 5
-    d.Add(1, true, {});    // 2: the merged root, 1 in its document
+    d.Add(5, false, {});  // 1: the selected container, was 5
+    d.Add(1, true, {});   // 2: the merged root, 1 in its document
     TContainer* c = d.Add(0, false, Varints({5, 5}));
     d.remap.RedirectFromId = 5;
     d.remap.RedirectToId = 1;

@@ -86,10 +86,10 @@ TEST(ZypdumpListing, LoadErrorPrintsItsReason) {
   const std::string errors =
       RunCommand(std::string(ZYPDUMP) + " " + name + " 2>&1 >/dev/null", &status);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(errors, "Error \"EReadError\" in LoadZypFileName() on [0] \n"
-                    "container 1 (XIndexSet): read of 6 bytes past the end at offset " +
-                        std::to_string(file.size() - 4) + " of " + std::to_string(file.size()) +
-                        "\n");
+  EXPECT_EQ(errors,
+            "Error \"EReadError\" in LoadZypFileName() on [0] \n"
+            "container 1 (XIndexSet): read of 6 bytes past the end at offset " +
+                std::to_string(file.size() - 4) + " of " + std::to_string(file.size()) + "\n");
 }
 
 }  // namespace

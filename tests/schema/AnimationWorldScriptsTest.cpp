@@ -141,7 +141,8 @@ TEST(AnimationWorldScripts, ClipLibraryTrackLayoutFollowsTheEdition) {
     const std::string dump = d.Walk(lib);
     EXPECT_NE(dump.find("\"Walk\" (2.00s)"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("\"Base\" (0.25s)") != std::string::npos, e != Edition::Q3D)
-        << static_cast<int>(e) << "\n" << dump;
+        << static_cast<int>(e) << "\n"
+        << dump;
     if (e != Edition::Q3D) {
       EXPECT_TRUE(d.tree.Errors.empty());
     }
@@ -150,14 +151,14 @@ TEST(AnimationWorldScripts, ClipLibraryTrackLayoutFollowsTheEdition) {
 
 // ---- Exported level data ---------------------------------------------------------------------
 
-const std::vector<std::string> kLevelStrings = {
-    "", "ref", "buildHere001", "buildHere0000002", "Castle", "sph", "box", "here"};
+const std::vector<std::string> kLevelStrings = {"",       "ref", "buildHere001", "buildHere0000002",
+                                                "Castle", "sph", "box",          "here"};
 
 TEST(AnimationWorldScripts, LevelDataShowsItsListsAndFillsTheBuildingSites) {
   WalkDoc d(Edition::QB, kLevelStrings);
-  const LevelBody l = Level({{2, 600, 0, 1200, 1, 14, 5, 4, 3, 1.5f, 0x81},
-                             {3, -600, 10, 0, 0, 255, -1, 0, 0, 0, 0}},
-                            {2});
+  const LevelBody l = Level(
+      {{2, 600, 0, 1200, 1, 14, 5, 4, 3, 1.5f, 0x81}, {3, -600, 10, 0, 0, 255, -1, 0, 0, 0, 0}},
+      {2});
   TContainer* level = d.Add(XTypes::XBroltExportedData, l.bytes);
   d.Add(XTypes::XAnimInfo, Header());
   EXPECT_EQ(d.Walk(level),
@@ -471,9 +472,8 @@ TEST(AnimationWorldScripts, CountsBeyondTheBodyEndTheContainerWithAReadError) {
     TContainer* container = d.Add(c.type, c.body);
     d.Walk(container);
     ASSERT_EQ(d.tree.Errors.size(), 1u) << c.what;
-    EXPECT_EQ(d.tree.Errors[0].Message,
-              Format("Error \"EReadError\" in AddClassTree() on %s ",
-                     {ContainerCaption(*container)}))
+    EXPECT_EQ(d.tree.Errors[0].Message, Format("Error \"EReadError\" in AddClassTree() on %s ",
+                                               {ContainerCaption(*container)}))
         << c.what;
     EXPECT_LT(CountNodes(d.tree.Root), 60u) << c.what;
   }

@@ -90,9 +90,9 @@ TEST(CameraParticleScripts, LandCollideTypeKeepsItsStoredNumber) {
     WalkDoc d(e);
     d.Walk(d.Add(XTypes::ParticleEmitterContainer, body));
     const auto captions = ChildCaptions(*d.tree.Root.Children()[0]);
-    const std::string expected = Format(
-        "ParticleLandCollideType = %s",
-        {e == Edition::QUT ? QUTLandCollideTypeNames[2] : LandCollideTypeNames[2]});
+    const std::string expected =
+        Format("ParticleLandCollideType = %s",
+               {e == Edition::QUT ? QUTLandCollideTypeNames[2] : LandCollideTypeNames[2]});
     EXPECT_NE(std::find(captions.begin(), captions.end(), expected), captions.end()) << expected;
   }
 }

@@ -88,9 +88,9 @@ Written WriteLibrary(std::uint32_t name, const Channels& channels, const std::ve
 
 // Two channels; a compact clip (an empty track, then a full one) and an explicit clip.
 Written SampleLibrary() {
-  return WriteLibrary(1, {{0x102, 2}, {0x01000103, 3}},
-                      {{1.5f, 2, true, {{true}, {false, 0, 2, 2}}},
-                       {0.25f, 3, false, {{false, 1, 0, 1}}}});
+  return WriteLibrary(
+      1, {{0x102, 2}, {0x01000103, 3}},
+      {{1.5f, 2, true, {{true}, {false, 0, 2, 2}}}, {0.25f, 3, false, {{false, 1, 0, 1}}}});
 }
 
 TEST(ClipLibraryLayout, ReadsCompactAndExplicitTrackLists) {

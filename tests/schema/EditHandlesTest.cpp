@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "document/ZypCntrLib.h"
-#include "support/ZypFileBuilder.h"
 #include "schema/EditHandles.h"
+#include "support/ZypFileBuilder.h"
 
 namespace dravik {
 namespace {

@@ -17,10 +17,10 @@ namespace {
 using test::Bytes;
 using test::Group;
 using test::IntResource;
-using test::StringResource;
 using test::PutF32;
 using test::PutI32;
 using test::PutVar;
+using test::StringResource;
 
 // ---- Bodies -------------------------------------------------------------------------------------
 
@@ -208,8 +208,8 @@ TEST(Export, ExportForQ3DCutsTheEmitterFieldsThatEditionLacks) {
                                  XTypes::ParticleEmitterContainer, kQUT, complete);
   ASSERT_TRUE(complete);
   emitter[3] = 2;  // the comment names string 2
-  const Bytes file = File({"root", "fx"}, {{"XGroup", {Group(1, {2})}},
-                                           {"ParticleEmitterContainer", {emitter}}});
+  const Bytes file =
+      File({"root", "fx"}, {{"XGroup", {Group(1, {2})}}, {"ParticleEmitterContainer", {emitter}}});
   for (bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "for Q3D" : "as it is");
     auto doc = Load(file, Edition::QUT);
@@ -217,8 +217,7 @@ TEST(Export, ExportForQ3DCutsTheEmitterFieldsThatEditionLacks) {
     ASSERT_TRUE(r.Done()) << r.Error;
     TZyp& e = *r.Document;
     ASSERT_EQ(e.Containers.Count(), 3);
-    EXPECT_EQ(e.Containers[2]->Size(),
-              static_cast<std::int32_t>(emitter.size()) - (cut ? 14 : 0));
+    EXPECT_EQ(e.Containers[2]->Size(), static_cast<std::int32_t>(emitter.size()) - (cut ? 14 : 0));
     EXPECT_EQ(e.Strings, (std::vector<std::string>{"", "fx", "root"}));
     EXPECT_EQ(doc->Containers[2]->Size(), static_cast<std::int32_t>(emitter.size()));
     ASSERT_EQ(CheckDocumentConsistency(e), "");
@@ -238,17 +237,17 @@ TEST(Export, ExportForQ3DCutsTheEmitterFieldsThatEditionLacks) {
 
 // 1 root [2 3]; 2 alpha [4 5]; 3 beta [2 4]; 4 delta; 5 lonely.
 Bytes OwnDocument() {
-  return File({"root", "alpha", "beta", "delta", "lonely"},
-              {{"XGroup", {Group(1, {2, 3}), Group(2, {4, 5}), Group(3, {2, 4}), Group(4, {}),
-                           Group(5, {})}}});
+  return File(
+      {"root", "alpha", "beta", "delta", "lonely"},
+      {{"XGroup",
+        {Group(1, {2, 3}), Group(2, {4, 5}), Group(3, {2, 4}), Group(4, {}), Group(5, {})}}});
 }
 
 // Its strings overlap the own table at other indices ("beta") and add new ones; it brings a type
 // the own document lacks. 1 beta [2 3]; 2 gamma; 3 an int resource "new".
 Bytes OtherDocument() {
-  return File({"gamma", "beta", "new"},
-              {{"XGroup", {Group(2, {2, 3}), Group(1, {})}},
-               {"XIntResourceDetails", {IntResource(7, 3)}}});
+  return File({"gamma", "beta", "new"}, {{"XGroup", {Group(2, {2, 3}), Group(1, {})}},
+                                         {"XIntResourceDetails", {IntResource(7, 3)}}});
 }
 
 TEST(Merge, AppendPutsEachContainerAfterItsTypeAndNewTypesAtTheEnd) {
@@ -259,8 +258,8 @@ TEST(Merge, AppendPutsEachContainerAfterItsTypeAndNewTypesAtTheEnd) {
   EXPECT_EQ(Shape(*doc),
             "1 root [2 3]; 2 alpha [4 5]; 3 beta [2 4]; 4 delta []; 5 lonely []; "
             "6 beta [7 8]; 7 gamma []; 8 XIntResourceDetails new");
-  EXPECT_EQ(doc->Strings, (std::vector<std::string>{"", "root", "alpha", "beta", "delta",
-                                                     "lonely", "gamma", "new"}));
+  EXPECT_EQ(doc->Strings, (std::vector<std::string>{"", "root", "alpha", "beta", "delta", "lonely",
+                                                    "gamma", "new"}));
   EXPECT_EQ(CountOf(*doc, "XGroup"), 7u);
   ASSERT_EQ(doc->Types.size(), 2u);
   EXPECT_EQ(doc->Types[1].Name(), "XIntResourceDetails");
@@ -329,8 +328,7 @@ TEST(Merge, IntoAGraphSetAddsANamedEntryBeforeTheChosenOne) {
   auto doc = Load(GraphDocument());
   auto other = Load(File({"merged"}, {{"XGroup", {Group(1, {})}}}));
   ShowTree(*doc);
-  TEditResult r =
-      MergeIntoGraph(*doc, *other, doc->Containers[3], doc->Root->SetHandle.get());
+  TEditResult r = MergeIntoGraph(*doc, *other, doc->Containers[3], doc->Root->SetHandle.get());
   ASSERT_TRUE(r.Done()) << r.Error;
   EXPECT_EQ(Shape(*doc),
             "1 Graph [2 first, 4 xgraphset data, 3 second]; 2 g1 []; 3 g2 []; 4 merged []");
@@ -350,8 +348,9 @@ TEST(Merge, IntoAGraphSetAddsANamedEntryBeforeTheChosenOne) {
 // 1 root [2 3]; 2 a [4 5]; 3 b ->6 [4]; 4 shared; 5 only; 6 leaf.
 Bytes DeleteDocument() {
   return File({"root", "a", "b", "shared", "only", "leaf"},
-              {{"XGroup", {Group(1, {2, 3}), Group(2, {4, 5}), Group(3, {4}, 6), Group(4, {}),
-                           Group(5, {}), Group(6, {})}}});
+              {{"XGroup",
+                {Group(1, {2, 3}), Group(2, {4, 5}), Group(3, {4}, 6), Group(4, {}), Group(5, {}),
+                 Group(6, {})}}});
 }
 
 TEST(Delete, ReferencesListsAndWhatStays) {
@@ -396,8 +395,8 @@ TEST(Delete, ValueIdsFollowTheRenumbering) {
   // A system stream's Data is an Id shown as a value: it is not followed, but it moves with the
   // container it names.
   bool complete = false;
-  Bytes stream = SynthesizeBody(*Scripts().Find(XTypes::XSystemStream), XTypes::XSystemStream,
-                                kQ3D, complete);
+  Bytes stream =
+      SynthesizeBody(*Scripts().Find(XTypes::XSystemStream), XTypes::XSystemStream, kQ3D, complete);
   ASSERT_TRUE(complete);
   stream.back() = 3;
   auto doc = Load(File({"root", "doomed", "target"},
@@ -416,11 +415,10 @@ TEST(Delete, ValueIdsFollowTheRenumbering) {
 // 1 a data bank: IntResources [2], StringResources [3]; 2 "Lives"; 3 "Title"; an empty record of
 // float resources between them.
 Bytes BankDocument() {
-  return File({"Lives", "Title"},
-              {{"XDataBank", {Bank({{2}, {}, {3}})}},
-               {"XIntResourceDetails", {IntResource(5, 1)}},
-               {"XFloatResourceDetails", {}},
-               {"XStringResourceDetails", {StringResource(0, 2)}}});
+  return File({"Lives", "Title"}, {{"XDataBank", {Bank({{2}, {}, {3}})}},
+                                   {"XIntResourceDetails", {IntResource(5, 1)}},
+                                   {"XFloatResourceDetails", {}},
+                                   {"XStringResourceDetails", {StringResource(0, 2)}}});
 }
 
 TEST(Resources, AddResourceForEachKind) {
@@ -463,8 +461,8 @@ TEST(Resources, AddResourceForEachKind) {
       const auto& rec = doc->Types[position].Bytes;
       EXPECT_EQ(position, doc->Types.size() - 1) << "a new record comes last";
       EXPECT_TRUE(std::equal(rec.begin(), rec.begin() + 4, "TYPE"));
-      EXPECT_TRUE(std::equal(rec.begin() + 16, rec.begin() + 32,
-                             ResourceKindInfo(k.kind).Guid.begin()));
+      EXPECT_TRUE(
+          std::equal(rec.begin() + 16, rec.begin() + 32, ResourceKindInfo(k.kind).Guid.begin()));
     }
     EXPECT_EQ(doc->Header.TypeCount(), doc->Types.size());
     ExpectSavesAndLoadsBack(*doc);
@@ -667,8 +665,8 @@ TEST(TrailingBytes, StayWithTheirDocument) {
 TEST(UnknownTypes, KeepTheirOwnRecordsThroughEveryOperation) {
   // 1 root [2 3]; 2 g [4]; 3 of MysteryA; 4 of MysteryB.
   const Bytes file = File({"root", "g"}, {{"XGroup", {Group(1, {2, 3}), Group(2, {4})}},
-                                         {"MysteryA", {test::Body({1})}},
-                                         {"MysteryB", {test::Body({2})}}});
+                                          {"MysteryA", {test::Body({1})}},
+                                          {"MysteryB", {test::Body({2})}}});
   {
     auto doc = Load(file);
     TExportResult r = ExportContainer(*doc, doc->Containers[2], false);

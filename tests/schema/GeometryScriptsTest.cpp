@@ -193,21 +193,24 @@ TEST(GeometryScripts, GeometrySetsAndStreams) {
        "    StripLength = 5\n"
        "  XNone [2]\n"
        "  Flags = 1\n"
-       "  PrimitiveCount = 6\n" + box,
+       "  PrimitiveCount = 6\n" +
+           box,
        6},
       {XTypes::XIndexedTriangleSet, triangles,
        "XGeometry::XIndexedTriangleSet [1]\n"
        "  Flags = 4\n"
        "  PrimitiveCount = 12\n"
        "  XNone [2]\n"
-       "  XNone [2]\n" + box,
+       "  XNone [2]\n" +
+           box,
        6},
       {XTypes::XIndexedCustomTriangleStripSet, customStrips,
        "XGeometry::XIndexedCustomTriangleStripSet [1]\n"
        "  StripLength [1]\n"
        "    StripLength = -1\n"
        "  PrimitiveCount = 9\n"
-       "  XNone [2]\n" + box,
+       "  XNone [2]\n" +
+           box,
        2},
       {XTypes::XSlGeoSet, sl,
        "XSlGeoSet [1]\n"
@@ -217,13 +220,15 @@ TEST(GeometryScripts, GeometrySetsAndStreams) {
        "    XNone [2]\n"
        "  StripLength [1]\n"
        "    StripLength = 4\n"
-       "  Type = 5\n" + box,
+       "  Type = 5\n" +
+           box,
        2},
       {XTypes::XPsGeoSet, ps,
        "XPsGeoSet [1]\n"
        "  PrimitiveCount = 3\n"
        "  XNone [2]\n"
-       "  Type = 1\n" + box,
+       "  Type = 1\n" +
+           box,
        1},
       {XTypes::XDataStreamDeclarator, declarator,
        "XDataStreamDeclarator [1]\n"

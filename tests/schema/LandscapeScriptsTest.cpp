@@ -167,10 +167,9 @@ TEST(LandscapeScripts, LandFramePassesItsGeometryAndShowsReferencesAndBounds) {
        "  BoundMode = kUpdateModeDynamic\n"
        "  Name = alpha\n"},
       // A run of minus one item is refused, not read as a step back.
-      {"count 0 where one more than the items is stored", Edition::Q3D,
-       FrameBody(0, {2}, false), Failed("LandFrame::PC_LandFrame [1]", "PC_LandFrame [1]")},
-      {"huge count", Edition::Q3D, huge,
+      {"count 0 where one more than the items is stored", Edition::Q3D, FrameBody(0, {2}, false),
        Failed("LandFrame::PC_LandFrame [1]", "PC_LandFrame [1]")},
+      {"huge count", Edition::Q3D, huge, Failed("LandFrame::PC_LandFrame [1]", "PC_LandFrame [1]")},
   };
   for (const auto& c : cases) {
     WalkDoc d(c.edition);
@@ -196,8 +195,7 @@ TEST(LandscapeScripts, CaptionsAndNames) {
   const Case cases[] = {
       {XTypes::PC_LandChunk, Body({9, 9, 9, 9}), "LandChunk::PC_LandChunk [1]", nullptr},
       {XTypes::Q3DTemplateSet, set, "Q3DTemplateSet [1] \"alpha\"", "Templates [1]"},
-      {XTypes::BrickLinkage, linkage, "BrickLinkage [1] \"alpha\"",
-       "pos = <1.00; 2.00; 3.00>"},
+      {XTypes::BrickLinkage, linkage, "BrickLinkage [1] \"alpha\"", "pos = <1.00; 2.00; 3.00>"},
       {XTypes::BrickBuildingCtr, building, "BrickBuildingCtr [1]", "BuildingType = NONE"},
       {XTypes::WaterPlaneTweaks, Bytes(3 + 132, 0), "XContainer::WaterPlaneTweaks [1]",
        "GlintCentreColor = <r:0 g:0 b:0 a:0>"},

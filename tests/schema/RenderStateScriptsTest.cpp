@@ -174,8 +174,7 @@ TEST(RenderStateScripts, ShadersAndUniformsNameThemselves) {
        3},
       {XTypes::XSlVertProg, program,
        "XSlVertProg [1]\n  ShaderProg = \"void main() { gl_Pos...\"\n", 0},
-      {XTypes::XPsProgReference, reference,
-       "XPsProgReference [1] \"gamma\"\n  Name = gamma\n", 0},
+      {XTypes::XPsProgReference, reference, "XPsProgReference [1] \"gamma\"\n  Name = gamma\n", 0},
       {XTypes::XUniformProxy, proxy, "XUniformProxy [1] \"beta\"\n  XNone [2]\n", 1},
       {XTypes::XPsShaderInstance, instance,
        "XPsShaderInstance [1] \"gamma\"\n"

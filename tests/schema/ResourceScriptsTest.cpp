@@ -28,11 +28,17 @@ TEST(ResourceScripts, DescriptorsAreNamedBeforeTheirNodeAndMarkTheirCaller) {
     int callerImage;                   // 16: unchanged
   };
   const Case cases[] = {
-      {XTypes::XSpriteSetDescriptor, [](Bytes& b) { b.insert(b.end(), {0, 3}); },
+      {XTypes::XSpriteSetDescriptor,
+       [](Bytes& b) {
+         b.insert(b.end(), {0, 3});
+       },
        "  XBaseResourceDescriptor::XSpriteSetDescriptor [2] \"alpha\"\n"
        "    XPalette [3]\n",
        1},
-      {XTypes::XMeshDescriptor, [](Bytes& b) { b.insert(b.end(), {0, 3, 0, 0}); },
+      {XTypes::XMeshDescriptor,
+       [](Bytes& b) {
+         b.insert(b.end(), {0, 3, 0, 0});
+       },
        "  XBaseResourceDescriptor::XMeshDescriptor [2] \"alpha\"\n"
        "    XPalette [3]\n",
        2},
@@ -45,7 +51,10 @@ TEST(ResourceScripts, DescriptorsAreNamedBeforeTheirNodeAndMarkTheirCaller) {
        "  XBaseResourceDescriptor::XBitmapDescriptor [2] \"alpha\" [64x32]\n"
        "    XPalette [3]\n",
        3},
-      {XTypes::XCustomDescriptor, [](Bytes& b) { b.insert(b.end(), {0, 0, 0}); },
+      {XTypes::XCustomDescriptor,
+       [](Bytes& b) {
+         b.insert(b.end(), {0, 0, 0});
+       },
        "  XBaseResourceDescriptor::XCustomDescriptor [2] \"alpha\"\n", 16},
       {XTypes::XNullDescriptor, [](Bytes& b) { PutVar(b, 300); },
        "  XBaseResourceDescriptor::XNullDescriptor [2] \"alpha\"\n", 16},

@@ -55,12 +55,12 @@ TEST(SceneGraphScripts, BodiesFollowTheEdition) {
   };
   const Case cases[] = {
       {XTypes::XShape, kQ3D, 5, 2},     {XTypes::XShape, kQUT, 7, 2},
-      {XTypes::XShape, kQP, 0, 2},         {XTypes::XShape, kQGC, 4, 2},
-      {XTypes::XShape, kQC, 5, 2},         {XTypes::XSkinShape, kQ3D, 1, 4},
-      {XTypes::XSkinShape, kQUT, 3, 6},    {XTypes::XSkinShape, kQP, 1, 4},
-      {XTypes::XSkinShape, kQGC, 0, 3},    {XTypes::XSkinShape, kQC, 1, 4},
+      {XTypes::XShape, kQP, 0, 2},      {XTypes::XShape, kQGC, 4, 2},
+      {XTypes::XShape, kQC, 5, 2},      {XTypes::XSkinShape, kQ3D, 1, 4},
+      {XTypes::XSkinShape, kQUT, 3, 6}, {XTypes::XSkinShape, kQP, 1, 4},
+      {XTypes::XSkinShape, kQGC, 0, 3}, {XTypes::XSkinShape, kQC, 1, 4},
       {XTypes::XGroup, kQ3D, 0, 2},     {XTypes::XGroup, kQUT, 0, 2},
-      {XTypes::XGroup, kQP, 0, 2},         {XTypes::XGroup, kQGC, 0, 2},
+      {XTypes::XGroup, kQP, 0, 2},      {XTypes::XGroup, kQGC, 0, 2},
       {XTypes::XGroup, kQC, 1, 2},
   };
   for (const Case& k : cases) {
@@ -257,7 +257,8 @@ TEST(SceneGraphScripts, SizesReadFromTheBodyMustFitInIt) {
     EXPECT_EQ(d.tree.Errors[0].Message,
               Format("Error \"EReadError\" in AddClassTree() on %s [1] ", {XTypeName(k.type)}));
     const TClassNode& node = *d.tree.Root.Children()[0];
-    const std::string last = node.Children().empty() ? node.Caption() : node.Children().back()->Caption();
+    const std::string last =
+        node.Children().empty() ? node.Caption() : node.Children().back()->Caption();
     EXPECT_EQ(last, k.lastShown);
   }
 }
@@ -271,13 +272,10 @@ TEST(SceneGraphScripts, ParentImagesMarkTheNodesAbove) {
     std::vector<int> images;
   };
   const Case cases[] = {
-      {XTypes::XInteriorNode, kQP, 3, {2, 0, 2}},
-      {XTypes::XInteriorNode, kQ3D, 3, {0, 0, 2}},
+      {XTypes::XInteriorNode, kQP, 3, {2, 0, 2}}, {XTypes::XInteriorNode, kQ3D, 3, {0, 0, 2}},
       {XTypes::XInteriorNode, kQP, 2, {0, 2}},  // no grandparent: the tree's root is no node
-      {XTypes::XInteriorNode, kQP, 1, {2}},
-      {XTypes::XBinSelector, kQP, 2, {0, 2}},
-      {XTypes::XBinSelector, kQUT, 2, {0, 0}},
-      {XTypes::XCollisionData, kQ3D, 2, {0, 5}},
+      {XTypes::XInteriorNode, kQP, 1, {2}},       {XTypes::XBinSelector, kQP, 2, {0, 2}},
+      {XTypes::XBinSelector, kQUT, 2, {0, 0}},    {XTypes::XCollisionData, kQ3D, 2, {0, 5}},
   };
   for (const Case& k : cases) {
     Bytes b = Header();
@@ -290,9 +288,7 @@ TEST(SceneGraphScripts, ParentImagesMarkTheNodesAbove) {
         b.insert(b.end(), {1, 2});
         PutVar(b, 0);
         break;
-      default:
-        b.insert(b.end(), {0, 0, 0});
-        break;
+      default: b.insert(b.end(), {0, 0, 0}); break;
     }
     WalkDoc d(k.edition.edition);
     TContainer* c = d.Add(k.type, b);

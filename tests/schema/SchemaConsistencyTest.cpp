@@ -62,28 +62,33 @@ TEST(SchemaConsistency, ContainerImagesFollowTheImageTable) {
       {4, {XTypes::XGraphSet}},
       {5, {XTypes::XGroup, XTypes::XSkeletonRoot}},
       {10, {XTypes::XBone}},
-      {11, {XTypes::XSlShaderInstance, XTypes::XPsShaderInstance, XTypes::XAttrPass,
-            XTypes::XCustomShader, XTypes::XSimpleShader}},
-      {12, {XTypes::XPfxEmitterGeom, XTypes::XIndexedCustomTriangleSet,
-            XTypes::XIndexedCustomTriangleStripSet, XTypes::XPsGeoSet, XTypes::XSlGeoSet,
-            XTypes::XIndexedTriangleSet, XTypes::XIndexedTriangleStripSet}},
+      {11,
+       {XTypes::XSlShaderInstance, XTypes::XPsShaderInstance, XTypes::XAttrPass,
+        XTypes::XCustomShader, XTypes::XSimpleShader}},
+      {12,
+       {XTypes::XPfxEmitterGeom, XTypes::XIndexedCustomTriangleSet,
+        XTypes::XIndexedCustomTriangleStripSet, XTypes::XPsGeoSet, XTypes::XSlGeoSet,
+        XTypes::XIndexedTriangleSet, XTypes::XIndexedTriangleStripSet}},
       {13, {XTypes::XPsSkinShape, XTypes::XSkinShape}},
       {14, {XTypes::XSkin}},
       {15, {XTypes::XPsShape, XTypes::XShape, XTypes::XBuildingShape}},
-      {16, {XTypes::XOglTextureStage, XTypes::XSlTextureMap, XTypes::XOglShadowSpotLight,
-            XTypes::XOglTextureMap, XTypes::XPsTextureReference, XTypes::XSlShadowMap,
-            XTypes::XSlProxyTexture, XTypes::XPsProxyTexture}},
-      {17, {XTypes::XMatrix, XTypes::XJointTransform, XTypes::XTransform,
-            XTypes::XUniformMatrixArray, XTypes::XUniformShadowMatrix, XTypes::XUniformProxy,
-            XTypes::XUniformTextureSize, XTypes::XUniformTime, XTypes::XUniformViewMatrix,
-            XTypes::XUniformViewMatrixInverse, XTypes::XUniformWorldViewMatrix,
-            XTypes::XUniformWorldViewProjectionMatrix, XTypes::XUniformFloat,
-            XTypes::XUniformVector4f}},
-      {18, {XTypes::XBlendModeGL, XTypes::XAlphaTest, XTypes::XDepthTest, XTypes::XCullFace,
-            XTypes::XLightingEnable, XTypes::XZBufferWriteEnable, XTypes::XMaterial}},
+      {16,
+       {XTypes::XOglTextureStage, XTypes::XSlTextureMap, XTypes::XOglShadowSpotLight,
+        XTypes::XOglTextureMap, XTypes::XPsTextureReference, XTypes::XSlShadowMap,
+        XTypes::XSlProxyTexture, XTypes::XPsProxyTexture}},
+      {17,
+       {XTypes::XMatrix, XTypes::XJointTransform, XTypes::XTransform, XTypes::XUniformMatrixArray,
+        XTypes::XUniformShadowMatrix, XTypes::XUniformProxy, XTypes::XUniformTextureSize,
+        XTypes::XUniformTime, XTypes::XUniformViewMatrix, XTypes::XUniformViewMatrixInverse,
+        XTypes::XUniformWorldViewMatrix, XTypes::XUniformWorldViewProjectionMatrix,
+        XTypes::XUniformFloat, XTypes::XUniformVector4f}},
+      {18,
+       {XTypes::XBlendModeGL, XTypes::XAlphaTest, XTypes::XDepthTest, XTypes::XCullFace,
+        XTypes::XLightingEnable, XTypes::XZBufferWriteEnable, XTypes::XMaterial}},
       {19, {XTypes::XInteriorNode}},
-      {20, {XTypes::XSpriteSetDescriptor, XTypes::XNullDescriptor, XTypes::XTextDescriptor,
-            XTypes::XMeshDescriptor, XTypes::XCustomDescriptor, XTypes::XBitmapDescriptor}},
+      {20,
+       {XTypes::XSpriteSetDescriptor, XTypes::XNullDescriptor, XTypes::XTextDescriptor,
+        XTypes::XMeshDescriptor, XTypes::XCustomDescriptor, XTypes::XBitmapDescriptor}},
       {25, {XTypes::XDirectMusicDescriptor, XTypes::XSampleData, XTypes::XStreamData}},
   };
   std::map<XTypes, int> expected;
@@ -98,10 +103,10 @@ TEST(SchemaConsistency, ContainerImagesFollowTheImageTable) {
 
 TEST(SchemaConsistency, HeaderlessTypesAreTheThirteenBareOnes) {
   const std::set<XTypes> bare = {
-      XTypes::XGraphSet,          XTypes::XSpriteSetDescriptor, XTypes::XDirectMusicDescriptor,
-      XTypes::XNullDescriptor,    XTypes::XTextDescriptor,      XTypes::XMeshDescriptor,
-      XTypes::XCustomDescriptor,  XTypes::XBitmapDescriptor,    XTypes::XSoundBank,
-      XTypes::XSampleData,        XTypes::XInternalSampleData,  XTypes::XStreamData,
+      XTypes::XGraphSet,         XTypes::XSpriteSetDescriptor, XTypes::XDirectMusicDescriptor,
+      XTypes::XNullDescriptor,   XTypes::XTextDescriptor,      XTypes::XMeshDescriptor,
+      XTypes::XCustomDescriptor, XTypes::XBitmapDescriptor,    XTypes::XSoundBank,
+      XTypes::XSampleData,       XTypes::XInternalSampleData,  XTypes::XStreamData,
       XTypes::XAnimClipLibrary};
   for (int t = 0; t < kXTypeCount; ++t)
     EXPECT_EQ(IsHeaderless(static_cast<XTypes>(t)), bare.count(static_cast<XTypes>(t)) == 1)
@@ -147,7 +152,8 @@ TEST(SchemaConsistency, EveryScriptConsumesExactlyItsSynthesisedBody) {
       }
     }
   }
-  if (!unchecked.empty()) std::cout << "Scripts with special steps not synthesised: " << unchecked << "\n";
+  if (!unchecked.empty())
+    std::cout << "Scripts with special steps not synthesised: " << unchecked << "\n";
 }
 
 }  // namespace

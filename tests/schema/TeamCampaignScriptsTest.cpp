@@ -101,7 +101,8 @@ TEST(TeamScripts, StoredTeamDataHasThreeLayouts) {
     return b;
   };
   const Case cases[] = {
-      {Edition::QUT, tail([](Bytes& b) {
+      {Edition::QUT,
+       tail([](Bytes& b) {
          for (int i = 0; i < 4; ++i) PutI32(b, 0);
          PutVar(b, 3);  // Flag
          b.insert(b.end(), {0, 1, 0});
@@ -112,7 +113,8 @@ TEST(TeamScripts, StoredTeamDataHasThreeLayouts) {
        {"TeamName", "Quog [1]", "NewTeam", "Skill", "Grave", "SWeapon", "Flag", "Speech", "InGame",
         "Player", "XNone [2]", "CustomWeapon", "Hat", "Gloves", "Glasses", "Tash"},
        "Flag = gamma"},
-      {Edition::QB, tail([](Bytes& b) {
+      {Edition::QB,
+       tail([](Bytes& b) {
          for (int i = 0; i < 5; ++i) PutI32(b, 0);
          PutI32(b, 9);  // Flag
          PutVar(b, 0);
@@ -127,7 +129,8 @@ TEST(TeamScripts, StoredTeamDataHasThreeLayouts) {
         "Flag", "Fanfare", "Hat", "Speech", "SpeechSet", "Allegiance", "InGame", "IsLocal",
         "QuogsInGame", "Player", "TeamCareer [1]", "QuogCareer [1]"},
        "Flag = 9"},
-      {Edition::Q3D, tail([](Bytes& b) {
+      {Edition::Q3D,
+       tail([](Bytes& b) {
          PutVar(b, 1);  // Campaign
          PutVar(b, 2);
          for (int i = 0; i < 5; ++i) PutI32(b, 0);
@@ -199,11 +202,11 @@ TEST(CampaignScripts, BytesReadPerEdition) {
 
 TEST(CampaignScripts, CollectivesAreOneReferenceList) {
   const XTypes collectives[] = {
-      XTypes::BrickBuildingList, XTypes::CampaignCollective, XTypes::GSNetworkGameList,
-      XTypes::GSProfileList, XTypes::GSRoomList, XTypes::GSTeamList, XTypes::LockedBitmapArray,
-      XTypes::SchemeColective, XTypes::SchemeCollective, XTypes::SoundBankColective,
-      XTypes::SoundBankCollective, XTypes::QuogapediaCollective, XTypes::QuogpaediaColective,
-      XTypes::TeamDataColective, XTypes::TeamDataCollective};
+      XTypes::BrickBuildingList,   XTypes::CampaignCollective,  XTypes::GSNetworkGameList,
+      XTypes::GSProfileList,       XTypes::GSRoomList,          XTypes::GSTeamList,
+      XTypes::LockedBitmapArray,   XTypes::SchemeColective,     XTypes::SchemeCollective,
+      XTypes::SoundBankColective,  XTypes::SoundBankCollective, XTypes::QuogapediaCollective,
+      XTypes::QuogpaediaColective, XTypes::TeamDataColective,   XTypes::TeamDataCollective};
   for (XTypes t : collectives) {
     WalkDoc d(Edition::QUT);
     TContainer* c = d.Add(t, Body({2, 2, 2, 0}));
@@ -262,17 +265,25 @@ TEST(CampaignScripts, LevelDetailsFieldsPerEdition) {
     Bytes head;  // LevelName, ScriptName and what follows up to LevelType
     Labels labels;
   };
-  const Labels tail = {"LevelType", "Brief",      "Image", "LevelNumber", "Lock", "LongestWins",
-                       "AIPathNodeStartYOffset", "AIPathNodeCollisionStep"};
+  const Labels tail = {"LevelType",
+                       "Brief",
+                       "Image",
+                       "LevelNumber",
+                       "Lock",
+                       "LongestWins",
+                       "AIPathNodeStartYOffset",
+                       "AIPathNodeCollisionStep"};
   auto join = [&](Labels head) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
   };
   const Case cases[] = {
-      {Edition::QUT, {1, 0, 5, 0, 0, 0, 0, 0},
+      {Edition::QUT,
+       {1, 0, 5, 0, 0, 0, 0, 0},
        join({"LevelName", "ScriptName", "DataBank", "Theme", "CustomTheme", "LandFile", "TimeOfDay",
              "Particles"})},
-      {Edition::QGC, {1, 0, 0, 0, 0, 0, 0},
+      {Edition::QGC,
+       {1, 0, 0, 0, 0, 0, 0},
        join({"LevelName", "ScriptName", "Theme", "CustomTheme", "LandFile", "TimeOfDay",
              "Particles"})},
       {Edition::QB, {1, 0}, join({"LevelName", "ScriptName"})},

@@ -104,7 +104,7 @@ Bytes Reference(std::uint32_t id) {
 Bytes TexFontBody() {
   Bytes b = Header();
   b.insert(b.end(), {0, 0, 0, 0});  // two empty arrays, two empty lists
-  PutU32(b, 0);                      // passed over
+  PutU32(b, 0);                     // passed over
   PutVar(b, 3);
   return b;
 }

@@ -115,14 +115,18 @@ const std::vector<ValueCase>& ValueCases() {
       {"bool 0", vkBool, {0}, "False", 1},
       {"bool 2", vkBool, {2}, "True", 1},
       {"int16 is signed", vkInt16, {0x00, 0x80}, "-32768", 2},
-      {"colorF rounds halves to even", vkColorF, F32s({1, 0.5f, 0}), "<r:1.00 g:0.50 b:0.00>",
-       12, kSwatchImage + 255 + 256 * 128},
-      {"colorF above 1 is white", vkColorF, F32s({1.02f, 1.02f, 1.02f}),
-       "<r:1.02 g:1.02 b:1.02>", 12, kSwatchImage + 0xFFFFFF},
-      {"colorF outside 0..1 and NaN", vkColorF, F32s({kNaN, -0.5f, 2}),
-       "<r:NAN g:-0.50 b:2.00>", 12, kSwatchImage + 65536 * 255},
+      {"colorF rounds halves to even", vkColorF, F32s({1, 0.5f, 0}), "<r:1.00 g:0.50 b:0.00>", 12,
+       kSwatchImage + 255 + 256 * 128},
+      {"colorF above 1 is white", vkColorF, F32s({1.02f, 1.02f, 1.02f}), "<r:1.02 g:1.02 b:1.02>",
+       12, kSwatchImage + 0xFFFFFF},
+      {"colorF outside 0..1 and NaN", vkColorF, F32s({kNaN, -0.5f, 2}), "<r:NAN g:-0.50 b:2.00>",
+       12, kSwatchImage + 65536 * 255},
       {"color4ub", vkColor4ub, {255, 0, 0, 128}, "<r:255 g:0 b:0 a:128>", 4, kSwatchImage + 255},
-      {"color4ub blue", vkColor4ub, {1, 2, 3, 4}, "<r:1 g:2 b:3 a:4>", 4,
+      {"color4ub blue",
+       vkColor4ub,
+       {1, 2, 3, 4},
+       "<r:1 g:2 b:3 a:4>",
+       4,
        kSwatchImage + 1 + 2 * 256 + 3 * 65536},
       {"hex32", vkHex32, {0xEF, 0xBE, 0xAD, 0xDE}, "0xDEADBEEF", 4},
       {"vector2", vkVector2, F32s({0.25f, -1.75f}), "<0.25; -1.75>", 8},
@@ -139,8 +143,8 @@ const std::vector<ValueCase>& ValueCases() {
       {"fourCC reversed", vkFourCC, {'A', 'B', 'C', 'D'}, "DCBA", 4},
       {"text of 20 characters", vkText, Var(3), kText20, 1, 0, false},
       {"text of 21 characters", vkText, Var(4), "\"" + kText20 + "...\"", 1, 0, false},
-      {"text cut between characters", vkText, Var(5), "\"abcdefghijklmnopqrs\xC3\xA9...\"", 1,
-       0, false},
+      {"text cut between characters", vkText, Var(5), "\"abcdefghijklmnopqrs\xC3\xA9...\"", 1, 0,
+       false},
       {"text of 20 two-byte characters", vkText, Var(6), kUmlauts20, 1, 0, false},
       {"text of invalid bytes", vkText, Var(7), "\"" + std::string(20, '\xFF') + "...\"", 1, 0,
        false},
@@ -215,8 +219,15 @@ TEST_F(ValueKindsTest, NamedValueTakesItsStoredName) {
 }
 
 TEST_F(ValueKindsTest, LeavesLastValuesForLaterSteps) {
-  TWalkState st = Walk(Concat({Var(1), {0xFF, 0xFF}, F32s({1, 2, 3}), {0xFE}, I32(-9),
-                               F32s({0.5f}), {'A', 'B', 'C', 'D'}, Var(4), {0x78, 0x56, 0x34, 0x12},
+  TWalkState st = Walk(Concat({Var(1),
+                               {0xFF, 0xFF},
+                               F32s({1, 2, 3}),
+                               {0xFE},
+                               I32(-9),
+                               F32s({0.5f}),
+                               {'A', 'B', 'C', 'D'},
+                               Var(4),
+                               {0x78, 0x56, 0x34, 0x12},
                                {1}}));
   AddValue(st, &root, "s", vkString, false);
   EXPECT_EQ(st.LastString, "Alpha");
@@ -284,7 +295,7 @@ TEST_F(ValueKindsTest, CutModeRemovesTheValueAndReadsOnWhereItBegan) {
   st.CutFlag = true;
   TClassNode* cut = AddValue(st, &root, "", vkInt16, true);
   ASSERT_NE(cut, nullptr);
-  EXPECT_EQ(cut->Caption(), "NameOfIt = 4660");  // shown as usual
+  EXPECT_EQ(cut->Caption(), "NameOfIt = 4660");                   // shown as usual
   EXPECT_NE(cut->AsCntrVal()->BodyVersion, container.Version());  // its bytes are gone
   EXPECT_EQ(st.Cursor.Pos(), TContainer::Body());
   EXPECT_EQ(container.Size(), 5);
@@ -308,7 +319,7 @@ TEST(SkipValue, PassesOneValueOfAKind) {
       {vkRef, {0xFF, 0xFF, 0xFF, 0xFF, 0x07}, 4},  // the 4th byte ends it
       {vkString, {0x80, 0x01, 0x07}, 2},
       {vkNone, {1, 2}, 0},
-      {200, {1, 2}, 0},             // low 7 bits 72: past the table
+      {200, {1, 2}, 0},                  // low 7 bits 72: past the table
       {0x80 | vkFloat, Bytes(5, 0), 4},  // only the low 7 bits count
       {0x80 | vkText, {0x80, 0x01, 0x07}, 2},
   };

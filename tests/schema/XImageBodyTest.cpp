@@ -76,8 +76,10 @@ TEST(XImageBody, ReadsEveryFieldAndWhereItLies) {
   other.pitches = {};
   other.offsets = {};
   other.dataSize = 0;
-  const Case cases[] = {{"format 1", plain},  {"format 7 with block", paletted},
-                        {"format 8", eight},  {"format 9", dxt1},
+  const Case cases[] = {{"format 1", plain},
+                        {"format 7 with block", paletted},
+                        {"format 8", eight},
+                        {"format 9", dxt1},
                         {"format 30", other}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -163,10 +163,9 @@ TEST_F(SampleModel, ClipsAnimateTheTransformsOfNamedGroups) {
   for (const TClipChannelLayout& ch : layout.Channels) {
     SCOPED_TRACE(ch.NodeName);
     EXPECT_NE(KeyTypeName(ch.KeyType).find('.'), std::string::npos);
-    const auto named =
-        std::find_if(doc_->Containers.begin(), doc_->Containers.end(), [&](const auto& c) {
-          return c && c->Type == XTypes::XGroup && c->Name == ch.NodeName;
-        });
+    const auto named = std::find_if(
+        doc_->Containers.begin(), doc_->Containers.end(),
+        [&](const auto& c) { return c && c->Type == XTypes::XGroup && c->Name == ch.NodeName; });
     ASSERT_NE(named, doc_->Containers.end());
     Link(named->get(), 0, XTypes::XTransform);
   }
