@@ -81,7 +81,7 @@ using StringRow = std::pair<std::string, std::string>;
 class TFileSink;  // FileBytes.h
 using TStoredTypeNames = std::unordered_map<const TContainer*, std::string>;
 
-class TZyp : private TFirstNameSource {
+class TZyp final : private TFirstNameSource {
  public:
   TZyp();
   ~TZyp();
