@@ -98,20 +98,6 @@ inline Bytes SmallImage() {
   image.Pitches = {6};
   return WriteXImageBody(image);
 }
-inline Bytes TextureMapBody(std::uint32_t image) {
-  Bytes b = Header();
-  PutU32(b, 1);
-  for (int i = 0; i < 4; ++i) PutF32(b, 1);
-  PutVar(b, image);
-  PutF32(b, 1);
-  PutU8(b, 1);
-  PutU8(b, 0);
-  PutU32(b, 1);
-  PutU32(b, 1);
-  for (int i = 0; i < 3; ++i) PutU32(b, 2);
-  PutVar(b, 0);
-  return b;
-}
 inline Bytes MaterialBody() {
   Bytes b = Header();
   for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 1.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, .5f, .5f, .5f, 1.f})
@@ -159,8 +145,9 @@ struct ModelScene : SceneFixture {
   Shape AddShape(bool strip, XTypes third = XTypes::XColor4ubSet) {
     Shape s{};
     s.image = Add(XTypes::XImage, SmallImage(), "crate.tga");
-    s.map = Add(XTypes::XOglTextureMap, TextureMapBody(static_cast<std::uint32_t>(s.image->Id)), "",
-                {s.image, nullptr});
+    s.map =
+        Add(XTypes::XOglTextureMap, TextureMap(static_cast<std::uint32_t>(s.image->Id), 1, false),
+            "", {s.image, nullptr});
     s.material = Add(XTypes::XMaterial, MaterialBody());
     s.shader = Add(XTypes::XSimpleShader, ListsBody({s.map->Id}, {s.material->Id}), "shader",
                    {s.map, s.material});

@@ -15,6 +15,23 @@
 
 namespace dravik::test {
 
+// An XOglTextureMap of an image, in the layout of the edition (QC and QS have no TexCoordIndex
+// and no trailing reference).
+inline Bytes TextureMap(std::uint32_t image, std::uint32_t addressS, bool qcLayout) {
+  Bytes b = Header();
+  PutU32(b, 1);
+  for (int i = 0; i < 4; ++i) PutF32(b, 1);
+  PutVar(b, image);
+  PutF32(b, 1);
+  PutU8(b, 1);
+  if (!qcLayout) PutU8(b, 0);
+  PutU32(b, addressS);
+  PutU32(b, 1);
+  for (int i = 0; i < 3; ++i) PutU32(b, 2);
+  if (!qcLayout) PutVar(b, 0);
+  return b;
+}
+
 struct SceneFixture {
   explicit SceneFixture(const TEdition& edition = {}) : d(edition) {}
 
