@@ -72,6 +72,14 @@ std::string FileNameOnly(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+std::string ZypSaveFileName(const std::string& fileName) {
+  // Before the extension: "dir/" must not become the hidden "dir/.zyp".
+  CheckFileNameToWrite(fileName);
+  std::filesystem::path target(fileName);
+  if (!target.has_extension()) target += ".zyp";
+  return target.string();
+}
+
 std::string SanitizeFileName(std::string name) {
   // Byte by byte: the three are ASCII, and no byte of a multi-byte UTF-8 character is ASCII.
   for (char& c : name)
@@ -417,13 +425,10 @@ void TZyp::SaveInto(std::vector<std::uint8_t>& out) const {
 }
 
 std::string TZyp::SaveToFile(const std::string& fileName) const {
-  // Before the extension: "dir/" must not become the hidden "dir/.zyp".
-  CheckFileNameToWrite(fileName);
-  std::filesystem::path target(fileName);
-  if (!target.has_extension()) target += ".zyp";
+  const std::string target = ZypSaveFileName(fileName);
   CheckSavable();
-  ReplaceFile(target.string(), [this](TFileSink& sink) { WriteDocument(sink); });
-  return target.string();
+  ReplaceFile(target, [this](TFileSink& sink) { WriteDocument(sink); });
+  return target;
 }
 
 // ---- Type table --------------------------------------------------------------------------------------

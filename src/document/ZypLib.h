@@ -149,7 +149,7 @@ class TZyp final : private TFirstNameSource {
   std::vector<std::uint8_t> SaveToBytes() const;
   // The same into `out`, replacing what it held (its memory is reused).
   void SaveInto(std::vector<std::uint8_t>& out) const;
-  // Writes the document to a file: ".zyp" is appended to a name without extension; the file is
+  // Writes the document to a file, under ZypSaveFileName(fileName); the file is
   // replaced as ReplaceFile does (a failed or killed save leaves the old file as it was, a link is
   // followed to the file it names, a folder name or anything else that is not a plain file is
   // refused). The bytes are streamed to the file, never gathered whole in memory. Returns the name
@@ -245,6 +245,10 @@ int CompareStrings(const std::string& a, const std::string& b);
 
 // The file name without its folder.
 std::string FileNameOnly(const std::string& path);
+// The name a document saved under `fileName` is written to: ".zyp" is appended to a name without
+// extension. A name that cannot be a file (CheckFileNameToWrite) throws EFileError first, so that
+// "dir/" never becomes the hidden "dir/.zyp".
+std::string ZypSaveFileName(const std::string& fileName);
 // A name made usable as a file name: "/", ":" and a backslash become "_", so that a name read
 // from a file cannot choose a folder or a drive.
 std::string SanitizeFileName(std::string name);

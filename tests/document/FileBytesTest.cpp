@@ -1,6 +1,8 @@
 // The writer every save goes through: the old file or the complete new one, never a part of it or
 // a leftover temporary file, whether the write fails, throws or the process is killed; links are
 // followed to the file they name; folder names and other things that are not files are refused.
+// And the facts the window weighs before a save replaces a file: its identity, and read-only.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -24,6 +26,7 @@
 
 #include "document/Errors.h"
 #include "document/FileBytes.h"
+#include "document/FileIdentity.h"
 #include "document/ZypLib.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -487,6 +490,65 @@ TEST(ReplaceFileBytes, TheNextSaveRemovesLeftoversOfAKilledSave) {
     expected.insert(during);
     EXPECT_EQ(dir.Listing(), expected);
   }
+}
+
+// What a window compares before saving over the file it read: every way another program can
+// change the file changes its identity; reading it again does not.
+TEST(FileIdentity, ChangesWithTheFileNotWithReading) {
+  TempDir dir;
+  const std::string file = dir.File("a.zyp");
+  EXPECT_FALSE(FileIdentityOf(file));
+  WriteFileBytes(file, kOld);
+  const std::optional<TFileIdentity> first = FileIdentityOf(file);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Size, 3);
+  (void)ReadFileBytes(file);
+  EXPECT_EQ(FileIdentityOf(file), first);
+
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"rewritten longer", [&] { WriteFileBytes(file, kNew); }},
+      {"rewritten in place, same size, later time",
+       [&] {
+         WriteFileBytes(file, {'O', 'L', 'D'});
+         const timespec later[2] = {{0, UTIME_OMIT}, {first->ModifiedSeconds + 5, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+       }},
+      {"another file put in its place, same size and time",
+       [&] {
+         const std::string other = dir.File("other");
+         WriteFileBytes(other, kOld);
+         const timespec same[2] = {{0, UTIME_OMIT},
+                                   {first->ModifiedSeconds, first->ModifiedNanoseconds}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), same, 0), 0);
+         fs::rename(other, file);
+       }},
+  };
+  for (const auto& c : changes) {
+    WriteFileBytes(file, kOld);
+    const std::optional<TFileIdentity> before = FileIdentityOf(file);
+    c.change();
+    const std::optional<TFileIdentity> after = FileIdentityOf(file);
+    ASSERT_TRUE(after) << c.what;
+    EXPECT_NE(after, before) << c.what;
+  }
+  // Through a link: the file it names.
+  fs::create_symlink(file, dir.File("link.zyp"));
+  EXPECT_EQ(FileIdentityOf(dir.File("link.zyp")), FileIdentityOf(file));
+}
+
+TEST(FileIdentity, ReadOnlyFiles) {
+  TempDir dir;
+  const std::string file = dir.File("a.zyp");
+  EXPECT_FALSE(IsReadOnlyFile(file));  // none there
+  WriteFileBytes(file, kOld);
+  EXPECT_FALSE(IsReadOnlyFile(file));
+  // Marked read-only, which counts for the administrator too.
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(IsReadOnlyFile(file));
+  EXPECT_FALSE(IsReadOnlyFile(dir.Path().string()));  // a folder is no file
 }
 
 }  // namespace
