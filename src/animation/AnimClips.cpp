@@ -107,6 +107,24 @@ TContainer* TAnimClips::Container() const {
   return doc_ ? container_.In(doc_->Containers) : nullptr;
 }
 
+bool TAnimClips::MatchesContainer() const {
+  TContainer* container = Container();
+  if (!container) return false;
+  TAnimClips stored;
+  try {
+    stored.LoadFromContainer(*doc_, *container);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (stored.LibraryName != LibraryName || stored.Clips.size() != Clips.size()) return false;
+  for (std::size_t i = 0; i < Clips.size(); ++i) {
+    const TAnimClip& a = *Clips[i];
+    const TAnimClip& b = *stored.Clips[i];
+    if (a.Name != b.Name || a.Duration != b.Duration || a.Tracks != b.Tracks) return false;
+  }
+  return true;
+}
+
 void TAnimClips::SaveToContainer() {
   TContainer* container = Container();
   if (!container) throw EListError("The clip library's container is no longer in the document");

@@ -53,6 +53,10 @@ class TAnimClips {
 
   // The bound container while it is still in its document, else null.
   TContainer* Container() const;
+  // The library holds what its container does: reading the container again would give the same
+  // clips (names, durations, tracks with their channels and flags, keys) and library name. False
+  // when the container is gone or its body cannot be read.
+  bool MatchesContainer() const;
 
   // Changes whenever Clear frees the clips (also through LoadFromContainer), so that whoever holds
   // pointers into them can tell they are gone even when new clips take the same addresses.

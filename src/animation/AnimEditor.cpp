@@ -396,6 +396,11 @@ void TAnimEditor::CloseEditor() {
   ChooseClip(index);
 }
 
+bool TAnimEditor::ChangedFromDocument() const {
+  const TAnimClips& clips = animation_.Clips;
+  return EditorOpen && clips.Container() && !clips.MatchesContainer();
+}
+
 // ---- The animation tree -------------------------------------------------------------------------
 
 void TAnimEditor::BuildAnimClipTree() {

@@ -282,6 +282,10 @@ class TAnimEditor {
   // Leaves the editor; when anything changed, writes the library back into its container (its
   // errors are thrown once the editor is closed) and shows the clip again.
   void CloseEditor();
+  // The editor is open on clips that differ from those its library's container holds: closing it
+  // would change the document. Clips whose container has left the document cannot reach it and
+  // count as none.
+  bool ChangedFromDocument() const;
 
   // ---- The animation tree ----
   void BuildAnimClipTree();

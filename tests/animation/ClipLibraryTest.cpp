@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -252,6 +253,40 @@ TEST(ClipLibrary, MalformedBodiesAreRefused) {
     EXPECT_THROW(f.clips.SaveToContainer(), EListError) << what;
     EXPECT_EQ(Bytes(c->Bytes().begin(), c->Bytes().end()), body) << what;
   }
+}
+
+// What tells the window that closing the animation editor would change the document: every kind
+// of edit the editor makes counts, a write-back makes the library match again, and a container
+// that is gone matches nothing.
+TEST(ClipLibrary, MatchesItsContainerUntilEdited) {
+  const struct {
+    const char* what;
+    std::function<void(TAnimClips&)> edit;
+  } edits[] = {
+      {"a key moved", [](TAnimClips& c) { c.GetClip(0)->Tracks[1].Keys[1].Time = 1.25f; }},
+      {"a key added", [](TAnimClips& c) { c.GetClip(1)->Tracks[0].Keys.push_back(kB); }},
+      {"a track removed", [](TAnimClips& c) { c.GetClip(1)->Tracks.pop_back(); }},
+      {"a flag", [](TAnimClips& c) { c.GetClip(0)->Tracks[1].TypeKey.Flag = false; }},
+      {"a duration", [](TAnimClips& c) { c.GetClip(2)->Duration = 3; }},
+      {"a clip renamed", [](TAnimClips& c) { c.GetClip(1)->Name = "walk 2"; }},
+      {"a clip added",
+       [](TAnimClips& c) { c.AddClip(std::make_unique<TAnimClip>(test::Clip("new", 1, {}))); }},
+  };
+  for (const auto& e : edits) {
+    LibraryDoc f;
+    TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, SampleBody());
+    f.clips.LoadFromContainer(f.d.doc, *c);
+    EXPECT_TRUE(f.clips.MatchesContainer()) << e.what;
+    e.edit(f.clips);
+    EXPECT_FALSE(f.clips.MatchesContainer()) << e.what;
+    f.clips.SaveToContainer();
+    EXPECT_TRUE(f.clips.MatchesContainer()) << e.what;
+  }
+  LibraryDoc f;
+  TContainer* c = f.d.Add(XTypes::XAnimClipLibrary, SampleBody());
+  f.clips.LoadFromContainer(f.d.doc, *c);
+  const std::unique_ptr<TContainer> gone = f.d.doc.Containers.Extract(c->Id);
+  EXPECT_FALSE(f.clips.MatchesContainer());
 }
 
 TEST(ClipLibrary, ABaseClipLaterInTheBodyWins) {
