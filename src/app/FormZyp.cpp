@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
@@ -35,6 +37,7 @@
 #include "app/pages/View3DPage.h"
 #include "app/widgets/PanelX.h"
 #include "document/Errors.h"
+#include "document/FileIdentity.h"
 #include "document/Format.h"
 
 namespace dravik {
@@ -42,6 +45,10 @@ namespace dravik {
 namespace {
 
 constexpr int kUnreachedListed = 100;
+
+// What comes after the question about unsaved changes.
+const QString kOpeningAnother = QStringLiteral("opening another file");
+const QString kClosing = QStringLiteral("closing");
 
 }  // namespace
 
@@ -295,6 +302,9 @@ void TFormZyp::SelectEdition(Edition edition) { EditionButton(edition)->setCheck
 // ---- Opening and saving --------------------------------------------------------------------------
 
 void TFormZyp::OpenDocument(const QString& path) {
+  // The file as it is before the read: a save over it asks first once it has changed since.
+  const std::optional<TFileIdentity> identity = FileIdentityOf(EncodeFileName(path));
+
   std::string caption;
   bool complete = false;
   try {
@@ -312,6 +322,15 @@ void TFormZyp::OpenDocument(const QString& path) {
     complete = false;
     caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(EncodeFileName(path))});
   }
+
+  // The 3D page starts afresh, as at start-up: an animation editor still open lets go of the clips
+  // of the document that is gone, and the building-site view of its sites (the roads into an open
+  // ask about their changes first); the scene and its clips go, and the scene commands wait for a
+  // node that has them.
+  pages_->CloseAnimEditor(false);
+  doc_->QBBuilds = TQBBuilds{};
+  FreeScene();
+
   ClassTree->setEnabled(true);
   hexViewPage_->ForgetContainer();
   DocumentPath = path;
@@ -326,43 +345,125 @@ void TFormZyp::OpenDocument(const QString& path) {
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
   view3DPage_->EnableShowBuild(doc_->IsQB());
+
+  // Nothing to save until the first edit.
+  unsavedEdits_ = false;
   ButSaveZyp->setEnabled(false);
+  RememberDocumentFile(path, identity);
 }
 
 void TFormZyp::Button1Click() {
   pages_->StopSound();
   int filter = 1;
   const QString file = dialogs_->OpenFile(this, OpenDialogFilters(), filter, OpenDialogFileName);
-  if (file.isEmpty()) return;
+  if (file.isEmpty() || !MayLeaveDocument(kOpeningAnother)) return;
   if (auto edition = FilterEdition(filter)) SelectEdition(*edition);
   OpenDialogFileName = file;
   OpenDocument(file);
 }
 
-void TFormZyp::ButSaveZypClick() {
+void TFormZyp::ButSaveZypClick() { SaveDocument(); }
+
+bool TFormZyp::SaveDocument() {
   if (!DocumentComplete) {
     Message(QStringLiteral("The document was read only in part, so saving it would write a "
                            "damaged file. Nothing was saved."),
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
-    return;
+    return false;
   }
   stringTablePage_->ApplyPendingStrings();
   StoreChangedSites();
   static const std::vector<TFileFilter> kZypFilter = {{"Zyp file", "*.zyp"}};
-  const QString file = dialogs_->SaveFile(this, kZypFilter, OpenDialogFileName);
-  if (file.isEmpty()) return;
+  const QString file = dialogs_->SaveFile(this, kZypFilter, documentFile_);
+  if (file.isEmpty()) return false;
   try {
-    const std::string written = doc_->SaveToFile(EncodeFileName(file));
+    const std::string target = ZypSaveFileName(EncodeFileName(file));
+    if (!ConfirmReplace(target)) return false;
+    const std::string written = doc_->SaveToFile(target);
     setWindowTitle(ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(written)})));
+    unsavedEdits_ = false;
+    RememberDocumentFile(QFile::decodeName(written.c_str()), FileIdentityOf(written));
+    return true;
   } catch (const std::exception& e) {
     Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    return false;
   }
+}
+
+bool TFormZyp::ConfirmReplace(const std::string& target) {
+  const std::optional<TFileIdentity> now = FileIdentityOf(target);
+  if (!now) return true;  // a new file: nothing is replaced
+  const QString name = QFileInfo(QFile::decodeName(target.c_str())).fileName();
+  const QString caption = QString::fromLatin1(kCaptionWarning);
+  // The document's own file, whether still the same file or one put in its place since.
+  const QString canonical = QFileInfo(QFile::decodeName(target.c_str())).canonicalFilePath();
+  const bool documentFile =
+      documentIdentity_ &&
+      (now->SameFile(*documentIdentity_) ||
+       (!canonical.isEmpty() && canonical == QFileInfo(documentFile_).canonicalFilePath()));
+  if (documentFile && *now != *documentIdentity_ &&
+      !dialogs_->AskYesNo(
+          this,
+          QStringLiteral("\"%1\" has changed on disk since it was opened. Replace it?").arg(name),
+          caption, false))
+    return false;
+  if (IsReadOnlyFile(target) &&
+      !dialogs_->AskYesNo(this, QStringLiteral("\"%1\" is read-only. Replace it?").arg(name),
+                          caption, false))
+    return false;
+  return true;
+}
+
+void TFormZyp::RememberDocumentFile(const QString& path, std::optional<TFileIdentity> identity) {
+  documentFile_ = path;
+  documentIdentity_ = identity;
 }
 
 void TFormZyp::WMDropFiles(const QStringList& files) {
   if (files.isEmpty() || files.first().isEmpty()) return;
   const QString& file = files.first();
-  if (file.toUpper().contains(QStringLiteral(".ZYP"))) OpenDocument(file);
+  if (file.toUpper().contains(QStringLiteral(".ZYP")) && MayLeaveDocument(kOpeningAnother))
+    OpenDocument(file);
+}
+
+// ---- Unsaved changes -----------------------------------------------------------------------------
+
+bool TFormZyp::HasUnsavedChanges() const {
+  if (!doc_) return false;
+  return unsavedEdits_ || stringTablePage_->StringsDirty || doc_->QBBuilds.Changed ||
+         pages_->AnimEditorChanged();
+}
+
+void TFormZyp::DocumentChanged() {
+  unsavedEdits_ = true;
+  ButSaveZyp->setEnabled(true);
+}
+
+bool TFormZyp::MayLeaveDocument(const QString& next) {
+  if (!HasUnsavedChanges()) return true;
+  const QString name = QFileInfo(documentFile_).fileName();
+  const QString text =
+      name.isEmpty() ? QStringLiteral("Save the changes to the document before %1?").arg(next)
+                     : QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, next);
+  switch (dialogs_->AskSaveChanges(this, text, QString::fromLatin1(kCaptionWarning))) {
+    case TSaveChoice::Save:
+      // The editor's clips go into the document as closing the editor writes them.
+      return pages_->CloseAnimEditor(true) && SaveDocument();
+    case TSaveChoice::Discard: {
+      const bool editorChanged = pages_->AnimEditorChanged();
+      pages_->CloseAnimEditor(false);
+      // The model shows the document's clips again, should the document stay after all.
+      if (editorChanged) ShowSceneAgain();
+      return true;
+    }
+    case TSaveChoice::Cancel: break;
+  }
+  return false;
+}
+
+void TFormZyp::closeEvent(QCloseEvent* event) {
+  if (MayLeaveDocument(kClosing)) event->accept();
+  else event->ignore();
 }
 
 void TFormZyp::dragEnterEvent(QDragEnterEvent* event) {
@@ -394,7 +495,7 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
     TreeRebuilding = false;
     structureCommands_->OfferConversions(*doc_);
     TypeTree->setVisible(ShowXTypes->isChecked());
-    ButSaveZyp->setEnabled(true);
+    DocumentChanged();
   }
 
   FRefreshing = true;

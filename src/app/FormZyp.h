@@ -16,6 +16,7 @@
 #include "app/PageServices.h"
 #include "app/Resources.h"
 #include "app/dialogs/FormDialogs.h"
+#include "document/FileIdentity.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "schema/SchemaWalk.h"
@@ -106,6 +107,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void OpenDocument(const QString& path);
   void Button1Click();
   void ButSaveZypClick();
+  // Saves the document through the save dialog, which proposes the document's file; true when it
+  // was written. Asks before replacing a file that changed on disk since the document was read
+  // from it or saved to it, or that is read-only.
+  bool SaveDocument();
   // The files of a drop, in their order.
   void WMDropFiles(const QStringList& files);
   // Makes a proposed file name safe: every "/", ":" and "\" becomes "_" (as the core's
@@ -116,6 +121,19 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   Edition SelectedEdition() const;
   void SelectEdition(Edition edition);
   QRadioButton* EditionButton(Edition edition) const;
+
+  // ---- Unsaved changes ----
+  // The document differs from its file: an edit since the last open or save, string-table edits
+  // or building-site changes not yet written into it, or an open animation editor whose clips
+  // differ from those in it.
+  bool HasUnsavedChanges() const;
+  // Every edit of the document ends here: saving is enabled, and leaving the document asks first.
+  void DocumentChanged();
+  // Before the document is left (another file opened, the window closed): with unsaved changes,
+  // asks whether to save them, naming what happens next ("opening another file", "closing").
+  // Save writes them (the animation editor's clips first) and goes on only when that succeeded;
+  // Discard goes on without; Cancel leaves everything as it was. True to go on.
+  bool MayLeaveDocument(const QString& next);
 
   // ---- Trees and search ----
   void RefreshTrees(bool rebuildTypes, bool refillStrings);
@@ -212,6 +230,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Closing the window leaves the document: Cancel keeps the window open.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Layout, one builder per area.
@@ -220,6 +240,12 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QWidget* BuildTopPanel();
   QWidget* BuildHexPage();
   void ConnectHandlers();
+
+  // The user's word before a save replaces `target`: a file that changed on disk since the
+  // document was read from it or saved to it, or a read-only file. True to replace it.
+  bool ConfirmReplace(const std::string& target);
+  // The document is now the file `path` as it is on disk.
+  void RememberDocumentFile(const QString& path, std::optional<TFileIdentity> identity);
 
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
@@ -270,7 +296,12 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TWalkOptions walkOptions_;
   std::unique_ptr<IFormDialogs> dialogs_;
   std::unique_ptr<IPageServices> pages_;
-  TContainerRef shownScene_;  // the container whose scene the dispatch built last
+  TContainerRef shownScene_;   // the container whose scene the dispatch built last
+  bool unsavedEdits_ = false;  // an edit since the last open or save
+  // The file the document was read from or last saved to, and its identity then: what a save
+  // proposes, what the question before leaving names, what a save over it compares.
+  QString documentFile_;
+  std::optional<TFileIdentity> documentIdentity_;
   TClassTreeModel* classModel_ = nullptr;
   TTypeTreeModel* typeModel_ = nullptr;
   int progressShown_ = -1;  // the progress bar's value last painted

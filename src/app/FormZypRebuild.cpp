@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeView>
 
@@ -21,13 +20,13 @@ void TFormZyp::StoreChangedSites(bool rebuildInPlace) {
   if (!stored.Stored) return;
   if (stored.RefillStrings) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
   if (rebuildInPlace) RebuildSubtreeInPlace(stored.Rebuild);
-  ButSaveZyp->setEnabled(true);
+  DocumentChanged();
 }
 
 void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
   // The walk below may read the sites again from their container.
   StoreChangedSites();
-  ButSaveZyp->setEnabled(true);
+  DocumentChanged();
   if (!container) return;
   TClassNode& root = classTree_.Root;
   const std::vector<TClassNode*> nodes = ContainerNodes(root, container);

@@ -72,6 +72,17 @@ class IPageServices {
   // Another document is open: the scene and the textures of the last one go.
   virtual void DocumentOpened() {}
 
+  // ---- Leaving the document ----
+  // The animation editor is open on clips that differ from those in the document.
+  virtual bool AnimEditorChanged() const { return false; }
+  // Closes the animation editor when it is open. With `keep` its clips are written into the
+  // document as closing it by its button does; false when that failed (the error has been shown).
+  // Without, what it changed is dropped.
+  virtual bool CloseAnimEditor(bool keep) {
+    (void)keep;
+    return true;
+  }
+
   // ---- Node-selection dispatch ----
   // The "Dummy" button was released: hide the dummy tree.
   virtual void ShowDummyClick(bool down) { (void)down; }

@@ -382,6 +382,8 @@ void T3DViewServices::DocumentOpened() {
 
 void T3DViewServices::FreeScene() {
   if (scene_) scene_->Clear();
+  // The clips belong to the model freed; a build that shows one reads its library again.
+  animation_.Clips.Clear();
   animEditor_->SceneFreed();
   animation_.AnimPresent = false;
   if (view_) view_->Repaint();
@@ -510,6 +512,14 @@ void T3DViewServices::PaintConnections() {
   for (const TPanelLine& l : ConnectionLines(picture->width(), picture->height(), connections))
     painter.drawLine(l.X0, l.Y0, l.X1, l.Y1);
 }
+
+// ---- Leaving the document -----------------------------------------------------------------------
+
+bool T3DViewServices::AnimEditorChanged() const {
+  return animEditor_->Editor().ChangedFromDocument();
+}
+
+bool T3DViewServices::CloseAnimEditor(bool keep) { return animEditor_->CloseEditor(keep); }
 
 // ---- The animation editor and the dummies -------------------------------------------------------
 

@@ -102,6 +102,7 @@ class T3DViewServices : public IPageServices, private INavigationHost {
 
   // ---- The scene ----
   void DocumentOpened() override;
+  // Frees the scene and the animation state (the clip library, the current and base clips).
   void FreeScene() override;
   bool DrawFailed() const override;
   // Builds into the scene root; the textures it asks for go to the view, which uploads them once
@@ -126,6 +127,10 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   void ShowBuildSite();
   void UpdateBuildClick();
   void BuildDeleteClick();
+
+  // ---- Leaving the document ----
+  bool AnimEditorChanged() const override;
+  bool CloseAnimEditor(bool keep) override;
 
   // ---- The 3D page's animation editor and dummies, then the services before ----
   void ShowDummyClick(bool down) override;

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -32,6 +33,8 @@
 
 using namespace dravik;
 using namespace dravik::test;
+
+Q_DECLARE_METATYPE(dravik::TSaveChoice)
 
 namespace {
 
@@ -238,13 +241,6 @@ class AnimEditorPageTest : public QObject {
     QCOMPARE(e.s.w.scene->SelectedId(), 0);
     QCOMPARE(e.TreeLines().size(), 5);
 
-    // Another document opened meanwhile takes the scene, and the editor lets go of its node.
-    e.Click({"Spin", "Root"});
-    e.s.w->OpenDocument(QString::fromStdString(e.s.dir.File("demo.zyp")));
-    QVERIFY(!e.Page().Editor().SelectedMesh);
-    QCOMPARE(e.TreeLines().size(), 5);
-    e.Panel()->grab();
-
     e.Press("EditAnim");
     QVERIFY(e.Tree()->isHidden());
     QVERIFY(!panel2->isHidden());
@@ -252,6 +248,115 @@ class AnimEditorPageTest : public QObject {
     QVERIFY(timer->isActive());
     QVERIFY(!e.Panel()->CanSlide());
     QVERIFY(e.Control<QWidget>("AnimBox")->isEnabled());
+  }
+
+  // Another document opened resets the 3D page as a fresh start has it: no clips in the clip box
+  // or on the track panel, no scene, and the commands that need one off until a node that has
+  // them is shown; an animation editor left open (here without changes, so without a question)
+  // is closed first.
+  void anotherDocumentResetsThe3DPage() {
+    Editor e;
+    QVERIFY(e.s.made);
+    const QString demo = QString::fromStdString(e.s.dir.File("demo.zyp"));
+    e.s.w.dialogs->openAnswer = demo;
+    auto* box = e.Control<QComboBox>("AnimBox");
+    const char* clipCommands[] = {"AnimButton", "EditAnim", "ImportAnim", "ExportAnim"};
+    // Ctrl+O, which works with the editor open too, or the "Open Zyp" button.
+    const auto open = [&](bool byKey) {
+      if (byKey) QTest::keyClick(e.s.w.form.get(), Qt::Key_O, Qt::ControlModifier);
+      else QTest::mouseClick(e.Control<QPushButton>("Button1"), Qt::LeftButton);
+      QVERIFY(e.s.w.dialogs->questions.empty());
+      QVERIFY(!e.s.Root());
+      QCOMPARE(e.Clips().Count(), 0);
+      QVERIFY(!e.Current());
+      QCOMPARE(box->count(), 0);
+      QCOMPARE(e.Control<QLabel>("LabelTime")->text(), QStringLiteral("0.00 sec"));
+      QVERIFY(e.Panel()->isHidden());
+      for (const char* name : clipCommands) QVERIFY2(!e.Control<QWidget>(name)->isEnabled(), name);
+      for (const char* name : {"Export3DS", "Import3DS", "ExportZyp3D", "ImportZyp3D"})
+        QVERIFY2(!e.Control<QWidget>(name)->isEnabled(), name);
+    };
+
+    e.s.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.s.w.form.get()));
+    QCOMPARE(box->count(), 2);
+    QVERIFY(!e.Panel()->isHidden());
+    for (const char* name : clipCommands) QVERIFY2(e.Control<QWidget>(name)->isEnabled(), name);
+    e.Press("EditAnim");
+    e.Click({"Spin", "Root"});
+    open(true);
+    QVERIFY(!e.Page().Editor().EditorOpen);
+    QVERIFY(e.Tree()->isHidden());
+    QVERIFY(!e.Control<QWidget>("Panel2")->isHidden());
+    QCOMPARE(e.s.w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [demo.zyp]"));
+
+    // A shape offers the 3DS commands until the next open.
+    e.s.Show("XShape [10]");
+    QVERIFY(e.Control<QWidget>("Export3DS")->isEnabled());
+    QVERIFY(e.Control<QWidget>("Import3DS")->isEnabled());
+    open(false);
+
+    // The model's clips come back with the model.
+    e.s.Show("XGraphSet [1]");
+    QCOMPARE(box->count(), 2);
+    for (const char* name : clipCommands) QVERIFY2(e.Control<QWidget>(name)->isEnabled(), name);
+  }
+
+  // Leaving the document while the editor holds a changed clip asks first, even by Ctrl+O with the
+  // editor open: Save closes the editor, which writes the clip into the document, and saves it;
+  // Discard closes it without; Cancel leaves the editor open on its clip. Opened and only looked
+  // at, the editor changes nothing and nothing is asked.
+  void editorChangesAreAskedAboutBeforeLeaving_data() {
+    QTest::addColumn<TSaveChoice>("answer");
+    QTest::newRow("save") << TSaveChoice::Save;
+    QTest::newRow("discard") << TSaveChoice::Discard;
+    QTest::newRow("cancel") << TSaveChoice::Cancel;
+  }
+  void editorChangesAreAskedAboutBeforeLeaving() {
+    QFETCH(TSaveChoice, answer);
+    Editor e;
+    QVERIFY(e.s.made);
+    const QString demo = QString::fromStdString(e.s.dir.File("demo.zyp"));
+    const QString other = QString::fromStdString(e.s.dir.File("other.zyp"));
+    std::filesystem::copy_file(e.s.dir.File("demo.zyp"), e.s.dir.File("other.zyp"));
+    e.s.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.s.w.form.get()));
+    e.Press("EditAnim");
+    e.Click({"Spin", "Root"});
+    QVERIFY(!e.s.w->HasUnsavedChanges());
+    TAnimEditor& editor = e.Page().Editor();
+    const TGraphLayout l = e.Panel()->Layout();
+    QTest::mouseDClick(e.Panel(), Qt::LeftButton, {},
+                       QPoint((l.GraphLeft + l.GraphRight) / 2, (l.GraphTop + l.GraphBottom) / 2));
+    QCOMPARE(editor.CurrentTrack->Keys.size(), std::size_t{3});
+    QVERIFY(e.s.w->HasUnsavedChanges());
+
+    FakeDialogs& dialogs = *e.s.w.dialogs;
+    dialogs.saveChangesAnswer = answer;
+    dialogs.saveAnswer = demo;
+    dialogs.openAnswer = other;
+    QTest::keyClick(e.s.w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialogs.Questions(),
+             QStringList{"Save the changes to \"demo.zyp\" before opening another file?"});
+    QVERIFY2(dialogs.messages.empty(), qPrintable(dialogs.Texts().join('\n')));
+    if (answer == TSaveChoice::Cancel) {
+      QVERIFY(editor.EditorOpen);
+      QVERIFY(!e.Tree()->isHidden());
+      QCOMPARE(editor.CurrentTrack->Keys.size(), std::size_t{3});
+      QCOMPARE(e.s.w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [demo.zyp]"));
+      QVERIFY(e.s.w->HasUnsavedChanges());
+      e.Press("EditAnim");
+      return;
+    }
+    QVERIFY(!editor.EditorOpen);
+    QVERIFY(e.Tree()->isHidden());
+    QCOMPARE(e.s.w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [other.zyp]"));
+    // The file holds the added key exactly when the changes were saved.
+    e.s.w->OpenDocument(demo);
+    e.s.Show("XGraphSet [1]");
+    const TKeyData* track = Track(*e.Clips().GetClip(0), "Root", kkRotation, 1);
+    QVERIFY(track);
+    QCOMPARE(track->Keys.size(), answer == TSaveChoice::Save ? std::size_t{3} : std::size_t{2});
   }
 
   // A double-click on the graph of the one channel shown adds a key there; closing the editor

@@ -41,6 +41,11 @@ class FakeDialogs : public IFormDialogs {
     QString text, caption;
     TMessageIcon icon;
   };
+  // A question asked: Yes/No (with its default) or Save/Discard/Cancel.
+  struct Question {
+    QString text, caption;
+    bool yesIsDefault = true;
+  };
   QString openAnswer;
   int openFilterAnswer = 1;
   QString savePresetSeen;
@@ -48,6 +53,9 @@ class FakeDialogs : public IFormDialogs {
   int openCalls = 0, saveCalls = 0;
   std::vector<TFileFilter> openFilters;
   std::vector<Shown> messages;
+  bool yesAnswer = false;
+  TSaveChoice saveChangesAnswer = TSaveChoice::Cancel;
+  std::vector<Question> questions;
 
   QString OpenFile(QWidget*, const std::vector<TFileFilter>& filters, int& filterIndex,
                    const QString&) override {
@@ -64,6 +72,19 @@ class FakeDialogs : public IFormDialogs {
   }
   void Message(QWidget*, const QString& text, const QString& caption, TMessageIcon icon) override {
     messages.push_back({text, caption, icon});
+  }
+  bool AskYesNo(QWidget*, const QString& text, const QString& caption, bool yesIsDefault) override {
+    questions.push_back({text, caption, yesIsDefault});
+    return yesAnswer;
+  }
+  TSaveChoice AskSaveChanges(QWidget*, const QString& text, const QString& caption) override {
+    questions.push_back({text, caption});
+    return saveChangesAnswer;
+  }
+  QStringList Questions() const {
+    QStringList list;
+    for (const auto& q : questions) list << q.text;
+    return list;
   }
   QStringList Texts() const {
     QStringList list;

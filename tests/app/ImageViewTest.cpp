@@ -24,7 +24,7 @@ class AskingDialogs : public FakeDialogs {
  public:
   bool answer = false;
   QStringList questions;
-  bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
+  bool AskYesNo(QWidget*, const QString& text, const QString& caption, bool) override {
     questions << caption + ": " + text;
     return answer;
   }

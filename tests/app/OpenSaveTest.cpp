@@ -1,19 +1,26 @@
 // Opening and saving: the edition buttons and flags, the open dialog's filters, drops, the roads
-// of open and save and their failures, and the file-name sanitiser.
+// of open and save and their failures, the question before unsaved changes would be lost, the
+// questions before a save replaces a file it did not read or a read-only one, and the file-name
+// sanitiser.
 #include "AppTestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <functional>
 
 using namespace dravik;
 using namespace dravik::test;
 
 Q_DECLARE_METATYPE(dravik::Edition)
+Q_DECLARE_METATYPE(dravik::TSaveChoice)
 
 namespace {
 
@@ -23,6 +30,50 @@ Bytes SmallFile() {
   f.Add("XGroup", GroupBody({2})).Add("XShape", Empty());
   return f.Build();
 }
+
+// A second document, told apart from the first by its strings.
+Bytes OtherFile() {
+  FileSpec f;
+  f.strings = {"other", "file"};
+  f.Add("XGroup", GroupBody({})).Add("XShape", Empty());
+  return f.Build();
+}
+
+QString Title(const QString& file) {
+  return QStringLiteral("Dravik v.3.0 by Tessmark - [%1]").arg(file);
+}
+
+// The strings of a container file as the program reads it.
+std::vector<std::string> StringsOf(const std::string& file) {
+  TZyp doc;
+  std::string caption;
+  if (!doc.LoadZypFileName(file, Edition::Q3D, caption, false, test::QuietLinks())) return {};
+  return doc.Strings;
+}
+
+// An edit of the document as the string table makes one: a string added, then written into the
+// document as moving to another cell does.
+void AddString(Window& w) {
+  w->StringTablePage().AddNewSTClick();
+  w->StringTablePage().StringsTableSelectCell();
+}
+
+bool Holds(const std::vector<std::string>& strings, const char* text) {
+  return std::find(strings.begin(), strings.end(), text) != strings.end();
+}
+
+// A real drop of one file on the window.
+void Drop(QWidget* window, const QString& file) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(file)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+}
+
+// The ways a user leaves the open document.
+enum class Road { CtrlO, OpenButton, Drop, Close };
 
 QString Flags(const TZyp& doc) {
   QString s;
@@ -117,8 +168,8 @@ class OpenSaveTest : public QObject {
     QCOMPARE(w->SelectedEdition(), edition);
     QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [a.zyp]"));
     // The sound stops before the open; the scene and textures of the last document go after.
-    const std::vector<std::string> last(w.pages->calls.end() - 2, w.pages->calls.end());
-    QCOMPARE(last, (std::vector<std::string>{"StopSound", "DocumentOpened"}));
+    const std::vector<std::string> last(w.pages->calls.end() - 3, w.pages->calls.end());
+    QCOMPARE(last, (std::vector<std::string>{"StopSound", "FreeScene", "DocumentOpened"}));
   }
 
   // Qt takes a filter's patterns from its last parentheses, blank-separated.
@@ -293,6 +344,213 @@ class OpenSaveTest : public QObject {
     QVERIFY(check.LoadZypFileName(dir.File("out.zyp"), Edition::Q3D, caption, false,
                                   test::QuietLinks()));
     QCOMPARE(check.Strings, (std::vector<std::string>{"", "hello", "added"}));
+  }
+
+  // Every road away from a document with unsaved changes asks first: Save writes them into the
+  // document's file and goes on, Discard goes on without, Cancel (or a save that did not happen)
+  // leaves everything as it was. A document without changes is left without a question.
+  void unsavedChangesAreAskedAbout_data() {
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<TSaveChoice>("answer");
+    QTest::addColumn<bool>("saveDialogCancelled");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<bool>("saved");
+    const std::pair<Road, const char*> roads[] = {{Road::CtrlO, "Ctrl+O"},
+                                                  {Road::OpenButton, "Open Zyp"},
+                                                  {Road::Drop, "drop"},
+                                                  {Road::Close, "close"}};
+    for (const auto& [road, name] : roads) {
+      const auto row = [&](const char* what) {
+        return &QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, what)));
+      };
+      *row("unchanged") << road << false << TSaveChoice::Cancel << false << true << false;
+      *row("cancel") << road << true << TSaveChoice::Cancel << false << false << false;
+      *row("discard") << road << true << TSaveChoice::Discard << false << true << false;
+      *row("save") << road << true << TSaveChoice::Save << false << true << true;
+      *row("save, its dialog cancelled")
+          << road << true << TSaveChoice::Save << true << false << false;
+    }
+  }
+  void unsavedChangesAreAskedAbout() {
+    QFETCH(Road, road);
+    QFETCH(bool, edited);
+    QFETCH(TSaveChoice, answer);
+    QFETCH(bool, saveDialogCancelled);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, saved);
+    TempDir dir;
+    Window w;
+    const QString a = WriteFile(dir, "a.zyp", SmallFile());
+    const QString b = WriteFile(dir, "b.zyp", OtherFile());
+    w->OpenDocument(a);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    QVERIFY(!w->HasUnsavedChanges());
+    if (edited) AddString(w);
+    QCOMPARE(w->HasUnsavedChanges(), edited);
+    w.dialogs->saveChangesAnswer = answer;
+    w.dialogs->saveAnswer = saveDialogCancelled ? QString() : a;
+    w.dialogs->openAnswer = b;
+
+    switch (road) {
+      case Road::CtrlO: QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier); break;
+      case Road::OpenButton:
+        QTest::mouseClick(w.Control<QPushButton>("Button1"), Qt::LeftButton);
+        break;
+      case Road::Drop: Drop(w.form.get(), b); break;
+      case Road::Close: w->close(); break;
+    }
+
+    const QString next = road == Road::Close ? "closing" : "opening another file";
+    if (edited) {
+      QCOMPARE(w.dialogs->Questions(),
+               QStringList{"Save the changes to \"a.zyp\" before " + next + "?"});
+      QCOMPARE(w.dialogs->questions[0].caption, QStringLiteral("Warning!!!"));
+    } else {
+      QVERIFY(w.dialogs->questions.empty());
+    }
+    if (road == Road::CtrlO || road == Road::OpenButton) QCOMPARE(w.dialogs->openCalls, 1);
+    const bool wentOn = road == Road::Close ? !w->isVisible() : w->windowTitle() == Title("b.zyp");
+    QCOMPARE(wentOn, goesOn);
+    if (!goesOn) {
+      QCOMPARE(w->windowTitle(), Title("a.zyp"));
+      QVERIFY(w->HasUnsavedChanges());
+    }
+    // A save proposes the document's own file.
+    if (answer == TSaveChoice::Save && edited) QCOMPARE(w.dialogs->savePresetSeen, a);
+    QCOMPARE(Holds(StringsOf(a.toStdString()), "NewString"), saved);
+    QVERIFY(Holds(StringsOf(b.toStdString()), "other"));
+    // An open starts again without changes.
+    if (goesOn && road != Road::Close) QVERIFY(!w->HasUnsavedChanges());
+  }
+
+  // A save that replaces the document's own file asks first when another program changed the
+  // file since the document was read from it or saved to it, or when the file is read-only; No
+  // keeps the file on disk as it is, and is the default.
+  void saveAsksBeforeReplacingWhatItDidNotRead_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("replaced");
+    const QString changed = "\"a.zyp\" has changed on disk since it was opened. Replace it?";
+    const QString readOnly = "\"a.zyp\" is read-only. Replace it?";
+    QTest::newRow("unchanged") << "none" << false << "" << true;
+    QTest::newRow("saved to before") << "saved" << false << "" << true;
+    QTest::newRow("rewritten, No") << "rewritten" << false << changed << false;
+    QTest::newRow("rewritten, Yes") << "rewritten" << true << changed << true;
+    QTest::newRow("another file in its place, No") << "replaced" << false << changed << false;
+    QTest::newRow("read-only, No") << "read-only" << false << readOnly << false;
+    QTest::newRow("read-only, Yes") << "read-only" << true << readOnly << true;
+  }
+  void saveAsksBeforeReplacingWhatItDidNotRead() {
+    QFETCH(QString, change);
+    QFETCH(bool, yes);
+    QFETCH(QString, question);
+    QFETCH(bool, replaced);
+    TempDir dir;
+    Window w;
+    const QString a = WriteFile(dir, "a.zyp", SmallFile());
+    w->OpenDocument(a);
+    w.dialogs->saveAnswer = a;
+    if (change == "saved") {
+      // The document's own save is no change by another program.
+      AddString(w);
+      w->ButSaveZypClick();
+      QVERIFY(!w->HasUnsavedChanges());
+    }
+    AddString(w);
+    if (change == "rewritten") {
+      WriteFileBytes(dir.File("a.zyp"), OtherFile());
+    } else if (change == "replaced") {
+      WriteFileBytes(dir.File("new"), OtherFile());
+      std::filesystem::rename(dir.File("new"), dir.File("a.zyp"));
+    } else if (change == "read-only") {
+      std::filesystem::permissions(dir.File("a.zyp"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    }
+    const Bytes before = ReadFileBytes(dir.File("a.zyp"));
+    w.dialogs->yesAnswer = yes;
+    w.dialogs->questions.clear();
+    QTest::mouseClick(w.Control<QPushButton>("ButSaveZyp"), Qt::LeftButton);
+
+    QCOMPARE(w.dialogs->Questions(), question.isEmpty() ? QStringList{} : QStringList{question});
+    for (const auto& q : w.dialogs->questions) {
+      QVERIFY(!q.yesIsDefault);
+      QCOMPARE(q.caption, QStringLiteral("Warning!!!"));
+    }
+    QCOMPARE(ReadFileBytes(dir.File("a.zyp")) != before, replaced);
+    QCOMPARE(w->HasUnsavedChanges(), !replaced);
+    if (replaced) QVERIFY(Holds(StringsOf(dir.File("a.zyp")), "hello"));
+    // Once replaced, the file on disk is the document's again: the next save asks nothing.
+    if (replaced) {
+      w.dialogs->questions.clear();
+      std::filesystem::permissions(dir.File("a.zyp"), std::filesystem::perms::owner_all);
+      w->ButSaveZypClick();
+      QVERIFY(w.dialogs->questions.empty());
+    }
+  }
+
+  // The real boxes: the question about unsaved changes has Save as its default and Escape
+  // cancels; a question whose safe answer is No has No as its default, and Escape answers No.
+  void realQuestionsDefaultToTheSafeAnswer() {
+    TQtFormDialogs dialogs;
+    // Acts on the box once it is up.
+    const auto answer = [](std::function<void(QMessageBox&)> act) {
+      auto* poll = new QTimer;
+      QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          poll->stop();
+          poll->deleteLater();
+          act(*box);
+        }
+      });
+      poll->start(10);
+    };
+    const auto key = [](Qt::Key k) { return [k](QMessageBox& box) { QTest::keyClick(&box, k); }; };
+    const auto button = [](QMessageBox::StandardButton b) {
+      return [b](QMessageBox& box) { box.button(b)->click(); };
+    };
+    const struct {
+      const char* what;
+      std::function<void(QMessageBox&)> act;
+      TSaveChoice choice;
+    } saveCases[] = {{"Enter", key(Qt::Key_Return), TSaveChoice::Save},
+                     {"Escape", key(Qt::Key_Escape), TSaveChoice::Cancel},
+                     {"Discard", button(QMessageBox::Discard), TSaveChoice::Discard}};
+    for (const auto& c : saveCases) {
+      answer(c.act);
+      QVERIFY2(dialogs.AskSaveChanges(nullptr, "Save?", "Warning!!!") == c.choice, c.what);
+    }
+    const struct {
+      const char* what;
+      std::function<void(QMessageBox&)> act;
+      bool yes;
+    } yesNoCases[] = {{"Enter", key(Qt::Key_Return), false},
+                      {"Escape", key(Qt::Key_Escape), false},
+                      {"Yes", button(QMessageBox::Yes), true}};
+    for (const auto& c : yesNoCases) {
+      answer(c.act);
+      QCOMPARE(dialogs.AskYesNo(nullptr, "Replace it?", "Warning!!!", false), c.yes);
+    }
+  }
+
+  // Whichever road the document came by, the save dialog proposes its file.
+  void saveProposesTheOpenFile_data() {
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("command line") << true;
+    QTest::newRow("drop") << false;
+  }
+  void saveProposesTheOpenFile() {
+    QFETCH(bool, commandLine);
+    TempDir dir;
+    const QString a = WriteFile(dir, "a.zyp", SmallFile());
+    Window w(commandLine ? QStringList{"dravik", a} : QStringList{"dravik"});
+    if (!commandLine) Drop(w.form.get(), a);
+    QTRY_COMPARE(w->windowTitle(), Title("a.zyp"));
+    w->ButSaveZypClick();
+    QCOMPARE(w.dialogs->savePresetSeen, a);
   }
 
   void sanitizeFileName_data() {

@@ -80,9 +80,28 @@ void TQtFormDialogs::Message(QWidget* owner, const QString& text, const QString&
   box.exec();
 }
 
-bool TQtFormDialogs::AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
+bool TQtFormDialogs::AskYesNo(QWidget* owner, const QString& text, const QString& caption,
+                              bool yesIsDefault) {
   QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+  if (!yesIsDefault) {
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+  }
   return box.exec() == QMessageBox::Yes;
+}
+
+TSaveChoice TQtFormDialogs::AskSaveChanges(QWidget* owner, const QString& text,
+                                           const QString& caption) {
+  // The platform's own buttons: their captions and order follow the desktop's conventions.
+  QMessageBox box(QMessageBox::Warning, caption, text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save: return TSaveChoice::Save;
+    case QMessageBox::Discard: return TSaveChoice::Discard;
+    default: return TSaveChoice::Cancel;
+  }
 }
 
 }  // namespace dravik

@@ -17,6 +17,9 @@ struct TFileFilter {
 
 enum class TMessageIcon { None, Information, Exclamation, Error };
 
+// The answer to the question asked before unsaved changes would be lost.
+enum class TSaveChoice { Save, Discard, Cancel };
+
 class IFormDialogs {
  public:
   virtual ~IFormDialogs() = default;
@@ -28,11 +31,20 @@ class IFormDialogs {
                            const QString& presetName) = 0;
   virtual void Message(QWidget* owner, const QString& text, const QString& caption,
                        TMessageIcon icon) = 0;
-  // A question with Yes and No buttons; true for Yes. Dialogs that cannot ask answer No, which
-  // always leaves the document as it was.
-  virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
-    (void)owner, (void)text, (void)caption;
+  // A question with Yes and No buttons; true for Yes. Without `yesIsDefault`, No is the default
+  // button and Escape answers No. Dialogs that cannot ask answer No, which always leaves the
+  // document as it was.
+  virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption,
+                        bool yesIsDefault = true) {
+    (void)owner, (void)text, (void)caption, (void)yesIsDefault;
     return false;
+  }
+  // The question before unsaved changes would be lost, with the buttons Save, Discard and Cancel:
+  // Save is the default, Escape cancels. Dialogs that cannot ask cancel, which leaves everything
+  // as it was.
+  virtual TSaveChoice AskSaveChanges(QWidget* owner, const QString& text, const QString& caption) {
+    (void)owner, (void)text, (void)caption;
+    return TSaveChoice::Cancel;
   }
 };
 
@@ -46,7 +58,9 @@ class TQtFormDialogs : public IFormDialogs {
                    const QString& presetName) override;
   void Message(QWidget* owner, const QString& text, const QString& caption,
                TMessageIcon icon) override;
-  bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
+  bool AskYesNo(QWidget* owner, const QString& text, const QString& caption,
+                bool yesIsDefault = true) override;
+  TSaveChoice AskSaveChanges(QWidget* owner, const QString& text, const QString& caption) override;
 };
 
 // "Caption (patterns)" as Qt's file dialog reads a filter. Qt takes the patterns from the last

@@ -288,6 +288,10 @@ void TAnimEditorPage::EditAnimClick(bool down) {
     FillTree(editor_->Tree());
     return;
   }
+  LeaveEditor();
+}
+
+bool TAnimEditorPage::LeaveEditor() {
   services_.SetEditorLink(nullptr);
   SetEditorControls(false);
   HideTree();
@@ -295,7 +299,17 @@ void TAnimEditorPage::EditAnimClick(bool down) {
     editor_->CloseEditor();
   } catch (const std::exception& e) {
     Report(e);
+    return false;
   }
+  return true;
+}
+
+bool TAnimEditorPage::CloseEditor(bool keep) {
+  if (!editor_->EditorOpen) return true;
+  // Closing writes the library back exactly when it is marked changed.
+  editor_->AnimDirty = keep && editor_->ChangedFromDocument();
+  page_.EditAnim->setChecked(false);
+  return LeaveEditor();
 }
 
 // ---- The animation tree and its menus -----------------------------------------------------------
@@ -486,6 +500,8 @@ void TAnimEditorPage::SceneBuilt() { editor_->LibraryChanged(); }
 
 void TAnimEditorPage::SceneFreed() {
   TAnimEditor& editor = *editor_;
+  // The clips went with the scene: the panel shows no curves of them.
+  ResetGraphDirty();
   if (!editor.SelectedMesh) return;
   editor.SelectedMesh = nullptr;
   editor.SelectedKey = nullptr;

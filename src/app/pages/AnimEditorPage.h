@@ -85,6 +85,10 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEdit
 
   // ---- The editor ----
   void EditAnimClick(bool down);
+  // Closes the editor when it is open, as releasing "AnimEditor" does. With `keep` the clips are
+  // written into the document when they differ from it; false when that failed (the error has been
+  // shown). Without, nothing is written and what the editor changed is dropped.
+  bool CloseEditor(bool keep);
   void TreeView2Changing(const QModelIndex& index);
   void TreeView2MouseUp();
   void TreeView2DblClick();
@@ -107,7 +111,8 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEdit
   // A scene was built: the clip library may have been read again.
   void SceneBuilt();
   // The scene's nodes were freed (another selection, another document), also while the editor
-  // is open: nothing may point at them any more.
+  // is open: nothing may point at them any more, and the panel shows no curves of the clips that
+  // went with them.
   void SceneFreed();
 
   // ---- IAnimEditorHost ----
@@ -143,6 +148,8 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEdit
   TMesh* SelectedDummy();
   void RefillDummyTree();
   void SetEditorControls(bool editing);
+  // The closing half of EditAnimClick; false when writing the library back failed.
+  bool LeaveEditor();
 
   TFormZyp& form_;
   T3DViewPage& page_;

@@ -140,6 +140,7 @@ void TStringTablePage::ApplyPendingStrings() {
   if (!StringsDirty) return;
   form_.Doc().ApplyStrings(stringsModel_->Rows());
   StringsDirty = false;
+  form_.DocumentChanged();
 }
 
 }  // namespace dravik
