@@ -1,7 +1,7 @@
 // The window's 3D view on a real GL context (Mesa's software renderer on a virtual X display)
 // showing the scene of a selection: the sample's textured crate, a shape whose stored arrays do
 // not fit its vertices left out without stopping the drawing, a drawing failure reported at every
-// later selection, and textures that go with their document.
+// later selection until another document is opened, and textures that go with their document.
 #include "../AppTestSupport.h"
 
 #include <QPushButton>
@@ -157,6 +157,25 @@ class WindowSceneTest : public QObject {
     QVERIFY(s.Root());
     const QRgb centre = s.CentrePixel();
     QVERIFY2(ShowsModel(centre), qPrintable(Describe(centre)));
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
+  }
+
+  // A failed drawing stops the drawing of its document only: the next document opened is drawn,
+  // and selecting in it reports nothing.
+  void aDrawingFailureEndsWithItsDocument() {
+    ShownSample s;
+    QVERIFY(s.Up());
+    s.Show("XGraphSet [1]");
+    s.Root()->Children[0]->TexCoords1.resize(2);
+    s.CentrePixel();
+    QVERIFY(s.view->Meshes().State().DrawFailed);
+    s.w->OpenDocument(QString::fromStdString(s.dir.File("demo.zyp")));
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
+    s.w.dialogs->messages.clear();
+    s.Show("XGraphSet [1]");
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    const QRgb centre = s.CentrePixel();
+    QVERIFY2(ShowsWood(centre), qPrintable(Describe(centre)));
     QVERIFY(!s.view->Meshes().State().DrawFailed);
   }
 
