@@ -69,7 +69,7 @@ class IPageServices {
 
   // ---- Opening ----
   virtual void StopSound() {}
-  // Another document is open: the scene and the textures of the last one go.
+  // Another document is open: the scene, the textures and a drawing failure of the last one go.
   virtual void DocumentOpened() {}
 
   // ---- Node-selection dispatch ----
@@ -82,7 +82,8 @@ class IPageServices {
     return false;
   }
   virtual void FreeScene() {}
-  // A drawing of the scene failed earlier (the 3D view then draws no scene nodes).
+  // A drawing of the scene failed earlier in this document (the 3D view then draws no scene
+  // nodes).
   virtual bool DrawFailed() const { return false; }
   virtual void ResetGraphDirty() {}
   // Builds the scene of a container: the scene root, the clip box and the image preview; the image

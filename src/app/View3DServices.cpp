@@ -373,6 +373,8 @@ void T3DViewServices::DocumentOpened() {
   form_.View3DPage().ShowBuild->setChecked(false);
   ViewState().SelectedId = 0;
   if (view_) {
+    // A drawing failure stops the drawing of the document it happened in, not of the next one.
+    view_->Meshes().State().DrawFailed = false;
     view_->ClearTextures();
     // The document is made at start-up, after these services; its sites stay where they are.
     view_->Meshes().Sites = &form_.Doc().QBBuilds;

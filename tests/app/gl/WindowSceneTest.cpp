@@ -1,6 +1,7 @@
 // The window's 3D view on a real GL context (Mesa's software renderer on a virtual X display)
-// showing the scene of a selection: the sample's textured crate, a drawing failure reported at
-// every later selection, and textures that go with their document.
+// showing the scene of a selection: the sample's textured crate, a shape whose stored arrays do
+// not fit its vertices left out without stopping the drawing, a drawing failure reported at every
+// later selection until another document is opened, and textures that go with their document.
 #include "../AppTestSupport.h"
 
 #include <QPushButton>
@@ -43,6 +44,35 @@ struct ShownSample : Sample {
 
 QString Describe(QRgb p) { return QString("%1 %2 %3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); }
 
+// The sample as an edited export can leave it: the crate's set of texture coordinates stored
+// empty, and the small crate, which shares the crate's geometry, without a shader, so that it is
+// drawn untextured from the same arrays.
+QString WriteBadCrateFile(const TempDir& dir) {
+  TZyp doc;
+  FakeUiLinks ui;
+  std::string caption;
+  if (!doc.LoadZypFileName(dir.File("demo.zyp"), Edition::Q3D, caption, false, ui)) return {};
+  TContainer* texCoords = doc.Containers[25];
+  TContainer* smallCrate = doc.Containers[11];
+  if (texCoords->Type != XTypes::XTexCoord2fSet || smallCrate->Type != XTypes::XShape) return {};
+  texCoords->SetArray({}, 0, 8);
+  // The shape's 4 leading bytes, then its shader's Id.
+  std::uint8_t& shader = smallCrate->MutableBytes()[TContainer::Body() + 4];
+  if (shader != 12) return {};
+  shader = 0;
+  return QString::fromStdString(doc.SaveToFile(dir.File("bad crate.zyp")));
+}
+
+// The crate's wood: brown, blue well below red.
+bool ShowsWood(QRgb p) { return qRed(p) > 60 && qBlue(p) < 0.6 * qRed(p) && qGreen(p) < qRed(p); }
+
+// Some part of a model lies at the view's centre, lit: no channel as dark as the black between
+// the grid lines, and not the grid's grey.
+bool ShowsModel(QRgb p) {
+  return std::min({qRed(p), qGreen(p), qBlue(p)}) > 60 &&
+         !(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+}
+
 // The clip-choice dialog answered "Edit clip", as a user would.
 class EditClipAsk : public TFormAsk {
  public:
@@ -75,9 +105,7 @@ class WindowSceneTest : public QObject {
     QVERIFY(s.w.dialogs->messages.empty());
     QCOMPARE(s.view->Textures().Count(), std::size_t{1});
     const QRgb centre = s.CentrePixel();
-    QVERIFY2(
-        qRed(centre) > 60 && qBlue(centre) < 0.6 * qRed(centre) && qGreen(centre) < qRed(centre),
-        qPrintable(Describe(centre)));
+    QVERIFY2(ShowsWood(centre), qPrintable(Describe(centre)));
     QVERIFY(!s.view->Meshes().State().DrawFailed);
   }
 
@@ -103,6 +131,52 @@ class WindowSceneTest : public QObject {
     const QRgb centre = s.CentrePixel();
     QVERIFY2(qRed(centre) == qGreen(centre) && qGreen(centre) == qBlue(centre),
              qPrintable(Describe(centre)));
+  }
+
+  // The crate without texture coordinates is refused once, with its container named; the view
+  // goes on drawing, and the small crate of the same geometry, untextured, is drawn.
+  void aShapeWhoseArraysDoNotFitIsLeftOut() {
+    ShownSample s;
+    QVERIFY(s.Up());
+    const QString bad = WriteBadCrateFile(s.dir);
+    QVERIFY(!bad.isEmpty());
+    s.w->OpenDocument(bad);
+    s.w.dialogs->messages.clear();
+    s.Show("XShape [10]");
+    QCOMPARE(s.w.dialogs->Texts(),
+             QStringList{"XShape [10] \"Crate\" is not shown: it has 0 texture coordinates for "
+                         "24 vertices"});
+    QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QVERIFY(!s.Root());
+    s.CentrePixel();
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
+
+    s.w.dialogs->messages.clear();
+    s.Show("XShape [11]");
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    QVERIFY(s.Root());
+    const QRgb centre = s.CentrePixel();
+    QVERIFY2(ShowsModel(centre), qPrintable(Describe(centre)));
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
+  }
+
+  // A failed drawing stops the drawing of its document only: the next document opened is drawn,
+  // and selecting in it reports nothing.
+  void aDrawingFailureEndsWithItsDocument() {
+    ShownSample s;
+    QVERIFY(s.Up());
+    s.Show("XGraphSet [1]");
+    s.Root()->Children[0]->TexCoords1.resize(2);
+    s.CentrePixel();
+    QVERIFY(s.view->Meshes().State().DrawFailed);
+    s.w->OpenDocument(QString::fromStdString(s.dir.File("demo.zyp")));
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
+    s.w.dialogs->messages.clear();
+    s.Show("XGraphSet [1]");
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    const QRgb centre = s.CentrePixel();
+    QVERIFY2(ShowsWood(centre), qPrintable(Describe(centre)));
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
   }
 
   // In the animation editor a move drag of the sample's "Root" along X becomes keys of a new
