@@ -1012,6 +1012,21 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
     tree.ReplaceNode(*old, *copy);
     result.Renewed.emplace_back(old, copy);
   }
+  if (!fresh) {
+    // No node shows the container's fields (its type shows none, an image say, whose caption
+    // alone tells its size): one walk gives the caption its bytes make now. Its nodes go with the
+    // scratch tree, so the sites keep pointing where they did.
+    TClassNode* const sitesBefore = doc.QBBuilds.Node;
+    TClassTree scratch;
+    const TClassNode* built = AddClassTree(doc, container, scratch, nullptr, options);
+    doc.QBBuilds.Node = sitesBefore;
+    for (const TWalkError& e : scratch.Errors) result.Errors.push_back(e.Text());
+    if (built && built != &scratch.Root) {
+      caption = built->Caption();
+      image = built->ImageIndex;
+      fresh = true;
+    }
+  }
   for (TClassNode* old : nodes) {
     if (!old->BuiltChildren().empty() || !fresh || caption.empty()) continue;
     if (old->IsDeferred()) old->SetImage(image);
