@@ -39,6 +39,21 @@ struct ShownSample : Sample {
     const QImage picture = box->grabFramebuffer();
     return picture.pixel(picture.width() / 2, picture.height() / 2);
   }
+  // The share of the middle of the view (half its width and height) that shows a model: neither
+  // the black background nor the grey of the grid.
+  double ModelShare() {
+    const QImage picture = box->grabFramebuffer();
+    const int width = picture.width(), height = picture.height();
+    int model = 0, all = 0;
+    for (int y = height / 4; y < 3 * height / 4; ++y)
+      for (int x = width / 4; x < 3 * width / 4; ++x, ++all) {
+        const QRgb p = picture.pixel(x, y);
+        const int hi = std::max({qRed(p), qGreen(p), qBlue(p)});
+        const int lo = std::min({qRed(p), qGreen(p), qBlue(p)});
+        if (hi - lo > 8) ++model;
+      }
+    return all ? double(model) / all : 0;
+  }
 };
 
 QString Describe(QRgb p) { return QString("%1 %2 %3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); }
@@ -79,6 +94,28 @@ class WindowSceneTest : public QObject {
         qRed(centre) > 60 && qBlue(centre) < 0.6 * qRed(centre) && qGreen(centre) < qRed(centre),
         qPrintable(Describe(centre)));
     QVERIFY(!s.view->Meshes().State().DrawFailed);
+  }
+
+  // The 83-unit cube of another program's 3DS file comes in over the 1-unit crate: the view frames
+  // it and shows it, where the crate's framing would put the eye inside it with only the grid in
+  // sight. The same file again, once the user has panned the view away from the cube, frames it
+  // again: a model that came back at its size but out of sight is brought into it.
+  void anImportOfAnotherSizeIsShown() {
+    ShownSample s;
+    QVERIFY(s.Up());
+    s.Show("XShape [10]");
+    QVERIFY2(s.ModelShare() > 0.1, qPrintable(QString::number(s.ModelShare())));
+    s.w.dialogs->openAnswer =
+        QStringLiteral(DRAVIK_SHARED_DATA) + QStringLiteral("/3ds/cube_with_diffuse_texture.3DS");
+    s.w.Control<QPushButton>("Import3DS")->click();
+    QVERIFY(s.w->Doc().Containers[22]->OwnsData());
+    QVERIFY(s.w.scene->ViewCamera().Distance > 240);
+    QVERIFY2(s.ModelShare() > 0.3, qPrintable(QString::number(s.ModelShare())));
+
+    s.w.scene->ViewCamera().PanY += 1000;
+    QVERIFY2(s.ModelShare() < 0.01, qPrintable(QString::number(s.ModelShare())));
+    s.w.Control<QPushButton>("Import3DS")->click();
+    QVERIFY2(s.ModelShare() > 0.3, qPrintable(QString::number(s.ModelShare())));
   }
 
   // Once a node's faces named a corner its arrays lack, the view draws no nodes, and every
