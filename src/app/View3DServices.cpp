@@ -329,6 +329,10 @@ void T3DViewServices::RepaintNow() {
   if (box_) box_->repaint();
 }
 
+void T3DViewServices::EvaluateDrag() {
+  if (view_) view_->EvaluateFrame();
+}
+
 void T3DViewServices::ShowCaptionInStatus() {
   form_.SetStatusText(0, FromQString(form_.windowTitle()));
 }

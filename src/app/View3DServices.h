@@ -170,6 +170,7 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   std::uint32_t PickAt(int x, int y) override;
   void Repaint() override;
   void RepaintNow() override;
+  void EvaluateDrag() override;
   void ShowCaptionInStatus() override;
   void ClearEditorSelection() override;
   void ClearSelectedMesh() override;

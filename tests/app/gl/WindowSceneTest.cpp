@@ -143,8 +143,9 @@ class WindowSceneTest : public QObject {
   }
 
   // In the animation editor a move drag of the sample's "Root" along X becomes keys of a new
-  // "pos" X track, and the key it set, the second, is the selected one: red on the graph.
-  void aRecordedDragSelectsItsSecondKey() {
+  // "pos" X track, and the key it set, the second, is the selected one: red on the graph. A drag
+  // records where it ended even when no frame was drawn since its last move.
+  void aDragRecordsWhereItEndsAndSelectsItsKey() {
     ShownSample s;
     QVERIFY(s.Up());
     s.Show("XGraphSet [1]");
@@ -212,6 +213,35 @@ class WindowSceneTest : public QObject {
     QCOMPARE(track->Keys.size(), std::size_t{2});
     QVERIFY(track->Keys[1].Value != track->Keys[0].Value);
     QVERIFY(editor.SelectedKey == &track->Keys[1]);
+
+    // A quick drag: the press, two moves and the release elsewhere come with no frame between
+    // them. The key takes the value where the button went up.
+    s.box->grabFramebuffer();  // the manipulator where the user sees it
+    const float before = track->Keys[1].Value;
+    const TMatrix gizmo = state.GizmoMatrix;
+    const QPoint grip = pointerAt(gizmo, {0.6f * scale, 0, 0});
+    const QPoint end = pointerAt(gizmo, {1.5f * scale, 0, 0});
+    ViewMouse(s.box, QEvent::MouseMove, grip, Qt::NoButton, Qt::NoButton);
+    QCOMPARE(state.ActiveAxis, int{AxisX});
+    ViewMouse(s.box, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(state.Moving);
+    ViewMouse(s.box, QEvent::MouseMove, pointerAt(gizmo, {0.9f * scale, 0, 0}), Qt::NoButton,
+              Qt::LeftButton);
+    ViewMouse(s.box, QEvent::MouseMove, pointerAt(gizmo, {1.1f * scale, 0, 0}), Qt::NoButton,
+              Qt::LeftButton);
+    ViewMouse(s.box, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    track = clip->FindTrack("Root", MakeKeyType(kkPos, 0));
+    QVERIFY(track);
+    QCOMPARE(track->Keys.size(), std::size_t{2});
+    // Within two pixels' worth of the dragged distance.
+    const float dragged = 0.9f * scale;
+    const float pixel =
+        dragged / static_cast<float>(std::hypot(end.x() - grip.x(), end.y() - grip.y()));
+    QVERIFY2(std::fabs(track->Keys[1].Value - (before + dragged)) < 2 * pixel,
+             qPrintable(QString("%1 after %2, %3 wanted")
+                            .arg(track->Keys[1].Value)
+                            .arg(before)
+                            .arg(before + dragged)));
     s.w.Control<QToolButton>("EditAnim")->click();
   }
 
