@@ -69,8 +69,6 @@ const std::vector<TFileFilter>& OpenDialogFilters();
 std::optional<Edition> FilterEdition(int filterIndex);
 // The page a node's image index brings to the front; none when the page stays.
 std::optional<int> PageForImage(int imageIndex);
-// The camera that frames a scene of these bounds, starting from the camera as it is.
-TViewCamera FrameCamera(const TViewCamera& camera, const TBounds& bounds, bool editionQB);
 
 class TFormZyp : public QMainWindow, public TUiLinks {
   Q_OBJECT
@@ -153,8 +151,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // the vertex-colour import.
   void FreeScene();
   // Builds the scene of the container the dispatch showed last again from the bodies as they are
-  // now, after a command rewrote some; the camera stays where it is. Where that container has left
-  // the document, or no scene was shown, it frees the scene as FreeScene does.
+  // now, after a command rewrote some; the camera stays where it is while the rebuilt model is in
+  // sight at about its old size, else it is framed as a first show frames it, and Zoom Selected
+  // frames the rebuilt model (IPageServices::FrameRebuiltScene). Where that container has left the
+  // document, or no scene was shown, it frees the scene as FreeScene does.
   void ShowSceneAgain();
   // A full refresh (RefreshTrees) after a command that rewrote bodies of the shown model, keeping
   // what the user sees: the selection stays on the same container's node, the rows the user had
@@ -231,7 +231,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ResetForSelection();
   void DispatchContainer(TClassNode* node, TContainer* container);
   // Builds and shows a container's scene (the dispatch's steps from the build on); `frame` fits
-  // the camera to it.
+  // the camera to it, else the scene is a rebuild of the one shown (ShowSceneAgain).
   void ShowScene(TContainer& container, bool frame);
   void DisableSceneCommands();
   TContainer* FindAnimLibraryOwner(const TClassNode* node) const;

@@ -1,6 +1,4 @@
 // The node-selection dispatch: what selecting a class-tree node shows, plays, frames and enables.
-#include <algorithm>
-
 #include <QLabel>
 #include <QTabWidget>
 #include <QTreeView>
@@ -30,29 +28,6 @@ std::optional<int> PageForImage(int imageIndex) {
     case kImgSound: return kPageAudio;
     default: return std::nullopt;
   }
-}
-
-TViewCamera FrameCamera(const TViewCamera& camera, const TBounds& bounds, bool editionQB) {
-  TViewCamera framed = camera;
-  if (bounds.IsEmpty()) return framed;
-  framed.PanX = -(bounds.Max[0] + bounds.Min[0]) / 2;
-  framed.PanY = -(bounds.Max[1] + bounds.Min[1]) / 2;
-  framed.PanZ = -(bounds.Max[2] + bounds.Min[2]) / 2;
-  float extent = 0;
-  for (int i = 0; i < 3; ++i) extent = std::max(extent, bounds.Max[i] - bounds.Min[i]);
-  framed.Distance = 3 * extent;
-  framed.Pitch = -20;
-  framed.Fov = 35;
-  // A whole level: a fixed view from above instead of one that fits everything.
-  if (bounds.Max[0] > (editionQB ? 15000.0f : 9000.0f)) {
-    framed.PanX = 0;
-    framed.PanY = -86;
-    framed.PanZ = 0;
-    framed.Distance = 100;
-    framed.Pitch = 30;
-    framed.Fov = 90;
-  }
-  return framed;
 }
 
 TContainer* TFormZyp::FindAnimLibraryOwner(const TClassNode* node) const {
@@ -115,6 +90,8 @@ void TFormZyp::ShowScene(TContainer& container, bool frame) {
   imagePage.ClearPicture();
   view3D.ClearClipBox();
   pages_->FreeScene();
+  // The bounds of the model shown until now, which a rebuild of it is weighed against.
+  const TBounds shownBefore = view3D.SceneBounds;
   view3D.SceneBounds = TBounds{};
   pages_->ResetGraphDirty();
 
@@ -144,6 +121,7 @@ void TFormZyp::ShowScene(TContainer& container, bool frame) {
   if (!scene.HasScene) return;
   view3D.SceneBounds.Grow(scene.WorldBounds);
   if (frame) pages_->FrameScene(view3D.SceneBounds, doc_->IsQB());
+  else pages_->FrameRebuiltScene(shownBefore, view3D.SceneBounds, doc_->IsQB());
 }
 
 void TFormZyp::DisableSceneCommands() {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "scene/ViewCamera.h"
+#include "scene/ViewFraming.h"
 
 class QObject;
 
@@ -17,20 +17,6 @@ namespace dravik {
 class TClassNode;
 class TContainer;
 class TMesh;
-
-// An axis-aligned box; empty while any minimum lies above its maximum.
-struct TBounds {
-  float Min[3] = {1e34f, 1e34f, 1e34f};
-  float Max[3] = {-1e34f, -1e34f, -1e34f};
-
-  bool IsEmpty() const { return Min[0] > Max[0] || Min[1] > Max[1] || Min[2] > Max[2]; }
-  void Grow(const TBounds& other) {
-    for (int i = 0; i < 3; ++i) {
-      if (other.Min[i] < Min[i]) Min[i] = other.Min[i];
-      if (other.Max[i] > Max[i]) Max[i] = other.Max[i];
-    }
-  }
-};
 
 // What building the scene of a container found.
 struct TSceneBuild {
@@ -103,6 +89,16 @@ class IPageServices {
   // Fits the view's camera to a scene of these bounds and keeps the framing as the home camera.
   virtual void FrameScene(const TBounds& bounds, bool editionQB) {
     (void)bounds;
+    (void)editionQB;
+  }
+  // The shown scene was built again from rewritten bodies, its bounds going from `before` to
+  // `after`: the camera stays where the user put it while the rebuilt model is in sight at about
+  // its old size (CameraKeepsRebuiltScene), else it is framed as FrameScene frames a scene; the
+  // home camera becomes the framing of `after` either way, so Zoom Selected frames the rebuilt
+  // model.
+  virtual void FrameRebuiltScene(const TBounds& before, const TBounds& after, bool editionQB) {
+    (void)before;
+    (void)after;
     (void)editionQB;
   }
 

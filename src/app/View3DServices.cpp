@@ -329,6 +329,10 @@ void T3DViewServices::RepaintNow() {
   if (box_) box_->repaint();
 }
 
+void T3DViewServices::EvaluateDrag() {
+  if (view_) view_->EvaluateFrame();
+}
+
 void T3DViewServices::ShowCaptionInStatus() {
   form_.SetStatusText(0, FromQString(form_.windowTitle()));
 }
@@ -397,7 +401,12 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
   TTextureUploads unused;
   TTextureUploads& textures = view_ ? view_->TextureQueue() : unused;
   host_.Forget();
+  // A collision mesh's reader frames the camera it is given on the mesh alone. The window frames
+  // the whole scene after the build, or keeps the user's camera on a rebuilt model, and a build
+  // that fails leaves the camera where it was.
+  const TViewCamera camera = ViewCamera();
   const TMeshBuild built = dravik::BuildMesh(doc, *scene_, host_, textures, container, &animation_);
+  ViewCamera() = camera;
   animation_.AnimPresent = built.AnimPresent;
   if (view_) {
     TMeshDraw& meshes = view_->Meshes();
@@ -432,6 +441,16 @@ void T3DViewServices::FrameScene(const TBounds& bounds, bool editionQB) {
   TViewCamera& camera = ViewCamera();
   camera = FrameCamera(camera, bounds, editionQB);
   HomeCamera() = camera;
+  if (view_) view_->Repaint();
+}
+
+void T3DViewServices::FrameRebuiltScene(const TBounds& before, const TBounds& after,
+                                        bool editionQB) {
+  TViewState& state = ViewState();
+  const TViewCamera framed = FrameCamera(state.ViewCamera, after, editionQB);
+  if (!CameraKeepsRebuiltScene(before, after, state.ViewCamera, state.ViewWidth, state.ViewHeight))
+    state.ViewCamera = framed;
+  state.HomeCamera = framed;
   if (view_) view_->Repaint();
 }
 
