@@ -14,8 +14,8 @@
 //   zypdump --help
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
-// a level, with a line "error: <message>" where the walk met an error; the walk's messages, each
-// with its reason, go to standard error as the window shows them.
+// a level, with a line "error: <message>" where the walk met an error; the walk's messages go to
+// standard error as the window shows them, each with the file and its reason on a second line.
 // With --bank it prints the tree the window shows for a sound bank in the same way: a .sob
 // collection (with its .sab bank beside it) by its extension, any other file as an FSB bank.
 // With --image it writes the picture of image container ID to OUT as the TGA export does.
@@ -42,10 +42,11 @@
 // and so is a file name (FILE, IN or OUT) that is empty or starts with "-": that is an option, or a
 // mistake, never the name of a file to read or write.
 // With --help or -h it prints this usage to standard output and ends with 0.
-// Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
-// reason on a second line, goes to standard error; what was loaded is still printed) or kept bytes
-// after the last container (the message says how many and where; --resave writes them back), or
-// when memory ran out part-way (the message says so), 2 for bad arguments or an unreadable file.
+// Exit status: 0 after a clean load, 1 when the load reported an error (the message, with the file
+// and the reason on a second line, goes to standard error; what was loaded is still printed) or
+// kept bytes after the last container (the message names the file and says how many and where;
+// --resave writes them back), or when memory ran out part-way (the message says so), 2 for bad
+// arguments, an unreadable file or one that is not a container file (the message names it).
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +126,13 @@ class StderrLinks : public TUiLinks {
     std::cerr << text << "\n";
   }
 };
+
+// The walk's errors as the window shows them, each naming the file on the line under its first.
+void PrintWalkErrors(const TClassTree& tree, const std::string& file) {
+  const std::string in = Format("In \"%s\"", {FileNameOnly(file)});
+  for (const TWalkError& e : tree.Errors)
+    std::cerr << WithReason(e.Message, e.Reason.empty() ? in + "." : in + ": " + e.Reason) << "\n";
+}
 
 void PrintUsage(std::ostream& out) {
   out << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE\n"
@@ -454,7 +462,7 @@ int Run(int argc, char** argv) {
   if (tree) {
     TClassTree classTree;
     StreamClassTree(doc, doc.Root, classTree, std::cout);
-    ShowWalkErrors(classTree, links);
+    PrintWalkErrors(classTree, file);
   } else {
     Print(doc);
   }

@@ -13,6 +13,7 @@
 #include <QModelIndex>
 #include <QStringList>
 
+#include "app/MessageReport.h"
 #include "app/PageServices.h"
 #include "app/Resources.h"
 #include "app/dialogs/FormDialogs.h"
@@ -185,6 +186,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
 
   // ---- UiLinks ----
   // Shows a message box over the window: where the window and its pages report to the user.
+  // While a command gathers its messages (TGathering), the message joins the command's one box.
   void Message(const QString& text, const QString& caption, TMessageIcon icon);
   // The hidden label under the edition buttons, which the image commands fill with the image's
   // facts.
@@ -214,6 +216,24 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Gathers the messages of one command (an open, a refresh of the trees, the scene of one
+  // selection) into one box, shown when the command ends. Made while another command gathers
+  // (a refresh inside an open), it adds to that command's box.
+  class TGathering {
+   public:
+    explicit TGathering(TFormZyp& form);
+    ~TGathering();
+    TGathering(const TGathering&) = delete;
+    TGathering& operator=(const TGathering&) = delete;
+    // The report the messages go to: this command's, or the one it is part of.
+    TMessageReport& Report() { return *form_.report_; }
+
+   private:
+    TFormZyp& form_;
+    std::unique_ptr<TMessageReport> own_;  // none when the command is part of another
+    int exceptions_;
+  };
+
   // Layout, one builder per area.
   void BuildForm();
   QWidget* BuildLeftColumn();
@@ -269,6 +289,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TClassTree classTree_;
   TWalkOptions walkOptions_;
   std::unique_ptr<IFormDialogs> dialogs_;
+  TMessageReport* report_ = nullptr;  // the messages gathered for the command running
   std::unique_ptr<IPageServices> pages_;
   TContainerRef shownScene_;  // the container whose scene the dispatch built last
   TClassTreeModel* classModel_ = nullptr;

@@ -51,6 +51,8 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
   // The rebuild of the tree selects its first node while the tree is hidden: the pages keep
   // what they show until the user picks a node.
   if (!node || ClassTree->isHidden()) return;
+  // What showing the node reports (the scene's build above all) comes in one box.
+  TGathering gathering(*this);
   TContainer* container = node->AsContainer();
   ResetForSelection();
   if (PageControl1->currentIndex() != kPageHex)

@@ -81,6 +81,7 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
     }
   }
   if (reselect) SelectClassNode(classModel_->IndexOf(reselect));
+  TGathering gathering(*this);
   for (const std::string& e : rebuilt.Errors) ShowMessage(e, kCaptionError);
 }
 

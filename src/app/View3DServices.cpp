@@ -91,8 +91,8 @@ T3DViewServices::T3DViewServices(TFormZyp& form, std::unique_ptr<IPageServices> 
     view_ = std::make_unique<T3DView>(*box_, animation_);
     view_->FrameInputs = [this] { return ReadButtons(); };
     view_->ShowError = [this](const std::string& message) {
-      form_.Dialogs().Message(&form_, QString::fromUtf8(message.c_str()),
-                              QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+      form_.Message(QString::fromUtf8(message.c_str()), QString::fromLatin1(kCaptionError),
+                    TMessageIcon::Error);
     };
   }
   navigator_ = std::make_unique<TViewNavigator>(ViewState(), static_cast<INavigationHost&>(*this),
@@ -416,8 +416,8 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
     view_->Repaint();
   }
   if (!built.Error.empty())
-    form_.Dialogs().Message(&form_, QString::fromUtf8(built.Error.c_str()),
-                            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    form_.Message(QString::fromUtf8(built.Error.c_str()), QString::fromLatin1(kCaptionError),
+                  TMessageIcon::Error);
 
   TSceneBuild out;
   out.HasScene = built.HasScene;

@@ -523,8 +523,10 @@ class TWalkSession {
     return Tree.NodesMade() - startNodes_ > Options.nodeBudget ||
            HeldBytes() - startBytes_ > Options.byteBudget;
   }
-  void Record(TClassNode* parent, std::string message, std::string reason = {}) {
-    Tree.AddError({parent, parent->BuiltChildren().size(), std::move(message), std::move(reason)});
+  void Record(TClassNode* parent, std::string message, std::string reason = {},
+              bool readPastEnd = false) {
+    Tree.AddError({parent, parent->BuiltChildren().size(), std::move(message), std::move(reason),
+                   readPastEnd});
   }
   bool OnPath(const TContainer* c) const {
     for (const TFrame& f : path_)
@@ -810,7 +812,7 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
     Record(
         at,
         Format("Error \"%s\" in AddClassTree() on %s ", {ErrorClassName(e), ContainerCaption(*c)}),
-        ErrorReason(e));
+        ErrorReason(e), dynamic_cast<const EReadError*>(&e) != nullptr);
   }
   const TFrame frame = path_.back();
   path_.pop_back();

@@ -190,6 +190,9 @@ struct TWalkError {
   std::size_t ChildIndex = 0;
   std::string Message;
   std::string Reason;  // what failed and where in the body, when an exception said so
+  // The script read past the end of the container's bytes, as a body laid out for another
+  // edition does.
+  bool ReadPastEnd = false;
 
   // The message as shown: the reason, when there is one, on a second line.
   std::string Text() const { return WithReason(Message, Reason); }
