@@ -14,8 +14,8 @@
 //   zypdump --help
 //
 // With --tree it prints the class tree of the root instead, one node a line, indented two spaces
-// a level, with a line "error: <message>" where the walk met an error; the walk's messages, each
-// with its reason, go to standard error as the window shows them.
+// a level, with a line "error: <message>" where the walk met an error; the walk's messages go to
+// standard error as the window shows them, each with the file and its reason on a second line.
 // With --bank it prints the tree the window shows for a sound bank in the same way: a .sob
 // collection (with its .sab bank beside it) by its extension, any other file as an FSB bank.
 // With --image it writes the picture of image container ID to OUT as the TGA export does.
@@ -26,8 +26,9 @@
 // With --mesh it builds the scene of container ID as selecting it in the window does (after the
 // class tree of the root has filled every container's links) and prints the node tree, one node a
 // line indented two spaces a level ("KIND \"Name\" #Id v=VERTICES f=FACES tex=TEXTURE box=..."),
-// then the flags, the clip names, the current image and the textures queued for upload; it ends
-// with 1 when the build stopped at an error (printed as "error: ...").
+// then the flags, the clip names, the current image, the nodes left out ("refused: ...") and the
+// textures queued for upload; it ends with 1 when the build stopped at an error (printed as
+// "error: ...").
 // With --export-zyp3d and --export-3ds it builds the scene of container ID as --mesh does and
 // writes its root node as "Export Zyp3D" and "Export 3DS" do, textures beside OUT. With
 // --import-zyp3d it reads model file IN and, when its tree equals the structure tree of container
@@ -41,10 +42,11 @@
 // and so is a file name (FILE, IN or OUT) that is empty or starts with "-": that is an option, or a
 // mistake, never the name of a file to read or write.
 // With --help or -h it prints this usage to standard output and ends with 0.
-// Exit status: 0 after a clean load, 1 when the load reported an error (the message, with its
-// reason on a second line, goes to standard error; what was loaded is still printed) or kept bytes
-// after the last container (the message says how many and where; --resave writes them back), or
-// when memory ran out part-way (the message says so), 2 for bad arguments or an unreadable file.
+// Exit status: 0 after a clean load, 1 when the load reported an error (the message, with the file
+// and the reason on a second line, goes to standard error; what was loaded is still printed) or
+// kept bytes after the last container (the message names the file and says how many and where;
+// --resave writes them back), or when memory ran out part-way (the message says so), 2 for bad
+// arguments, an unreadable file or one that is not a container file (the message names it).
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,6 +126,13 @@ class StderrLinks : public TUiLinks {
     std::cerr << text << "\n";
   }
 };
+
+// The walk's errors as the window shows them, each naming the file on the line under its first.
+void PrintWalkErrors(const TClassTree& tree, const std::string& file) {
+  const std::string in = Format("In \"%s\"", {FileNameOnly(file)});
+  for (const TWalkError& e : tree.Errors)
+    std::cerr << WithReason(e.Message, e.Reason.empty() ? in + "." : in + ": " + e.Reason) << "\n";
+}
 
 void PrintUsage(std::ostream& out) {
   out << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE\n"
@@ -279,6 +288,7 @@ int DumpMesh(TZyp& doc, const std::string& id) {
     std::cout << "\n";
   }
   if (host.CurrentImage) std::cout << Format("current image %d\n", {host.CurrentImage->Id});
+  for (const std::string& refusal : host.Refusals) std::cout << "refused: " << refusal << "\n";
   for (const TTextureUpload& t : textures.Pending())
     std::cout << Format("texture %d %s %dx%d levels=%d %s\n",
                         {t.Name, TexelFormatName(t.Format), t.Width(), t.Height(), t.Levels.size(),
@@ -316,6 +326,7 @@ int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
   TTextureUploads textures;
   TWindowlessMeshHost host(container);
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
+  for (const std::string& refusal : host.Refusals) std::cerr << refusal << "\n";
   if (!build.Error.empty() || !root.Mesh()) {
     std::cerr << (build.Error.empty() ? "container " + id + " builds no scene" : build.Error)
               << "\n";
@@ -451,7 +462,7 @@ int Run(int argc, char** argv) {
   if (tree) {
     TClassTree classTree;
     StreamClassTree(doc, doc.Root, classTree, std::cout);
-    ShowWalkErrors(classTree, links);
+    PrintWalkErrors(classTree, file);
   } else {
     Print(doc);
   }

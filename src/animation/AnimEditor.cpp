@@ -578,9 +578,7 @@ void TAnimEditor::ComputeGraph(const TGraphLayout& layout) {
     TGraphCurve curve;
     curve.Pen = TrackPenColor(j);
     points.clear();
-    for (const TAnimKey& key : track.Keys)
-      points.push_back(KeyPixel(layout.GraphLeft, layout.GraphTop, layout.XScale, layout.YScale,
-                                maxHeight, key));
+    for (const TAnimKey& key : track.Keys) points.push_back(KeyPixel(layout, maxHeight, key));
     for (std::size_t k = 0; k + 1 < points.size(); ++k)
       curve.Segments.push_back(
           CurveSegment(points[k], points[k + 1], track.Keys[k], track.Keys[k + 1]));

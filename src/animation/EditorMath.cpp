@@ -47,8 +47,8 @@ TDivisions TimeDivisions(int clientRight) {
   }
 }
 
-TDivisions ValueDivisions(int graphBottom) {
-  const int span = graphBottom - kGraphTop;
+TDivisions ValueDivisions(int span) {
+  span = std::max(span, 0);
   int m = 10;
   for (;;) {
     const int py = span / m;
@@ -64,6 +64,14 @@ float PixelScale(float pixels, float unitsPerDivision) {
   const float scale = pixels / unitsPerDivision;
   return std::isfinite(scale) ? scale : 0;
 }
+
+// The distance of the value axis's ends from the graph's top and bottom: a value label is drawn
+// centred on its row, a key's mark reaches 3 pixels round its key, and the line above the time
+// labels takes the graph's last pixel row.
+int ValueMargin(int textHeight) {
+  const int labelBelowRow = textHeight - textHeight / 2;
+  return std::max(labelBelowRow, 3) + 1;
+}
 }  // namespace
 
 TGraphLayout GraphLayout(int clientWidth, int clientHeight, int textHeight,
@@ -73,7 +81,9 @@ TGraphLayout GraphLayout(int clientWidth, int clientHeight, int textHeight,
   l.ClientHeight = clientHeight;
   l.GraphBottom = clientHeight - textHeight - 2;
   l.Time = TimeDivisions(clientWidth);
-  l.Value = ValueDivisions(l.GraphBottom);
+  const int margin = ValueMargin(textHeight);
+  l.ValueTop = kGraphTop + margin;
+  l.Value = ValueDivisions(l.GraphBottom - margin - l.ValueTop);
   l.TimeStep = (area.MaxWidth() - area.MinWidth()) / static_cast<float>(l.Time.Count);
   l.ValueStep = (area.MaxHeight() - area.MinHeight()) / static_cast<float>(l.Value.Count);
   l.XScale = PixelScale(static_cast<float>(10 * l.Time.Pixels), l.TimeStep);
@@ -93,7 +103,7 @@ float PanelTimeAt(const TGraphLayout& layout, int x) {
 
 float PanelValueAt(const TGraphLayout& layout, const TSingleRectPers& area, int y) {
   if (layout.YScale == 0) return 0;
-  return area.MaxHeight() - static_cast<float>(y - kGraphTop) / layout.YScale;
+  return area.MaxHeight() - static_cast<float>(y - layout.ValueTop) / layout.YScale;
 }
 
 float SliderTimeAt(const TGraphLayout& layout, const TSingleRectPers& area, int x) {
@@ -109,11 +119,11 @@ int SliderX(const TGraphLayout& layout, float slider) {
 
 // ---- Curves and key marks -----------------------------------------------------------------------
 
-TPixel KeyPixel(int graphLeft, int graphTop, float xDiv, float yDiv, float maxHeight,
-                const TAnimKey& key) {
-  const double x = static_cast<double>(xDiv) * key.Time;
-  const double y = static_cast<double>(yDiv) * maxHeight - static_cast<double>(yDiv) * key.Value;
-  return {graphLeft + NearestPixel(x), graphTop + NearestPixel(y)};
+TPixel KeyPixel(const TGraphLayout& layout, float maxHeight, const TAnimKey& key) {
+  const double x = static_cast<double>(layout.XScale) * key.Time;
+  const double yScale = layout.YScale;
+  const double y = yScale * maxHeight - yScale * key.Value;
+  return {layout.GraphLeft + NearestPixel(x), layout.ValueTop + NearestPixel(y)};
 }
 
 TCurveSegment CurveSegment(TPixel p0, TPixel p1, const TAnimKey& key0, const TAnimKey& key1) {

@@ -58,15 +58,19 @@ struct TDivisions {
 // The time divisions of a panel whose client area ends at `clientRight`: minor ticks 6 to 8
 // pixels apart where the width allows.
 TDivisions TimeDivisions(int clientRight);
-// The value divisions of a graph whose bottom is at `graphBottom`: rows 20 to 30 pixels apart
-// where the height allows.
-TDivisions ValueDivisions(int graphBottom);
+// The value divisions of a value axis `span` pixels high: rows 20 to 30 pixels apart where the
+// height allows; rows of no height when the span is below 0.
+TDivisions ValueDivisions(int span);
 
 // Everything a paint of the panel computes before it draws.
 struct TGraphLayout {
   int GraphLeft = kGraphLeft, GraphTop = kGraphTop, GraphRight = 0;
   int GraphBottom = 0;   // GB: the top of the time-label strip
   int ClientHeight = 0;  // the panel's; GraphRight is its width
+  // The value axis: MaxHeight lies at ValueTop and MinHeight Value.Count rows below it. A margin
+  // at either end keeps the whole value range above the time labels, far enough in that a key's
+  // mark and a value label at either end are whole.
+  int ValueTop = kGraphTop;
   TDivisions Time, Value;
   float TimeStep = 0;   // seconds per time division
   float ValueStep = 0;  // value units per row
@@ -102,9 +106,9 @@ struct TPixelRect {
   friend bool operator==(const TPixelRect&, const TPixelRect&) = default;
 };
 
-// Where a key is drawn: G.Left + nearest(xDiv Time), G.Top + nearest(yDiv maxHeight - yDiv Value).
-TPixel KeyPixel(int graphLeft, int graphTop, float xDiv, float yDiv, float maxHeight,
-                const TAnimKey& key);
+// Where a key is drawn: GraphLeft + nearest(XScale Time),
+// ValueTop + nearest(YScale maxHeight - YScale Value). PanelTimeAt and PanelValueAt map back.
+TPixel KeyPixel(const TGraphLayout& layout, float maxHeight, const TAnimKey& key);
 // One cubic segment from p0 to p1: the evaluation's handle rule applied in pixels.
 struct TCurveSegment {
   TPixel P0, C1, C2, P1;

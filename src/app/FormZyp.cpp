@@ -1,5 +1,8 @@
 #include "app/FormZyp.h"
 
+#include <algorithm>
+#include <exception>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -220,7 +223,24 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
 // ---- UiLinks -------------------------------------------------------------------------------------
 
 void TFormZyp::Message(const QString& text, const QString& caption, TMessageIcon icon) {
-  dialogs_->Message(this, text, caption, icon);
+  if (report_) report_->Add(text, caption, icon);
+  else dialogs_->Message(this, text, caption, icon);
+}
+
+TFormZyp::TGathering::TGathering(TFormZyp& form)
+    : form_(form), exceptions_(std::uncaught_exceptions()) {
+  if (form_.report_) return;
+  own_ = std::make_unique<TMessageReport>();
+  form_.report_ = own_.get();
+}
+
+TFormZyp::TGathering::~TGathering() {
+  if (!own_) return;
+  form_.report_ = nullptr;
+  // A command that an exception stops (memory ran out) reports only that.
+  if (std::uncaught_exceptions() > exceptions_ || own_->Empty()) return;
+  const TMessageReport::TBox box = own_->Box();
+  form_.dialogs_->Report(&form_, box.Text, box.Details, box.Caption, box.Icon);
 }
 
 void TFormZyp::ShowMessage(const std::string& text, const std::string& caption) {
@@ -302,13 +322,20 @@ void TFormZyp::SelectEdition(Edition edition) { EditionButton(edition)->setCheck
 // ---- Opening and saving --------------------------------------------------------------------------
 
 void TFormZyp::OpenDocument(const QString& path) {
+  const std::string fileName = EncodeFileName(path);
   // The file as it is before the read: a save over it asks first once it has changed since.
-  const std::optional<TFileIdentity> identity = FileIdentityOf(EncodeFileName(path));
+  const std::optional<TFileIdentity> identity = FileIdentityOf(fileName);
 
+  // What the open reports, from the load to the containers nothing reaches, comes in one box
+  // that names the file.
+  TGathering gathering(*this);
+  TMessageReport& report = gathering.Report();
+  report.SetFile(ToQString(FileNameOnly(fileName)));
+  const Edition edition = SelectedEdition();
   std::string caption;
   bool complete = false;
   try {
-    complete = doc_->LoadZypFileName(EncodeFileName(path), SelectedEdition(), caption, true, *this);
+    complete = doc_->LoadZypFileName(fileName, edition, caption, true, *this);
   } catch (const EFileError& e) {
     // Nothing was read: the open document stays as it was (its edition too), and so does
     // everything showing it.
@@ -320,7 +347,7 @@ void TFormZyp::OpenDocument(const QString& path) {
                                  ErrorReason(e))),
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     complete = false;
-    caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(EncodeFileName(path))});
+    caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
   }
 
   // The 3D page starts afresh, as at start-up: an animation editor still open lets go of the clips
@@ -340,7 +367,6 @@ void TFormZyp::OpenDocument(const QString& path) {
   imageViewPage_->SetCurrentImage(nullptr);
   pages_->DocumentOpened();
   shownScene_.Reset();
-  doc_->QBBuilds = TQBBuilds{};
   imageViewPage_->UVData = TUVData{};
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
@@ -350,6 +376,15 @@ void TFormZyp::OpenDocument(const QString& path) {
   unsavedEdits_ = false;
   ButSaveZyp->setEnabled(false);
   RememberDocumentFile(path, identity);
+
+  // Records that run past their ends and bytes left after the last one are what reading a file
+  // with another edition's layouts gives.
+  const bool misread = !doc_->TrailingBytes().empty() || doc_->ContainersMisread() ||
+                       std::any_of(classTree_.Errors.begin(), classTree_.Errors.end(),
+                                   [](const TWalkError& e) { return e.ReadPastEnd; });
+  if (misread)
+    report.SetNote(QStringLiteral("The file was read as edition %1; another edition may fit it.")
+                       .arg(EditionButton(edition)->text()));
 }
 
 void TFormZyp::Button1Click() {
@@ -485,6 +520,7 @@ void TFormZyp::SanitizeFileName(QString& name) {
 // ---- Trees ---------------------------------------------------------------------------------------
 
 void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
+  TGathering gathering(*this);
   if (rebuildTypes) {
     TreeRebuilding = true;
     dravik::TypeTree rebuilt = doc_->ReBuildTypeTree(*this);
@@ -551,6 +587,8 @@ void TFormZyp::ClearClassTree() {
 }
 
 void TFormZyp::RebuildClassTree(TContainer* container) {
+  // The walk's errors and the containers it never reached, in one box.
+  TGathering gathering(*this);
   // The walk reads the sites again from their container.
   StoreChangedSites(false);
   ClassTree->hide();

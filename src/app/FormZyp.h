@@ -13,6 +13,7 @@
 #include <QModelIndex>
 #include <QStringList>
 
+#include "app/MessageReport.h"
 #include "app/PageServices.h"
 #include "app/Resources.h"
 #include "app/dialogs/FormDialogs.h"
@@ -70,8 +71,6 @@ const std::vector<TFileFilter>& OpenDialogFilters();
 std::optional<Edition> FilterEdition(int filterIndex);
 // The page a node's image index brings to the front; none when the page stays.
 std::optional<int> PageForImage(int imageIndex);
-// The camera that frames a scene of these bounds, starting from the camera as it is.
-TViewCamera FrameCamera(const TViewCamera& camera, const TBounds& bounds, bool editionQB);
 
 class TFormZyp : public QMainWindow, public TUiLinks {
   Q_OBJECT
@@ -171,8 +170,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // the vertex-colour import.
   void FreeScene();
   // Builds the scene of the container the dispatch showed last again from the bodies as they are
-  // now, after a command rewrote some; the camera stays where it is. Where that container has left
-  // the document, or no scene was shown, it frees the scene as FreeScene does.
+  // now, after a command rewrote some; the camera stays where it is while the rebuilt model is in
+  // sight at about its old size, else it is framed as a first show frames it, and Zoom Selected
+  // frames the rebuilt model (IPageServices::FrameRebuiltScene). Where that container has left the
+  // document, or no scene was shown, it frees the scene as FreeScene does.
   void ShowSceneAgain();
   // A full refresh (RefreshTrees) after a command that rewrote bodies of the shown model, keeping
   // what the user sees: the selection stays on the same container's node, the rows the user had
@@ -203,6 +204,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
 
   // ---- UiLinks ----
   // Shows a message box over the window: where the window and its pages report to the user.
+  // While a command gathers its messages (TGathering), the message joins the command's one box.
   void Message(const QString& text, const QString& caption, TMessageIcon icon);
   // The hidden label under the edition buttons, which the image commands fill with the image's
   // facts.
@@ -234,6 +236,24 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Gathers the messages of one command (an open, a refresh of the trees, the scene of one
+  // selection) into one box, shown when the command ends. Made while another command gathers
+  // (a refresh inside an open), it adds to that command's box.
+  class TGathering {
+   public:
+    explicit TGathering(TFormZyp& form);
+    ~TGathering();
+    TGathering(const TGathering&) = delete;
+    TGathering& operator=(const TGathering&) = delete;
+    // The report the messages go to: this command's, or the one it is part of.
+    TMessageReport& Report() { return *form_.report_; }
+
+   private:
+    TFormZyp& form_;
+    std::unique_ptr<TMessageReport> own_;  // none when the command is part of another
+    int exceptions_;
+  };
+
   // Layout, one builder per area.
   void BuildForm();
   QWidget* BuildLeftColumn();
@@ -257,7 +277,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ResetForSelection();
   void DispatchContainer(TClassNode* node, TContainer* container);
   // Builds and shows a container's scene (the dispatch's steps from the build on); `frame` fits
-  // the camera to it.
+  // the camera to it, else the scene is a rebuild of the one shown (ShowSceneAgain).
   void ShowScene(TContainer& container, bool frame);
   void DisableSceneCommands();
   TContainer* FindAnimLibraryOwner(const TClassNode* node) const;
@@ -295,6 +315,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TClassTree classTree_;
   TWalkOptions walkOptions_;
   std::unique_ptr<IFormDialogs> dialogs_;
+  TMessageReport* report_ = nullptr;  // the messages gathered for the command running
   std::unique_ptr<IPageServices> pages_;
   TContainerRef shownScene_;   // the container whose scene the dispatch built last
   bool unsavedEdits_ = false;  // an edit since the last open or save

@@ -1,6 +1,4 @@
 // The node-selection dispatch: what selecting a class-tree node shows, plays, frames and enables.
-#include <algorithm>
-
 #include <QLabel>
 #include <QTabWidget>
 #include <QTreeView>
@@ -32,29 +30,6 @@ std::optional<int> PageForImage(int imageIndex) {
   }
 }
 
-TViewCamera FrameCamera(const TViewCamera& camera, const TBounds& bounds, bool editionQB) {
-  TViewCamera framed = camera;
-  if (bounds.IsEmpty()) return framed;
-  framed.PanX = -(bounds.Max[0] + bounds.Min[0]) / 2;
-  framed.PanY = -(bounds.Max[1] + bounds.Min[1]) / 2;
-  framed.PanZ = -(bounds.Max[2] + bounds.Min[2]) / 2;
-  float extent = 0;
-  for (int i = 0; i < 3; ++i) extent = std::max(extent, bounds.Max[i] - bounds.Min[i]);
-  framed.Distance = 3 * extent;
-  framed.Pitch = -20;
-  framed.Fov = 35;
-  // A whole level: a fixed view from above instead of one that fits everything.
-  if (bounds.Max[0] > (editionQB ? 15000.0f : 9000.0f)) {
-    framed.PanX = 0;
-    framed.PanY = -86;
-    framed.PanZ = 0;
-    framed.Distance = 100;
-    framed.Pitch = 30;
-    framed.Fov = 90;
-  }
-  return framed;
-}
-
 TContainer* TFormZyp::FindAnimLibraryOwner(const TClassNode* node) const {
   const TClassNode* top = &classTree_.Root;
   for (const TClassNode* n = node; n && n != top && n->Parent && n->Parent != top; n = n->Parent) {
@@ -76,6 +51,8 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
   // The rebuild of the tree selects its first node while the tree is hidden: the pages keep
   // what they show until the user picks a node.
   if (!node || ClassTree->isHidden()) return;
+  // What showing the node reports (the scene's build above all) comes in one box.
+  TGathering gathering(*this);
   TContainer* container = node->AsContainer();
   ResetForSelection();
   if (PageControl1->currentIndex() != kPageHex)
@@ -115,6 +92,8 @@ void TFormZyp::ShowScene(TContainer& container, bool frame) {
   imagePage.ClearPicture();
   view3D.ClearClipBox();
   pages_->FreeScene();
+  // The bounds of the model shown until now, which a rebuild of it is weighed against.
+  const TBounds shownBefore = view3D.SceneBounds;
   view3D.SceneBounds = TBounds{};
   pages_->ResetGraphDirty();
 
@@ -144,6 +123,7 @@ void TFormZyp::ShowScene(TContainer& container, bool frame) {
   if (!scene.HasScene) return;
   view3D.SceneBounds.Grow(scene.WorldBounds);
   if (frame) pages_->FrameScene(view3D.SceneBounds, doc_->IsQB());
+  else pages_->FrameRebuiltScene(shownBefore, view3D.SceneBounds, doc_->IsQB());
 }
 
 void TFormZyp::DisableSceneCommands() {

@@ -115,6 +115,9 @@ QWidget* TFormZyp::BuildLeftColumn() {
   auto* searchRow = new QHBoxLayout;
   auto* searchLabel = Label("SearchLabel", QStringLiteral("Search:"));
   Search = Named(new QLineEdit, "Search");
+  // Room for a few words also beside the type tree: the column, and with it the window, widens
+  // rather than squeeze the field.
+  Search->setMinimumWidth(120);
   searchLabel->setBuddy(Search);
   FindText = Button("FindText", QStringLiteral("Find"));
   FindText->setAutoDefault(false);

@@ -1,6 +1,7 @@
 // The rebuild of an edited container's class-tree nodes in place, after "Change value", the array
 // commands, an image import and the write-back of the building sites; and the full refresh that
-// keeps the selection and the expanded rows, after the imports that rewrite the shown model.
+// keeps the selection and the expanded rows, after the imports that rewrite the shown model and
+// after a string-table edit.
 #include <algorithm>
 #include <unordered_set>
 
@@ -79,6 +80,7 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
     }
   }
   if (reselect) SelectClassNode(classModel_->IndexOf(reselect));
+  TGathering gathering(*this);
   for (const std::string& e : rebuilt.Errors) ShowMessage(e, kCaptionError);
 }
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "scene/ViewCamera.h"
+#include "scene/ViewFraming.h"
 
 class QObject;
 
@@ -17,20 +17,6 @@ namespace dravik {
 class TClassNode;
 class TContainer;
 class TMesh;
-
-// An axis-aligned box; empty while any minimum lies above its maximum.
-struct TBounds {
-  float Min[3] = {1e34f, 1e34f, 1e34f};
-  float Max[3] = {-1e34f, -1e34f, -1e34f};
-
-  bool IsEmpty() const { return Min[0] > Max[0] || Min[1] > Max[1] || Min[2] > Max[2]; }
-  void Grow(const TBounds& other) {
-    for (int i = 0; i < 3; ++i) {
-      if (other.Min[i] < Min[i]) Min[i] = other.Min[i];
-      if (other.Max[i] > Max[i]) Max[i] = other.Max[i];
-    }
-  }
-};
 
 // What building the scene of a container found.
 struct TSceneBuild {
@@ -69,7 +55,7 @@ class IPageServices {
 
   // ---- Opening ----
   virtual void StopSound() {}
-  // Another document is open: the scene and the textures of the last one go.
+  // Another document is open: the scene, the textures and a drawing failure of the last one go.
   virtual void DocumentOpened() {}
 
   // ---- Leaving the document ----
@@ -93,7 +79,8 @@ class IPageServices {
     return false;
   }
   virtual void FreeScene() {}
-  // A drawing of the scene failed earlier (the 3D view then draws no scene nodes).
+  // A drawing of the scene failed earlier in this document (the 3D view then draws no scene
+  // nodes).
   virtual bool DrawFailed() const { return false; }
   virtual void ResetGraphDirty() {}
   // Builds the scene of a container: the scene root, the clip box and the image preview; the image
@@ -113,6 +100,16 @@ class IPageServices {
   // Fits the view's camera to a scene of these bounds and keeps the framing as the home camera.
   virtual void FrameScene(const TBounds& bounds, bool editionQB) {
     (void)bounds;
+    (void)editionQB;
+  }
+  // The shown scene was built again from rewritten bodies, its bounds going from `before` to
+  // `after`: the camera stays where the user put it while the rebuilt model is in sight at about
+  // its old size (CameraKeepsRebuiltScene), else it is framed as FrameScene frames a scene; the
+  // home camera becomes the framing of `after` either way, so Zoom Selected frames the rebuilt
+  // model.
+  virtual void FrameRebuiltScene(const TBounds& before, const TBounds& after, bool editionQB) {
+    (void)before;
+    (void)after;
     (void)editionQB;
   }
 

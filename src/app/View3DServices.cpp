@@ -91,8 +91,8 @@ T3DViewServices::T3DViewServices(TFormZyp& form, std::unique_ptr<IPageServices> 
     view_ = std::make_unique<T3DView>(*box_, animation_);
     view_->FrameInputs = [this] { return ReadButtons(); };
     view_->ShowError = [this](const std::string& message) {
-      form_.Dialogs().Message(&form_, QString::fromUtf8(message.c_str()),
-                              QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+      form_.Message(QString::fromUtf8(message.c_str()), QString::fromLatin1(kCaptionError),
+                    TMessageIcon::Error);
     };
   }
   navigator_ = std::make_unique<TViewNavigator>(ViewState(), static_cast<INavigationHost&>(*this),
@@ -329,6 +329,10 @@ void T3DViewServices::RepaintNow() {
   if (box_) box_->repaint();
 }
 
+void T3DViewServices::EvaluateDrag() {
+  if (view_) view_->EvaluateFrame();
+}
+
 void T3DViewServices::ShowCaptionInStatus() {
   form_.SetStatusText(0, FromQString(form_.windowTitle()));
 }
@@ -373,6 +377,8 @@ void T3DViewServices::DocumentOpened() {
   form_.View3DPage().ShowBuild->setChecked(false);
   ViewState().SelectedId = 0;
   if (view_) {
+    // A drawing failure stops the drawing of the document it happened in, not of the next one.
+    view_->Meshes().State().DrawFailed = false;
     view_->ClearTextures();
     // The document is made at start-up, after these services; its sites stay where they are.
     view_->Meshes().Sites = &form_.Doc().QBBuilds;
@@ -397,7 +403,12 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
   TTextureUploads unused;
   TTextureUploads& textures = view_ ? view_->TextureQueue() : unused;
   host_.Forget();
+  // A collision mesh's reader frames the camera it is given on the mesh alone. The window frames
+  // the whole scene after the build, or keeps the user's camera on a rebuilt model, and a build
+  // that fails leaves the camera where it was.
+  const TViewCamera camera = ViewCamera();
   const TMeshBuild built = dravik::BuildMesh(doc, *scene_, host_, textures, container, &animation_);
+  ViewCamera() = camera;
   animation_.AnimPresent = built.AnimPresent;
   if (view_) {
     TMeshDraw& meshes = view_->Meshes();
@@ -407,8 +418,8 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
     view_->Repaint();
   }
   if (!built.Error.empty())
-    form_.Dialogs().Message(&form_, QString::fromUtf8(built.Error.c_str()),
-                            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    form_.Message(QString::fromUtf8(built.Error.c_str()), QString::fromLatin1(kCaptionError),
+                  TMessageIcon::Error);
 
   TSceneBuild out;
   out.HasScene = built.HasScene;
@@ -432,6 +443,16 @@ void T3DViewServices::FrameScene(const TBounds& bounds, bool editionQB) {
   TViewCamera& camera = ViewCamera();
   camera = FrameCamera(camera, bounds, editionQB);
   HomeCamera() = camera;
+  if (view_) view_->Repaint();
+}
+
+void T3DViewServices::FrameRebuiltScene(const TBounds& before, const TBounds& after,
+                                        bool editionQB) {
+  TViewState& state = ViewState();
+  const TViewCamera framed = FrameCamera(state.ViewCamera, after, editionQB);
+  if (!CameraKeepsRebuiltScene(before, after, state.ViewCamera, state.ViewWidth, state.ViewHeight))
+    state.ViewCamera = framed;
+  state.HomeCamera = framed;
   if (view_) view_->Repaint();
 }
 

@@ -107,10 +107,12 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   bool DrawFailed() const override;
   // Builds into the scene root; the textures it asks for go to the view, which uploads them once
   // it has its context. A reader's error ends the build and is reported; what was built stays.
+  // The build leaves the camera as it was: the window frames the scene once it is built.
   TSceneBuild BuildMesh(TContainer& container) override;
   const TMesh* ShownModel() const override { return scene_ ? scene_->Mesh() : nullptr; }
   void ResetModelView() override;
   void FrameScene(const TBounds& bounds, bool editionQB) override;
+  void FrameRebuiltScene(const TBounds& before, const TBounds& after, bool editionQB) override;
 
   // ---- The view's handlers (the window's names) ----
   void OpenGLBoxMouseDown(QMouseEvent* event);
@@ -173,6 +175,7 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   std::uint32_t PickAt(int x, int y) override;
   void Repaint() override;
   void RepaintNow() override;
+  void EvaluateDrag() override;
   void ShowCaptionInStatus() override;
   void ClearEditorSelection() override;
   void ClearSelectedMesh() override;

@@ -40,4 +40,8 @@ bool TWindowMeshHost::ShowUVTicked() const { return form_.ImageViewPage().ShowUV
 
 bool TWindowMeshHost::RefillClipBox() const { return form_.View3DPage().ClipComboRefill; }
 
+void TWindowMeshHost::NodeRefused(const std::string& message) {
+  form_.Message(ToQString(message), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+}
+
 }  // namespace dravik

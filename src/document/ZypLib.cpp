@@ -94,7 +94,7 @@ TZyp::~TZyp() { Containers.Clear(); }
 
 void TZyp::InitHeader() {
   Header = TZypHeader{};
-  std::memcpy(Header.Bytes.data(), "MOIK", 4);
+  std::memcpy(Header.Bytes.data(), kFileMagic, sizeof kFileMagic);
   Header.Set(4, 0x02000000);
   Types.clear();
   Strings.clear();
@@ -102,33 +102,48 @@ void TZyp::InitHeader() {
 
 // ---- Load --------------------------------------------------------------------------------------------
 
+namespace {
+// The messages of a load name the file: `words` and the name in double quotes, or nothing for
+// bytes from memory, which have no name.
+std::string Naming(const char* words, const std::string& name) {
+  return name.empty() ? std::string() : words + ("\"" + name + "\"");
+}
+}  // namespace
+
 bool TZyp::LoadZypFileName(const std::string& fileName, const TEdition& edition,
                            std::string& caption, bool progress, TUiLinks& ui) {
   // Exactly one byte more than the file (a doubled block would hide overreads from the sanitizers).
   TFileBuffer bytes = ReadFileBuffer(fileName, 1);
   caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
-  return LoadFileBuffer(std::move(bytes), edition, progress, ui);
+  return LoadFileBuffer(std::move(bytes), FileNameOnly(fileName), edition, progress, ui);
 }
 
 bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress,
-                         TUiLinks& ui) {
+                         TUiLinks& ui, const std::string& name) {
   TFileBuffer bytes(file.size() + 1);
   std::copy(file.begin(), file.end(), bytes.data());
   bytes[file.size()] = 0;
-  return LoadFileBuffer(std::move(bytes), edition, progress, ui);
+  return LoadFileBuffer(std::move(bytes), name, edition, progress, ui);
 }
 
-bool TZyp::LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progress, TUiLinks& ui) {
+bool TZyp::LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdition& edition,
+                          bool progress, TUiLinks& ui) {
   const std::size_t fileSize = file.size() - 1;  // without the zero after it
+  // An image, a sound bank or a text given by mistake is refused before anything of it is read as
+  // counts: what those would say is no use to anyone.
+  if (fileSize < sizeof kFileMagic || std::memcmp(file.data(), kFileMagic, sizeof kFileMagic) != 0)
+    throw EFileError(Format("%s is not a container file: it does not begin with \"MOIK\".",
+                            {name.empty() ? std::string("The file") : Naming("", name)}));
   if (fileSize < kHeaderSize)
-    throw EFileError("The file is shorter than the header of a container file");
+    throw EFileError(
+        Format("The file%s is shorter than the header of a container file", {Naming(" ", name)}));
   TZypHeader header;
   std::copy_n(file.data(), kHeaderSize, header.Bytes.begin());
   // Every container but the last takes at least one byte, so a count beyond the file's length
   // cannot be right; refuse it before giving the list that many slots.
   if (header.ContainerCount() > fileSize || header.ContainerCount() >= INT32_MAX)
-    throw EFileError(Format("The header counts %d containers, more than the file can hold",
-                            {header.ContainerCount()}));
+    throw EFileError(Format("The header%s counts %d containers, more than the file can hold",
+                            {Naming(" of ", name), header.ContainerCount()}));
 
   // From here on the document is replaced.
   edition_ = edition;
@@ -142,6 +157,7 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progre
   Header = header;
   LoadedCount = 0;
   trailingAt_ = trailingSize_ = 0;
+  containersMisread_ = false;
   Containers.Reset(static_cast<std::size_t>(Header.ContainerCount()) + 1);
   Containers.Reserve(static_cast<std::size_t>(Header.ContainerCount()) + 1);
 
@@ -152,19 +168,21 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progre
     std::string where = place.Part ? place.Part : "the containers";
     if (!place.Part && place.Type < Types.size())
       where = Format("container %d (%s)", {LoadedCount + 1, Types[place.Type].Name()});
+    containersMisread_ = !place.Part && dynamic_cast<const EReadError*>(&e) != nullptr;
+    const std::string in = Naming("In ", name);
     ui.ShowMessage(WithReason(Format("Error \"%s\" in LoadZypFileName() on [%d] ",
                                      {ErrorClassName(e), LoadedCount}),
-                              where + ": " + ErrorReason(e)),
+                              (in.empty() ? in : in + ", ") + where + ": " + ErrorReason(e)),
                    kCaptionError);
     return false;
   }
-  KeepTrailingBytes(ui);
+  KeepTrailingBytes(name, ui);
   return true;
 }
 
 // The loader stops after the containers the type table counts; whatever follows would be lost by
 // the next save unless the document keeps it.
-void TZyp::KeepTrailingBytes(TUiLinks& ui) {
+void TZyp::KeepTrailingBytes(const std::string& name, TUiLinks& ui) {
   // The placeholder in slot 0 stands at the start of the containers when none was loaded.
   const TContainer* last = Containers[LoadedCount];
   const std::size_t end = static_cast<std::size_t>(last->Data() - FileBuffer.data()) +
@@ -173,9 +191,9 @@ void TZyp::KeepTrailingBytes(TUiLinks& ui) {
   if (end >= fileSize) return;
   trailingAt_ = end;
   trailingSize_ = fileSize - end;
-  ui.ShowMessage(Format("%d bytes after the last container at offset %d were kept as they are; "
-                        "the file may belong to another edition",
-                        {trailingSize_, trailingAt_}),
+  ui.ShowMessage(Format("%d bytes after the last container%s at offset %d were kept as they "
+                        "are; the file may belong to another edition",
+                        {trailingSize_, Naming(" of ", name), trailingAt_}),
                  kCaptionWarning);
 }
 

@@ -24,6 +24,8 @@ namespace dravik {
 inline constexpr const char* kProgramTitle = "Dravik v.3.0 by Tessmark";
 
 inline constexpr std::size_t kHeaderSize = 64;
+// The first 4 bytes of every container file.
+inline constexpr char kFileMagic[4] = {'M', 'O', 'I', 'K'};
 inline constexpr std::size_t kTypeRecordSize = 64;
 
 // The 64-byte file header, kept as read so that its opaque bytes survive a save.
@@ -121,18 +123,23 @@ class TZyp final : private TFirstNameSource {
 
   // Reads a container file as an edition into the document, replacing what it held (the edition
   // included; a strip set met on the way adds the QB layouts), and gives the window caption. A
-  // file that cannot be read, or that is shorter than a header, throws (EFileError) and leaves the
-  // document as it was. An error while reading the tables or the containers is shown through `ui`
-  // ("Error \"%s\" in LoadZypFileName() on [%d] ", and on a second line what was being read and
-  // why it failed) and ends the load keeping what was created; the result is then false. True for
-  // a clean load. With `progress` the string count and the containers read go to `ui` as well.
+  // file that cannot be read, that does not begin with "MOIK" or that is shorter than a header
+  // throws (EFileError, its message naming the file) and leaves the document as it was. An error
+  // while reading the tables or the containers is shown through `ui` ("Error \"%s\" in
+  // LoadZypFileName() on [%d] ", and on a second line the file, what was being read and why it
+  // failed) and ends the load keeping what was created; the result is then false. True for a
+  // clean load. With `progress` the string count and the containers read go to `ui` as well.
   // Bytes after the last container the type table counts are kept (TrailingBytes) and shown
-  // through `ui` as a warning; the load is still clean, since the document saves them back.
+  // through `ui` as a warning naming the file; the load is still clean, since the document saves
+  // them back.
   bool LoadZypFileName(const std::string& fileName, const TEdition& edition, std::string& caption,
                        bool progress, TUiLinks& ui);
-  // The same from bytes already in memory.
+  // The same from bytes already in memory; `name` is the file the messages name (none without).
   bool LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress,
-                     TUiLinks& ui);
+                     TUiLinks& ui, const std::string& name = {});
+  // The last load stopped at a container whose measured end lies beyond the file, as a file read
+  // with another edition's layouts does.
+  bool ContainersMisread() const { return containersMisread_; }
 
   // The bytes a load found after the last container the type table counts, and the offset in the
   // file where they started; empty for a document that did not come from a load or had none. The
@@ -222,9 +229,11 @@ class TZyp final : private TFirstNameSource {
     const char* Part = "the type table";
     std::uint32_t Type = 0;
   };
-  bool LoadFileBuffer(TFileBuffer file, const TEdition& edition, bool progress, TUiLinks& ui);
+  // `name` is the file's name without its folder, as the messages name it ("" for none).
+  bool LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdition& edition,
+                      bool progress, TUiLinks& ui);
   void LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place);
-  void KeepTrailingBytes(TUiLinks& ui);
+  void KeepTrailingBytes(const std::string& name, TUiLinks& ui);
 
   // Refuses (ERangeError) a document that cannot be written consistently.
   void CheckSavable() const;
@@ -238,6 +247,7 @@ class TZyp final : private TFirstNameSource {
   // TrailingBytes: a range of FileBuffer, which only a load replaces.
   std::size_t trailingAt_ = 0;
   std::size_t trailingSize_ = 0;
+  bool containersMisread_ = false;
 };
 
 // Order of the string data: plain byte order, case-sensitive; -1, 0 or 1.

@@ -92,6 +92,24 @@ bool FacesFitSources(std::size_t corners, const TFaceSources& s) {
          holds(s.TexCoords0) && holds(s.TexCoords1);
 }
 
+std::optional<TShortVertexArray> ShortVertexArray(const TMesh& node) {
+  if (node.Faces.empty()) return std::nullopt;
+  // What a view with a second texture unit reads; one without reads less.
+  const TFaceSources s = ChooseFaceSources(node);
+  const std::size_t vertices = node.Vertices.size();
+  std::optional<TShortVertexArray> found;
+  const auto check = [&](const auto* array, const char* what) {
+    if (!found && array && array->size() < vertices) found = TShortVertexArray{what, array->size()};
+  };
+  check(s.Normals, "normals");
+  check(s.ByteColors, "colours");
+  check(s.FloatColors, "colours");
+  check(s.TexCoords0, "texture coordinates");
+  if (s.TexCoords1 != s.TexCoords0)
+    check(s.TexCoords1, "texture coordinates of the second texture");
+  return found;
+}
+
 std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax) {
   const std::array<float, 3> mn = {boxMin.x, boxMin.y, boxMin.z};
   const std::array<float, 3> mx = {boxMax.x, boxMax.y, boxMax.z};

@@ -114,6 +114,18 @@ TFaceDrawData FaceDrawData(const AFace& faces);
 // they do not, the drawing of the node fails before anything is sent.
 bool FacesFitSources(std::size_t corners, const TFaceSources& sources);
 
+// A per-vertex array that the drawing of a node's faces reads and that holds fewer entries than
+// the node has vertices: what it holds and how many. The readers keep every face within the
+// vertices, so a node without one never makes its drawing read past an array. Arrays the drawing
+// passes over do not count: no normals (the node is drawn unlit), no colours or colours it does
+// not take, the coordinates of an untextured node, a second set without a second texture; nor
+// does anything of a node without faces, which is not drawn.
+struct TShortVertexArray {
+  const char* What = "";  // "normals", "colours", "texture coordinates", ...
+  std::size_t Count = 0;
+};
+std::optional<TShortVertexArray> ShortVertexArray(const TMesh& node);
+
 // ---- Bounding-box display ----------------------------------------------------------------------
 
 // The corner brackets of a node's box, as line segments (pairs of points): at each of the eight

@@ -329,12 +329,21 @@ void TViewNavigator::LeftDown(const TMouseInput& e) {
   else state_.ScaleHover = false;
   if (cursor_ == crRotate) state_.Rotating = state_.RotateStarted = true;
   else state_.RotateHover = false;
+  // The drag starts where the button went down, whether or not a frame comes before the moves.
+  if (drag) host_.EvaluateDrag();
 
   lastCursorPos_ = host_.CursorPos();
 }
 
 void TViewNavigator::MouseUp(const TMouseInput& e) {
   if (e.Button == TMouseButton::Middle) cursor_ = savedCursor_;
+  if (state_.Moving || state_.Scaling || state_.Rotating) {
+    // The drag ends where the button went up (unless the release was queued before the pointer's
+    // last wrap); no frame may have worked out the last moves yet, so it is worked out now.
+    if (!(warp_ && TakenBeforeWarp(host_.CursorPos(), *warp_)))
+      state_.DragPoint = WindowToDragPoint(e.X, e.Y);
+    host_.EvaluateDrag();
+  }
   if (host_.AnimEditorOn() && (state_.Moving || state_.Scaling || state_.Rotating))
     host_.RecordDrag(state_);
   if (host_.BuildViewOn() && state_.MoveHover && state_.Moving) ReleaseSiteMove();

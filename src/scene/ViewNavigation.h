@@ -13,8 +13,11 @@
 //                          under the pointer without the focus, as everywhere on this platform
 //   OpenGLBoxMouseMove     MouseMove(event)
 //   OpenGLBoxMouseDown     MouseDown(event): a left press picks under the pointer first, as a
-//                          hover would, since no hover reached the view while it lacked the focus
-//   OpenGLBoxMouseUp       MouseUp(event)
+//                          hover would, since no hover reached the view while it lacked the focus;
+//                          a drag it starts takes its start point at once (EvaluateDrag)
+//   OpenGLBoxMouseUp       MouseUp(event): a drag ends where the button went up, worked out
+//                          then (EvaluateDrag) before it is recorded or a site is placed, since
+//                          the frame of the last move may not have been drawn
 //   OpenGLBoxKeyDown       KeyDown(key), numpad digits as Numpad1..Numpad9
 //   ToolButClick           ChooseTool(the button)
 //   ToolButton13Click      ChooseAxisRestriction(the axis button)
@@ -180,6 +183,10 @@ class INavigationHost {
   virtual void Repaint() {}
   // A repaint at once.
   virtual void RepaintNow() {}
+  // The drag under way worked out now, as the next frame works it out before it draws: its start
+  // point taken when it has none yet, the selected node's dragged value (DragValue) and a
+  // building site's displacement (DragOffset), all at the state's DragPoint.
+  virtual void EvaluateDrag() {}
   // Status panel 0 := the window caption.
   virtual void ShowCaptionInStatus() {}
 

@@ -10,6 +10,8 @@
 #include "document/Format.h"
 #include "document/ZypLib.h"
 #include "exchange/UVData.h"
+#include "scene/NodeDrawData.h"
+#include "schema/SchemaWalk.h"
 
 namespace dravik {
 
@@ -299,6 +301,21 @@ void TMeshBuilder::BuildChildren(TMesh& node, const TContainer& c, std::size_t f
 }
 
 void TMeshBuilder::BuildMesh(TContainer* container, Slot& slot) {
+  if (!path_.empty()) {
+    Enter(container, slot);
+    return;
+  }
+  // A build that ends with a reader's error leaves what it built to be drawn as well.
+  try {
+    Enter(container, slot);
+  } catch (...) {
+    RefuseShortArrays(slot);
+    throw;
+  }
+  RefuseShortArrays(slot);
+}
+
+void TMeshBuilder::Enter(TContainer* container, Slot& slot) {
   if (!container) return;
   // Nodes built into any other slot than the root's are not made in the tree's order.
   if (path_.empty() && &slot != &root_.Slot()) indexed_ = false;
@@ -490,6 +507,30 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
     case XTypes::XPsTexFont:
     case XTypes::XTexFont: TextureFontRule(c, slot); break;
     default: break;
+  }
+}
+
+// The drawing reads a node's arrays only once the node is complete: a shape's shader may come
+// after its geometry, and a later reference built onto the same slot may texture it. So the tree
+// is checked as a whole when the build is done.
+void TMeshBuilder::RefuseShortArrays(Slot& top) {
+  std::vector<Slot*> slots{&top};
+  while (!slots.empty()) {
+    Slot& slot = *slots.back();
+    slots.pop_back();
+    TMesh* node = slot.get();
+    if (!node) continue;
+    if (const auto shortArray = ShortVertexArray(*node)) {
+      const TContainer* c = node->ContainerAt(node->Index);
+      host_.NodeRefused(Format("%s is not shown: it has %d %s for %d vertices",
+                               {c ? ContainerCaption(*c) : node->Name, shortArray->Count,
+                                shortArray->What, node->Vertices.size()}));
+      // Bone lists of other nodes may point into it: the root keeps it until it is cleared.
+      root_.Put(slot, nullptr);
+      continue;
+    }
+    for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
+      slots.push_back(&*it);
   }
 }
 

@@ -63,6 +63,10 @@ class IMeshHost {
   // A model's clip library refills the clip box; off while a mesh is attached to a dummy, which
   // must not replace the shown model's clips.
   virtual bool RefillClipBox() const = 0;
+
+  // A node left out of the scene, because its stored arrays do not fit its vertices; the message
+  // names its container and is shown as an error.
+  virtual void NodeRefused(const std::string& message) = 0;
 };
 
 // The host of a build with no window behind it (the command-line tools, benchmarks, fuzzing):
@@ -83,9 +87,11 @@ class TWindowlessMeshHost : public IMeshHost {
   TViewCamera& Camera() override { return camera_; }
   bool ShowUVTicked() const override { return false; }
   bool RefillClipBox() const override { return controls_; }
+  void NodeRefused(const std::string& message) override { Refusals.push_back(message); }
 
   const TContainer* CurrentImage = nullptr;
   std::vector<std::string> ClipNames;
+  std::vector<std::string> Refusals;
 
  private:
   const TContainer* selected_;
@@ -130,7 +136,9 @@ class TMeshBuilder {
   // leaves the tree but lives on in the root until the root is cleared), changes the node already
   // there (nothing when the slot is empty), or only descends. Null containers and types without a
   // handler do nothing. Errors of the readers (EReadError of a body too short for its fields)
-  // end the build and reach the caller; what was built so far stays.
+  // end the build and reach the caller; what was built so far stays. When the outermost call
+  // ends, every node of the slot's tree whose arrays the drawing could read past is taken out of
+  // the tree, with what is under it, and reported to the host (ShortVertexArray).
   void BuildMesh(TContainer* container, Slot& slot);
 
   const TMeshBuildFlags& Flags() const { return flags_; }
@@ -150,7 +158,9 @@ class TMeshBuilder {
   // Builds a link into entry i of a node's children.
   void BuildChild(TMesh& node, const TContainer& c, std::size_t link, std::size_t i);
   void BuildChildren(TMesh& node, const TContainer& c, std::size_t firstLink, std::size_t count);
+  void Enter(TContainer* container, Slot& slot);
   void Dispatch(TContainer& c, Slot& slot, bool onPath);
+  void RefuseShortArrays(Slot& slot);
 
   void GroupRule(TContainer& c, Slot& slot, bool onPath);
   void SkinShapeRule(TContainer& c, Slot& slot);

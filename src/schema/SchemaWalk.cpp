@@ -523,8 +523,10 @@ class TWalkSession {
     return Tree.NodesMade() - startNodes_ > Options.nodeBudget ||
            HeldBytes() - startBytes_ > Options.byteBudget;
   }
-  void Record(TClassNode* parent, std::string message, std::string reason = {}) {
-    Tree.AddError({parent, parent->BuiltChildren().size(), std::move(message), std::move(reason)});
+  void Record(TClassNode* parent, std::string message, std::string reason = {},
+              bool readPastEnd = false) {
+    Tree.AddError({parent, parent->BuiltChildren().size(), std::move(message), std::move(reason),
+                   readPastEnd});
   }
   bool OnPath(const TContainer* c) const {
     for (const TFrame& f : path_)
@@ -810,7 +812,7 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
     Record(
         at,
         Format("Error \"%s\" in AddClassTree() on %s ", {ErrorClassName(e), ContainerCaption(*c)}),
-        ErrorReason(e));
+        ErrorReason(e), dynamic_cast<const EReadError*>(&e) != nullptr);
   }
   const TFrame frame = path_.back();
   path_.pop_back();
@@ -1011,6 +1013,21 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
     collect(old);
     tree.ReplaceNode(*old, *copy);
     result.Renewed.emplace_back(old, copy);
+  }
+  if (!fresh) {
+    // No node shows the container's fields (its type shows none, an image say, whose caption
+    // alone tells its size): one walk gives the caption its bytes make now. Its nodes go with the
+    // scratch tree, so the sites keep pointing where they did.
+    TClassNode* const sitesBefore = doc.QBBuilds.Node;
+    TClassTree scratch;
+    const TClassNode* built = AddClassTree(doc, container, scratch, nullptr, options);
+    doc.QBBuilds.Node = sitesBefore;
+    for (const TWalkError& e : scratch.Errors) result.Errors.push_back(e.Text());
+    if (built && built != &scratch.Root) {
+      caption = built->Caption();
+      image = built->ImageIndex;
+      fresh = true;
+    }
   }
   for (TClassNode* old : nodes) {
     if (!old->BuiltChildren().empty() || !fresh || caption.empty()) continue;

@@ -190,6 +190,9 @@ struct TWalkError {
   std::size_t ChildIndex = 0;
   std::string Message;
   std::string Reason;  // what failed and where in the body, when an exception said so
+  // The script read past the end of the container's bytes, as a body laid out for another
+  // edition does.
+  bool ReadPastEnd = false;
 
   // The message as shown: the reason, when there is one, on a second line.
   std::string Text() const { return WithReason(Message, Reason); }
@@ -322,8 +325,9 @@ std::vector<TClassNode*> ContainerNodes(TClassNode& root, const TContainer* cont
 // Rebuilds the nodes `ContainerNodes` gave: each node shown with its fields is replaced by a fresh
 // walk of the container, made as at the top level of a tree, then put in its place; the others
 // (a cycle's repeat, a node past the depth or the budget, a deferred node) take the fresh caption.
-// The walk's errors join the tree's; those that pointed into the old nodes go. The old nodes are
-// left to the store.
+// Where no node shows fields (a type that shows none), one walk gives that caption. The walks'
+// errors join the tree's; those that pointed into the old nodes go. The old nodes are left to the
+// store.
 TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* container,
                                     const std::vector<TClassNode*>& nodes,
                                     const TWalkOptions& options = {});

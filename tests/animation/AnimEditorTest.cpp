@@ -59,10 +59,7 @@ struct FakePanel : ITrackPanel {
   TGraphLayout Layout() const override { return GraphLayout(width, height, textHeight, area); }
   void Repaint() override { ++repaints; }
 
-  TPixel At(const TAnimKey& key) const {
-    const TGraphLayout l = Layout();
-    return KeyPixel(l.GraphLeft, l.GraphTop, l.XScale, l.YScale, area.MaxHeight(), key);
-  }
+  TPixel At(const TAnimKey& key) const { return KeyPixel(Layout(), area.MaxHeight(), key); }
 };
 
 struct FakeHost : IAnimEditorHost {
@@ -514,7 +511,7 @@ TEST(AnimEditor, DoubleClickStoresTheValueTheBaseClipIsAddedTo) {
   ASSERT_NE(f.editor.CurrentTrack, nullptr);
   const TGraphLayout l = f.panel.Layout();
   const int x = l.GraphLeft + 270;
-  const int y = l.GraphTop + l.Value.Pixels;
+  const int y = l.ValueTop + l.Value.Pixels;
   const float shown = PanelValueAt(l, f.panel.area, y);
   f.editor.DblClick(x, y);
   const TKeyData& track = f.Current()->Tracks[0];

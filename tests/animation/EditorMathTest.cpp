@@ -44,10 +44,10 @@ TEST(EditorMath, GridDivisions) {
   } times[] = {{607, {9, 6}}, {300, {4, 6}}, {1000, {11, 8}}, {40, {2, 0}}, {0, {2, -2}}};
   for (const auto& c : times) EXPECT_EQ(TimeDivisions(c.right), c.time) << c.right;
   const struct {
-    int bottom;
+    int span;
     TDivisions value;
-  } values[] = {{209, {9, 22}}, {30, {2, 10}}, {1000, {32, 30}}, {10, {2, 0}}};
-  for (const auto& c : values) EXPECT_EQ(ValueDivisions(c.bottom), c.value) << c.bottom;
+  } values[] = {{199, {9, 22}}, {20, {2, 10}}, {990, {32, 30}}, {0, {2, 0}}, {-6, {2, 0}}};
+  for (const auto& c : values) EXPECT_EQ(ValueDivisions(c.span), c.value) << c.span;
 }
 
 TEST(EditorMath, LayoutAndPixelMapping) {
@@ -55,27 +55,30 @@ TEST(EditorMath, LayoutAndPixelMapping) {
   const TGraphLayout l = GraphLayout(607, 230, 19, area);
   EXPECT_EQ(l.GraphBottom, 209);
   EXPECT_EQ(l.Time, (TDivisions{9, 6}));
-  EXPECT_EQ(l.Value, (TDivisions{9, 22}));
+  // The value axis keeps 11 px (half a label and a pixel) from the graph's top and bottom.
+  EXPECT_EQ(l.ValueTop, 21);
+  EXPECT_EQ(l.Value, (TDivisions{8, 22}));
   EXPECT_FLOAT_EQ(l.XScale, 540);  // ten ticks of 6 px per ninth of a second
-  EXPECT_FLOAT_EQ(l.YScale, 22 / (100.0f / 9));
+  EXPECT_FLOAT_EQ(l.YScale, 22 / (100.0f / 8));
   EXPECT_FLOAT_EQ(PanelTimeAt(l, 40 + 270), 0.5f);
-  EXPECT_FLOAT_EQ(PanelValueAt(l, area, 10), 100);
+  EXPECT_FLOAT_EQ(PanelValueAt(l, area, 21), 100);
+  EXPECT_FLOAT_EQ(PanelValueAt(l, area, 21 + 8 * 22), 0);
   EXPECT_FLOAT_EQ(SliderTimeAt(l, area, 5000), 1);  // held at MaxWidth
   EXPECT_FLOAT_EQ(SliderTimeAt(l, area, 0), 0);     // and at MinWidth
   EXPECT_EQ(SliderX(l, 0.5f), 40 + 270);
 
-  // An empty range gives no scale, and the mappings stay defined.
-  TSingleRectPers flat = PanelArea();
-  flat.SetMinHeight(100);
-  const TGraphLayout f = GraphLayout(607, 230, 19, flat);
-  EXPECT_EQ(f.YScale, 0);
-  EXPECT_EQ(PanelValueAt(f, flat, 50), 0);
-
-  // Keys: G.Left + nearest(xDiv t), G.Top + nearest(yDiv max - yDiv v), halves to even.
-  EXPECT_EQ(KeyPixel(40, 10, 100, 2, 5, K(0.5f, 1)), (TPixel{90, 18}));
-  EXPECT_EQ(KeyPixel(40, 10, 5, 1, 0, K(0.5f, 0)), (TPixel{42, 10}));
-  EXPECT_EQ(KeyPixel(40, 10, 5, 1, 0, K(1.5f, 0)), (TPixel{48, 10}));
-  EXPECT_EQ(KeyPixel(40, 10, 1, 1, 0, K(std::numeric_limits<float>::quiet_NaN(), 0)),
+  // Keys: left + nearest(xScale t), value top + nearest(yScale max - yScale v), halves to even.
+  const auto grid = [](float xScale, float yScale) {
+    TGraphLayout g;
+    g.ValueTop = 10;
+    g.XScale = xScale;
+    g.YScale = yScale;
+    return g;
+  };
+  EXPECT_EQ(KeyPixel(grid(100, 2), 5, K(0.5f, 1)), (TPixel{90, 18}));
+  EXPECT_EQ(KeyPixel(grid(5, 1), 0, K(0.5f, 0)), (TPixel{42, 10}));
+  EXPECT_EQ(KeyPixel(grid(5, 1), 0, K(1.5f, 0)), (TPixel{48, 10}));
+  EXPECT_EQ(KeyPixel(grid(1, 1), 0, K(std::numeric_limits<float>::quiet_NaN(), 0)),
             (TPixel{40, 10}));
 
   // Curve handles: a third of the pixel step along the handle's angle.
@@ -92,6 +95,55 @@ TEST(EditorMath, LayoutAndPixelMapping) {
   EXPECT_EQ(KeyHitAt(hits, 14, 10), &b);
   EXPECT_EQ(KeyHitAt(hits, 7, 10), nullptr);
   EXPECT_EQ(KeyHitAt(hits, 10, 13), nullptr);
+}
+
+// The whole value range is drawn above the time labels: a key at either end, its mark and the
+// value label of its row are whole inside the graph, and the pixels map back to the values.
+TEST(EditorMath, ValueRangeLiesAboveTheTimeLabels) {
+  const struct {
+    int height, textHeight;
+    float lo, hi;
+  } cases[] = {{230, 19, -100, 100},
+               {230, 13, 0, 0.6f},
+               {150, 16, -0.4f, 0},
+               {400, 24, -3, 1e6f},
+               {60, 16, 4, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.height << " px, text " << c.textHeight << ", " << c.lo << ".." << c.hi);
+    TSingleRectPers area = PanelArea();
+    area.SetMinHeight(c.lo);
+    area.SetMaxHeight(c.hi);
+    const TGraphLayout l = GraphLayout(607, c.height, c.textHeight, area);
+    ASSERT_GT(l.YScale, 0);
+    const int top = KeyPixel(l, c.hi, K(1, c.hi)).Y;
+    const int bottom = KeyPixel(l, c.hi, K(1, c.lo)).Y;
+    EXPECT_EQ(top, l.ValueTop);
+    EXPECT_NEAR(bottom, l.ValueTop + l.Value.Count * l.Value.Pixels, 1);
+    // Marks and labels (centred on their rows) stay clear of the graph's top and of the line
+    // the graph ends with at GraphBottom - 1.
+    const int below = c.textHeight - c.textHeight / 2;
+    EXPECT_GE(KeyMarkRect({0, top}).Top, kGraphTop);
+    EXPECT_GE(top - c.textHeight / 2, kGraphTop);
+    EXPECT_LE(KeyMarkRect({0, bottom}).Bottom, l.GraphBottom - 1);
+    EXPECT_LE(bottom + below, l.GraphBottom - 1);
+    // Only a small margin is left unused: less than a label's height plus a row's rounding.
+    EXPECT_LT(l.GraphBottom - bottom, c.textHeight + l.Value.Count + 2);
+    for (float v : {c.lo, (c.lo + c.hi) / 2, c.hi})
+      EXPECT_NEAR(PanelValueAt(l, area, KeyPixel(l, c.hi, K(0, v)).Y), v, 0.5f / l.YScale) << v;
+  }
+
+  // An empty value range, or a panel too low for its value axis, gives no scale: keys sit on the
+  // axis's top and the pixels map to 0, with no division by 0 and no axis turned upside down.
+  TSingleRectPers flat = PanelArea();
+  flat.SetMinHeight(5);
+  flat.SetMaxHeight(5);
+  for (const TGraphLayout& l :
+       {GraphLayout(607, 230, 19, flat), GraphLayout(607, 30, 13, PanelArea())}) {
+    EXPECT_EQ(l.YScale, 0);
+    EXPECT_EQ(KeyPixel(l, 5, K(0, 5)).Y, l.ValueTop);
+    EXPECT_EQ(PanelValueAt(l, flat, 50), 0);
+  }
 }
 
 TEST(EditorMath, RangeSetterKeepsTheTimeRangeTheRightWayRound) {

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -417,6 +419,65 @@ class AnimEditorPageTest : public QObject {
     QVERIFY(moved.Time < 2.0f);
     QVERIFY(e.TreeLines().contains(QStringLiteral("        ") +
                                    ToQString(Format("%.2fs = %.2f", {moved.Time, moved.Value}))));
+    e.Press("EditAnim");
+  }
+
+  // On the "Hop" clip's Root Y channel the lowest keys (0 at 0.00 s and 1.00 s) and the value
+  // label of the lowest row are drawn whole above the time labels, and the mouse chooses the key
+  // at 1.00 s there and drags it up by two rows' worth of value.
+  void lowestKeysShownAndDraggedAboveTheTimeLabels() {
+    Editor e;
+    QVERIFY(e.s.made);
+    QTest::keyClick(e.Control<QComboBox>("AnimBox"), Qt::Key_Down);
+    QCOMPARE(e.Current()->Name, std::string("Hop"));
+    e.Press("EditAnim");
+    e.Click({"Hop", "Root"});
+    QApplication::processEvents();  // the page's layout after the editor's widget swap
+    TAnimEditor& editor = e.Page().Editor();
+    TTrackPanel* panel = e.Panel();
+    QVERIFY(editor.CurrentTrack);
+    QCOMPARE(editor.CurrentTrack->TypeKey.KeyType, MakeKeyType(kkPos, 1));
+    QCOMPARE(editor.KeyHitList.size(), std::size_t{3});
+
+    const TGraphLayout l = panel->Layout();
+    const QImage graph = panel->grab().toImage();
+    for (const std::size_t k : {std::size_t{0}, std::size_t{2}}) {
+      const TKeyHit& hit = editor.KeyHitList[k];
+      QCOMPARE(hit.Key->Value, 0.0f);
+      QVERIFY(hit.Rect.Bottom <= l.GraphBottom - 1);
+      // The mark's bottom row, left of the slider standing at 0 s.
+      QCOMPARE(graph.pixelColor(hit.Rect.Left, hit.Rect.Bottom - 1), QColor(0, 128, 0));
+    }
+    // The lowest row's label, centred on it, ends above the line over the time labels; its
+    // lower half shows.
+    const int lowest = l.ValueTop + l.Value.Count * l.Value.Pixels;
+    const int textHeight = QFontMetrics(panel->font()).height();
+    QVERIFY(lowest + textHeight - textHeight / 2 <= l.GraphBottom - 1);
+    int ink = 0;
+    for (int y = lowest + 1; y < l.GraphBottom - 1; ++y)
+      for (int x = 0; x < l.GraphLeft; ++x) ink += graph.pixelColor(x, y) != QColor(Qt::black);
+    QVERIFY(ink > 0);
+
+    QPoint at = Centre(editor.KeyHitList[2].Rect);
+    at.setX(std::min(at.x(), panel->width() - 1));
+    QTest::mouseMove(panel, at);
+    QCOMPARE(panel->PanelCursor(), int(crKeySelect));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, at);
+    QVERIFY(editor.SelectedKey == &editor.CurrentTrack->Keys[2]);
+    // A pixel to the left, still on the mark, the chosen key is grabbed.
+    const QPoint grip = at - QPoint(1, 0);
+    QTest::mouseMove(panel, grip);
+    QCOMPARE(panel->PanelCursor(), int(crKeyMove));
+    QTest::mousePress(panel, Qt::LeftButton, {}, grip);
+    QVERIFY(editor.KeyDragging);
+    const QPoint to = grip - QPoint(0, 2 * l.Value.Pixels);
+    QTest::mouseMove(panel, to);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, to);
+    QVERIFY(!editor.KeyDragging);
+    const TAnimKey& dragged = editor.CurrentTrack->Keys[2];
+    QCOMPARE(dragged.Time, panel->TimeAt(grip.x()));
+    // Two rows up are two value steps, to within the pixel the key was drawn on.
+    QVERIFY(std::fabs(dragged.Value - 2 * l.ValueStep) <= 0.5f / l.YScale + 1e-6f);
     e.Press("EditAnim");
   }
 

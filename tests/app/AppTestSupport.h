@@ -40,6 +40,7 @@ class FakeDialogs : public IFormDialogs {
   struct Shown {
     QString text, caption;
     TMessageIcon icon;
+    QString details;  // what the box keeps behind its details button
   };
   // A question asked: Yes/No (with its default) or Save/Discard/Cancel.
   struct Question {
@@ -71,7 +72,11 @@ class FakeDialogs : public IFormDialogs {
     return saveAnswer;
   }
   void Message(QWidget*, const QString& text, const QString& caption, TMessageIcon icon) override {
-    messages.push_back({text, caption, icon});
+    messages.push_back({text, caption, icon, {}});
+  }
+  void Report(QWidget*, const QString& text, const QString& details, const QString& caption,
+              TMessageIcon icon) override {
+    messages.push_back({text, caption, icon, details});
   }
   bool AskYesNo(QWidget*, const QString& text, const QString& caption, bool yesIsDefault) override {
     questions.push_back({text, caption, yesIsDefault});
@@ -100,6 +105,8 @@ class RecordingPages : public IPageServices {
   bool failGL = false;
   bool drawFailed = false;
   TSceneBuild scene;
+  // Messages each build reports through the window, as scene building's do.
+  QStringList buildMessages;
   std::vector<TContainer*> built;
   std::vector<std::string> playedFiles;
   std::vector<std::vector<std::uint8_t>> playedBlocks;
@@ -133,6 +140,8 @@ class RecordingPages : public IPageServices {
   // scene builder makes it.
   TSceneBuild BuildMesh(TContainer& c) override {
     built.push_back(&c);
+    for (const QString& m : buildMessages)
+      if (form) form->Message(m, QStringLiteral("Error"), TMessageIcon::Error);
     TSceneBuild result = scene;
     if (c.Type == XTypes::XImage) {
       result.Image = &c;

@@ -114,6 +114,27 @@ class BuildSitePanelTest : public QObject {
     QCOMPARE(l.Sites().Sites[1].PlayerId, 4);
   }
 
+  // The PlayerId edit takes whole numbers only: a typed "nan" or "-inf" does not get in, and
+  // Update keeps the site's player; a number typed the same way does.
+  void typedPlayerIdsThatAreNoNumbersAreRefused() {
+    LevelWindow l;
+    l.ShowBuild()->click();
+    l.Select(1);
+    auto* player = l.w.Control<QSpinBox>("PlayerIdEdit");
+    for (const char* typed : {"nan", "-inf"}) {
+      player->selectAll();
+      QTest::keyClicks(player, QString::fromLatin1(typed));
+      QTest::keyClick(player, Qt::Key_Return);
+      QCOMPARE(player->text(), QStringLiteral("3"));
+      l.w.Control<QPushButton>("UpdateBuild")->click();
+      QCOMPARE(l.Sites().Sites[0].PlayerId, 3);
+    }
+    player->selectAll();
+    QTest::keyClicks(player, QStringLiteral("2"));
+    l.w.Control<QPushButton>("UpdateBuild")->click();
+    QCOMPARE(l.Sites().Sites[0].PlayerId, 2);
+  }
+
   // A save writes the changed sites first, whether or not the view went off.
   void aSaveWritesChangedSitesFirst() {
     LevelWindow l;

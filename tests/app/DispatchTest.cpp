@@ -252,6 +252,25 @@ class DispatchTest : public QObject {
     QCOMPARE(o.w.pages->built.size(), std::size_t{1});
   }
 
+  // Everything one selection reports comes in one box; a second selection gets its own.
+  void oneSelectionGivesOneBox() {
+    Opened o(Mixed(ImageBody(0)));
+    o.w.pages->drawFailed = true;
+    o.w.pages->buildMessages = {"The shape has 3 normals for 4 vertices", "The image is damaged"};
+    o.Show("XShape");
+    QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
+    QCOMPARE(o.w.dialogs->messages[0].text,
+             QStringLiteral("It's official, you suck!!! OpenGL Crash...\n\n"
+                            "The shape has 3 normals for 4 vertices\n\nThe image is damaged"));
+    QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QCOMPARE(o.w.dialogs->messages[0].icon, TMessageIcon::Error);
+    o.w.pages->drawFailed = false;
+    o.w.pages->buildMessages = {"The image is damaged"};
+    o.w->ClassTreeDblClick();
+    QCOMPARE(o.w.dialogs->Texts().size(), 2);
+    QCOMPARE(o.w.dialogs->Texts()[1], QStringLiteral("The image is damaged"));
+  }
+
   void framesTheCamera_data() {
     QTest::addColumn<QVector<float>>("bounds");  // min x y z, max x y z
     QTest::addColumn<bool>("qb");

@@ -2,8 +2,11 @@
 // the edit's clamping, precision, commits and disabled state, and a drag through mouse events.
 #include <QtTest>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include "app/widgets/PanelX.h"
@@ -162,6 +165,62 @@ class FloatEditTest : public QObject {
     QCOMPARE(e.text(), QStringLiteral("2.50"));  // the last accepted text is back
     QCOMPARE(e.GetValue(), 2.5);
     QCOMPARE(done, 2);  // and the entry still ends
+  }
+
+  // Texts the number reader would take, or that lie beyond a double, hold no value an edit may
+  // keep: typed and ended with Enter or by leaving the edit, each brings the last accepted text
+  // back. Within limits a NaN would otherwise slip past both bounds. Numbers written the same ways
+  // still go in.
+  void nonFiniteTextsAreRefused_data() {
+    QTest::addColumn<int>("separator");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");  // the text after the entry
+    QTest::addColumn<double>("value");
+    const QString kept = QStringLiteral("1.50");
+    for (const char* text :
+         {"nan", "-nan", "NaN", "nan(1)", "inf", "-inf", "INF", "Infinity", "1e999", "-1e999"})
+      QTest::newRow(text) << int('.') << QString::fromLatin1(text) << kept << 1.5;
+    QTest::newRow("1e3") << int('.') << QStringLiteral("1e3") << QStringLiteral("1000.00")
+                         << 1000.0;
+    QTest::newRow("-0") << int('.') << QStringLiteral("-0") << QStringLiteral("0.00") << 0.0;
+    QTest::newRow("comma: 12,5") << int(',') << QStringLiteral("12,5") << QStringLiteral("12,50")
+                                 << 12.5;
+    QTest::newRow("comma: -inf") << int(',') << QStringLiteral("-inf") << QStringLiteral("1,50")
+                                 << 1.5;
+  }
+  void nonFiniteTextsAreRefused() {
+    QFETCH(int, separator);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, value);
+    SeparatorGuard guard;
+    SetDecimalSeparator(static_cast<char>(separator));
+    QWidget window;
+    TEditX e(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    e.SetPrecision(2);
+    e.MinValue = -100;
+    e.MaxValue = 100000;
+    e.SetFloatVal(1.5);
+    int done = 0;
+    e.OnDone = [&] { ++done; };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const bool byEnter : {true, false}) {
+      e.SetFloatVal(1.5);
+      e.setFocus();
+      e.selectAll();
+      QTest::keyClicks(&e, typed);
+      QCOMPARE(e.text(), typed);
+      if (byEnter) QTest::keyClick(&e, Qt::Key_Return);
+      else other->setFocus();
+      QCOMPARE(e.text(), shown);
+      QCOMPARE(e.GetValue(), value);
+      QCOMPARE(e.FloatVal(), value);
+      QVERIFY(std::isfinite(e.GetValue()));
+    }
+    QCOMPARE(done, 2);  // refused or not, the entry ends
   }
 
   // Passing through an edit that shows fewer decimals than its value has must not round it.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -188,8 +190,8 @@ class HexViewTest : public QObject {
     QVERIFY(o.w.dialogs->messages.empty());
   }
 
-  // A string edit refreshes the trees, which selects the root; the rewrite still goes to the
-  // container the hex view shows, and the string edit survives the refill.
+  // A string edit refreshes the trees; the rewrite goes to the container the hex view shows, the
+  // root stays as it was, and the string edit waiting in the table survives the refill.
   void aStringEditThenRewriteLeavesTheRootAlone() {
     Opened o;
     o.ShowShape();
@@ -358,6 +360,77 @@ class HexViewTest : public QObject {
     o.MoveToCell(1);
     o.w->StringTablePage().EditSTClick();
     QVERIFY(o.w.Control<QTableView>("StringsTable")->findChild<QLineEdit*>());
+  }
+
+  // A string edited in the table and applied by moving to another row, as a user does it: the
+  // class tree keeps its selection on the deep node and the rows open above it, and the table
+  // stays scrolled where it was, its Key column in sight.
+  void applyingAStringKeepsThePlace() {
+    // Groups 1 > 2 > 3 hold the transform 4, whose "Size" is the deep node; forty strings scroll.
+    std::vector<std::string> strings;
+    for (int i = 1; i <= 40; ++i) strings.push_back("string " + std::to_string(i));
+    FileSpec f;
+    f.strings = strings;
+    Bytes transform{0, 0, 0, 1, 2, 3, 4};
+    PutI32(transform, 5);
+    f.Add("XGroup", GroupBody({2}))
+        .Add("XGroup", GroupBody({3}))
+        .Add("XGroup", GroupBody({4}))
+        .Add("XTransform", transform);
+    Opened o(f.Build());
+    o.w->resize(1000, 728);
+    o.w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(o.w.form.get()));
+    TClassNode* size = o.w.Node(QStringLiteral("Size"));
+    QVERIFY(size);
+    o.w.Select(size);
+    for (QModelIndex i = o.w->ClassModel()->IndexOf(size).parent(); i.isValid(); i = i.parent())
+      o.w->ClassTreeView()->expand(i);
+    // The selected node and the nodes above it, by caption.
+    auto selectedPath = [&] {
+      QStringList captions;
+      for (TClassNode* n = o.w->SelectedNode(); n && n != &o.w->ClassNodes().Root; n = n->Parent)
+        captions.prepend(QString::fromStdString(n->Caption()));
+      return captions;
+    };
+    const QStringList path = selectedPath();
+    QCOMPARE(path.size(), 8);
+
+    // A table narrower than its columns, scrolled down, its Key column in sight.
+    o.w->SetCurrentPage(kPageHex);
+    auto* sheet = o.w.Control<QSplitter>("TabSheet3");
+    const int total = sheet->sizes()[0] + sheet->sizes()[1];
+    sheet->setSizes({220, total - 220});
+    auto* table = o.w.Control<QTableView>("StringsTable");
+    QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+    table->verticalScrollBar()->setValue(10);
+    table->horizontalScrollBar()->setValue(0);
+    const int top = table->verticalScrollBar()->value();
+    QVERIFY(top > 0);
+    // A click on a value, "Edit", a new text and Enter; then the arrow key moves on.
+    const int row = table->rowAt(0) + 2;
+    const QRect cell = table->visualRect(o.w->StringTablePage().Model()->index(row, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(4, 4));
+    QCOMPARE(table->currentIndex().row(), row);
+    o.w.Control<QAction>("EditST")->trigger();
+    auto* editor = table->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("renamed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!table->findChild<QLineEdit*>() || !table->findChild<QLineEdit*>()->isVisible());
+    QCOMPARE(table->horizontalScrollBar()->value(), 0);
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(o.w->Doc().Strings[static_cast<std::size_t>(row + 1)], std::string("renamed"));
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
+
+    QCOMPARE(table->horizontalScrollBar()->value(), 0);
+    QCOMPARE(table->verticalScrollBar()->value(), top);
+    QCOMPARE(table->currentIndex().row(), row + 1);
+    QCOMPARE(selectedPath(), path);
+    const QModelIndex selected = o.w->ClassModel()->IndexOf(o.w->SelectedNode());
+    for (QModelIndex i = selected.parent(); i.isValid(); i = i.parent())
+      QVERIFY2(o.w->ClassTreeView()->isExpanded(i), qPrintable(i.data().toString()));
   }
 };
 

@@ -11,6 +11,7 @@
 #include "exchange/ImageBodies.h"
 #include "exchange/ImagePreview.h"
 #include "exchange/TgaFile.h"
+#include "support/ContainerBodies.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -199,6 +200,48 @@ class ImageViewTest : public QObject {
       QCOMPARE(o.w.Control<QLabel>("LabImgWidth")->text(), QString("4 pixels"));
       QCOMPARE(o.w.Control<QLabel>("ImageT32")->size(), QSize(4, 4));
     }
+  }
+
+  // After an import of another size the image's node and the status line read the new body, with
+  // the image at the top of the tree or below a group (where the dispatch that follows the import
+  // shows the group).
+  void importShowsTheNewSizeInTheTree_data() {
+    QTest::addColumn<bool>("inGroup");
+    QTest::newRow("image at the top") << false;
+    QTest::newRow("image in a group") << true;
+  }
+  void importShowsTheNewSizeInTheTree() {
+    QFETCH(bool, inGroup);
+    TempDir dir;
+    Window w;
+    auto d = std::make_unique<AskingDialogs>();
+    AskingDialogs* dialogs = d.get();
+    w->SetDialogs(std::move(d));
+    w->SetWalkOptions(TWalkOptions{});  // the program's scripts, which caption an image by its size
+    FileSpec f;
+    f.strings = {"face.tga", "root"};
+    if (inGroup) f.Add("XGroup", Group(2, {2}));
+    f.Add("XImage", SampleDxtImageBody(1, false));
+    w->SelectEdition(Edition::Q3D);
+    w->OpenDocument(WriteFile(dir, "doc.zyp", f.Build()));
+    TContainer* image = w->Doc().Containers[inGroup ? 2 : 1];
+    w.Select(w->ClassModel()->Node(w->FindContainerNode(image)));
+    const auto imageCaption = [&] {
+      return QString::fromStdString(w->ClassModel()->Node(w->FindContainerNode(image))->Caption());
+    };
+    QVERIFY2(imageCaption().contains(" [64x64 "), qPrintable(imageCaption()));
+    QCOMPARE(w->StatusText(0), imageCaption());
+
+    const std::string file = dir.File("top.tga");
+    WriteFileBytes(file, EncodeTGA(TPixelBuffer(256, 256, 32)));
+    dialogs->answer = true;
+    dialogs->openAnswer = QString::fromStdString(file);
+    w.Control<QPushButton>("ImportImage")->click();
+    QCOMPARE(dialogs->questions.size(), qsizetype{1});
+    QVERIFY2(dialogs->messages.empty(), qPrintable(dialogs->Texts().join(u'\n')));
+    QVERIFY2(imageCaption().contains(" [256x256 "), qPrintable(imageCaption()));
+    QCOMPARE(w->SelectedNode(), w->ClassModel()->Node(w->FindContainerNode(image)));
+    QCOMPARE(w->StatusText(0), imageCaption());
   }
 
   // A cancelled dialog exports and imports nothing.

@@ -17,6 +17,7 @@
 #include "app/pages/StructureCommands.h"
 #include "document/ZypRemap.h"
 #include "models/File3ds.h"
+#include "scene/SceneBodies.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -98,6 +99,12 @@ const TMesh* ColouredNode(const TMesh& node) {
     if (child)
       if (const TMesh* found = ColouredNode(*child)) return found;
   return nullptr;
+}
+
+// The two cameras are the same in every field.
+bool SameCamera(const TViewCamera& a, const TViewCamera& b) {
+  return a.PanX == b.PanX && a.PanY == b.PanY && a.PanZ == b.PanZ && a.Pitch == b.Pitch &&
+         a.Yaw == b.Yaw && a.Distance == b.Distance && a.Fov == b.Fov;
 }
 
 constexpr std::int32_t kCrateImage = 15;
@@ -236,6 +243,10 @@ class ModelExchangeTest : public QObject {
     QCOMPARE(s.Root()->Index, 10);
     QVERIFY(s.Root()->Vertices == vertices);
     QCOMPARE(s.w.scene->ViewCamera().Distance, 2.5f);
+    // Zoom Selected still frames the crate.
+    s.w.Control<QToolButton>("CentrBut")->click();
+    QCOMPARE(s.w.scene->ViewCamera().Distance, 3.0f);
+    s.w.scene->ViewCamera().Distance = 2.5f;
     // So the same file goes in again at once.
     QVERIFY(s.w.Control<QPushButton>("Import3DS")->isEnabled());
     s.w.Control<QPushButton>("Import3DS")->click();
@@ -243,6 +254,65 @@ class ModelExchangeTest : public QObject {
     QCOMPARE(s.w.dialogs->openCalls, 2);
     QVERIFY(Bodies(s.w->Doc()) == after);
     QVERIFY(Selected(s.w).startsWith("XShape [10]"));
+  }
+
+  // The cube of another program's 3DS file, 83 units wide, comes in over the crate, 1 unit wide,
+  // whose framing put the camera 3 units from its centre, inside the cube. The camera frames the
+  // cube as a first show does (keeping the yaw the user turned it to), and Zoom Selected comes
+  // back to that framing, not the crate's.
+  void anImportOfAnotherSizeIsFramed() {
+    Sample s;
+    QVERIFY(s.made);
+    s.Show("XShape [10]");
+    QCOMPARE(s.w.scene->ViewCamera().Distance, 3.0f);
+    s.w.scene->ViewCamera().Yaw = 100;
+    const TViewCamera user = s.w.scene->ViewCamera();
+    s.w.dialogs->openAnswer =
+        QStringLiteral(DRAVIK_SHARED_DATA) + QStringLiteral("/3ds/cube_with_diffuse_texture.3DS");
+    s.w.Control<QPushButton>("Import3DS")->click();
+    // The file names a texture that is not there: the crate keeps its own.
+    for (const auto& m : s.w.dialogs->messages)
+      QVERIFY2(m.text.startsWith(QStringLiteral("Can not open ")), qPrintable(m.text));
+    QVERIFY(SaveOffered(s.w));
+    QVERIFY(s.Root());
+    QCOMPARE(s.Root()->Index, 10);
+
+    const TBounds cube = s.w->View3DPage().SceneBounds;
+    QVERIFY2(cube.LargestExtent() > 80, qPrintable(QString::number(cube.LargestExtent())));
+    const TViewCamera framed = FrameCamera(user, cube, false);
+    QVERIFY(framed.Distance > 240);
+    QVERIFY(SameCamera(s.w.scene->ViewCamera(), framed));
+    QVERIFY(SameCamera(s.w.scene->HomeCamera(), framed));
+    s.w.scene->ViewCamera() = user;
+    s.w.Control<QToolButton>("CentrBut")->click();
+    QVERIFY(SameCamera(s.w.scene->ViewCamera(), framed));
+  }
+
+  // A collision mesh's reader frames the camera on the mesh: built again after the mesh came back
+  // from a 3DS file of itself, it leaves the camera where the user put it all the same.
+  void aCollisionMeshImportKeepsTheUsersCamera() {
+    TempDir dir;
+    Window w({QStringLiteral("dravik")}, false, true);
+    FileSpec f;
+    f.Add("XCollisionGeometry", CollisionGeometry({0, 1, 2}, {0, 0, 0, 4, 0, 0, 0, 4, 0}));
+    w->OpenDocument(WriteFile(dir, "mesh.zyp", f.Build()));
+    w.dialogs->messages.clear();
+    w.Select(w.Node(QStringLiteral("XCollisionGeometry [1]")));
+    QVERIFY(w.scene->Scene() && w.scene->Scene()->Mesh());
+    QCOMPARE(w.scene->ViewCamera().Distance, 12.0f);
+    w.scene->ViewCamera().Distance = 30;
+    w.scene->ViewCamera().PanX = 1;
+    const TViewCamera user = w.scene->ViewCamera();
+
+    const std::string file = dir.File("mesh.3ds");
+    w.dialogs->saveAnswer = QString::fromStdString(file);
+    w.Control<QPushButton>("Export3DS")->click();
+    w.dialogs->openAnswer = QString::fromStdString(file);
+    w.Control<QPushButton>("Import3DS")->click();
+    QVERIFY2(w.dialogs->messages.empty(), qPrintable(w.dialogs->Texts().join('\n')));
+    QVERIFY(SaveOffered(w));
+    QVERIFY(SameCamera(w.scene->ViewCamera(), user));
+    QCOMPARE(w.scene->HomeCamera().Distance, 12.0f);
   }
 
   // Files that cannot be imported are reported with the reason (for a file that is read but

@@ -75,6 +75,42 @@ void Drop(QWidget* window, const QString& file) {
 // The ways a user leaves the open document.
 enum class Road { CtrlO, OpenButton, Drop, Close };
 
+// Files given by mistake or damaged before their first container, each with the one message its
+// open shows.
+struct Hostile {
+  const char* name;
+  Bytes bytes;
+  const char* message;
+};
+std::vector<Hostile> HostileFiles() {
+  Bytes image{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  image.resize(200, 0xFF);  // its "container count" would be 4294967295
+  Bytes bank{'F', 'S', 'B', '4'};
+  bank.resize(261120, 0);
+  Bytes text;
+  PutText(text, "Just a few lines of text.\n");
+  Bytes stub;
+  PutText(stub, "MOIK");
+  stub.resize(40, 0);
+  ZypFileBuilder counted;
+  counted.containerCountOverride = 0xFFFFFFFF;
+  return {
+      {"photo.zyp", image,
+       "\"photo.zyp\" is not a container file: it does not begin with \"MOIK\"."},
+      {"notes.zyp", text,
+       "\"notes.zyp\" is not a container file: it does not begin with \"MOIK\"."},
+      {"empty.zyp", {}, "\"empty.zyp\" is not a container file: it does not begin with \"MOIK\"."},
+      {"moi.zyp",
+       {'M', 'O', 'I'},
+       "\"moi.zyp\" is not a container file: it does not begin with \"MOIK\"."},
+      {"sounds.zyp", bank,
+       "\"sounds.zyp\" is not a container file: it does not begin with \"MOIK\"."},
+      {"stub.zyp", stub, "The file \"stub.zyp\" is shorter than the header of a container file"},
+      {"counted.zyp", counted.Build(),
+       "The header of \"counted.zyp\" counts 4294967295 containers, more than the file can hold"},
+  };
+}
+
 QString Flags(const TZyp& doc) {
   QString s;
   for (bool f : {doc.IsQ3D(), doc.IsQUT(), doc.IsQB(), doc.IsQ4(), doc.IsQP(), doc.IsQC(),
@@ -272,6 +308,68 @@ class OpenSaveTest : public QObject {
       QVERIFY(w.Control<QPushButton>("ButSaveZyp")->isEnabled());
       QVERIFY(w->Doc().IsQ3D() && !w->Doc().IsQUT());  // the edition the document was read as
     }
+  }
+
+  // A file that is no container file, or whose header cannot be right, is refused with one message
+  // that names it; the document open before stays, and a good file opens without a word.
+  void refusesWhatIsNoContainerFileByName() {
+    TempDir dir;
+    Window w;
+    w->OpenDocument(WriteFile(dir, "good.zyp", SmallFile()));
+    const QStringList tree = w.Tree();
+    for (const Hostile& h : HostileFiles()) {
+      w.dialogs->messages.clear();
+      w->OpenDocument(WriteFile(dir, h.name, h.bytes));
+      QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+      QCOMPARE(w.dialogs->messages[0].text, QString::fromLatin1(h.message));
+      QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+      QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [good.zyp]"));
+      QCOMPARE(w.Tree(), tree);
+    }
+    w.dialogs->messages.clear();
+    w->OpenDocument(WriteFile(dir, "again.zyp", SmallFile()));
+    QVERIFY(w.dialogs->messages.empty());
+  }
+
+  // A file read with the wrong edition: records that run past their ends and bytes left after
+  // the last one. The open stops the user once: the box names the file, shows the first messages,
+  // keeps the rest in its details and says which edition was chosen.
+  void aDamagedFileGivesOneBox() {
+    FileSpec f;
+    f.Add("XGroup", GroupBody({2, 3, 4, 5, 6, 7}));
+    for (int i = 0; i < 6; ++i) f.Add("XTransform", Bytes{0, 0, 0, 255, 0, 0, 255, 7});
+    f.Add("XIndexSet", Bytes{0, 0, 0, 1, 5, 0});  // measured: the bytes after it are left over
+    Bytes file = f.Build();
+    const std::size_t end = file.size();
+    file.insert(file.end(), {1, 2, 3, 4, 5});
+    TempDir dir;
+    Window w;
+    w->SelectEdition(Edition::QUT);
+    w->OpenDocument(WriteFile(dir, "damaged.zyp", file));
+
+    QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+    const auto& box = w.dialogs->messages[0];
+    const QString walkError = QStringLiteral(
+        "Error \"EReadError\" in AddClassTree() on XTransform [%1] \n"
+        "read of 4 bytes past the end at offset 7 of 8");
+    QCOMPARE(box.text,
+             QStringList({"Opening \"damaged.zyp\":",
+                          QStringLiteral("5 bytes after the last container of \"damaged.zyp\" at "
+                                         "offset %1 were kept as they are; the file may belong "
+                                         "to another edition")
+                              .arg(end),
+                          walkError.arg(2), walkError.arg(3), walkError.arg(4), walkError.arg(5),
+                          "3 more messages are in the details.",
+                          "The file was read as edition QUT; another edition may fit it."})
+                 .join("\n\n"));
+    QCOMPARE(box.details, QStringList({walkError.arg(6), walkError.arg(7),
+                                       "Not have link 1 containers: XIndexSet [8], "})
+                              .join("\n\n"));
+    QCOMPARE(box.caption, QStringLiteral("Error"));
+    QCOMPARE(box.icon, TMessageIcon::Exclamation);
+    // The tree shows what each container gave before its error, as it did.
+    QCOMPARE(w.Tree().count("      Tint = <r:255 g:0 b:0 a:255>"), 6);
+    QCOMPARE(w->ClassNodes().Errors.size(), std::size_t{6});
   }
 
   // A load that stops early shows what it made, never nodes of the document before it, and

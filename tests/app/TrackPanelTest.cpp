@@ -69,8 +69,8 @@ class TrackPanelTest : public QObject {
     QCOMPARE(img.pixel(101, 51), Rgb(255, 0, 0));  // the graph hook's drawing
 
     const QRgb grid = Rgb(52, 52, 52), black = Rgb(0, 0, 0);
-    const int row = 10 + l.Value.Pixels;  // the second value line
-    const int zero = 10 + l.Value.Count / 2 * l.Value.Pixels;
+    const int row = l.ValueTop + l.Value.Pixels;  // the second value line
+    const int zero = l.ValueTop + l.Value.Count / 2 * l.Value.Pixels;
     const int x = 40 + 10 * l.Time.Pixels + 5;  // between two time lines
     QCOMPARE(img.pixel(x, row), grid);
     QCOMPARE(img.pixel(x, row + 1), black);
@@ -161,8 +161,7 @@ class TrackPanelTest : public QObject {
       float time, value;
     } points[] = {{0, 100}, {0.5f, 0}, {1.25f, -37.5f}, {2, -100}};
     for (const auto& p : points) {
-      const TPixel px = KeyPixel(l.GraphLeft, l.GraphTop, l.XScale, l.YScale,
-                                 panel.AreaSize().MaxHeight(), NewKey(p.time, p.value));
+      const TPixel px = KeyPixel(l, panel.AreaSize().MaxHeight(), NewKey(p.time, p.value));
       QVERIFY(qAbs(panel.TimeAt(px.X) - p.time) <= 0.5f / l.XScale);
       QVERIFY(qAbs(panel.ValueAt(px.Y) - p.value) <= 0.5f / l.YScale);
       QCursor::setPos(panel.mapToGlobal(QPoint(px.X, px.Y)));

@@ -80,7 +80,9 @@ class TreesTest : public QObject {
 
   void reportsWhatNothingReaches() {
     Opened o;
-    QCOMPARE(o.w.dialogs->Texts(), QStringList{"Not have link 1 containers: XGroup [2], "});
+    // The open names its file above the report.
+    QCOMPARE(o.w.dialogs->Texts(),
+             QStringList{"Opening \"tree.zyp\":\n\nNot have link 1 containers: XGroup [2], "});
     QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
     QCOMPARE(o.w.dialogs->messages[0].icon, TMessageIcon::Exclamation);
     QCOMPARE(o.w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("80.0 %"));
@@ -98,14 +100,16 @@ class TreesTest : public QObject {
     w->OpenDocument(WriteFile(dir, "many.zyp", f.Build()));
     QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
     const QString text = w.dialogs->messages[0].text;
-    QVERIFY(text.startsWith("Not have link 150 containers: XShape [2], XShape [3], "));
+    QVERIFY(text.startsWith(
+        "Opening \"many.zyp\":\n\nNot have link 150 containers: XShape [2], XShape [3], "));
     QCOMPARE(text.count(", "), 100);
     QVERIFY(text.endsWith("XShape [101], "));
     QCOMPARE(w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("0.7 %"));
   }
 
-  // Each box of a failed open keeps its first line and says on the second which container
-  // failed and where: a body too short for its fields, and a file that ends inside a container.
+  // The box of a failed open names the file; each message in it keeps its first line and says on
+  // the second which container failed and where: a body too short for its fields, and a file that
+  // ends inside a container. Both are what reading the file as another edition gives.
   void loadErrorsSayWhichContainerAndWhere() {
     TempDir dir;
     {
@@ -115,8 +119,10 @@ class TreesTest : public QObject {
           WriteFile(dir, "short.zyp",
                     FileSpec().Add("XGroup", GroupBody({2})).Add("XTransform", transform).Build()));
       QCOMPARE(w.dialogs->Texts(),
-               QStringList{"Error \"EReadError\" in AddClassTree() on XTransform [2] \n"
-                           "read of 4 bytes past the end at offset 7 of 8"});
+               QStringList{"Opening \"short.zyp\":\n\n"
+                           "Error \"EReadError\" in AddClassTree() on XTransform [2] \n"
+                           "read of 4 bytes past the end at offset 7 of 8\n\n"
+                           "The file was read as edition Q3D; another edition may fit it."});
     }
     {
       Window w;
@@ -128,15 +134,20 @@ class TreesTest : public QObject {
       const std::size_t cut = file.size() - 9;  // inside the index set's indices
       file.resize(cut);
       w->OpenDocument(WriteFile(dir, "cut.zyp", file));
-      const QStringList texts = w.dialogs->Texts();
-      QCOMPARE(texts.size(), 2);
-      QVERIFY2(
-          texts[0].startsWith("Error \"EReadError\" in LoadZypFileName() on [1] \n"
-                              "container 2 (XIndexSet): read of 6 bytes past the end at offset "),
-          qPrintable(texts[0]));
-      QVERIFY2(texts[0].endsWith(QString(" of %1").arg(cut)), qPrintable(texts[0]));
-      QCOMPARE(texts[1], QStringLiteral("Error \"EListError\" in ReBuildTypeTree() on [2] \n"
+      QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+      const QStringList parts = w.dialogs->messages[0].text.split("\n\n");
+      QCOMPARE(parts.size(), 4);
+      QCOMPARE(parts[0], QStringLiteral("Opening \"cut.zyp\":"));
+      QVERIFY2(parts[1].startsWith("Error \"EReadError\" in LoadZypFileName() on [1] \n"
+                                   "In \"cut.zyp\", container 2 (XIndexSet): read of 6 bytes past "
+                                   "the end at offset "),
+               qPrintable(parts[1]));
+      QVERIFY2(parts[1].endsWith(QString(" of %1").arg(cut)), qPrintable(parts[1]));
+      QCOMPARE(parts[2], QStringLiteral("Error \"EListError\" in ReBuildTypeTree() on [2] \n"
                                         "container 2 was not loaded"));
+      QCOMPARE(parts[3],
+               QStringLiteral("The file was read as edition Q3D; another edition may fit it."));
+      QVERIFY(w.dialogs->messages[0].details.isEmpty());
     }
   }
 

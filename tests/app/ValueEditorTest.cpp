@@ -113,6 +113,13 @@ void Type(TEditX* e, const QString& text) {
   e->CommitText();
 }
 
+// The same typed key by key and ended with Enter, as a user does.
+void Enter(TEditX* e, const QString& text) {
+  e->selectAll();
+  QTest::keyClicks(e, text);
+  QTest::keyClick(e, Qt::Key_Return);
+}
+
 struct Change {
   const char* name;
   TValueKind kind;
@@ -201,6 +208,28 @@ const std::vector<Change>& Changes() {
        {0},
        [](TChgValForm& f) { Type(f.ValXInt, "300000000"); },
        {0xFF, 0xFF, 0xFF, 0x7F}},
+      // Text that is no finite number is refused by the edit: Apply writes the last value it
+      // accepted, never a NaN or an infinity (nor, within limits, the limit a NaN would fall to).
+      {"float: nan after 3 writes 3", vkFloat, Floats({2.5f}),
+       [](TChgValForm& f) {
+         Enter(f.ValXFloat, "3");
+         Enter(f.ValXFloat, "nan");
+       },
+       Floats({3.0f})},
+      {"vector3: -nan, Infinity and 1e999 keep what was shown", vkVector3, Floats({1, 2, 3}),
+       [](TChgValForm& f) {
+         Enter(f.ValXVectorX, "-nan");
+         Enter(f.ValXVectorY, "Infinity");
+         Enter(f.ValXVectorZ, "1e999");
+       },
+       Floats({1, 2, 3})},
+      {"int32: -inf keeps the value, not the minimum", vkInt32, U32(9),
+       [](TChgValForm& f) { Enter(f.ValXInt, "-inf"); }, U32(9)},
+      {"byte: NaN keeps the value, not the minimum",
+       vkInt8,
+       {200},
+       [](TChgValForm& f) { Enter(f.ValXByte, "NaN"); },
+       {200}},
       {"string already in the table",
        vkString,
        {1},

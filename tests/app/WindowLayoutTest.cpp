@@ -35,6 +35,9 @@ Bytes LongNameFile(int nameLength) {
   return f.Build();
 }
 
+// The least width of the search field, which leaves room for a few words.
+constexpr int kSearchMinimumWidth = 120;
+
 struct Shown {
   TempDir dir;
   Window w;
@@ -44,9 +47,12 @@ struct Shown {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
   }
+  // Presses or raises "Show XTypes"; the window widens when the column beside the pages needs more
+  // room than it has.
   void ShowTypes(bool down) {
     w.Control<QToolButton>("ShowXTypes")->setChecked(down);
     QApplication::processEvents();
+    QTRY_VERIFY(w->width() >= w->minimumSizeHint().width());
   }
   // The geometry of a control in the window's coordinates.
   QRect Place(const QWidget* widget) const {
@@ -146,6 +152,21 @@ class WindowLayoutTest : public QObject {
                                  s.w->ClassTreeView()};
     if (types) search.push_back(s.w.Control<QWidget>("TypeTree"));
     crowded = Crowded(s, search);
+    QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
+    const QString squeezed = SqueezedPages(s);
+    QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
+  }
+
+  // With the type tree beside it, the search field keeps room to type in at the window's default
+  // size, the tree and the pages still whole.
+  void searchFieldStaysUsableBesideTheTypeTree() {
+    Shown s(QSize(1000, 728));
+    s.ShowTypes(true);
+    auto* search = s.w.Control<QLineEdit>("Search");
+    QVERIFY2(search->width() >= kSearchMinimumWidth, qPrintable(QString::number(search->width())));
+    const QString crowded =
+        Crowded(s, {s.w.Control<QWidget>("SearchLabel"), search, s.w.Control<QWidget>("FindText"),
+                    s.w.Control<QWidget>("TypeTree")});
     QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
     const QString squeezed = SqueezedPages(s);
     QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));

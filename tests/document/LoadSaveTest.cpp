@@ -283,6 +283,18 @@ TEST(LoadSave, TruncatedFileNamesWhatRanPastTheEndAndWhere) {
                 std::to_string(file.size() - 4) + " of " + std::to_string(file.size()));
   EXPECT_EQ(ui.messages[0].caption, "Error");
   EXPECT_EQ(doc.LoadedCount, 1);
+  EXPECT_TRUE(doc.ContainersMisread());
+
+  // Read from a file, the message names it.
+  TempDir dir;
+  WriteFileBytes(dir.File("cut.zyp"), file);
+  FakeUiLinks named;
+  std::string caption;
+  EXPECT_FALSE(doc.LoadZypFileName(dir.File("cut.zyp"), Edition::Q3D, caption, false, named));
+  ASSERT_EQ(named.messages.size(), 1u);
+  EXPECT_EQ(named.messages[0].text,
+            "Error \"EReadError\" in LoadZypFileName() on [1] \nIn \"cut.zyp\", " +
+                ui.messages[0].text.substr(ui.messages[0].text.find('\n') + 1));
 }
 
 TEST(LoadSave, TypeCountsBeyondTheHeaderCountStopTheLoad) {
@@ -301,6 +313,7 @@ TEST(LoadSave, TypeCountsBeyondTheHeaderCountStopTheLoad) {
                 "Error \"EListError\" in LoadZypFileName() on [3] \n"
                 "container 4 (EFMV_CreateCustomHudGraphicEven): List index out of bounds (4)");
       EXPECT_EQ(ui.messages[0].caption, "Error");
+      EXPECT_FALSE(doc.ContainersMisread());  // the tables disagree: no edition explains that
     } else {
       EXPECT_TRUE(ui.messages.empty());
     }

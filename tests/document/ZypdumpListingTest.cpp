@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,7 +74,7 @@ TEST(ZypdumpListing, MatchesTheGoldenText) {
 }
 
 // A load that stops prints its message on standard error as the window shows it: the first line,
-// then the reason, which names the container and the offset in the file.
+// then the file, the container and the offset in it, and what ran past the end.
 TEST(ZypdumpListing, LoadErrorPrintsItsReason) {
   ZypFileBuilder b;
   b.AddType("XIndexSet").records.push_back({true, Body({3, 1, 0, 2, 0, 3, 0})});
@@ -88,8 +89,33 @@ TEST(ZypdumpListing, LoadErrorPrintsItsReason) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errors,
             "Error \"EReadError\" in LoadZypFileName() on [0] \n"
-            "container 1 (XIndexSet): read of 6 bytes past the end at offset " +
+            "In \"cut.zyp\", container 1 (XIndexSet): read of 6 bytes past the end at offset " +
                 std::to_string(file.size() - 4) + " of " + std::to_string(file.size()) + "\n");
+}
+
+// The walk's messages of --tree name the file on the line under their first.
+TEST(ZypdumpListing, WalkErrorsNameTheFile) {
+  ZypFileBuilder b;
+  b.rootIndex = 1;
+  Bytes group = Body({});
+  PutVar(group, 2);  // transform
+  PutVar(group, 0);  // childs
+  for (int i = 0; i < 4; ++i) PutF32(group, 0.0f);
+  PutU32(group, 0);
+  PutVar(group, 0);  // name
+  b.AddType("XGroup").records.push_back({true, group});
+  b.AddType("XTransform").records.push_back({true, Body({1, 2})});  // far too short
+  TempDir dir;
+  const std::string name = dir.File("walk.zyp");
+  WriteFileBytes(name, b.Build());
+  int status = -1;
+  const std::string errors =
+      RunCommand(std::string(ZYPDUMP) + " --tree " + name + " 2>&1 >/dev/null", &status);
+  EXPECT_EQ(status, 0);
+  const std::string first =
+      "Error \"EReadError\" in AddClassTree() on XTransform [2] \nIn \"walk.zyp\": read of ";
+  EXPECT_EQ(errors.substr(0, first.size()), first) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
 }
 
 }  // namespace

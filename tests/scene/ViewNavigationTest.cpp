@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct FakeHost : INavigationHost {
   }
   std::uint32_t PickAt(int, int) override { return underMouse; }
   void RepaintNow() override { log += "paint;"; }
+  void EvaluateDrag() override { log += "drag;"; }
   void ClearEditorSelection() override { log += "clear;"; }
   void ClearSelectedMesh() override { log += "clearMesh;"; }
   std::optional<int> FindSelectedNode(int id) override {
@@ -81,9 +83,13 @@ struct Nav {
     e.Y = at.Y / 2;
     nav.MouseDown(e);
   }
-  void Release(TMouseButton button) {
+  // Where the pointer is, unless the release is elsewhere.
+  void Release(TMouseButton button, std::optional<TScreenPoint> at = {}) {
+    if (at) host.pointer = *at;
     TMouseInput e;
     e.Button = button;
+    e.X = host.pointer.X / 2;
+    e.Y = host.pointer.Y / 2;
     nav.MouseUp(e);
   }
   // A hover over what the pick says, at a point of its own so that it is not skipped.
@@ -603,8 +609,11 @@ TEST(ViewNavigator, ADragStartsOnTheHandleUnderTheMouse) {
     n.state.DragOffset = {5, 5, 5};
     n.state.DragPoint = {1, 1};
     n.HoverOver(HandlePickId(c.axis), {300, 200});
+    n.host.log.clear();
     n.Press(TMouseButton::Left, {300, 200}, true);
     const TNavigationState& s = n.state;
+    // The drag's start is taken where the button went down, before any move.
+    EXPECT_NE(n.host.log.find("drag;"), std::string::npos) << n.host.log;
     EXPECT_EQ(s.RestrictAxis, c.axis);
     EXPECT_EQ(s.Moving, c.moving);
     EXPECT_EQ(s.MoveStarted, c.moving);
@@ -626,9 +635,12 @@ TEST(ViewNavigator, ADragStartsOnTheHandleUnderTheMouse) {
     n.Move({340, 220});
     EXPECT_EQ(s.DragPoint.X, 170);
     EXPECT_EQ(s.DragPoint.Y, 489);
+    // It ends where the button goes up, worked out there before it is recorded.
     n.host.log.clear();
-    n.Release(TMouseButton::Left);
-    EXPECT_EQ(n.host.log, "record;");
+    n.Release(TMouseButton::Left, TScreenPoint{360, 230});
+    EXPECT_EQ(s.DragPoint.X, 180);
+    EXPECT_EQ(s.DragPoint.Y, 484);
+    EXPECT_EQ(n.host.log, "drag;record;");
     EXPECT_FALSE(s.Moving || s.Rotating || s.Scaling);
   }
 }
@@ -684,8 +696,9 @@ TEST(ViewNavigator, ReleasingACtrlMoveMovesACopyOfTheSite) {
   m.Frame({899, 10, -301});
   m.host.log.clear();
   m.Release(TMouseButton::Left);
-  // The copy is the selection, and the panel shows it.
-  EXPECT_EQ(m.host.log, "panel;");
+  // The drag is worked out where it ended before the site goes there; the copy is the
+  // selection, and the panel shows it.
+  EXPECT_EQ(m.host.log, "drag;panel;");
   ASSERT_EQ(m.builds.Sites.size(), 3u);
   EXPECT_EQ(m.builds.Sites[1].Position, (std::array<float, 3>{100, 0, 200}));
   EXPECT_EQ(m.builds.Sites[2].Position, (std::array<float, 3>{700, 10, -400}));

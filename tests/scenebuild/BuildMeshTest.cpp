@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "animation/AnimationState.h"
+#include "document/Format.h"
 #include "exchange/ImageBodies.h"
 #include "scene/MeshDump.h"
+#include "scene/NodeDrawData.h"
 #include "scene/SceneBodies.h"
 #include "scenebuild/BuildMesh.h"
 #include "support/SceneFixture.h"
@@ -18,6 +20,17 @@ namespace dravik {
 namespace {
 
 using namespace test;
+
+// The per-vertex sets a quad is given besides its points, each holding that many entries; none,
+// no such set. The second coordinates come from a set of their own.
+struct QuadArrays {
+  std::optional<std::size_t> normals = std::nullopt;
+  std::optional<std::size_t> colours = std::nullopt;
+  std::optional<std::size_t> texCoords = std::nullopt;
+  std::optional<std::size_t> secondTexCoords = std::nullopt;
+};
+// What a textured quad needs to be drawn.
+constexpr QuadArrays kTexturedQuad{.texCoords = 4};
 
 // A scene document of the 3D edition by default, with the animation state the view gives scene
 // building.
@@ -37,20 +50,34 @@ struct SceneDoc : SceneFixture {
   TMesh* Mesh() const { return root.Mesh(); }
   std::string Dump() const { return root.Mesh() ? DumpMeshTree(*root.Mesh()) : ""; }
 
-  // A triangle set of two faces over four points, with its coordinate and index sets.
-  TContainer* Quad() {
+  // A triangle set of two faces over four points, with its coordinate and index sets and the
+  // other sets asked for.
+  TContainer* Quad(const QuadArrays& a = {}) {
     TContainer* coords =
         Add(XTypes::XCoord3fSet, PointSet({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
     TContainer* faces = Add(XTypes::XIndexSet, IndexSet({0, 1, 2, 2, 1, 3}));
     TriangleSetRefs refs;
     refs.faces = faces->Id;
     refs.coords = coords->Id;
+    if (a.normals) refs.normals = Add(XTypes::XNormal3fSet, PointSet(AVer(*a.normals)))->Id;
+    if (a.colours)
+      refs.colours =
+          Add(XTypes::XColor4ubSet, ColorSet(AUColor(*a.colours, TUColor{200, 150, 100, 255})))->Id;
+    if (a.texCoords)
+      refs.texCoords = Add(XTypes::XTexCoord2fSet, TexCoordSet(ATCoord(*a.texCoords)))->Id;
+    if (a.secondTexCoords) {
+      TContainer* second = Add(XTypes::XTexCoord2fSet, TexCoordSet(ATCoord(*a.secondTexCoords)));
+      Bytes both = Header();
+      PutRefs(both, {2, refs.texCoords, second->Id});
+      refs.texCoords = Add(XTypes::XMultiTexCoordSet, both)->Id;
+    }
     return Add(XTypes::XIndexedTriangleSet, TriangleSet(refs), "quad", {faces, coords});
   }
   // A shape of a shader with the given attributes and a quad.
-  TContainer* Shape(const std::string& name, std::vector<TContainer*> attributes) {
+  TContainer* Shape(const std::string& name, std::vector<TContainer*> attributes,
+                    const QuadArrays& arrays = {}) {
     TContainer* shader = Add(XTypes::XSimpleShader, Header(), "shader", std::move(attributes));
-    return Add(XTypes::XShape, Header(), name, {shader, Quad()});
+    return Add(XTypes::XShape, Header(), name, {shader, Quad(arrays)});
   }
   // A repeating texture map of an image, in the layout of the editions before QC.
   TContainer* Map(TContainer* image);
@@ -441,7 +468,7 @@ TEST(BuildMesh, TextureMapTexturesTheNodeInBothLayouts) {
           s.Add(XTypes::XOglTextureMap, TextureMap(image->Id, address, qc), "",
                 qc ? std::vector<TContainer*>{image} : std::vector<TContainer*>{image, nullptr});
       TContainer* blend = s.Add(XTypes::XBlendModeGL, Words({6, 7}));
-      s.Build(s.Shape("box", {blend, map}));
+      s.Build(s.Shape("box", {blend, map}, kTexturedQuad));
       ASSERT_TRUE(s.Mesh());
       const TAttribute& a = s.Mesh()->Attr;
       const bool clamp = (address & 0xFFFF) == 3;
@@ -470,7 +497,7 @@ TEST(BuildMesh, MultitextureTakesTheTwoTextures) {
   PutVar(body, 1);  // one attribute
   TContainer* shader = s.Add(XTypes::XMultiTexShader, body, "multi",
                              {s.Add(XTypes::XMaterial, Material()), first, second});
-  s.Build(s.Add(XTypes::XShape, Header(), "box", {shader, s.Quad()}));
+  s.Build(s.Add(XTypes::XShape, Header(), "box", {shader, s.Quad(kTexturedQuad)}));
   ASSERT_TRUE(s.Mesh());
   const TAttribute& a = s.Mesh()->Attr;
   EXPECT_TRUE(a.MultiTexture);
@@ -493,7 +520,7 @@ TEST(BuildMesh, TextureReferencesByName) {
     TContainer* map = s.Map(image);
     TContainer* ref = s.Add(XTypes::XPsTextureReference, Header(), c.name, {map});
     TContainer* blend = s.Add(XTypes::XBlendModeGL, Words({6, 7}));
-    s.Build(s.Shape("box", {blend, ref}));
+    s.Build(s.Shape("box", {blend, ref}, kTexturedQuad));
     ASSERT_TRUE(s.Mesh());
     EXPECT_EQ(s.Mesh()->Attr.Texture != 0, c.textured);
     EXPECT_EQ(s.Mesh()->Attr.DepthWrite, c.textured) << "a shown texture makes the node opaque";
@@ -628,6 +655,124 @@ TEST(BuildMesh, BrickBuildingTakesItsShapesAfterTheOtherLists) {
   EXPECT_EQ(s.Mesh()->Kind, "BC");
   ASSERT_EQ(s.Mesh()->Children.size(), 2u);
   EXPECT_EQ(s.Mesh()->Children[1]->Name, "b");
+}
+
+// A shape over a quad with the given sets, untextured, textured or with two textures.
+enum class Texturing { None, One, Two };
+TContainer* ArrayShape(SceneDoc& s, const std::string& name, const QuadArrays& arrays,
+                       Texturing texturing = Texturing::None) {
+  TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
+  if (texturing == Texturing::None) return s.Shape(name, {}, arrays);
+  if (texturing == Texturing::One) return s.Shape(name, {s.Map(image)}, arrays);
+  Bytes body = Header();
+  PutVar(body, 0);  // no attributes
+  TContainer* shader = s.Add(XTypes::XMultiTexShader, body, "multi", {s.Map(image), s.Map(image)});
+  return s.Add(XTypes::XShape, Header(), name, {shader, s.Quad(arrays)});
+}
+
+// The drawing reads a node's normals, colours and texture coordinates at the faces' indices, which
+// the readers keep below the vertex count; a node with an array the drawing reads that holds
+// fewer entries is left out with a message naming its container, and the drawing never meets it.
+TEST(BuildMesh, ANodeWhoseArraysDoNotCoverItsVerticesIsRefused) {
+  using enum Texturing;
+  struct Case {
+    const char* what;
+    QuadArrays arrays;
+    Texturing texturing;
+    const char* refusal;  // what the message says of the arrays; "" when the shape builds
+  };
+  const Case cases[] = {
+      {"no texture coordinates on a textured shape",
+       {.texCoords = 0},
+       One,
+       "0 texture coordinates for 4 vertices"},
+      {"too few texture coordinates on a textured shape",
+       {.texCoords = 3},
+       One,
+       "3 texture coordinates for 4 vertices"},
+      {"too few normals", {.normals = 2}, None, "2 normals for 4 vertices"},
+      {"too few colours", {.colours = 2}, None, "2 colours for 4 vertices"},
+      {"too few coordinates for the second texture",
+       {.texCoords = 4, .secondTexCoords = 2},
+       Two,
+       "2 texture coordinates of the second texture for 4 vertices"},
+      {"every array for every vertex",
+       {.normals = 4, .colours = 4, .texCoords = 4, .secondTexCoords = 4},
+       Two,
+       ""},
+      {"empty sets the drawing passes over: unlit, uncoloured, untextured",
+       {.normals = 0, .colours = 0, .texCoords = 0},
+       None,
+       ""},
+      {"coordinates of an untextured shape are not drawn", {.texCoords = 1}, None, ""},
+      {"a second set without a second texture is not drawn",
+       {.texCoords = 4, .secondTexCoords = 2},
+       One,
+       ""},
+      {"entries past the vertices are never read", {.normals = 6, .texCoords = 5}, One, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneDoc s;
+    TContainer* shape = ArrayShape(s, "box", c.arrays, c.texturing);
+    s.Build(shape);
+    if (*c.refusal) {
+      EXPECT_EQ(s.Mesh(), nullptr);
+      EXPECT_FALSE(s.result.HasScene);
+      EXPECT_EQ(s.host.refusals,
+                std::vector<std::string>{
+                    Format("XShape [%d] \"box\" is not shown: it has %s", {shape->Id, c.refusal})});
+    } else {
+      ASSERT_TRUE(s.Mesh());
+      EXPECT_EQ(s.host.refusals, std::vector<std::string>{});
+      const TMesh& m = *s.Mesh();
+      EXPECT_TRUE(FacesFitSources(FaceDrawData(m.Faces).Corners, ChooseFaceSources(m)));
+    }
+  }
+}
+
+// The shapes beside a refused one are built and drawn; so is what was built before a reader's
+// error ended the build. A set selected alone is named by itself.
+TEST(BuildMesh, ARefusedNodeCostsOnlyItself) {
+  const QuadArrays noCoords{.texCoords = 0};
+  {
+    SceneDoc s;
+    TContainer* broken = ArrayShape(s, "broken", noCoords, Texturing::One);
+    TContainer* model = s.Group(
+        "model", {nullptr, ArrayShape(s, "before", {}), broken, ArrayShape(s, "after", {})});
+    s.Build(model);
+    ASSERT_TRUE(s.Mesh());
+    ASSERT_EQ(s.Mesh()->Children.size(), 3u);
+    EXPECT_EQ(s.Mesh()->Children[0]->Name, "before");
+    EXPECT_EQ(s.Mesh()->Children[1], nullptr);
+    EXPECT_EQ(s.Mesh()->Children[2]->Name, "after");
+    ASSERT_EQ(s.host.refusals.size(), 1u);
+    EXPECT_TRUE(s.host.refusals[0].starts_with(Format("XShape [%d] \"broken\" ", {broken->Id})))
+        << s.host.refusals[0];
+  }
+  {
+    SceneDoc s;
+    TContainer* broken = ArrayShape(s, "broken", noCoords, Texturing::One);
+    TContainer* shortBody = s.Shape("last", {s.Add(XTypes::XAlphaTest, Body({1, 0}))});
+    TContainer* model = s.Group("model", {nullptr, ArrayShape(s, "good", {}), broken, shortBody});
+    s.host.selected = model;
+    const TMeshBuild r = BuildMesh(s.d.doc, s.root, s.host, s.textures, *model, &s.animation);
+    EXPECT_EQ(r.ErrorClass, "EReadError");
+    ASSERT_TRUE(s.Mesh());
+    EXPECT_EQ(s.Mesh()->Children[0]->Name, "good");
+    EXPECT_EQ(s.Mesh()->Children[1], nullptr);
+    EXPECT_EQ(s.host.refusals.size(), 1u);
+  }
+  {
+    SceneDoc s;
+    TContainer* quad = s.Quad({.normals = 3});
+    s.Build(quad);
+    EXPECT_EQ(s.Mesh(), nullptr);
+    EXPECT_EQ(s.host.refusals,
+              std::vector<std::string>{Format(
+                  "XIndexedTriangleSet [%d] \"quad\" is not shown: it has 3 normals for 4 vertices",
+                  {quad->Id})});
+  }
 }
 
 TEST(BuildMesh, ShortBodyEndsTheBuildWithItsError) {

@@ -25,6 +25,7 @@ struct FakeMeshHost : IMeshHost {
   TViewCamera camera;
   bool showUV = false;
   bool refillClipBox = true;
+  std::vector<std::string> refusals;
 
   bool HasClassTree() const override { return classTree; }
   const TContainer* SelectedContainer() const override { return selected; }
@@ -39,6 +40,7 @@ struct FakeMeshHost : IMeshHost {
   TViewCamera& Camera() override { return camera; }
   bool ShowUVTicked() const override { return showUV; }
   bool RefillClipBox() const override { return refillClipBox; }
+  void NodeRefused(const std::string& message) override { refusals.push_back(message); }
 };
 
 }  // namespace dravik::test

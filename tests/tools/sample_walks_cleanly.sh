@@ -4,7 +4,7 @@
 # (which must load cleanly, every byte in a container, and show no "error:" line and must reach the
 # model, the clips and the sound) and resaves it (which must give the same bytes). Read as edition
 # QP, whose layouts measure one of its records shorter, it leaves bytes after the last container:
-# the load says so, and the resave still gives the same bytes.
+# the load says so, naming the file, and the resave still gives the same bytes.
 set -eu
 make_sample=$1
 zypdump=$2
@@ -36,8 +36,8 @@ rm -f "$dir/again.zyp"
 status=0
 "$zypdump" --edition QP --resave "$dir/again.zyp" "$dir/demo.zyp" >/dev/null \
   2>"$dir/messages.txt" || status=$?
-kept='[1-9][0-9]* bytes after the last container at offset [0-9]+ were kept as they are; '
-kept="${kept}the file may belong to another edition"
+kept='[1-9][0-9]* bytes after the last container of "demo.zyp" at offset [0-9]+ were kept as '
+kept="${kept}they are; the file may belong to another edition"
 if [ "$status" != 1 ] || ! grep -Eqx "$kept" "$dir/messages.txt"; then
   cat "$dir/messages.txt" >&2
   echo "QP: status $status, and no message of the bytes kept after the last container" >&2

@@ -69,6 +69,11 @@ QString TQtFormDialogs::SaveFile(QWidget* owner, const std::vector<TFileFilter>&
 
 void TQtFormDialogs::Message(QWidget* owner, const QString& text, const QString& caption,
                              TMessageIcon icon) {
+  Report(owner, text, QString(), caption, icon);
+}
+
+void TQtFormDialogs::Report(QWidget* owner, const QString& text, const QString& details,
+                            const QString& caption, TMessageIcon icon) {
   QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
   switch (icon) {
     case TMessageIcon::None: qtIcon = QMessageBox::NoIcon; break;
@@ -77,6 +82,7 @@ void TQtFormDialogs::Message(QWidget* owner, const QString& text, const QString&
     case TMessageIcon::Error: qtIcon = QMessageBox::Critical; break;
   }
   QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, owner);
+  if (!details.isEmpty()) box.setDetailedText(details);
   box.exec();
 }
 

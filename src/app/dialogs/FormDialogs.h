@@ -31,6 +31,13 @@ class IFormDialogs {
                            const QString& presetName) = 0;
   virtual void Message(QWidget* owner, const QString& text, const QString& caption,
                        TMessageIcon icon) = 0;
+  // A message box whose text shows the first of several messages and whose details area, opened
+  // by the user, holds the rest. Dialogs without such an area show both in one text.
+  virtual void Report(QWidget* owner, const QString& text, const QString& details,
+                      const QString& caption, TMessageIcon icon) {
+    Message(owner, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, caption,
+            icon);
+  }
   // A question with Yes and No buttons; true for Yes. Without `yesIsDefault`, No is the default
   // button and Escape answers No. Dialogs that cannot ask answer No, which always leaves the
   // document as it was.
@@ -58,6 +65,8 @@ class TQtFormDialogs : public IFormDialogs {
                    const QString& presetName) override;
   void Message(QWidget* owner, const QString& text, const QString& caption,
                TMessageIcon icon) override;
+  void Report(QWidget* owner, const QString& text, const QString& details, const QString& caption,
+              TMessageIcon icon) override;
   bool AskYesNo(QWidget* owner, const QString& text, const QString& caption,
                 bool yesIsDefault = true) override;
   TSaveChoice AskSaveChanges(QWidget* owner, const QString& text, const QString& caption) override;

@@ -114,10 +114,13 @@ void T3DView::Paint() {
   state_.PickMode = false;
   // What moves is placed once a frame, before it; the pick frames until the next one draw the
   // nodes where it put them too.
-  const TFrameInputs inputs = Inputs();
-  meshes_->EvaluatePose();
-  EvaluateSiteDrag(inputs);
+  EvaluateFrame();
   RenderScene(*box_.GL(), box_.Font(), state_, FrameInputsNow(), *scene_);
+}
+
+void T3DView::EvaluateFrame() {
+  meshes_->EvaluatePose();
+  EvaluateSiteDrag(Inputs());
 }
 
 void T3DView::EvaluateSiteDrag(const TFrameInputs& inputs) {

@@ -74,6 +74,10 @@ class T3DView {
   // handle counts anywhere on its pick line (PickFromRegion). 0 over nothing and while the view
   // cannot draw.
   std::uint32_t PickAt(int x, int y);
+  // Places what moves as a frame places it before it draws (the pose of the scene with the drag
+  // of the selected node, and the selected building site under a move drag), without drawing:
+  // the drag's values are then those of the pointer where the state's DragPoint says.
+  void EvaluateFrame();
   // Schedules a frame.
   void Repaint();
   // The modelview matrix of the view's context back to the identity.

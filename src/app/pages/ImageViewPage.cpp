@@ -207,6 +207,10 @@ void TImageViewPage::ImportImageClick() {
   // saving).
   if (result->Replaced) form_.RebuildSubtreeInPlace(image);
   form_.ClassTreeChange(form_.ClassModel()->First());
+  // The status line tells what is selected, which stays the image's node: its caption gives the
+  // size the image has now.
+  if (const TClassNode* selected = form_.SelectedNode())
+    form_.SetStatusText(0, selected->Caption());
 }
 
 void TImageViewPage::ShowUVClick(bool ticked) {

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,6 +46,23 @@ class TValueColumnFit : public QObject {
   QTableView* table_;
 };
 
+// The table follows the current cell up and down, but sideways only as far as the cell's left edge
+// needs: the value column is wider than a narrow table, and a move along it would otherwise push
+// the Key column out of sight.
+class TStringsTableView : public QTableView {
+ public:
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    QScrollBar* bar = horizontalScrollBar();
+    const int kept = bar->value();
+    QTableView::scrollTo(index, hint);
+    const int scrolled = bar->value();
+    if (scrolled == kept || !index.isValid()) return;
+    bar->setValue(kept);
+    const int left = columnViewportPosition(index.column());
+    if (left < 0 || left >= viewport()->width()) bar->setValue(scrolled);
+  }
+};
+
 }  // namespace
 
 using namespace controls;
@@ -52,7 +70,7 @@ using namespace controls;
 TStringTablePage::TStringTablePage(TFormZyp& form, QWidget* parent) : QWidget(parent), form_(form) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  StringsTable = Named(new QTableView, "StringsTable");
+  StringsTable = Named(new TStringsTableView, "StringsTable");
   stringsModel_ = new TStringsTableModel(this);
   StringsTable->setModel(stringsModel_);
   StringsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -131,7 +149,8 @@ void TStringTablePage::StringsTableSetEditText() { StringsDirty = true; }
 void TStringTablePage::StringsTableSelectCell() {
   if (StringsDirty) {
     ApplyPendingStrings();
-    form_.RefreshTrees(true, false);
+    // The names the trees show may have changed; the user stays where they were in the class tree.
+    form_.RefreshKeepingView(false);
   }
   StringsDirty = false;
 }

@@ -81,6 +81,9 @@ bool ParseFloatText(const QString& text, double& value) {
   double v = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  // The number reader also takes "nan", "inf" and "infinity": none of them is a value an edit may
+  // hold, and a NaN would even slip past the limits.
+  if (!std::isfinite(v)) return false;
   value = v;
   return true;
 }

@@ -43,7 +43,8 @@ TSpinStep SpinMove(double exponent, int dx, int dy);
 // pixels inside the opposite edge, on each axis that crossed, in one jump. None when it stays.
 std::optional<QPoint> SpinWrap(QPoint pos, const QRect& desktop);
 
-// Parses a number typed in the user's decimal separator; false for anything else.
+// Parses a number typed in the user's decimal separator; false for anything else, NaN and the
+// infinities included.
 bool ParseFloatText(const QString& text, double& value);
 // A value in fixed notation with 16 significant digits and `precision` decimals.
 QString FloatText(double value, int precision);

@@ -114,7 +114,7 @@ void TTrackPanel::PaintImage() {
 
   // The value grid and its labels; the zero line is twice as thick.
   for (int r = 0; r <= l.Value.Count; ++r) {
-    const int y = kGraphTop + r * l.Value.Pixels;
+    const int y = l.ValueTop + r * l.Value.Pixels;
     const float v = area_.MaxHeight() - static_cast<float>(r) * l.ValueStep;
     p.setPen(Pen(kGridColour, v == 0 ? 2 : 1));
     p.drawLine(l.GraphLeft, y, right, y);

@@ -1,6 +1,7 @@
 // The window's 3D view on a real GL context (Mesa's software renderer on a virtual X display)
-// showing the scene of a selection: the sample's textured crate, a drawing failure reported at
-// every later selection, and textures that go with their document.
+// showing the scene of a selection: the sample's textured crate, a shape whose stored arrays do
+// not fit its vertices left out without stopping the drawing, a drawing failure reported at every
+// later selection until another document is opened, and textures that go with their document.
 #include "../AppTestSupport.h"
 
 #include <QPushButton>
@@ -39,9 +40,53 @@ struct ShownSample : Sample {
     const QImage picture = box->grabFramebuffer();
     return picture.pixel(picture.width() / 2, picture.height() / 2);
   }
+  // The share of the middle of the view (half its width and height) that shows a model: neither
+  // the black background nor the grey of the grid.
+  double ModelShare() {
+    const QImage picture = box->grabFramebuffer();
+    const int width = picture.width(), height = picture.height();
+    int model = 0, all = 0;
+    for (int y = height / 4; y < 3 * height / 4; ++y)
+      for (int x = width / 4; x < 3 * width / 4; ++x, ++all) {
+        const QRgb p = picture.pixel(x, y);
+        const int hi = std::max({qRed(p), qGreen(p), qBlue(p)});
+        const int lo = std::min({qRed(p), qGreen(p), qBlue(p)});
+        if (hi - lo > 8) ++model;
+      }
+    return all ? double(model) / all : 0;
+  }
 };
 
 QString Describe(QRgb p) { return QString("%1 %2 %3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); }
+
+// The sample as an edited export can leave it: the crate's set of texture coordinates stored
+// empty, and the small crate, which shares the crate's geometry, without a shader, so that it is
+// drawn untextured from the same arrays.
+QString WriteBadCrateFile(const TempDir& dir) {
+  TZyp doc;
+  FakeUiLinks ui;
+  std::string caption;
+  if (!doc.LoadZypFileName(dir.File("demo.zyp"), Edition::Q3D, caption, false, ui)) return {};
+  TContainer* texCoords = doc.Containers[25];
+  TContainer* smallCrate = doc.Containers[11];
+  if (texCoords->Type != XTypes::XTexCoord2fSet || smallCrate->Type != XTypes::XShape) return {};
+  texCoords->SetArray({}, 0, 8);
+  // The shape's 4 leading bytes, then its shader's Id.
+  std::uint8_t& shader = smallCrate->MutableBytes()[TContainer::Body() + 4];
+  if (shader != 12) return {};
+  shader = 0;
+  return QString::fromStdString(doc.SaveToFile(dir.File("bad crate.zyp")));
+}
+
+// The crate's wood: brown, blue well below red.
+bool ShowsWood(QRgb p) { return qRed(p) > 60 && qBlue(p) < 0.6 * qRed(p) && qGreen(p) < qRed(p); }
+
+// Some part of a model lies at the view's centre, lit: no channel as dark as the black between
+// the grid lines, and not the grid's grey.
+bool ShowsModel(QRgb p) {
+  return std::min({qRed(p), qGreen(p), qBlue(p)}) > 60 &&
+         !(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+}
 
 // The clip-choice dialog answered "Edit clip", as a user would.
 class EditClipAsk : public TFormAsk {
@@ -75,10 +120,30 @@ class WindowSceneTest : public QObject {
     QVERIFY(s.w.dialogs->messages.empty());
     QCOMPARE(s.view->Textures().Count(), std::size_t{1});
     const QRgb centre = s.CentrePixel();
-    QVERIFY2(
-        qRed(centre) > 60 && qBlue(centre) < 0.6 * qRed(centre) && qGreen(centre) < qRed(centre),
-        qPrintable(Describe(centre)));
+    QVERIFY2(ShowsWood(centre), qPrintable(Describe(centre)));
     QVERIFY(!s.view->Meshes().State().DrawFailed);
+  }
+
+  // The 83-unit cube of another program's 3DS file comes in over the 1-unit crate: the view frames
+  // it and shows it, where the crate's framing would put the eye inside it with only the grid in
+  // sight. The same file again, once the user has panned the view away from the cube, frames it
+  // again: a model that came back at its size but out of sight is brought into it.
+  void anImportOfAnotherSizeIsShown() {
+    ShownSample s;
+    QVERIFY(s.Up());
+    s.Show("XShape [10]");
+    QVERIFY2(s.ModelShare() > 0.1, qPrintable(QString::number(s.ModelShare())));
+    s.w.dialogs->openAnswer =
+        QStringLiteral(DRAVIK_SHARED_DATA) + QStringLiteral("/3ds/cube_with_diffuse_texture.3DS");
+    s.w.Control<QPushButton>("Import3DS")->click();
+    QVERIFY(s.w->Doc().Containers[22]->OwnsData());
+    QVERIFY(s.w.scene->ViewCamera().Distance > 240);
+    QVERIFY2(s.ModelShare() > 0.3, qPrintable(QString::number(s.ModelShare())));
+
+    s.w.scene->ViewCamera().PanY += 1000;
+    QVERIFY2(s.ModelShare() < 0.01, qPrintable(QString::number(s.ModelShare())));
+    s.w.Control<QPushButton>("Import3DS")->click();
+    QVERIFY2(s.ModelShare() > 0.3, qPrintable(QString::number(s.ModelShare())));
   }
 
   // Once a node's faces named a corner its arrays lack, the view draws no nodes, and every
@@ -105,9 +170,56 @@ class WindowSceneTest : public QObject {
              qPrintable(Describe(centre)));
   }
 
+  // The crate without texture coordinates is refused once, with its container named; the view
+  // goes on drawing, and the small crate of the same geometry, untextured, is drawn.
+  void aShapeWhoseArraysDoNotFitIsLeftOut() {
+    ShownSample s;
+    QVERIFY(s.Up());
+    const QString bad = WriteBadCrateFile(s.dir);
+    QVERIFY(!bad.isEmpty());
+    s.w->OpenDocument(bad);
+    s.w.dialogs->messages.clear();
+    s.Show("XShape [10]");
+    QCOMPARE(s.w.dialogs->Texts(),
+             QStringList{"XShape [10] \"Crate\" is not shown: it has 0 texture coordinates for "
+                         "24 vertices"});
+    QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QVERIFY(!s.Root());
+    s.CentrePixel();
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
+
+    s.w.dialogs->messages.clear();
+    s.Show("XShape [11]");
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    QVERIFY(s.Root());
+    const QRgb centre = s.CentrePixel();
+    QVERIFY2(ShowsModel(centre), qPrintable(Describe(centre)));
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
+  }
+
+  // A failed drawing stops the drawing of its document only: the next document opened is drawn,
+  // and selecting in it reports nothing.
+  void aDrawingFailureEndsWithItsDocument() {
+    ShownSample s;
+    QVERIFY(s.Up());
+    s.Show("XGraphSet [1]");
+    s.Root()->Children[0]->TexCoords1.resize(2);
+    s.CentrePixel();
+    QVERIFY(s.view->Meshes().State().DrawFailed);
+    s.w->OpenDocument(QString::fromStdString(s.dir.File("demo.zyp")));
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
+    s.w.dialogs->messages.clear();
+    s.Show("XGraphSet [1]");
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    const QRgb centre = s.CentrePixel();
+    QVERIFY2(ShowsWood(centre), qPrintable(Describe(centre)));
+    QVERIFY(!s.view->Meshes().State().DrawFailed);
+  }
+
   // In the animation editor a move drag of the sample's "Root" along X becomes keys of a new
-  // "pos" X track, and the key it set, the second, is the selected one: red on the graph.
-  void aRecordedDragSelectsItsSecondKey() {
+  // "pos" X track, and the key it set, the second, is the selected one: red on the graph. A drag
+  // records where it ended even when no frame was drawn since its last move.
+  void aDragRecordsWhereItEndsAndSelectsItsKey() {
     ShownSample s;
     QVERIFY(s.Up());
     s.Show("XGraphSet [1]");
@@ -175,6 +287,35 @@ class WindowSceneTest : public QObject {
     QCOMPARE(track->Keys.size(), std::size_t{2});
     QVERIFY(track->Keys[1].Value != track->Keys[0].Value);
     QVERIFY(editor.SelectedKey == &track->Keys[1]);
+
+    // A quick drag: the press, two moves and the release elsewhere come with no frame between
+    // them. The key takes the value where the button went up.
+    s.box->grabFramebuffer();  // the manipulator where the user sees it
+    const float before = track->Keys[1].Value;
+    const TMatrix gizmo = state.GizmoMatrix;
+    const QPoint grip = pointerAt(gizmo, {0.6f * scale, 0, 0});
+    const QPoint end = pointerAt(gizmo, {1.5f * scale, 0, 0});
+    ViewMouse(s.box, QEvent::MouseMove, grip, Qt::NoButton, Qt::NoButton);
+    QCOMPARE(state.ActiveAxis, int{AxisX});
+    ViewMouse(s.box, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(state.Moving);
+    ViewMouse(s.box, QEvent::MouseMove, pointerAt(gizmo, {0.9f * scale, 0, 0}), Qt::NoButton,
+              Qt::LeftButton);
+    ViewMouse(s.box, QEvent::MouseMove, pointerAt(gizmo, {1.1f * scale, 0, 0}), Qt::NoButton,
+              Qt::LeftButton);
+    ViewMouse(s.box, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    track = clip->FindTrack("Root", MakeKeyType(kkPos, 0));
+    QVERIFY(track);
+    QCOMPARE(track->Keys.size(), std::size_t{2});
+    // Within two pixels' worth of the dragged distance.
+    const float dragged = 0.9f * scale;
+    const float pixel =
+        dragged / static_cast<float>(std::hypot(end.x() - grip.x(), end.y() - grip.y()));
+    QVERIFY2(std::fabs(track->Keys[1].Value - (before + dragged)) < 2 * pixel,
+             qPrintable(QString("%1 after %2, %3 wanted")
+                            .arg(track->Keys[1].Value)
+                            .arg(before)
+                            .arg(before + dragged)));
     s.w.Control<QToolButton>("EditAnim")->click();
   }
 
