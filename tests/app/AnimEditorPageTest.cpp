@@ -363,9 +363,13 @@ class AnimEditorPageTest : public QObject {
 
   // A double-click on the graph of the one channel shown adds a key there; closing the editor
   // writes the library into its container, and the model shown again has the key.
+  // A string typed into the string table before the editor opened is kept too: the write-back
+  // adds strings and fills the table from the document.
   void doubleClickAddsAKeyThatIsWrittenBack() {
     Editor e;
     QVERIFY(e.s.made);
+    e.s.w->StringTablePage().AddNewSTClick();
+    QVERIFY(e.s.w->StringTablePage().StringsDirty);
     e.Press("EditAnim");
     e.Click({"Spin", "Root"});
     TAnimEditor& editor = e.Page().Editor();
@@ -390,6 +394,11 @@ class AnimEditorPageTest : public QObject {
     QCOMPARE(track->Keys.size(), std::size_t{3});
     QCOMPARE(track->Keys[1].Time, added.Time);
     QCOMPARE(track->Keys[1].Value, added.Value);
+    const std::vector<std::string>& strings = e.s.w->Doc().Strings;
+    QVERIFY(std::find(strings.begin(), strings.end(), "NewString") != strings.end());
+    const auto& rows = e.s.w->StringTablePage().Model()->Rows();
+    QVERIFY(std::any_of(rows.begin(), rows.end(),
+                        [](const StringRow& row) { return row.second == "NewString"; }));
   }
 
   // A key is chosen by a click on its mark and dragged by a second press; the tree lists it where

@@ -25,6 +25,7 @@
 #include "app/View3DServices.h"
 #include "app/WindowMeshHost.h"
 #include "app/dialogs/FormAsk.h"
+#include "app/pages/StringTablePage.h"
 #include "app/pages/View3DPage.h"
 #include "app/widgets/TrackPanel.h"
 #include "document/UiLinks.h"
@@ -240,6 +241,9 @@ void TAnimEditorPage::ImportAnimClick() {
   int filter = 1;
   const QString file = form_.Dialogs().OpenFile(&form_, ClipFilter(), filter, QString());
   if (file.isEmpty()) return;
+  // Edits waiting in the string table go in first: writing the library adds strings, and the
+  // refresh after it fills the table from the document.
+  form_.StringTablePage().ApplyPendingStrings();
   try {
     editor_->ImportClip(EncodeFileName(file));
   } catch (const std::exception& e) {
@@ -269,6 +273,9 @@ void TAnimEditorPage::SetEditorControls(bool editing) {
 
 void TAnimEditorPage::EditAnimClick(bool down) {
   if (down) {
+    // Edits waiting in the string table go in before the editor hides it: closing the editor
+    // writes the library, which adds strings, and fills the table from the document.
+    form_.StringTablePage().ApplyPendingStrings();
     page_.ShowBuild->setChecked(false);
     page_.ShowBuild->setEnabled(false);
     page_.BuildPanel->hide();

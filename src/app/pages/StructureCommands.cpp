@@ -539,6 +539,9 @@ void TStructureCommands::ImportVertexColor1Click() {
   int filter = 1;
   const QString file = form_.Dialogs().OpenFile(&form_, kVertexColorFilter, filter, QString());
   if (file.isEmpty()) return;
+  // Edits waiting in the string table go in first: the refresh after the import fills the table
+  // from the document.
+  form_.StringTablePage().ApplyPendingStrings();
   if (!ImportVertexColors(form_.Doc(), *root, EncodeFileName(file), form_).Done()) return;
   // The scene is built again from the new colours.
   form_.RefreshKeepingView(true);
