@@ -210,6 +210,11 @@ class AnimEditorPageTest : public QObject {
     auto* tabs = e.Control<QTabWidget>("PageControl1");
     auto* timer = e.Control<QTimer>("Timer1");
     QVERIFY(timer->isActive());
+    // A model import would build the scene again from the document and drop the editor's clips:
+    // it waits for the editor to close.
+    auto* importZyp3D = e.Control<QWidget>("ImportZyp3D");
+    auto* import3DS = e.Control<QWidget>("Import3DS");
+    importZyp3D->setEnabled(true);  // as a model the file can take back enables it
 
     e.Press("EditAnim");
     QCOMPARE(e.scope.ask.shown, 1);
@@ -220,7 +225,8 @@ class AnimEditorPageTest : public QObject {
     QVERIFY(!tabs->isTabVisible(kPageImage) && !tabs->isTabVisible(kPageHex));
     QVERIFY(!timer->isActive());
     QVERIFY(e.Panel()->CanSlide());
-    for (const char* name : {"AnimBox", "ImportAnim", "ExportAnim", "AnimButton"})
+    for (const char* name :
+         {"AnimBox", "ImportAnim", "ExportAnim", "AnimButton", "ImportZyp3D", "Import3DS"})
       QVERIFY2(!e.Control<QWidget>(name)->isEnabled(), name);
 
     // A node shows its channels and keys.
@@ -250,6 +256,8 @@ class AnimEditorPageTest : public QObject {
     QVERIFY(timer->isActive());
     QVERIFY(!e.Panel()->CanSlide());
     QVERIFY(e.Control<QWidget>("AnimBox")->isEnabled());
+    QVERIFY(importZyp3D->isEnabled());
+    QVERIFY(!import3DS->isEnabled());  // as before: the graph set is no shape
   }
 
   // Another document opened resets the 3D page as a fresh start has it: no clips in the clip box

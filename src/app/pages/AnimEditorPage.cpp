@@ -258,10 +258,19 @@ void TAnimEditorPage::SetEditorControls(bool editing) {
   if (editing) {
     p.RotateBut->setChecked(false);
     p.RotateBut->setEnabled(false);
+    if (!importsBeforeEditing_)
+      importsBeforeEditing_ = {p.ImportZyp3D->isEnabled(), p.Import3DS->isEnabled()};
+    p.ImportZyp3D->setEnabled(false);
+    p.Import3DS->setEnabled(false);
   } else {
     p.ShowBuild->setEnabled(form_.Doc().IsQB());
     form_.SetViewTimerRunning(true);
     p.RotateBut->setEnabled(true);
+    if (importsBeforeEditing_) {
+      p.ImportZyp3D->setEnabled(importsBeforeEditing_->first);
+      p.Import3DS->setEnabled(importsBeforeEditing_->second);
+      importsBeforeEditing_.reset();
+    }
   }
   form_.ShowBrowsingControls(!editing);
   for (QWidget* w :

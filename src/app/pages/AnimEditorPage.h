@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QAction>
 #include <QObject>
@@ -162,6 +163,10 @@ class TAnimEditorPage : public QObject, public IAnimEditorHost, public IViewEdit
   QMenu* addMenu_ = nullptr;              // under "Add"
   QMenu* deleteMenu_ = nullptr;           // under "Delete"
   TFormAsk* ownAsk_ = nullptr;            // when the run made no clip-choice dialog
+  // Whether "Import Zyp3D" and "Import 3DS" were enabled when the editor opened: a model import
+  // builds the scene again from the document, which would drop the editor's clips, so both wait
+  // for the editor to close.
+  std::optional<std::pair<bool, bool>> importsBeforeEditing_;
 };
 
 }  // namespace dravik
