@@ -243,30 +243,6 @@ std::string KeysToClipboardText(std::span<const TAnimKey> keys) {
   return text;
 }
 
-bool TextToFloat(std::string_view text, float& value) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  std::string s(text);
-  const char separator = DecimalSeparator();
-  if (separator != '.') {
-    if (s.find('.') != std::string::npos) return false;
-    std::replace(s.begin(), s.end(), separator, '.');
-  }
-  // The number reader takes a minus but no plus, and would also take "inf" and "nan": one sign
-  // is passed over here, and a digit or the separator must follow it.
-  const std::size_t start = !s.empty() && s[0] == '+' ? 1 : 0;
-  std::size_t digit = start;
-  if (start == 0 && !s.empty() && s[0] == '-') digit = 1;
-  if (digit >= s.size() || !(std::isdigit(static_cast<unsigned char>(s[digit])) || s[digit] == '.'))
-    return false;
-  float v = 0;
-  const char* end = s.data() + s.size();
-  const auto [ptr, ec] = std::from_chars(s.data() + start, end, v, std::chars_format::general);
-  if (ec != std::errc() || ptr != end) return false;
-  value = v;
-  return true;
-}
-
 namespace {
 
 // A field's text for a message: its start.
@@ -300,7 +276,7 @@ TClipboardKeys ParseClipboardKeys(std::string_view text) {
     if (fields.size() == 1 && fields[0].find_first_not_of(' ') == std::string_view::npos)
       why = "it is empty";
     for (std::size_t i = 0; why.empty() && i < std::min<std::size_t>(fields.size(), 6); ++i)
-      if (!TextToFloat(fields[i], f[i]))
+      if (!ParseUserNumber(fields[i], f[i]))
         why = Format("its %s \"%s\" is not a number",
                      {KeyFieldName(static_cast<int>(i)), Shown(fields[i])});
     if (why.empty() && fields.size() != 6)
@@ -318,7 +294,7 @@ TClipboardKeys ParseClipboardKeys(std::string_view text) {
 bool CanPasteKeys(std::string_view text) {
   const std::size_t tab = text.find('\t');
   float v = 0;
-  return tab != std::string_view::npos && TextToFloat(text.substr(0, tab), v);
+  return tab != std::string_view::npos && ParseUserNumber(text.substr(0, tab), v);
 }
 
 TPasteResult PasteKeys(TKeyData& track, std::string_view text, TAnimKey*& selectedKey) {

@@ -172,8 +172,6 @@ float StretchDuration(int panelWidth, int x, float stretchStartTime);
 // One line per key: the six fields with six decimals in the user's decimal separator, TAB
 // separated, CR LF ended.
 std::string KeysToClipboardText(std::span<const TAnimKey> keys);
-// A number in the user's decimal separator, blanks around it allowed; false for anything else.
-bool TextToFloat(std::string_view text, float& value);
 // The keys of a clipboard text, as far as they read: a line of five TAB-ended fields and one
 // ended by CR LF, LF or the end of the text. The first line that is not six numbers ends the list;
 // NaN and infinities are not numbers here. Blank lines at the end are no fault.

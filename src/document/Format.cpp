@@ -116,6 +116,41 @@ char* IntegerChars(std::int64_t v, char conv, int precision, char* end) {
 char DecimalSeparator() { return g_decimalSeparator; }
 void SetDecimalSeparator(char separator) { g_decimalSeparator = separator; }
 
+namespace {
+
+template <typename T>
+bool ParseUserNumberAs(std::string_view text, T& value) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::string s(text);
+  const char separator = DecimalSeparator();
+  if (separator != '.') {
+    if (s.find('.') != std::string::npos) return false;
+    std::replace(s.begin(), s.end(), separator, '.');
+  }
+  // The number reader takes a minus but no plus, and would also take "inf" and "nan": one sign is
+  // passed over here, and a digit or the separator must follow it.
+  const std::size_t start = !s.empty() && s[0] == '+' ? 1 : 0;
+  std::size_t digit = start;
+  if (start == 0 && !s.empty() && s[0] == '-') digit = 1;
+  if (digit >= s.size() || !(std::isdigit(static_cast<unsigned char>(s[digit])) || s[digit] == '.'))
+    return false;
+  T v = 0;
+  const char* end = s.data() + s.size();
+  const auto [ptr, ec] = std::from_chars(s.data() + start, end, v, std::chars_format::general);
+  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+bool ParseUserNumber(std::string_view text, double& value) {
+  return ParseUserNumberAs(text, value);
+}
+
+bool ParseUserNumber(std::string_view text, float& value) { return ParseUserNumberAs(text, value); }
+
 double RoundHalfEven(double value) {
   if (!std::isfinite(value)) return value;
   // value - trunc(value) is exact, so a tie is seen exactly; a tie then goes to the even neighbour.

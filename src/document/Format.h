@@ -71,4 +71,10 @@ double RoundHalfEven(double value);
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);
 
+// A number the user typed or pasted: blanks around it, at most one sign, digits with the user's
+// decimal separator and an exponent. False for anything else: the texts of NaN and the
+// infinities, and numbers beyond the range of the type.
+bool ParseUserNumber(std::string_view text, double& value);
+bool ParseUserNumber(std::string_view text, float& value);
+
 }  // namespace dravik

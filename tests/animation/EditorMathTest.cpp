@@ -245,31 +245,6 @@ TEST(EditorMath, DraggingAndStretching) {
   EXPECT_FALSE(OverStretchStrip(440, 190, 440, 200));
 }
 
-TEST(EditorMath, TextToFloat) {
-  const struct {
-    const char* text;
-    bool ok;
-    float value;
-  } dot[] = {
-      {"1.5", true, 1.5f}, {" 2 ", true, 2},   {"+3", true, 3},    {"-.5", true, -0.5f},
-      {"1e3", true, 1000}, {"", false, 0},     {" ", false, 0},    {"inf", false, 0},
-      {"nan", false, 0},   {"-inf", false, 0}, {"1,5", false, 0},  {"0x10", false, 0},
-      {"+-1", false, 0},   {"1.5x", false, 0}, {"1e39", false, 0}, {"5\r\n1", false, 0},
-  };
-  for (const auto& c : dot) {
-    float v = -99;
-    EXPECT_EQ(TextToFloat(c.text, v), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(v, c.value) << c.text;
-    }
-  }
-  SeparatorScope comma(',');
-  float v = 0;
-  EXPECT_TRUE(TextToFloat("1,5", v));
-  EXPECT_EQ(v, 1.5f);
-  EXPECT_FALSE(TextToFloat("1.5", v));
-}
-
 TEST(EditorMath, ClipboardTextOfAChannel) {
   const std::vector<TAnimKey> keys = {{1, 0, 1, 0, 0, 2.5f}, {0.5f, -0.25f, 2, 1, 1, -3}};
   const std::string text = KeysToClipboardText(keys);

@@ -70,6 +70,42 @@ TEST(Format, FixedPointOfFloatsMatchesTheExactConversion) {
   }
 }
 
+// Numbers the user types or pastes: one sign, blanks around, the user's separator; never the
+// texts of NaN or the infinities, nor numbers beyond the type's range.
+TEST(Format, UserNumbers) {
+  SeparatorScope dot('.');
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+    bool fitsFloat = true;
+  } cases[] = {
+      {"1.5", true, 1.5},          {" 2 ", true, 2},    {"+3", true, 3},    {"-.5", true, -0.5},
+      {"1e3", true, 1000},         {"-0", true, 0},     {"", false, 0},     {" ", false, 0},
+      {"inf", false, 0},           {"nan", false, 0},   {"-inf", false, 0}, {"Infinity", false, 0},
+      {"-nan", false, 0},          {"1e999", false, 0}, {"1,5", false, 0},  {"0x10", false, 0},
+      {"+-1", false, 0},           {"--1", false, 0},   {"1.5x", false, 0}, {"5\r\n1", false, 0},
+      {"1e39", true, 1e39, false},
+  };
+  for (const auto& c : cases) {
+    double d = -99;
+    EXPECT_EQ(ParseUserNumber(c.text, d), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(d, c.value) << c.text;
+    }
+    float f = -99;
+    EXPECT_EQ(ParseUserNumber(c.text, f), c.ok && c.fitsFloat) << c.text;
+    if (c.ok && c.fitsFloat) {
+      EXPECT_EQ(f, static_cast<float>(c.value)) << c.text;
+    }
+  }
+  SeparatorScope comma(',');
+  double v = 0;
+  EXPECT_TRUE(ParseUserNumber("1,5", v));
+  EXPECT_EQ(v, 1.5);
+  EXPECT_FALSE(ParseUserNumber("1.5", v));
+}
+
 TEST(Format, DecimalPatterns) {
   struct Case {
     double value;

@@ -70,22 +70,7 @@ std::optional<QPoint> SpinWrap(QPoint pos, const QRect& desktop) {
 }
 
 bool ParseFloatText(const QString& text, double& value) {
-  std::string s = FromQString(text.trimmed());
-  const char separator = DecimalSeparator();
-  if (separator != '.') {
-    if (s.find('.') != std::string::npos) return false;
-    std::replace(s.begin(), s.end(), separator, '.');
-  }
-  if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  if (s.empty() || s[0] == '+') return false;
-  double v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
-  // The number reader also takes "nan", "inf" and "infinity": none of them is a value an edit may
-  // hold, and a NaN would even slip past the limits.
-  if (!std::isfinite(v)) return false;
-  value = v;
-  return true;
+  return ParseUserNumber(FromQString(text.trimmed()), value);
 }
 
 QString FloatText(double value, int precision) {
