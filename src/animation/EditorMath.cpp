@@ -1,8 +1,6 @@
 #include "animation/EditorMath.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
