@@ -31,18 +31,33 @@ TAudioPageServices::~TAudioPageServices() { page_.reset(); }
 void TAudioPageServices::ConnectControls() {
   QObject* r = receiver_.get();
   TAudioViewPage& f = form_.AudioViewPage();
-  QObject::connect(f.OggPlay, &QPushButton::clicked, r, [this] { page_->OggPlayClick(); });
-  QObject::connect(f.OggStop, &QPushButton::clicked, r, [this] { page_->OggStopClick(); });
-  QObject::connect(f.OggPause, &QToolButton::toggled, r,
-                   [this](bool down) { page_->OggPauseClick(down); });
+  QObject::connect(f.OggPlay, &QPushButton::clicked, r, [this] {
+    page_->OggPlayClick();
+    ShowWave();
+  });
+  QObject::connect(f.OggStop, &QPushButton::clicked, r, [this] {
+    page_->OggStopClick();
+    ShowWave();
+  });
+  QObject::connect(f.OggPause, &QToolButton::toggled, r, [this](bool down) {
+    page_->OggPauseClick(down);
+    ShowWave();
+  });
   // However the box changes (a click, or a sample that says whether it loops), the engine's
   // thread reads the page's copy, never the widget.
   QObject::connect(f.OggLoop, &QCheckBox::toggled, r,
                    [this](bool ticked) { page_->OggLoopChange(ticked); });
   page_->OggLoopChange(f.OggLoop->isChecked());
-  QObject::connect(f.PB, &TWaveBox::Clicked, r, [this](int x) { PBMouseDown(x); });
-  QObject::connect(f.PB, &TWaveBox::Resized, r,
-                   [this](int width, int height) { Panel18Resize(width, height); });
+  QObject::connect(f.PB, &TWaveBox::Clicked, r, [this](int x) {
+    PBMouseDown(x);
+    ShowWave();
+  });
+  QObject::connect(f.PB, &TWaveBox::Resized, r, [this](int width, int height) {
+    Panel18Resize(width, height);
+    ShowWave();
+  });
+  // The timer drew nothing while the page was hidden.
+  QObject::connect(&f, &TAudioViewPage::Shown, r, [this] { DrawWave(true); });
   QObject::connect(f.FSBOpen, &QPushButton::clicked, r, [this] { FSBOpenClick(); });
   QObject::connect(f.SobOpen, &QPushButton::clicked, r, [this] { SobOpenClick(); });
   QObject::connect(f.OggSave, &QPushButton::clicked, r, [this] { OggSaveClick(); });
@@ -56,13 +71,28 @@ bool TAudioPageServices::InitAudio() {
   return page_->InitAudio(f.PB->width(), f.PB->height());
 }
 
-void TAudioPageServices::Timer1Tick() {
-  const bool shown = form_.CurrentPage() == kPageAudio;
+bool TAudioPageServices::Timer1Tick() {
+  const bool moving = page_->Moving();
+  // A sound that played to its end leaves the device to be let go here.
+  if (!page_->Playing()) page_->Engine.ReleaseIdleDevice();
+  DrawWave(form_.CurrentPage() == kPageAudio);
+  return moving;
+}
+
+void TAudioPageServices::DrawWave(bool shown) {
   if (auto picture = page_->TimerPicture(shown))
     form_.AudioViewPage().PB->SetPicture(std::move(*picture));
 }
 
-void TAudioPageServices::StopSound() { page_->OggStopClick(); }
+void TAudioPageServices::ShowWave() {
+  DrawWave(form_.CurrentPage() == kPageAudio);
+  if (page_->Moving() && startViewTimer_) startViewTimer_();
+}
+
+void TAudioPageServices::StopSound() {
+  page_->OggStopClick();
+  ShowWave();
+}
 
 bool TAudioPageServices::PlayNodePayload(const TClassNode& node) {
   const std::optional<TNodeSound> sound = TAudioPage::NodeSound(node);
@@ -77,11 +107,13 @@ bool TAudioPageServices::PlayNodePayload(const TClassNode& node) {
   f.SoundRate = sound->Rate;
   f.SoundChannels = sound->Channels;
   page_->PlayNodeSound(*sound);
+  ShowWave();
   return true;
 }
 
 void TAudioPageServices::PlaySoundFile(const std::string& path) {
   page_->LoadAndPlaySound(path, {});
+  ShowWave();
 }
 
 void TAudioPageServices::PlaySoundBlock(std::span<const std::uint8_t> block) {
@@ -91,6 +123,7 @@ void TAudioPageServices::PlaySoundBlock(std::span<const std::uint8_t> block) {
   page_->SoundChannels = f.SoundChannels;
   page_->SoundIsMp3 = f.SoundIsMp3;
   page_->LoadAndPlaySound({}, block);
+  ShowWave();
 }
 
 // ---- The page's buttons --------------------------------------------------------------------------
@@ -98,6 +131,7 @@ void TAudioPageServices::PlaySoundBlock(std::span<const std::uint8_t> block) {
 void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
   if (!page_->FSoundOk) return;
   page_->FreeChannel();
+  ShowWave();
   static const std::vector<TFileFilter> kFsbFilter = {{"QUT Sound Bank (*.fsb)", "*.fsb"}};
   static const std::vector<TFileFilter> kSobFilter = {{"Q4 Sound Bank (*.sob)", "*.sob"}};
   int filter = 1;

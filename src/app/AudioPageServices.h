@@ -4,6 +4,7 @@
 // services keep their do-nothing defaults.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,12 @@ class TAudioPageServices : public IPageServices, public TAudioPageView {
 
   // ---- Page services ----
   bool InitAudio() override;
-  void Timer1Tick() override;
+  // The waveform and the play cursor on the page shown, and the device let go once nothing plays.
+  // Something moved when the tick began: a sound played or its scan ran.
+  bool Timer1Tick() override;
+  void SetViewTimerStart(std::function<void()> start) override {
+    startViewTimer_ = std::move(start);
+  }
   void StopSound() override;
   bool PlayNodePayload(const TClassNode& node) override;
   void PlaySoundFile(const std::string& path) override;
@@ -54,6 +60,10 @@ class TAudioPageServices : public IPageServices, public TAudioPageView {
 
  private:
   void ConnectControls();
+  // The picture as it is now, on the page shown, and the view timer started when it moves: after
+  // everything that changes the sound, its position or the paint box.
+  void ShowWave();
+  void DrawWave(bool shown);
   void OpenSoundBank(TSoundBank bank);
   void SaveSound(const QString& presetName, const QString& caption, const QString& pattern);
 
@@ -61,6 +71,7 @@ class TAudioPageServices : public IPageServices, public TAudioPageView {
   // Receiver of the widgets' signals: they stop reaching the page once these services go.
   std::unique_ptr<QObject> receiver_;
   std::unique_ptr<TAudioPage> page_;
+  std::function<void()> startViewTimer_;
 };
 
 }  // namespace dravik

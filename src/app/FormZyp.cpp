@@ -212,6 +212,9 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   // 16, 17. Audio and the sound-bank readers.
   FSoundOk = pages_->InitAudio();
   pages_->CreateSoundBankReaders();
+  pages_->SetViewTimerStart([this] {
+    if (!Timer1->isActive()) Timer1->start();
+  });
   Timer1->start();
   // 18. The file named on the command line; further arguments are ignored.
   if (arguments.size() > 1) {
@@ -279,9 +282,14 @@ QString TFormZyp::StatusText(int panel) const {
   return (panel == 0 ? FStatusPanel0 : FStatusPanel1)->text();
 }
 
-void TFormZyp::Timer1Timer() { pages_->Timer1Tick(); }
+void TFormZyp::Timer1Timer() {
+  // Once nothing moves the window sleeps, until a page starts the timer again.
+  if (!pages_->Timer1Tick()) Timer1->stop();
+}
 
 void TFormZyp::SetViewTimerRunning(bool running) {
+  pages_->HoldViewTimer(!running);
+  // Let go, the timer's first tick finds out whether anything moves.
   if (running) Timer1->start();
   else Timer1->stop();
 }

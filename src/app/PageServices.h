@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -51,7 +52,14 @@ class IPageServices {
   virtual void CreateSoundBankReaders() {}
 
   // ---- The 30 ms view timer ----
-  virtual void Timer1Tick() {}
+  // The window runs it only while something on the pages moves with time, so that an idle window
+  // sleeps. A tick says whether anything moved when it began: when nothing did, the tick has drawn
+  // the last of it and the window stops the timer. A page where something starts moving (a
+  // button, a sound) starts the timer again through the call the window hands over at start-up.
+  // The animation editor holds the timer while it drives the view itself; no page starts it then.
+  virtual bool Timer1Tick() { return false; }
+  virtual void SetViewTimerStart(std::function<void()> start) { (void)start; }
+  virtual void HoldViewTimer(bool held) { (void)held; }
 
   // ---- Opening ----
   virtual void StopSound() {}

@@ -141,6 +141,12 @@ void T3DViewServices::ConnectControls() {
   for (QToolButton* b :
        {page.DrawBoxes, page.ShowDummy, page.AnimButton, page.EditAnim, page.RotateBut})
     QObject::connect(b, &QToolButton::toggled, r, [this] { Repaint(); });
+  // Pictures that move with time tick the view timer.
+  for (QToolButton* b : {page.AnimButton, page.RotateBut})
+    QObject::connect(b, &QToolButton::toggled, r, [this](bool down) {
+      if (down) StartViewTimer();
+    });
+  QObject::connect(page.AnimBox, &QComboBox::activated, r, [this] { StartViewTimer(); });
   QObject::connect(page.ShowBuild, &QToolButton::toggled, r,
                    [this](bool down) { ShowBuildClick(down); });
   QObject::connect(page.UpdateBuild, &QPushButton::clicked, r, [this] { UpdateBuildClick(); });
@@ -246,12 +252,23 @@ bool T3DViewServices::PictureMovesWithTime() {
          animation_.CurrentClip() != nullptr;
 }
 
-void T3DViewServices::Timer1Tick() {
+bool T3DViewServices::Timer1Tick() {
+  const bool moves = PictureMovesWithTime();
   navigator_->AdvanceAutoRotation();
   if (AnimPresent()) animation_.Clock.Update();
   // Everything else that changes the picture asks for its own frame; an idle view draws none.
-  if (view_ && form_.isActiveWindow() && PictureMovesWithTime()) view_->Repaint();
-  next_->Timer1Tick();
+  if (view_ && form_.isActiveWindow() && moves) view_->Repaint();
+  const bool before = next_->Timer1Tick();
+  return moves || before;
+}
+
+void T3DViewServices::SetViewTimerStart(std::function<void()> start) {
+  startViewTimer_ = std::move(start);
+  next_->SetViewTimerStart([this] { StartViewTimer(); });
+}
+
+void T3DViewServices::StartViewTimer() {
+  if (!viewTimerHeld_ && startViewTimer_) startViewTimer_();
 }
 
 // ---- The view's handlers ------------------------------------------------------------------------
@@ -556,6 +573,8 @@ void T3DViewServices::ResetGraphDirty() {
 
 void T3DViewServices::AnimBoxChange() {
   animEditor_->AnimBoxChange();
+  // A model shown with the "Animation" button down plays its clip at once.
+  if (PictureMovesWithTime()) StartViewTimer();
   next_->AnimBoxChange();
 }
 

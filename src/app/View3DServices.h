@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -97,8 +98,13 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   void BuildDisplayLists() override;
   // Auto-rotation, the animation clock, the repaint while the window is active and the picture
   // moves with time (auto-rotation, a clip playing), then the services before (the audio page's
-  // waveform).
-  void Timer1Tick() override;
+  // waveform). Something moved when the tick began: the picture or what the services before show.
+  bool Timer1Tick() override;
+  // The view timer starts when the picture begins to move with time (the auto-rotate or the
+  // "Animation" button goes down, a clip is chosen or built with the button down), and when the
+  // services before ask, unless the animation editor holds it.
+  void SetViewTimerStart(std::function<void()> start) override;
+  void HoldViewTimer(bool held) override { viewTimerHeld_ = held; }
 
   // ---- The scene ----
   void DocumentOpened() override;
@@ -159,6 +165,8 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   TFrameInputs ReadButtons() const;
   // The auto-rotation is on, or a clip plays on the shown model.
   bool PictureMovesWithTime();
+  // Starts the view timer unless it is held.
+  void StartViewTimer();
   void ConnectControls();
   TMouseInput MouseInput(const QMouseEvent* event);
   void PaintConnections();
@@ -206,6 +214,8 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   int shownCursor_ = -1;
   // The site panel as ShowBuildSite filled it: Update writes only what changed since.
   TSiteControls shownSite_;
+  std::function<void()> startViewTimer_;
+  bool viewTimerHeld_ = false;
   std::unique_ptr<QObject> receiver_;  // the controls' signals stop with these services
   std::unique_ptr<TEventFilter> filter_;
 };

@@ -72,6 +72,7 @@ void TNodeStore::ClearNodes() {
   statics_.clear();
   staticIndex_.clear();
   enums_.clear();
+  sources_.clear();
   data_.clear();
 }
 
@@ -176,6 +177,16 @@ std::uint8_t TNodeStore::EnumEntry(NameTable names, std::int32_t namesMax) {
   return static_cast<std::uint8_t>(enums_.size());
 }
 
+std::uint8_t TNodeStore::SourceEntry(const std::shared_ptr<const TNodeSource>& source) {
+  // A tree shows one bank or two at a time: the last entry is the one asked for again.
+  for (std::size_t i = sources_.size(); i > 0; --i)
+    if (sources_[i - 1] == source) return static_cast<std::uint8_t>(i);
+  if (sources_.size() >= 255)
+    throw std::length_error("more than 255 node sources in one class tree");
+  sources_.push_back(source);
+  return static_cast<std::uint8_t>(sources_.size());
+}
+
 TClassNode* TNodeStore::AddText(TClassNode* parent, std::string_view caption, int image) {
   const std::uint32_t text = NewText(caption);
   TClassNode* node = NewNode(parent);
@@ -270,6 +281,18 @@ TClassNode* TNodeStore::AddBoxed(TClassNode* parent, std::string_view caption, i
   return node;
 }
 
+TClassNode* TNodeStore::AddSourced(TClassNode* parent, std::string_view caption, int image,
+                                   const std::shared_ptr<const TNodeSource>& source,
+                                   std::uint32_t item, bool hasChildren) {
+  const std::uint8_t entry = SourceEntry(source);
+  TClassNode* node = AddText(parent, caption, image);
+  node->form_ = TClassNode::kSourced;
+  node->enums_ = entry;
+  node->offset_ = item;
+  if (hasChildren) node->flags_ |= TClassNode::kDeferred;
+  return node;
+}
+
 TClassNode* TNodeStore::AddContainerCaptioned(TClassNode* parent, const TCaptionForm& caption,
                                               int image, TContainer* container) {
   TClassNode* node = NewNode(parent);
@@ -350,7 +373,9 @@ void TNodeStore::FixValueCaption(TClassNode& node, std::string_view caption) {
 
 void TNodeStore::Expand(TClassNode& node) {
   if (!node.IsDeferred()) return;
-  BuildDeferred(node);
+  if (node.form_ == TClassNode::kSourced)
+    sources_[node.enums_ - 1u]->AddChildren(node, node.offset_);
+  else BuildDeferred(node);
   const std::size_t count = node.BuiltChildren().size();
   if (count > 0 && Listener) Listener->ChildrenAboutToAppear(node, count);
   node.flags_ &= static_cast<std::uint8_t>(~(TClassNode::kDeferred | TClassNode::kFolded));
@@ -375,7 +400,9 @@ TClassNode* TNodeStore::CopySubtree(const TClassNode& from, TClassNode* parent,
     c->kind_ = n.kind_;
     c->flags_ = n.flags_;
     c->ImageIndex = n.ImageIndex;
-    if (n.enums_ != 0) {
+    if (n.form_ == TClassNode::kSourced) {
+      c->enums_ = SourceEntry(source.sources_[n.enums_ - 1u]);
+    } else if (n.enums_ != 0) {
       const auto& e = source.enums_[n.enums_ - 1u];
       c->enums_ = EnumEntry(e.first, e.second);
     }
@@ -474,6 +501,11 @@ TNodeData TNodeStore::MakeData(const TClassNode& node) {
       return handle;
     }
     case TClassNode::kContainer: return c;
+    case TClassNode::kSourced: {
+      std::shared_ptr<TNodePayload> payload = sources_[node.enums_ - 1u]->Payload(node.offset_);
+      if (!payload) return {};
+      return payload;
+    }
     default: return {};
   }
 }
@@ -552,6 +584,12 @@ void TClassNode::SetData(TNodeData data) {
     flags_ &= static_cast<std::uint8_t>(~kNamed);
     offset_ = 0;
   }
+  if (form_ == kSourced) {
+    // The node stands for the new data, no longer for its item: the source adds it no children.
+    flags_ &= static_cast<std::uint8_t>(~kDeferred);
+    enums_ = 0;
+    offset_ = 0;
+  }
   form_ = kBoxed;
   container_ = nullptr;
   if (auto* c = std::get_if<TContainer*>(&data)) {
@@ -594,7 +632,7 @@ TCntrSet* TClassNode::AsCntrSet() const {
 }
 
 TNodePayload* TClassNode::Payload() const {
-  if (!(flags_ & kHasData)) return nullptr;
+  if (form_ != kSourced && !(flags_ & kHasData)) return nullptr;
   const TNodeData& d = Store().DataOf(*this);
   auto* v = std::get_if<std::shared_ptr<TNodePayload>>(&d);
   return v ? v->get() : nullptr;

@@ -40,6 +40,20 @@ class TNodePayload {
   virtual ~TNodePayload() = default;
 };
 
+// Where the nodes of many like items outside the document come from (the samples of a sound bank):
+// such a node keeps only its caption and its item's number, and the source makes the item's
+// payload and child nodes when someone asks for them. The tree keeps the source as long as it
+// keeps nodes of it.
+class TNodeSource {
+ public:
+  virtual ~TNodeSource() = default;
+  // The payload of an item, made on the first request (the tree then keeps it); null for none.
+  virtual std::shared_ptr<TNodePayload> Payload(std::uint32_t item) const = 0;
+  // Adds an item's child nodes under its node. The source read the item whole when it made the
+  // node, so this reports nothing.
+  virtual void AddChildren(TClassNode& node, std::uint32_t item) const = 0;
+};
+
 // What a node stands for: nothing (a group node), a container, a value, a value array, a
 // reference list, or some other payload.
 using TNodeData =
@@ -184,6 +198,8 @@ class TClassNode {
     kArray,      // "label [count]", the count read at the offset; a TSetCntr on request
     kList,       // "label [count]", likewise; a TCntrSet on request
     kBoxed,      // the caption is the text; the data is kept by the store
+    kSourced,    // the caption is the text; an item of a source, its number at `offset_`, the
+                 // source the store's entry `enums_`
   };
   enum Flag : std::uint8_t {
     kDeferred = 1,  // children not built yet
@@ -208,7 +224,8 @@ class TClassNode {
   Form form_ = kText;
   TValueKind kind_ = vkNone;  // of the value, or of an array's elements
   std::uint8_t flags_ = 0;
-  std::uint8_t enums_ = 0;  // the store's entry of the name table of an enumerated value
+  std::uint8_t enums_ = 0;  // the store's entry of the name table of an enumerated value, or
+                            // of the source of a sourced node
 
  public:
   // Last, where it packs with the fields before it.
@@ -272,6 +289,11 @@ class TNodeStore {
   TClassNode* AddList(TClassNode* parent, const char* staticLabel, int image, TContainer* container,
                       std::size_t offset);
   TClassNode* AddBoxed(TClassNode* parent, std::string_view caption, int image, TNodeData data);
+  // A node standing for an item of a source: its caption (copied) and image; with `hasChildren`
+  // the source adds its children when they are first asked for (a deferred node).
+  TClassNode* AddSourced(TClassNode* parent, std::string_view caption, int image,
+                         const std::shared_ptr<const TNodeSource>& source, std::uint32_t item,
+                         bool hasChildren);
   // How a container node's caption is made, to make another node with the same caption.
   struct TCaptionForm {
     std::uint32_t Text = 0, Prefix = 0;
@@ -345,6 +367,7 @@ class TNodeStore {
   static std::uint32_t NumberOf(const TClassNode& node);
   static TNodeStore& StoreOf(const void* inBlock);
   std::uint8_t EnumEntry(NameTable names, std::int32_t namesMax);
+  std::uint8_t SourceEntry(const std::shared_ptr<const TNodeSource>& source);
   TNodeData MakeData(const TClassNode& node);
   TNodeData& DataOf(const TClassNode& node);
 
@@ -368,6 +391,7 @@ class TNodeStore {
   std::vector<const char*> statics_;  // static texts, by number
   std::unordered_map<const char*, std::uint32_t> staticIndex_;
   std::vector<std::pair<NameTable, std::int32_t>> enums_;
+  std::vector<std::shared_ptr<const TNodeSource>> sources_;
   std::unordered_map<const TClassNode*, TNodeData> data_;
 };
 

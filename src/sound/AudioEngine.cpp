@@ -253,14 +253,30 @@ bool TAudioEngine::Init(int device, std::uint32_t freq, std::uint32_t flags) {
   // event nobody reads: the program would then ignore both. The signals stay the process's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(aeDriver, false);
-  const char* name = nullptr;
+  std::lock_guard lock(deviceMutex_);
+  deviceName_.clear();
   if (device > 0) {
-    name = SDL_GetAudioDeviceName(device - 1, 0);
+    const char* name = SDL_GetAudioDeviceName(device - 1, 0);
     if (!name) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return Fail(aeDevice, false);
     }
+    deviceName_ = name;
   }
+  // Opened once to know it works; it sleeps until something plays.
+  if (!OpenDevice()) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return Fail(aeDriver, false);
+  }
+  CloseDevice();
+  usesDevice_ = true;
+  sdlAudio_ = true;
+  initialised_ = true;
+  return Ok(true);
+}
+
+bool TAudioEngine::OpenDevice() {
+  if (device_ != 0) return true;
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(outputRate_.load());
   want.format = AUDIO_F32SYS;
@@ -270,23 +286,59 @@ bool TAudioEngine::Init(int device, std::uint32_t freq, std::uint32_t flags) {
   want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to the device, so the mixer always works in this format.
-  device_ = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
-  if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return Fail(aeDriver, false);
-  }
-  sdlAudio_ = true;
-  initialised_ = true;
+  device_ =
+      SDL_OpenAudioDevice(deviceName_.empty() ? nullptr : deviceName_.c_str(), 0, &want, &have, 0);
+  if (device_ == 0) return false;
   SDL_PauseAudioDevice(device_, 0);
-  return Ok(true);
+  return true;
+}
+
+void TAudioEngine::CloseDevice() {
+  if (device_ == 0) return;
+  // Waits for a running callback, so no mixing happens past this line.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  deviceThread_ = std::thread::id();
+}
+
+bool TAudioEngine::AnyPlaying() const {
+  std::vector<std::shared_ptr<TStream>> streams;
+  {
+    std::lock_guard lock(streamsMutex_);
+    for (const auto& [handle, stream] : streams_) streams.push_back(stream);
+  }
+  for (const auto& stream : streams) {
+    std::lock_guard lock(stream->mutex);
+    if (stream->playing) return true;
+  }
+  return false;
+}
+
+bool TAudioEngine::WakeDevice() {
+  // The device's own thread runs only while the device is open; closing waits for it.
+  if (OnDeviceThread()) return true;
+  std::lock_guard lock(deviceMutex_);
+  if (!usesDevice_ || paused_ || !AnyPlaying()) return true;
+  return OpenDevice();
+}
+
+void TAudioEngine::ReleaseIdleDevice() {
+  if (OnDeviceThread()) return;
+  std::lock_guard lock(deviceMutex_);
+  if (device_ != 0 && (paused_ || !AnyPlaying())) CloseDevice();
+}
+
+bool TAudioEngine::DeviceOpen() const {
+  std::lock_guard lock(deviceMutex_);
+  return device_ != 0;
 }
 
 bool TAudioEngine::Free() {
   if (!initialised_) return Fail(aeInit, false);
-  if (device_ != 0) {
-    // Waits for a running callback, so no mixing happens past this line.
-    SDL_CloseAudioDevice(device_);
-    device_ = 0;
+  {
+    std::lock_guard lock(deviceMutex_);
+    CloseDevice();
+    usesDevice_ = false;
   }
   if (sdlAudio_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -355,8 +407,11 @@ bool TAudioEngine::StreamFree(TAudioHandle handle) {
     streams_.erase(it);
   }
   // Waits for a mixer pass that is inside this stream, so none of its syncs runs after this.
-  std::lock_guard lock(stream->mutex);
-  stream->playing = false;
+  {
+    std::lock_guard lock(stream->mutex);
+    stream->playing = false;
+  }
+  ReleaseIdleDevice();
   return Ok(true);
 }
 
@@ -370,18 +425,28 @@ std::uint64_t TAudioEngine::StreamGetFileSize(TAudioHandle handle) const {
 bool TAudioEngine::ChannelPlay(TAudioHandle handle, bool restart) {
   auto s = Find(handle);
   if (!s) return Fail(aeHandle, false);
-  std::lock_guard lock(s->mutex);
-  if (s->decodeOnly) return Fail(aeNotAvail, false);
-  if ((restart || s->ended) && !s->Seek(0)) return Fail(aePosition, false);
-  s->playing = true;
+  {
+    std::lock_guard lock(s->mutex);
+    if (s->decodeOnly) return Fail(aeNotAvail, false);
+    if ((restart || s->ended) && !s->Seek(0)) return Fail(aePosition, false);
+    s->playing = true;
+  }
+  if (!WakeDevice()) {
+    std::lock_guard lock(s->mutex);
+    s->playing = false;
+    return Fail(aeStart, false);
+  }
   return Ok(true);
 }
 
 bool TAudioEngine::ChannelStop(TAudioHandle handle) {
   auto s = Find(handle);
   if (!s) return Fail(aeHandle, false);
-  std::lock_guard lock(s->mutex);
-  s->playing = false;
+  {
+    std::lock_guard lock(s->mutex);
+    s->playing = false;
+  }
+  ReleaseIdleDevice();
   return Ok(true);
 }
 
@@ -479,12 +544,14 @@ TAudioHandle TAudioEngine::ChannelSetSync(TAudioHandle handle, std::uint64_t pos
 bool TAudioEngine::Pause() {
   if (!initialised_) return Fail(aeInit, false);
   paused_ = true;
+  ReleaseIdleDevice();
   return Ok(true);
 }
 
 bool TAudioEngine::Start() {
   if (!initialised_) return Fail(aeInit, false);
   paused_ = false;
+  if (!WakeDevice()) return Fail(aeStart, false);
   return Ok(true);
 }
 
@@ -508,6 +575,7 @@ void TAudioEngine::Mix(float* out, std::size_t frames) {
 
 void TAudioEngine::DeviceCallback(void* user, std::uint8_t* out, int bytes) {
   auto* engine = static_cast<TAudioEngine*>(user);
+  engine->deviceThread_ = std::this_thread::get_id();
   engine->Mix(reinterpret_cast<float*>(out), static_cast<std::size_t>(bytes) / (2 * sizeof(float)));
 }
 

@@ -3,6 +3,12 @@
 // libsndfile's (WAV, Ogg Vorbis, FLAC, MP3 and what else it reads); output is an SDL2 device whose
 // callback pulls from the mixer.
 //
+// The device is open only while a stream plays: an SDL 2 device, paused or not, keeps its thread
+// waking for every buffer, so an idle program would never sleep. Starting playback opens it (the
+// stream's position moves only as the mixer pulls, so nothing of its start is lost); stopping,
+// freeing or pausing closes it once nothing plays. A stream that plays to its end cannot close it
+// from the device's own thread: ReleaseIdleDevice does that when its owner sees the end.
+//
 // Every stream counts its position and length in bytes of 16-bit samples at the stream's own rate
 // and channel count, whatever the source holds, so that byte counts, seconds and the waveform
 // columns of the audio page agree for every format.
@@ -82,8 +88,8 @@ class TAudioEngine {
   int ErrorGetCode() const;
 
   // Opens the device (kDefaultDevice, kNoDevice or the n-th device from 1) at the given output
-  // rate, in stereo; no flags are defined yet. False when it cannot; streams can then not be
-  // created.
+  // rate, in stereo, to check it, and closes it again until something plays; no flags are defined
+  // yet. False when it cannot; streams can then not be created.
   bool Init(int device, std::uint32_t freq, std::uint32_t flags);
   // Frees every stream and closes the device; Init may be called again afterwards.
   bool Free();
@@ -99,7 +105,8 @@ class TAudioEngine {
   std::uint64_t StreamGetFileSize(TAudioHandle handle) const;
 
   // Starts playback from the current position; restart starts from the beginning. A stream that
-  // has played to its end starts again from the beginning too.
+  // has played to its end starts again from the beginning too. False (aeStart), the stream not
+  // playing, when the device cannot be opened.
   bool ChannelPlay(TAudioHandle handle, bool restart);
   bool ChannelStop(TAudioHandle handle);
   int ChannelIsActive(TAudioHandle handle) const;
@@ -127,6 +134,13 @@ class TAudioEngine {
   // Pause and resume all output; positions do not move while paused.
   bool Pause();
   bool Start();
+  bool Paused() const { return paused_.load(); }
+
+  // Closes the device when nothing plays (or output is paused). Does nothing on the device's own
+  // thread, where the syncs run.
+  void ReleaseIdleDevice();
+  // The device is open, its thread running.
+  bool DeviceOpen() const;
 
   // The mixer: fills frames of interleaved stereo at the output rate with every playing stream,
   // advancing them and running their syncs. The device's callback calls it; so may anyone when
@@ -147,6 +161,13 @@ class TAudioEngine {
   std::shared_ptr<TStream> Find(TAudioHandle handle) const;
   TAudioHandle AddStream(std::shared_ptr<TStream> stream);
   static void DeviceCallback(void* user, std::uint8_t* out, int bytes);
+  bool AnyPlaying() const;
+  bool OnDeviceThread() const { return std::this_thread::get_id() == deviceThread_.load(); }
+  // Open the device when a stream plays and output is not paused; false when it cannot be.
+  bool WakeDevice();
+  // With deviceMutex_ held.
+  bool OpenDevice();
+  void CloseDevice();
 
   // The last code of each thread whose last call failed; a success forgets the thread.
   mutable std::mutex errorsMutex_;
@@ -162,8 +183,14 @@ class TAudioEngine {
   std::atomic<bool> initialised_{false};
   std::atomic<bool> paused_{false};
   std::atomic<std::uint32_t> outputRate_{44100};
-  std::uint32_t device_ = 0;  // SDL device id, 0 for none
-  bool sdlAudio_ = false;     // the SDL audio subsystem was started by Init
+  // The device: whether Init chose one, its name (empty for the default), and its SDL id while it
+  // is open (0 while closed); the thread running its callback.
+  mutable std::mutex deviceMutex_;
+  bool usesDevice_ = false;
+  std::string deviceName_;
+  std::uint32_t device_ = 0;
+  std::atomic<std::thread::id> deviceThread_{};
+  bool sdlAudio_ = false;  // the SDL audio subsystem was started by Init
 };
 
 }  // namespace dravik

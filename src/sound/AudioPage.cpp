@@ -173,7 +173,10 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
 
   const TAudioHandle scan = fromBlock ? Engine.StreamCreateMemory(soundStream_, kStreamDecode)
                                       : Engine.StreamCreateFile(fileName, kStreamDecode);
-  if (scan != 0) scanThread_.Start(*this, scan);
+  if (scan != 0) {
+    scanning_ = true;
+    scanThread_.Start(*this, scan);
+  }
 
   Engine.ChannelSetSync(PlayChannel, length, LoopSyncProc, this);
   Engine.ChannelPlay(PlayChannel, false);
@@ -250,6 +253,12 @@ void TAudioPage::ScanWaveform(TAudioHandle handle) {
     }
   }
   Engine.StreamFree(handle);
+  scanning_ = false;
+}
+
+bool TAudioPage::Playing() const {
+  return FSoundOk && PlayChannel != 0 && !Engine.Paused() &&
+         Engine.ChannelIsActive(PlayChannel) == acPlaying;
 }
 
 void TAudioPage::OggPlayClick() {

@@ -161,6 +161,10 @@ class TAudioPage {
   void ShowAudioError(const std::string& message);
 
   // ---- Drawing ----
+  // A sound plays (output not paused): its play cursor moves.
+  bool Playing() const;
+  // The picture moves with time: a sound plays, or its waveform is still being scanned.
+  bool Moving() const { return Playing() || scanning_.load(); }
   // The view timer's part, for the page shown or not: the picture to paint, or none.
   std::optional<TWavePicture> TimerPicture(bool pageShown) const;
   TWavePicture DrawWaveform() const;
@@ -198,6 +202,7 @@ class TAudioPage {
   TAudioPageView& view_;
   int device_;
   std::shared_ptr<const std::vector<std::uint8_t>> soundStream_;
+  std::atomic<bool> scanning_{false};  // from a scan's start until it has written its last peak
   TScanThread scanThread_;
 };
 

@@ -15,11 +15,15 @@ namespace dravik {
 TSampleBlock::TSampleBlock(TSharedBytes buffer, std::size_t offset, std::size_t stored,
                            std::uint64_t n)
     : buffer_(std::move(buffer)), offset_(offset), stored_(stored) {
-  if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-    throw ERangeError(Format("A sample of %d bytes is too long to be played", {n}));
+  CheckLength(n);
   if (!buffer_ || offset > buffer_->size() || stored > buffer_->size() - offset || stored > n)
     throw EReadError("the sample's bytes lie outside the bank");
   length_ = static_cast<std::uint32_t>(n);
+}
+
+void TSampleBlock::CheckLength(std::uint64_t n) {
+  if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+    throw ERangeError(Format("A sample of %d bytes is too long to be played", {n}));
 }
 
 std::vector<std::uint8_t> TSampleBlock::Make() const {
@@ -42,6 +46,34 @@ void AddIntField(TClassNode& node, const char* label, std::int64_t value) {
 
 void AddFloatField(TClassNode& node, const char* label, double value) {
   node.Add(Format("%s = %f", {label, value}));
+}
+
+namespace {
+
+// A bank's tree is a few levels deep (collection, object, entry, field), so the writing recurses.
+void DumpBankNodes(TNodeStore& tree, const TClassNode& parent, std::size_t depth,
+                   std::string& spaces, std::ostream& out) {
+  if (spaces.size() < 2 * (depth + 1)) spaces.resize(2 * (depth + 1), ' ');
+  for (const TNodeRef& child : parent.BuiltChildren()) {
+    out.write(spaces.data(), static_cast<std::streamsize>(2 * depth));
+    out << child->Caption() << '\n';
+    TClassNode& node = *child;
+    if (!node.IsDeferred()) {
+      DumpBankNodes(tree, node, depth + 1, spaces, out);
+      continue;
+    }
+    const TNodeStore::TBuildMark mark = tree.MarkBuild(node);
+    node.Children();
+    DumpBankNodes(tree, node, depth + 1, spaces, out);
+    tree.GiveBackBuild(node, mark);
+  }
+}
+
+}  // namespace
+
+void DumpBankTree(TNodeStore& tree, std::ostream& out) {
+  std::string spaces;
+  DumpBankNodes(tree, tree.RootNode(), 0, spaces, out);
 }
 
 }  // namespace dravik

@@ -4,9 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "schema/ClassNode.h"
@@ -16,22 +20,50 @@ namespace dravik {
 // The image of nodes that play a sample when selected.
 inline constexpr int kSoundImage = kImgSound;
 
-// The samples (or objects) of the last bank read. The tree nodes share them, so a node still
-// shown after the list is replaced cannot point at freed data.
+// The samples (or objects) of the last bank read, by slot. A bank of a million samples keeps only
+// where each of them lies: a slot's object is made when someone first asks for it, then kept as
+// long as the list. The tree nodes share the objects, so a node still shown after the list is
+// replaced cannot point at freed data.
 template <typename T>
 class TSampleList {
  public:
-  std::size_t Count() const { return items_.size(); }
-  // Sizes the list; new slots are empty. The caller has checked the count against the file.
-  void SetCount(std::size_t count) { items_.resize(count); }
+  // Makes the object of a slot; null for an empty slot.
+  using TMaker = std::function<std::shared_ptr<T>(std::size_t slot)>;
+
+  std::size_t Count() const { return count_; }
   // The object in slot i; null for an empty slot or one outside the list.
-  T* Items(std::size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
-  std::shared_ptr<T> Shared(std::size_t i) const { return i < items_.size() ? items_[i] : nullptr; }
-  void Put(std::size_t i, std::shared_ptr<T> item) { items_.at(i) = std::move(item); }
-  void Clear() { items_.clear(); }
+  T* Items(std::size_t i) const { return Shared(i).get(); }
+  std::shared_ptr<T> Shared(std::size_t i) const {
+    if (i >= count_) return nullptr;
+    if (auto it = made_.find(i); it != made_.end()) return it->second;
+    if (!make_) return nullptr;
+    std::shared_ptr<T> item = make_(i);
+    if (item) made_.emplace(i, item);
+    return item;
+  }
+  // Slots whose objects `make` makes when they are asked for.
+  void SetSlots(std::size_t count, TMaker make) {
+    Clear();
+    count_ = count;
+    make_ = std::move(make);
+  }
+  // Empty slots, for objects made at once (Put). The caller has checked the count against the
+  // file.
+  void SetCount(std::size_t count) { SetSlots(count, nullptr); }
+  void Put(std::size_t i, std::shared_ptr<T> item) {
+    if (i >= count_) throw std::out_of_range("no sample slot with that index");
+    made_[i] = std::move(item);
+  }
+  void Clear() {
+    count_ = 0;
+    make_ = nullptr;
+    made_.clear();
+  }
 
  private:
-  std::vector<std::shared_ptr<T>> items_;
+  std::size_t count_ = 0;
+  TMaker make_;
+  mutable std::unordered_map<std::size_t, std::shared_ptr<T>> made_;
 };
 
 // Bytes that the samples of one bank share: the bank's file, or one channel de-interleaved from it.
@@ -46,8 +78,12 @@ class TSampleBlock {
   // None: no sample.
   TSampleBlock() = default;
   // n bytes: `stored` bytes of the buffer from `offset`, then zeros. Throws ERangeError for n above
-  // what the Int32 can hold, and EReadError for a stretch outside the buffer or longer than n.
+  // what the Int32 can hold (CheckLength), and EReadError for a stretch outside the buffer or
+  // longer than n.
   TSampleBlock(TSharedBytes buffer, std::size_t offset, std::size_t stored, std::uint64_t n);
+  // Throws ERangeError for a sample of n bytes that no block can hold: the readers check each
+  // sample while they read the bank, before any block is made.
+  static void CheckLength(std::uint64_t n);
 
   bool Empty() const { return buffer_ == nullptr; }
   std::uint32_t Length() const { return length_; }
@@ -71,5 +107,10 @@ std::span<const std::uint8_t> SampleBytes(const TSampleBlock& block);
 // Child nodes "%s = %d" and "%s = %f" (two decimals, the user's decimal separator).
 void AddIntField(TClassNode& node, const char* label, std::int64_t value);
 void AddFloatField(TClassNode& node, const char* label, double value);
+
+// Writes a bank's tree as DumpClassTree writes a class tree, a caption a line indented two spaces a
+// level. The field nodes of each sample are built when the writing reaches them and given back
+// once written, so the tree of a bank is written without ever holding all its fields.
+void DumpBankTree(TNodeStore& tree, std::ostream& out);
 
 }  // namespace dravik

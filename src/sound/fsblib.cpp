@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "document/Errors.h"
 #include "document/Format.h"
@@ -130,6 +131,32 @@ void AddFullHeaderFields(TClassNode& node, const TFSBSampleHeader& h) {
   AddIntField(node, "varpan", h.varpan);
 }
 
+// Versions 4 and 5 list a sample's header fields under its node; the others none.
+bool HasFields(const TBankLayout& b) { return b.Version == 4 || b.Version == 5; }
+
+// The field nodes of sample i, from the full header in force for it.
+void AddSampleFields(TClassNode& node, const TBankLayout& b, std::uint32_t i,
+                     const TFSBSampleHeader& h) {
+  if (b.Version == 4) {
+    if (b.Basic() && i > 0) {
+      AddIntField(node, "lengthsamples", h.lengthsamples);
+      AddIntField(node, "lengthcompressedbytes", h.lengthcompressedbytes);
+    } else {
+      AddFullHeaderFields(node, h);
+    }
+  } else if (b.Version == 5) {
+    AddIntField(node, "lengthsamples", h.lengthsamples);
+    AddIntField(node, "lengthcompressedbytes", h.lengthcompressedbytes);
+    if (h.loopend != 0) {
+      AddIntField(node, "loopstart", h.loopstart);
+      AddIntField(node, "loopend", h.loopend);
+    }
+    AddIntField(node, "mode", h.mode);
+    AddIntField(node, "deffreq", h.deffreq);
+    AddIntField(node, "numchannels", h.numchannels);
+  }
+}
+
 std::uint32_t LengthAt36(std::span<const std::uint8_t> header) {
   ByteReader h(header, 36);
   return h.U32();
@@ -156,8 +183,7 @@ std::string TableName(std::span<const std::uint8_t> file, const TBankLayout& b, 
 // Version 5: two words, then chunks while their "more" bit is set. False for a chunk of a type
 // the reader does not know, which ends the load.
 bool ReadFSB5Header(ByteReader& r, std::span<const std::uint8_t> file, const TBankLayout& b,
-                    std::uint32_t i, TFSBSampleHeader& current, TSampleHead& head,
-                    TClassNode& node) {
+                    std::uint32_t i, TFSBSampleHeader& current, TSampleHead& head) {
   const std::uint32_t w1 = r.U32();
   const std::uint32_t w2 = r.U32();
   std::uint32_t frequency = 44100;
@@ -197,24 +223,14 @@ bool ReadFSB5Header(ByteReader& r, std::span<const std::uint8_t> file, const TBa
   if (next > file.size()) throw EReadError("the sample's data run past the end of the file");
   head.Length = next - head.Offset;
   current.lengthcompressedbytes = static_cast<std::uint32_t>(head.Length);
-
   head.Caption = b.NameTableSize > 0 ? TableName(file, b, i) : std::to_string(i);
-  AddIntField(node, "lengthsamples", current.lengthsamples);
-  AddIntField(node, "lengthcompressedbytes", current.lengthcompressedbytes);
-  if (current.loopend != 0) {
-    AddIntField(node, "loopstart", current.loopstart);
-    AddIntField(node, "loopend", current.loopend);
-  }
-  AddIntField(node, "mode", current.mode);
-  AddIntField(node, "deffreq", current.deffreq);
-  AddIntField(node, "numchannels", current.numchannels);
   return true;
 }
 
-// Reads the header of sample i by the bank's version. False ends the load.
+// Reads the header of sample i by the bank's version into the full header in force (`current`)
+// and what it gives. False ends the load.
 bool ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const TBankLayout& b,
-                      std::uint32_t i, TFSBSampleHeader& current, TSampleHead& head,
-                      TClassNode& node) {
+                      std::uint32_t i, TFSBSampleHeader& current, TSampleHead& head) {
   switch (b.Version) {
     case 1:
     case 2: head.Length = LengthAt36(r.Take(kShortHeader)); return true;
@@ -235,24 +251,93 @@ bool ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const T
         current.lengthsamples = r.U32();
         current.lengthcompressedbytes = r.U32();
         head.Caption = std::to_string(i);
-        AddIntField(node, "lengthsamples", current.lengthsamples);
-        AddIntField(node, "lengthcompressedbytes", current.lengthcompressedbytes);
       } else {
         current = TFSBSampleHeader::Read(r);
         head.Caption = current.NameText();
-        AddFullHeaderFields(node, current);
       }
       head.Length = current.lengthcompressedbytes;
       return true;
-    default: return ReadFSB5Header(r, file, b, i, current, head, node);
+    default: return ReadFSB5Header(r, file, b, i, current, head);
   }
 }
 
 }  // namespace
 
+class TFSBBank final : public TNodeSource {
+ public:
+  TFSBBank(TSharedBytes file, const TBankLayout& layout) : file_(std::move(file)), layout_(layout) {
+    places_.reserve(layout.Count);
+    Samples.SetSlots(layout.Count, [this](std::size_t i) { return Make(i); });
+  }
+
+  // A sample read whole: where its header and its bytes begin.
+  void Add(std::uint64_t header, std::uint64_t data) { places_.push_back({header, data}); }
+
+  std::shared_ptr<TNodePayload> Payload(std::uint32_t item) const override {
+    return Samples.Shared(item);
+  }
+  void AddChildren(TClassNode& node, std::uint32_t item) const override {
+    if (const std::optional<TSample> s = Read(item))
+      AddSampleFields(node, layout_, item, s->Header);
+  }
+
+  TFSBChunks Samples;
+
+ private:
+  struct TPlace {
+    std::uint64_t Header, Data;
+  };
+  struct TSample {
+    TFSBSampleHeader Header;
+    TSampleHead Head;
+  };
+
+  // Sample i as the load read it: the same bytes, read again the same way. None for a sample the
+  // load did not read whole.
+  std::optional<TSample> Read(std::size_t i) const {
+    if (i >= places_.size()) return std::nullopt;
+    const std::span<const std::uint8_t> file(*file_);
+    const auto number = static_cast<std::uint32_t>(i);
+    TSample s;
+    try {
+      // A basic header keeps the fields of the first sample's full header.
+      if (layout_.Basic() && i > 0) {
+        ByteReader first(file, static_cast<std::size_t>(places_[0].Header));
+        TSampleHead firstHead;
+        ReadSampleHeader(first, file, layout_, 0, s.Header, firstHead);
+      }
+      ByteReader r(file, static_cast<std::size_t>(places_[i].Header));
+      if (!ReadSampleHeader(r, file, layout_, number, s.Header, s.Head)) return std::nullopt;
+    } catch (const EZypError&) {
+      return std::nullopt;
+    }
+    return s;
+  }
+
+  std::shared_ptr<TFSBData> Make(std::size_t i) const {
+    const std::optional<TSample> s = Read(i);
+    if (!s) return nullptr;
+    auto data = std::make_shared<TFSBData>();
+    data->Name = s->Head.Caption;
+    data->LoadSample(s->Header, file_, static_cast<std::size_t>(places_[i].Data),
+                     static_cast<std::uint32_t>(s->Head.Length));
+    data->Version = layout_.Version;
+    return data;
+  }
+
+  TSharedBytes file_;
+  TBankLayout layout_;
+  std::vector<TPlace> places_;
+};
+
 void TFSBFile::Reset() {
   stream_.reset();
-  chunks_.Clear();
+  bank_.reset();
+}
+
+const TFSBChunks& TFSBFile::Chunks() const {
+  static const TFSBChunks kNone;
+  return bank_ ? bank_->Samples : kNone;
 }
 
 int TFSBFile::GetVersion() const {
@@ -285,26 +370,38 @@ bool TFSBFile::ReadBank(TClassTree& tree, TUiLinks& ui) {
   try {
     ByteReader r(file);
     const TBankLayout b = ReadLayout(r, digit - '0');
-    chunks_.SetCount(b.Count);
+    bank_ = std::make_shared<TFSBBank>(stream_, b);
+    const std::shared_ptr<const TNodeSource> source = bank_;
     TFSBSampleHeader current;
     std::uint64_t dataOffset = b.DataStart;
     for (std::uint32_t i = 0; i < b.Count; ++i) {
       where = Format("sample [%d]", {i});
-      TClassNode* node = tree.Root.Add("");
+      const std::size_t headerAt = r.Pos();
       TSampleHead head;
-      if (!ReadSampleHeader(r, file, b, i, current, head, *node)) return false;
-      const std::uint64_t offset = b.Version == 5 ? head.Offset : dataOffset;
-      node->SetCaption(head.Caption);
-      node->SetImage(kSoundImage);
-      if (offset > file.size() || head.Length > file.size() - offset)
-        throw EReadError("the sample's data run past the end of the file");
-      auto data = std::make_shared<TFSBData>();
-      data->Name = head.Caption;
-      data->LoadSample(current, stream_, static_cast<std::size_t>(offset),
-                       static_cast<std::uint32_t>(head.Length));
-      data->Version = b.Version;
-      chunks_.Put(i, data);
-      node->SetData(std::shared_ptr<TNodePayload>(data));
+      std::uint64_t offset = 0;
+      bool known = false;
+      try {
+        known = ReadSampleHeader(r, file, b, i, current, head);
+        offset = b.Version == 5 ? head.Offset : dataOffset;
+        if (known && (offset > file.size() || head.Length > file.size() - offset))
+          throw EReadError("the sample's data run past the end of the file");
+        if (known) TSampleBlock::CheckLength(head.Length);
+      } catch (const std::exception&) {
+        // The sample that ended the load keeps its place in the tree, without a sample: as far
+        // as its header was read, with its caption and fields.
+        TClassNode* stopped = tree.Root.Add(known ? head.Caption : std::string());
+        if (known) {
+          stopped->SetImage(kSoundImage);
+          AddSampleFields(*stopped, b, i, current);
+        }
+        throw;
+      }
+      if (!known) {
+        tree.Root.Add("");
+        return false;
+      }
+      bank_->Add(headerAt, offset);
+      tree.AddSourced(&tree.Root, head.Caption, kSoundImage, source, i, HasFields(b));
       dataOffset = offset + head.Length;
     }
   } catch (const std::exception& e) {

@@ -1,6 +1,10 @@
 // FSB sound banks, versions 1 to 5: one class-tree node per sample, carrying the sample's header
 // fields and its encoded bytes, which the audio page plays when the node is selected.
 // Read-only: nothing writes these banks.
+//
+// A bank may hold a million samples of a few bytes each, so a sample's node keeps its caption and
+// its number only: the sample's object (TFSBData) and its field nodes are made from the bank's
+// bytes when they are first asked for.
 #pragma once
 
 #include <array>
@@ -44,7 +48,7 @@ struct TFSBSampleHeader {
   std::string NameText() const;
 };
 
-// One sample of a bank.
+// One sample of a bank, made when its node is played or its list slot asked for.
 class TFSBData : public TNodePayload {
  public:
   // The node's text, as read: the window makes it safe before it proposes it as a file name.
@@ -64,6 +68,9 @@ class TFSBData : public TNodePayload {
 
 using TFSBChunks = TSampleList<TFSBData>;
 
+// The samples of one bank as the tree shows them: the bank's bytes and where each sample lies.
+class TFSBBank;
+
 class TFSBFile {
  public:
   // Clears the tree, reads the bank and adds one top-level node per sample. A file that is not a
@@ -80,13 +87,14 @@ class TFSBFile {
   // The character after "FSB" at the start of the file; -1 when the file does not start so.
   int GetVersion() const;
 
-  const TFSBChunks& Chunks() const { return chunks_; }
+  // One slot per sample the bank counts; the samples past a damage that ended the load are empty.
+  const TFSBChunks& Chunks() const;
 
  private:
   bool ReadBank(TClassTree& tree, TUiLinks& ui);
 
-  TSharedBytes stream_;  // the file being read; the samples keep it
-  TFSBChunks chunks_;
+  TSharedBytes stream_;  // the file being read; the bank keeps it
+  std::shared_ptr<TFSBBank> bank_;
 };
 
 }  // namespace dravik

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 
 #include "document/Errors.h"
@@ -54,7 +56,7 @@ constexpr std::size_t kNameRecordMin = 8;
 constexpr std::uint32_t kObjectMarker = 0xFFFFFFFF;
 constexpr std::size_t kNameMax = 255;
 
-enum class TEntryLayout { Sound, Track, Sample };
+enum class TEntryLayout : std::uint8_t { Sound, Track, Sample };
 
 // What an object type reads: its kind, the bytes before its entries, and each entry.
 struct TObjectKind {
@@ -125,11 +127,200 @@ std::string ToLower(std::string s) {
 
 }  // namespace
 
+class TSABBank {
+ public:
+  explicit TSABBank(TSharedBytes file) : file_(std::move(file)) {}
+  TSABBank(const TSABBank&) = delete;
+  TSABBank& operator=(const TSABBank&) = delete;
+
+  // Reads the header and checks every entry's sample against the bank, up to the first damage,
+  // which throws; the entries before it stay readable.
+  void Read(std::string& where);
+  // The bank entry of the sample in a slot, and whether the slot holds the second channel of an
+  // interleaved entry; none for an empty slot.
+  std::optional<TSABEntry> SlotEntry(std::size_t slot, bool* second = nullptr) const;
+
+  TSOBChunks Samples;
+
+ private:
+  TSABEntry EntryAt(std::size_t i) const {
+    ByteReader r(*file_, kBankHeader + i * TSABEntry::kSize);
+    return TSABEntry::Read(r);
+  }
+  std::shared_ptr<TSOBData> Make(std::size_t slot) const;
+
+  TSharedBytes file_;  // the samples of a plain bank keep it
+  bool interleaved_ = false;
+  std::uint32_t blockSize_ = 0;
+  std::uint64_t dataStart_ = 0;
+  std::size_t read_ = 0;  // the entries checked whole
+  // The two channels of an interleaved bank, taken apart once; its samples keep them.
+  TSharedBytes channels_[2];
+};
+
+void TSABBank::Read(std::string& where) {
+  const std::span<const std::uint8_t> file(*file_);
+  ByteReader r(file);
+  ByteReader header(r.Take(kBankHeader));
+  header.Seek(4);
+  const std::uint8_t mode = header.U8();
+  header.Seek(8);
+  const std::uint32_t count = header.U32();
+  const std::uint32_t blockSize = header.U32();
+  if (std::uint64_t{count} * TSABEntry::kSize > r.Left())
+    throw EReadError(Format("the bank counts %d entries, more than the file can hold", {count}));
+  interleaved_ = mode == kInterleavedMode;
+  if (interleaved_ && blockSize == 0)
+    throw EReadError("the interleaved bank has a block size of 0");
+  blockSize_ = blockSize;
+  // The last entry's second channel gets a slot of its own.
+  Samples.SetSlots(std::size_t{count} + (interleaved_ ? 1 : 0),
+                   [this](std::size_t slot) { return Make(slot); });
+  dataStart_ = kBankHeader + std::uint64_t{count} * TSABEntry::kSize;
+
+  // Every entry of an interleaved bank reads the two channels from the first two blocks on, so
+  // each channel is taken apart once, as far as the longest sample needs it, and shared.
+  if (interleaved_) {
+    std::uint64_t blocks = 0;
+    ByteReader table(file, kBankHeader);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const TSABEntry entry = TSABEntry::Read(table);
+      if (entry.present > 0 && entry.size <= file.size())
+        blocks = std::max<std::uint64_t>(blocks, entry.size / blockSize);
+    }
+    channels_[0] = DeinterleaveChannel(file, blockSize, blockSize, blocks);
+    channels_[1] = DeinterleaveChannel(file, blockSize, std::uint64_t{blockSize} * 2, blocks);
+  }
+
+  for (std::uint32_t i = 0; i < count; ++i) {
+    where = Format("bank entry [%d]", {i});
+    const TSABEntry entry = TSABEntry::Read(r);
+    if (entry.present > 0) {
+      if (interleaved_) {
+        CheckInside(file, blockSize, "the first channel");
+        if (entry.size > file.size()) throw EReadError("the sample is larger than the bank");
+        CheckInside(file, std::uint64_t{blockSize} * 2, "the second channel");
+      } else {
+        const ByteReader data = At(file, dataStart_ + entry.offset, "the sample's data");
+        if (!data.Has(entry.size))
+          throw EReadError("the sample's data run past the end of the bank");
+      }
+      TSampleBlock::CheckLength(entry.size);
+    }
+    read_ = std::size_t{i} + 1;
+  }
+}
+
+std::optional<TSABEntry> TSABBank::SlotEntry(std::size_t slot, bool* second) const {
+  if (second) *second = false;
+  if (slot < read_) {
+    const TSABEntry entry = EntryAt(slot);
+    if (entry.present > 0) return entry;
+  }
+  // A slot no entry of its own fills keeps the second channel of the entry before it.
+  if (interleaved_ && slot >= 1 && slot - 1 < read_) {
+    const TSABEntry entry = EntryAt(slot - 1);
+    if (entry.present > 0) {
+      if (second) *second = true;
+      return entry;
+    }
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<TSOBData> TSABBank::Make(std::size_t slot) const {
+  bool second = false;
+  const std::optional<TSABEntry> entry = SlotEntry(slot, &second);
+  if (!entry) return nullptr;
+  auto sample = std::make_shared<TSOBData>();
+  sample->Index = static_cast<int>(second ? slot - 1 : slot);
+  try {
+    if (interleaved_)
+      sample->LoadInterleaved(channels_[second ? 1 : 0], *entry, blockSize_, entry->size);
+    else
+      sample->LoadSample(file_, static_cast<std::size_t>(dataStart_ + entry->offset), *entry,
+                         entry->size);
+  } catch (const EZypError&) {
+    // Read checked each sample against the bank: none fails here.
+    return nullptr;
+  }
+  return sample;
+}
+
+namespace {
+
+// The entries of a collection as its tree shows them: the collection's bytes and where each
+// entry lies in them.
+class TSOBCollection final : public TNodeSource {
+ public:
+  TSOBCollection(std::vector<std::uint8_t> bytes, std::shared_ptr<const TSABBank> bank)
+      : bytes_(std::move(bytes)), bank_(std::move(bank)) {}
+
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  // An entry whose bytes begin at `position`; its number.
+  std::uint32_t AddEntry(std::uint64_t position, TEntryLayout layout) {
+    if (entries_.size() >= UINT32_MAX)
+      throw std::length_error("a collection of more than 4 billion entries");
+    entries_.push_back(position << 2 | static_cast<std::uint64_t>(layout));
+    return static_cast<std::uint32_t>(entries_.size() - 1);
+  }
+
+  // The sample the entry's "sampleObjectIndex" names.
+  std::shared_ptr<TNodePayload> Payload(std::uint32_t item) const override {
+    TEntryLayout layout;
+    ByteReader r = Entry(item, layout);
+    if (layout == TEntryLayout::Track) return nullptr;
+    if (layout == TEntryLayout::Sound) r.Skip(4);
+    r.Skip(4);
+    return bank_->Samples.Shared(r.U32());
+  }
+
+  void AddChildren(TClassNode& entry, std::uint32_t item) const override {
+    TEntryLayout layout;
+    ByteReader r = Entry(item, layout);
+    if (layout == TEntryLayout::Track) {
+      r.Skip(4);
+      AddIntField(entry, "soundBank", r.U32());
+      AddIntField(entry, "soundName", r.U32());
+      AddFloatField(entry, "time", r.F32());
+      return;
+    }
+    if (layout == TEntryLayout::Sound) r.Skip(4);
+    AddIntField(entry, "sampleBankIndex", r.U32());
+    const std::uint32_t sampleIndex = r.U32();
+    AddIntField(entry, "sampleObjectIndex", sampleIndex);
+    if (const std::optional<TSABEntry> sample = bank_->SlotEntry(sampleIndex)) {
+      AddIntField(entry, "sampleRate", sample->sampleRate);
+      AddIntField(entry, "channels", sample->channels);
+      AddIntField(entry, "loopStart", sample->loopStart);
+      AddIntField(entry, "loopEnd", sample->loopEnd);
+      AddIntField(entry, "size", sample->size);
+    }
+  }
+
+ private:
+  // A reader at the entry's bytes, which the load found whole inside the collection.
+  ByteReader Entry(std::uint32_t item, TEntryLayout& layout) const {
+    const std::uint64_t e = entries_.at(item);
+    layout = static_cast<TEntryLayout>(e & 3);
+    return ByteReader(bytes_, static_cast<std::size_t>(e >> 2));
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  std::shared_ptr<const TSABBank> bank_;
+  std::vector<std::uint64_t> entries_;
+};
+
+}  // namespace
+
 void TSOBFile::Reset() {
-  sob_ = {};
-  sab_.reset();
+  bank_.reset();
   objects_.Clear();
-  samples_.Clear();
+}
+
+const TSOBChunks& TSOBFile::Samples() const {
+  static const TSOBChunks kNone;
+  return bank_ ? bank_->Samples : kNone;
 }
 
 std::string TSOBFile::BankFileName(const std::string& collectionFile) {
@@ -176,86 +367,27 @@ bool TSOBFile::LoadFromBuffers(std::vector<std::uint8_t> collection, std::vector
                                const std::string& label, TClassTree& tree, TUiLinks& ui) {
   tree.Clear();
   Reset();
-  sob_ = std::move(collection);
-  sob_.shrink_to_fit();
+  collection.shrink_to_fit();
   bank.shrink_to_fit();
-  sab_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bank));
+  bank_ = std::make_shared<TSABBank>(
+      std::make_shared<const std::vector<std::uint8_t>>(std::move(bank)));
   std::string where = "the bank header";
-  bool complete = false;
   try {
-    ReadBank(where);
-    complete = ReadCollection(label, tree, where, ui);
+    bank_->Read(where);
+    return ReadCollection(std::move(collection), label, tree, where, ui);
   } catch (const std::exception& e) {
     ui.ShowMessage(Format("Error \"%s\" in TSOBFile.LoadFromFile() on %s: %s",
                           {ErrorClassName(e), where, e.what()}),
                    kCaptionError);
   }
-  // The samples keep what they need of the bank.
-  sob_ = {};
-  sab_.reset();
-  return complete;
+  return false;
 }
 
-void TSOBFile::ReadBank(std::string& where) {
-  const std::span<const std::uint8_t> file(*sab_);
-  ByteReader r(file);
-  ByteReader header(r.Take(kBankHeader));
-  header.Seek(4);
-  const std::uint8_t mode = header.U8();
-  header.Seek(8);
-  const std::uint32_t count = header.U32();
-  const std::uint32_t blockSize = header.U32();
-  if (std::uint64_t{count} * TSABEntry::kSize > r.Left())
-    throw EReadError(Format("the bank counts %d entries, more than the file can hold", {count}));
-  const bool interleaved = mode == kInterleavedMode;
-  if (interleaved && blockSize == 0) throw EReadError("the interleaved bank has a block size of 0");
-  // The last entry's second channel gets a slot of its own.
-  samples_.SetCount(std::size_t{count} + (interleaved ? 1 : 0));
-  const std::uint64_t dataStart = kBankHeader + std::uint64_t{count} * TSABEntry::kSize;
-
-  // Every entry of an interleaved bank reads the two channels from the first two blocks on, so
-  // each channel is taken apart once, as far as the longest sample needs it, and shared.
-  TSharedBytes channels[2];
-  if (interleaved) {
-    std::uint64_t blocks = 0;
-    ByteReader table(file, kBankHeader);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const TSABEntry entry = TSABEntry::Read(table);
-      if (entry.present > 0 && entry.size <= file.size())
-        blocks = std::max<std::uint64_t>(blocks, entry.size / blockSize);
-    }
-    channels[0] = DeinterleaveChannel(file, blockSize, blockSize, blocks);
-    channels[1] = DeinterleaveChannel(file, blockSize, std::uint64_t{blockSize} * 2, blocks);
-  }
-
-  for (std::uint32_t i = 0; i < count; ++i) {
-    where = Format("bank entry [%d]", {i});
-    const TSABEntry entry = TSABEntry::Read(r);
-    if (entry.present == 0) continue;
-    auto sample = std::make_shared<TSOBData>();
-    sample->Index = static_cast<int>(i);
-    if (interleaved) {
-      CheckInside(file, blockSize, "the first channel");
-      if (entry.size > file.size()) throw EReadError("the sample is larger than the bank");
-      CheckInside(file, std::uint64_t{blockSize} * 2, "the second channel");
-      sample->LoadInterleaved(channels[0], entry, blockSize, entry.size);
-      auto second = std::make_shared<TSOBData>();
-      second->Index = static_cast<int>(i);
-      second->LoadInterleaved(channels[1], entry, blockSize, entry.size);
-      samples_.Put(i, sample);
-      samples_.Put(std::size_t{i} + 1, second);
-    } else {
-      ByteReader data = At(file, dataStart + entry.offset, "the sample's data");
-      if (!data.Has(entry.size)) throw EReadError("the sample's data run past the end of the bank");
-      sample->LoadSample(sab_, data.Pos(), entry, entry.size);
-      samples_.Put(i, sample);
-    }
-  }
-}
-
-bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::string& where,
-                              TUiLinks& ui) {
-  ByteReader r(sob_);
+bool TSOBFile::ReadCollection(std::vector<std::uint8_t> bytes, const std::string& label,
+                              TClassTree& tree, std::string& where, TUiLinks& ui) {
+  auto collection = std::make_shared<TSOBCollection>(std::move(bytes), bank_);
+  const std::shared_ptr<const TNodeSource> source = collection;
+  ByteReader r(collection->Bytes());
   where = "the collection header";
   ByteReader header(r.Take(kCollectionHeader));
   header.Seek(8);
@@ -293,27 +425,9 @@ bool TSOBFile::ReadCollection(const std::string& label, TClassTree& tree, std::s
       throw EReadError(
           Format("the object counts %d entries, more than the file can hold", {entries}));
     for (std::uint32_t e = 0; e < entries; ++e) {
-      TClassNode& entry = *node.Add(kind->EntryText, kind->EntryImage);
-      ByteReader fields(r.Take(kind->EntrySize));
-      if (kind->Layout == TEntryLayout::Track) {
-        fields.Skip(4);
-        AddIntField(entry, "soundBank", fields.U32());
-        AddIntField(entry, "soundName", fields.U32());
-        AddFloatField(entry, "time", fields.F32());
-        continue;
-      }
-      if (kind->Layout == TEntryLayout::Sound) fields.Skip(4);
-      AddIntField(entry, "sampleBankIndex", fields.U32());
-      const std::uint32_t sampleIndex = fields.U32();
-      AddIntField(entry, "sampleObjectIndex", sampleIndex);
-      if (auto sample = samples_.Shared(sampleIndex)) {
-        AddIntField(entry, "sampleRate", sample->Entry.sampleRate);
-        AddIntField(entry, "channels", sample->Entry.channels);
-        AddIntField(entry, "loopStart", sample->Entry.loopStart);
-        AddIntField(entry, "loopEnd", sample->Entry.loopEnd);
-        AddIntField(entry, "size", sample->Entry.size);
-        entry.SetData(std::shared_ptr<TNodePayload>(std::move(sample)));
-      }
+      const std::uint32_t item = collection->AddEntry(r.Pos(), kind->Layout);
+      r.Skip(kind->EntrySize);
+      tree.AddSourced(&node, kind->EntryText, kind->EntryImage, source, item, true);
     }
   }
 

@@ -2,6 +2,9 @@
 // their samples. The reader fills a class tree with the collection, its objects and their
 // entries; entries that name a sample of the bank carry it, so that the audio page plays it.
 // Read-only.
+//
+// An entry's node keeps its caption and its number only: its field nodes and the sample it plays
+// (TSOBData) are made from the two files' bytes when they are first asked for.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +63,9 @@ class TSOBData : public TNodePayload {
 
 using TSOBChunks = TSampleList<TSOBData>;
 
+// The samples of one bank, by slot, made from its bytes when asked for.
+class TSABBank;
+
 class TSOBFile {
  public:
   // Clears the tree and reads the collection with its bank (BankFileName). A damaged collection
@@ -77,8 +83,8 @@ class TSOBFile {
   // One per object, with its name and node.
   const TSOBChunks& Objects() const { return objects_; }
   // One slot per bank entry (one more in an interleaved bank, for the last entry's second
-  // channel), empty where no sample is present.
-  const TSOBChunks& Samples() const { return samples_; }
+  // channel), empty where no sample is present and past a damage that ended the load.
+  const TSOBChunks& Samples() const;
 
   // The bank beside a collection: the collection's name with its extension replaced by ".sab".
   // When no such file exists, a file in the same folder whose name differs only in case.
@@ -87,13 +93,11 @@ class TSOBFile {
   static std::string CollectionLabel(const std::string& collectionFile);
 
  private:
-  void ReadBank(std::string& where);
-  bool ReadCollection(const std::string& label, TClassTree& tree, std::string& where, TUiLinks& ui);
+  bool ReadCollection(std::vector<std::uint8_t> collection, const std::string& label,
+                      TClassTree& tree, std::string& where, TUiLinks& ui);
 
-  std::vector<std::uint8_t> sob_;
-  TSharedBytes sab_;  // the samples of a plain bank keep it
+  std::shared_ptr<TSABBank> bank_;
   TSOBChunks objects_;
-  TSOBChunks samples_;
 };
 
 }  // namespace dravik

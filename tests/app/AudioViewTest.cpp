@@ -262,7 +262,7 @@ class AudioViewTest : public QObject {
 
   // A sample container hands its block with the rate the dispatch read; the labels follow the
   // page's formats. Pause holds the position, a click on the waveform seeks to its column, and
-  // the timer paints the waveform with the play cursor only while the page is in front.
+  // the waveform with the play cursor is painted only while the page is in front.
   void playsSampleDataAndSeeks() {
     AudioWindow w;
     Bytes sample;
@@ -300,11 +300,14 @@ class AudioViewTest : public QObject {
     const TAudioHandle channel = w.Page().PlayChannel;
     QCOMPARE(w.Page().Engine.ChannelGetPosition(channel), (10 * w.Page().BytesPerColumn) & ~1ull);
 
+    // Whatever moves the cursor draws it on the page in front; behind other pages the timer draws
+    // nothing, and the page draws the sound as it is when it comes to the front.
+    QCOMPARE(wave->Picture().Lines.back().X1, 10);
     w.form->SetCurrentPage(kPage3D);
+    wave->SetPicture({});
     w.audio->Timer1Tick();
     QCOMPARE(wave->Picture().Width, 0);
     w.form->SetCurrentPage(kPageAudio);
-    w.audio->Timer1Tick();
     const TWavePicture& picture = wave->Picture();
     QCOMPARE(picture.Width, wave->width());
     QCOMPARE(picture.Texts.size(), std::size_t(1));

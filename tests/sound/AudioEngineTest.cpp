@@ -1,11 +1,12 @@
 // The audio engine with no device: the tests pull the mixer themselves, so every position and
-// sample is exact. One test plays through SDL's silent driver in real time.
+// sample is exact. A few tests play through SDL's silent driver in real time.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -284,6 +285,53 @@ TEST(AudioEngineDevice, PlaysThroughTheDeviceInRealTime) {
   EXPECT_EQ(engine.ChannelGetPosition(h), 8820u);
   EXPECT_EQ(ends.load(), 1);
   EXPECT_TRUE(engine.StreamFree(h));
+  EXPECT_TRUE(engine.Free());
+}
+
+std::size_t ThreadCount() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ++n;
+  return n;
+}
+
+// The device, and its thread, run only while something plays: playing opens it and the sound is
+// heard from its start; pausing or stopping closes it, resuming opens it again; a sound that ends
+// by itself leaves the closing to ReleaseIdleDevice.
+TEST(AudioEngineDevice, RunsOnlyWhileSomethingPlays) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  TAudioEngine engine;
+  const std::size_t threads = ThreadCount();
+  ASSERT_TRUE(engine.Init(TAudioEngine::kDefaultDevice, 44100, 0)) << engine.ErrorGetCode();
+  EXPECT_FALSE(engine.DeviceOpen());
+  EXPECT_EQ(ThreadCount(), threads);
+  const TAudioHandle h = engine.StreamCreateMemory(Share(WavFile(Sine(4410, 44100), 44100, 1)), 0);
+  ASSERT_NE(h, 0u);
+  engine.ReleaseIdleDevice();
+  EXPECT_FALSE(engine.DeviceOpen());
+
+  ASSERT_TRUE(engine.ChannelPlay(h, false));
+  EXPECT_TRUE(engine.DeviceOpen());
+  EXPECT_TRUE(engine.Pause());
+  EXPECT_FALSE(engine.DeviceOpen());
+  const std::uint64_t held = engine.ChannelGetPosition(h);
+  EXPECT_TRUE(engine.Start());
+  EXPECT_TRUE(engine.DeviceOpen());
+  EXPECT_TRUE(engine.ChannelStop(h));
+  EXPECT_FALSE(engine.DeviceOpen());
+  EXPECT_EQ(ThreadCount(), threads);
+  EXPECT_GE(engine.ChannelGetPosition(h), held);
+
+  // From the start to the end, every frame of it pulled through the device.
+  ASSERT_TRUE(engine.ChannelPlay(h, true));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (engine.ChannelIsActive(h) == acPlaying && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(engine.ChannelGetPosition(h), 8820u);
+  EXPECT_TRUE(engine.DeviceOpen());
+  engine.ReleaseIdleDevice();
+  EXPECT_FALSE(engine.DeviceOpen());
+  EXPECT_EQ(ThreadCount(), threads);
   EXPECT_TRUE(engine.Free());
 }
 

@@ -313,6 +313,47 @@ TEST(SobCollection, InterleavedChannelStopsAtTheEndOfTheBank) {
             BlockOf(Join(Join(Bytes(128, 2), Bytes(88, 4)), Bytes(40, 0))));
 }
 
+// A bank damaged at an entry keeps the samples of the entries before it as they were read: in an
+// interleaved bank that includes the second channel of the entry before the damage, in the slot the
+// damaged entry would have taken.
+TEST(SobCollection, DamagedBankKeepsTheSamplesReadBeforeTheDamage) {
+  struct Case {
+    const char* label;
+    Bytes bank;
+    std::vector<int> slots;  // the entry each slot's sample came from; -1 for an empty slot
+    Bytes second;            // the sample in slot 1, when there is one
+  };
+  Bytes plain = PlainBank();
+  const std::uint32_t pastEnd = 0xFFFFFFF0;
+  std::memcpy(plain.data() + 24 + 2 * 28 + 24, &pastEnd, 4);
+  const Case cases[] = {
+      {"plain", plain, {0, -1, -1}, {}},
+      {"interleaved",
+       BlockBank({{1, 2, 22050, 256, 0, 0, 0}, {1, 2, 11025, 0xFFFFFFFF, 0, 0, 0}}),
+       {0, 0, -1},
+       BlockOf(Join(Bytes(128, 2), Bytes(128, 4)))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Loaded l;
+    Load(l, CollectionHeader(0), c.bank);
+    EXPECT_FALSE(l.complete);
+    const TSOBChunks& samples = l.reader.Samples();
+    ASSERT_EQ(samples.Count(), c.slots.size());
+    for (std::size_t i = 0; i < c.slots.size(); ++i) {
+      SCOPED_TRACE(i);
+      const TSOBData* sample = samples.Items(i);
+      ASSERT_EQ(sample != nullptr, c.slots[i] >= 0);
+      if (sample) {
+        EXPECT_EQ(sample->Index, c.slots[i]);
+      }
+    }
+    if (!c.second.empty()) {
+      EXPECT_EQ(samples.Items(1)->Block.Make(), c.second);
+    }
+  }
+}
+
 // ---- Files --------------------------------------------------------------------------------------
 
 TEST(SobCollection, NamesTheBankAndTheCollectionFromTheFileName) {

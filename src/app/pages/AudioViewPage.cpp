@@ -78,6 +78,11 @@ TAudioViewPage::TAudioViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent
   layout->addLayout(files);
 }
 
+void TAudioViewPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  emit Shown();
+}
+
 void TAudioViewPage::ResetForSelection() {
   OggSave->setEnabled(false);
   Mp3save->setEnabled(false);

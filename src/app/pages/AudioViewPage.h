@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QLabel;
+class QShowEvent;
 class QPushButton;
 class QToolButton;
 
@@ -36,6 +37,13 @@ class TAudioViewPage : public QWidget {
   int SoundRate = 0, SoundChannels = 0;
   bool SoundIsMp3 = false;
   QString WavSaveName, Mp3SaveName;
+
+ signals:
+  // The page came to the front.
+  void Shown();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The audio page's services are this page's controller: they connect the controls to the audio
