@@ -194,7 +194,7 @@ int DumpBank(const std::string& file, TUiLinks& ui) {
     std::cerr << ErrorReason(e) << "\n";
     return 2;
   }
-  DumpClassTree(tree, std::cout);
+  DumpBankTree(tree, std::cout);
   return complete ? 0 : 1;
 }
 

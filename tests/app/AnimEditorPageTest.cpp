@@ -209,6 +209,8 @@ class AnimEditorPageTest : public QObject {
     auto* panel2 = e.Control<QWidget>("Panel2");
     auto* tabs = e.Control<QTabWidget>("PageControl1");
     auto* timer = e.Control<QTimer>("Timer1");
+    // The view timer runs while the clip plays; the editor holds it while it is open.
+    e.Press("AnimButton");
     QVERIFY(timer->isActive());
     // A model import would build the scene again from the document and drop the editor's clips:
     // it waits for the editor to close.
