@@ -5,7 +5,7 @@
 // set, which then builds with the file's faces and vertices; into the same shape after the
 // triangle sets became strip sets, which then builds with the file's vertices; and into a
 // collision geometry. The crate is textured: a file without texture coordinates leaves it none,
-// and its build then leaves it out instead.
+// and its build then draws it untextured.
 //
 // Seeds: meshes written by the 3DS writer (without a material, with a material, with a texture),
 // and the crate shape's scene.
@@ -41,7 +41,6 @@ void ImportIntoCrate(const TMesh& mesh, bool strips) {
   TSceneRoot scene(&doc.Containers);
   const TMeshBuild build = fuzz::BuildScene(doc, scene, crate);
   const TMesh* shape = scene.Mesh();
-  if (!shape && build.Error.empty() && mesh.TexCoords1.size() < mesh.Vertices.size()) return;
   if (!build.Error.empty() || !shape) fuzz::Broken("an imported shape does not build again");
   if (!fuzz::SamePoints(shape->Vertices, mesh.Vertices))
     fuzz::Broken("an imported shape builds with other vertices");

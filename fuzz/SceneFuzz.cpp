@@ -2,7 +2,7 @@
 // for the root and a bounded number of containers (FuzzDocument.h), walks the class tree from the
 // container and builds its scene as selecting it does. Every node of the scene then goes through
 // what the 3D view computes before it draws: the pose of the scene at the clip the build chose
-// (transforms, skinning), the arrays its faces read and whether they fit, and its index list.
+// (transforms, skinning), the arrays its faces read, which must fit them, and its index list.
 //
 // Seeds: an empty document, and the sample document read in every edition.
 #include <cstddef>
@@ -26,9 +26,11 @@ const fuzz::THeapBound fuzz::kHeapBound{512, std::size_t{160} << 20};
 
 namespace {
 
+// Scene building leaves out of a node's drawing whatever its faces would read past.
 void Draw(TMesh& node) {
   const TFaceDrawData faces = FaceDrawData(node.Faces);
-  FacesFitSources(faces.Corners, ChooseFaceSources(node));
+  if (DrawsFaces(node) && !FacesFitSources(faces.Corners, ChooseFaceSources(node)))
+    fuzz::Broken("the faces of a built node read past its arrays");
   for (const auto& child : node.Children)
     if (child) Draw(*child);
 }

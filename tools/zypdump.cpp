@@ -26,9 +26,10 @@
 // With --mesh it builds the scene of container ID as selecting it in the window does (after the
 // class tree of the root has filled every container's links) and prints the node tree, one node a
 // line indented two spaces a level ("KIND \"Name\" #Id v=VERTICES f=FACES tex=TEXTURE box=..."),
-// then the flags, the clip names, the current image, the nodes left out ("refused: ...") and the
-// textures queued for upload; it ends with 1 when the build stopped at an error (printed as
-// "error: ...").
+// then the flags, the clip names, the current image, the damage the build met ("damage: ...":
+// containers whose bodies end before their counts, nodes drawn without an array too short for
+// their faces or not drawn at all) and the textures queued for upload; it ends with 1 when the
+// build stopped at an error (printed as "error: ...").
 // With --export-zyp3d and --export-3ds it builds the scene of container ID as --mesh does and
 // writes its root node as "Export Zyp3D" and "Export 3DS" do, textures beside OUT. With
 // --import-zyp3d it reads model file IN and, when its tree equals the structure tree of container
@@ -288,7 +289,7 @@ int DumpMesh(TZyp& doc, const std::string& id) {
     std::cout << "\n";
   }
   if (host.CurrentImage) std::cout << Format("current image %d\n", {host.CurrentImage->Id});
-  for (const std::string& refusal : host.Refusals) std::cout << "refused: " << refusal << "\n";
+  for (const std::string& damage : host.Damage) std::cout << "damage: " << damage << "\n";
   for (const TTextureUpload& t : textures.Pending())
     std::cout << Format("texture %d %s %dx%d levels=%d %s\n",
                         {t.Name, TexelFormatName(t.Format), t.Width(), t.Height(), t.Levels.size(),
@@ -326,7 +327,7 @@ int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
   TTextureUploads textures;
   TWindowlessMeshHost host(container);
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
-  for (const std::string& refusal : host.Refusals) std::cerr << refusal << "\n";
+  for (const std::string& damage : host.Damage) std::cerr << damage << "\n";
   if (!build.Error.empty() || !root.Mesh()) {
     std::cerr << (build.Error.empty() ? "container " + id + " builds no scene" : build.Error)
               << "\n";

@@ -1,7 +1,7 @@
 // The window's 3D view on a real GL context (Mesa's software renderer on a virtual X display)
-// showing the scene of a selection: the sample's textured crate, a shape whose stored arrays do
-// not fit its vertices left out without stopping the drawing, a drawing failure reported at every
-// later selection until another document is opened, and textures that go with their document.
+// showing the scene of a selection: the sample's textured crate, a shape drawn without the arrays
+// too short for its faces, a drawing failure reported at every later selection until another
+// document is opened, and textures that go with their document.
 #include "../AppTestSupport.h"
 
 #include <QPushButton>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "animation/AnimEditor.h"
 #include "animation/AnimKeys.h"
@@ -59,23 +60,31 @@ struct ShownSample : Sample {
 
 QString Describe(QRgb p) { return QString("%1 %2 %3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); }
 
-// The sample as an edited export can leave it: the crate's set of texture coordinates stored
-// empty, and the small crate, which shares the crate's geometry, without a shader, so that it is
-// drawn untextured from the same arrays.
-QString WriteBadCrateFile(const TempDir& dir) {
+// The sample with a change made to its document, saved under another name; empty when the sample
+// is not as the change expects.
+QString WriteChangedSample(const TempDir& dir, const char* name,
+                           const std::function<bool(TZyp&)>& change) {
   TZyp doc;
   FakeUiLinks ui;
   std::string caption;
   if (!doc.LoadZypFileName(dir.File("demo.zyp"), Edition::Q3D, caption, false, ui)) return {};
+  if (!change(doc)) return {};
+  return QString::fromStdString(doc.SaveToFile(dir.File(name)));
+}
+
+// The sample as an edited export can leave it: the crate's set of texture coordinates stored
+// empty, and the small crate, which shares the crate's geometry, without a shader, so that it is
+// drawn untextured from the same arrays.
+bool EmptyTexCoords(TZyp& doc) {
   TContainer* texCoords = doc.Containers[25];
   TContainer* smallCrate = doc.Containers[11];
-  if (texCoords->Type != XTypes::XTexCoord2fSet || smallCrate->Type != XTypes::XShape) return {};
+  if (texCoords->Type != XTypes::XTexCoord2fSet || smallCrate->Type != XTypes::XShape) return false;
   texCoords->SetArray({}, 0, 8);
   // The shape's 4 leading bytes, then its shader's Id.
   std::uint8_t& shader = smallCrate->MutableBytes()[TContainer::Body() + 4];
-  if (shader != 12) return {};
+  if (shader != 12) return false;
   shader = 0;
-  return QString::fromStdString(doc.SaveToFile(dir.File("bad crate.zyp")));
+  return true;
 }
 
 // The crate's wood: brown, blue well below red.
@@ -170,29 +179,30 @@ class WindowSceneTest : public QObject {
              qPrintable(Describe(centre)));
   }
 
-  // The crate without texture coordinates is refused once, with its container named; the view
-  // goes on drawing, and the small crate of the same geometry, untextured, is drawn.
-  void aShapeWhoseArraysDoNotFitIsLeftOut() {
+  // The crate without texture coordinates is drawn untextured, said once with its container
+  // named; the small crate of the same geometry, untextured anyway, is drawn without a word.
+  void aShapeWhoseArraysDoNotFitIsDrawnWithoutThem() {
     ShownSample s;
     QVERIFY(s.Up());
-    const QString bad = WriteBadCrateFile(s.dir);
+    const QString bad = WriteChangedSample(s.dir, "bad crate.zyp", EmptyTexCoords);
     QVERIFY(!bad.isEmpty());
     s.w->OpenDocument(bad);
     s.w.dialogs->messages.clear();
     s.Show("XShape [10]");
     QCOMPARE(s.w.dialogs->Texts(),
-             QStringList{"XShape [10] \"Crate\" is not shown: it has 0 texture coordinates for "
-                         "24 vertices"});
+             QStringList{"XShape [10] \"Crate\" is drawn without its texture coordinates: its "
+                         "faces use 24 vertices, and it has 0 texture coordinates"});
     QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Error"));
-    QVERIFY(!s.Root());
-    s.CentrePixel();
+    QVERIFY(s.Root());
+    QRgb centre = s.CentrePixel();
+    QVERIFY2(ShowsModel(centre) && !ShowsWood(centre), qPrintable(Describe(centre)));
     QVERIFY(!s.view->Meshes().State().DrawFailed);
 
     s.w.dialogs->messages.clear();
     s.Show("XShape [11]");
     QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
     QVERIFY(s.Root());
-    const QRgb centre = s.CentrePixel();
+    centre = s.CentrePixel();
     QVERIFY2(ShowsModel(centre), qPrintable(Describe(centre)));
     QVERIFY(!s.view->Meshes().State().DrawFailed);
   }
