@@ -31,11 +31,12 @@
 // their faces or not drawn at all) and the textures queued for upload; it ends with 1 when the
 // build stopped at an error (printed as "error: ...").
 // With --export-zyp3d and --export-3ds it builds the scene of container ID as --mesh does and
-// writes its root node as "Export Zyp3D" and "Export 3DS" do, textures beside OUT. With
-// --import-zyp3d it reads model file IN and, when its tree equals the structure tree of container
-// ID, writes it back as "Import Zyp3D" does after the comparison; with --import-3ds it writes the
-// first object of IN into the root node's container as "Import 3DS" does (a texture of another
-// size replaces the old one). Both then print the document and write it with --resave. Messages go
+// writes its root node as "Export Zyp3D" and "Export 3DS" do, textures beside OUT; a scene with no
+// root node writes nothing and says so, naming the container. With --import-zyp3d it reads model
+// file IN and, when its tree equals the structure tree of container ID, writes it back as "Import
+// Zyp3D" does after the comparison; with --import-3ds it writes the first object of IN into
+// container ID as "Import 3DS" does (a texture of another size replaces the old one), whether or
+// not its model can be shown. Both then print the document and write it with --resave. Messages go
 // to standard error; a refused exchange ends with 1, an ID naming no container with 2.
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
@@ -323,20 +324,26 @@ int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
                ? 0
                : 1;
   }
+  const TAskYesNo yes = [](const std::string&, const std::string&) { return true; };
+  // The write-back goes into the container itself: a model that cannot be shown can be repaired.
+  if (option == "--import-3ds") return Import3ds(doc, *container, path, yes, links).Done() ? 0 : 1;
   TSceneRoot root(&doc.Containers);
   TTextureUploads textures;
   TWindowlessMeshHost host(container);
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
   for (const std::string& damage : host.Damage) std::cerr << damage << "\n";
-  if (!build.Error.empty() || !root.Mesh()) {
-    std::cerr << (build.Error.empty() ? "container " + id + " builds no scene" : build.Error)
-              << "\n";
+  // A build that a reader's error ended holds part of the model: the window offers no export of
+  // it either.
+  if (!build.Error.empty()) {
+    std::cerr << build.Error << "\n";
+    return 1;
+  }
+  if (!root.Mesh()) {
+    std::cerr << NoModelToExport(*container) << "\n";
     return 1;
   }
   if (option == "--export-zyp3d") return SaveZyp3D(*root.Mesh(), doc, path, links).Saved ? 0 : 1;
-  if (option == "--export-3ds") return Export3ds(*root.Mesh(), doc, path, links) ? 0 : 1;
-  const TAskYesNo yes = [](const std::string&, const std::string&) { return true; };
-  return Import3ds(doc, *root.Mesh(), path, yes, links).Done() ? 0 : 1;
+  return Export3ds(*root.Mesh(), doc, path, links) ? 0 : 1;
 }
 
 void Print(const TZyp& doc) {
