@@ -9,6 +9,7 @@
 
 #include "ModelFixture.h"
 #include "models/ModelCommands.h"
+#include "scene/GeometryDamage.h"
 #include "support/CubeModel.h"
 #include "support/FakeUiLinks.h"
 #include "support/SampleFile.h"
@@ -199,6 +200,7 @@ TEST(File3ds, FilesOfOtherProgramsImportTheirFirstObjectIntoTheSample) {
     EXPECT_EQ(root.Mesh()->Faces.size(), c.faces);
     EXPECT_EQ(root.Mesh()->Normals.size(), c.vertices);
     EXPECT_EQ(root.Mesh()->TexCoords1.size(), c.vertices);
+    EXPECT_EQ(FindGeometryDamage(s.doc), std::vector<std::string>{});
     // The document still saves and loads.
     TZyp again;
     EXPECT_TRUE(again.LoadZypBuffer(s.doc.SaveToBytes(), s.doc.GetEdition(), false, QuietLinks()));
@@ -206,7 +208,8 @@ TEST(File3ds, FilesOfOtherProgramsImportTheirFirstObjectIntoTheSample) {
 }
 
 // A mesh without texture coordinates gives a textured shape's set a zero pair for each vertex, so
-// that its faces find one for every corner, and the shape is drawn whole.
+// that its faces find one for every corner, and the shape is drawn whole; nothing the import
+// writes reads as damage.
 TEST(File3ds, AMeshWithoutTextureCoordinatesGivesZeroPairs) {
   for (bool strip : {false, true}) {
     SCOPED_TRACE(strip ? "strip set" : "triangle set");
@@ -220,6 +223,7 @@ TEST(File3ds, AMeshWithoutTextureCoordinatesGivesZeroPairs) {
     ByteReader coords = s.texCoords->Reader(TContainer::Body());
     ASSERT_EQ(ReadVarInt(coords), 8);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(coords.F32(), 0.0f);
+    EXPECT_EQ(FindGeometryDamage(scene.d.doc), std::vector<std::string>{});
     const TMesh* shown = scene.Build(s.shape);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->LeftOut, 0);
