@@ -47,6 +47,7 @@ bench: deps
 	$(BENCH_DIR)/bench/dxt_bench
 	$(BENCH_DIR)/bench/model_bench
 	$(BENCH_DIR)/bench/scene_build_bench
+	$(BENCH_DIR)/bench/geometry_damage_bench
 
 # Fuzzes every reader of outside bytes (fuzz/), each for its share of FUZZ_SECONDS, with its own
 # input size and time limit and the memory limit FUZZ_RSS_MB (not part of `make test`, which

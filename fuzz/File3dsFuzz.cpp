@@ -4,8 +4,8 @@
 // imported as "Import 3DS" writes it back: into the sample model's crate shape over its triangle
 // set, which then builds with the file's faces and vertices; into the same shape after the
 // triangle sets became strip sets, which then builds with the file's vertices; and into a
-// collision geometry. The crate is textured: a file without texture coordinates leaves it none,
-// and its build then leaves it out instead.
+// collision geometry. The crate is textured: a file without texture coordinates gives it a zero
+// pair for each vertex, and its build then draws it whole all the same.
 //
 // Seeds: meshes written by the 3DS writer (without a material, with a material, with a texture),
 // and the crate shape's scene.
@@ -41,8 +41,8 @@ void ImportIntoCrate(const TMesh& mesh, bool strips) {
   TSceneRoot scene(&doc.Containers);
   const TMeshBuild build = fuzz::BuildScene(doc, scene, crate);
   const TMesh* shape = scene.Mesh();
-  if (!shape && build.Error.empty() && mesh.TexCoords1.size() < mesh.Vertices.size()) return;
   if (!build.Error.empty() || !shape) fuzz::Broken("an imported shape does not build again");
+  if (shape->LeftOut != 0) fuzz::Broken("an imported shape is not drawn whole");
   if (!fuzz::SamePoints(shape->Vertices, mesh.Vertices))
     fuzz::Broken("an imported shape builds with other vertices");
   if (!strips && !fuzz::SameCorners(shape->Faces, mesh.Faces))

@@ -1,8 +1,9 @@
-// Fuzz target of scene building from container bytes: loads the input as a container file and,
-// for the root and a bounded number of containers (FuzzDocument.h), walks the class tree from the
-// container and builds its scene as selecting it does. Every node of the scene then goes through
-// what the 3D view computes before it draws: the pose of the scene at the clip the build chose
-// (transforms, skinning), the arrays its faces read and whether they fit, and its index list.
+// Fuzz target of scene building from container bytes: loads the input as a container file, checks
+// it for damaged geometry as an open does and, for the root and a bounded number of containers
+// (FuzzDocument.h), walks the class tree from the container and builds its scene as selecting it
+// does. Every node of the scene then goes through what the 3D view computes before it draws: the
+// pose of the scene at the clip the build chose (transforms, skinning), the arrays its faces read,
+// which must fit them, and its index list.
 //
 // Seeds: an empty document, and the sample document read in every edition.
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "FuzzTarget.h"
 #include "animation/AnimationState.h"
 #include "animation/ScenePose.h"
+#include "scene/GeometryDamage.h"
 #include "scene/NodeDrawData.h"
 
 using namespace dravik;
@@ -26,9 +28,11 @@ const fuzz::THeapBound fuzz::kHeapBound{512, std::size_t{160} << 20};
 
 namespace {
 
+// Scene building leaves out of a node's drawing whatever its faces would read past.
 void Draw(TMesh& node) {
   const TFaceDrawData faces = FaceDrawData(node.Faces);
-  FacesFitSources(faces.Corners, ChooseFaceSources(node));
+  if (DrawsFaces(node) && !FacesFitSources(faces.Corners, ChooseFaceSources(node)))
+    fuzz::Broken("the faces of a built node read past its arrays");
   for (const auto& child : node.Children)
     if (child) Draw(*child);
 }
@@ -39,6 +43,8 @@ void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
   TAnimationState animation;
   TZyp doc;
   if (!LoadInput(doc, input)) return;
+  // What the open says of damaged geometry, before the trees fill the containers' links.
+  FindGeometryDamage(doc);
   TSceneRoot scene(&doc.Containers);
   const std::vector<std::int32_t> starts = StartIds(doc, input);
   for (std::int32_t id : starts) {

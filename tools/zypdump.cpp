@@ -26,27 +26,34 @@
 // With --mesh it builds the scene of container ID as selecting it in the window does (after the
 // class tree of the root has filled every container's links) and prints the node tree, one node a
 // line indented two spaces a level ("KIND \"Name\" #Id v=VERTICES f=FACES tex=TEXTURE box=..."),
-// then the flags, the clip names, the current image, the nodes left out ("refused: ...") and the
-// textures queued for upload; it ends with 1 when the build stopped at an error (printed as
-// "error: ...").
+// then the flags, the clip names, the current image, the damage the build met ("damage: ...":
+// containers whose bodies end before their counts, nodes drawn without an array too short for
+// their faces or not drawn at all) and the textures queued for upload; it ends with 1 when the
+// build met damage or stopped at an error (printed as "error: ...").
 // With --export-zyp3d and --export-3ds it builds the scene of container ID as --mesh does and
-// writes its root node as "Export Zyp3D" and "Export 3DS" do, textures beside OUT. With
-// --import-zyp3d it reads model file IN and, when its tree equals the structure tree of container
-// ID, writes it back as "Import Zyp3D" does after the comparison; with --import-3ds it writes the
-// first object of IN into the root node's container as "Import 3DS" does (a texture of another
-// size replaces the old one). Both then print the document and write it with --resave. Messages go
-// to standard error; a refused exchange ends with 1, an ID naming no container with 2.
+// writes its root node as "Export Zyp3D" and "Export 3DS" do, textures beside OUT; a scene with no
+// root node writes nothing and says so, naming the container. With --import-zyp3d it reads model
+// file IN and, when its tree equals the structure tree of container ID, writes it back as "Import
+// Zyp3D" does after the comparison; with --import-3ds it writes the first object of IN into
+// container ID as "Import 3DS" does (a texture of another size replaces the old one), whether or
+// not its model can be shown. Both then print the document and write it with --resave. Messages go
+// to standard error; a refused exchange, and an export whose build met damage, end with 1, an ID
+// naming no container with 2.
 // --export and --delete end with 1 when the document refuses (the reason goes to standard error)
 // and 2 when ID names no container.
 // Every ID must be a container Id, a number; anything else (an empty one too) is a bad argument,
 // and so is a file name (FILE, IN or OUT) that is empty or starts with "-": that is an option, or a
 // mistake, never the name of a file to read or write.
 // With --help or -h it prints this usage to standard output and ends with 0.
-// Exit status: 0 after a clean load, 1 when the load reported an error (the message, with the file
-// and the reason on a second line, goes to standard error; what was loaded is still printed) or
-// kept bytes after the last container (the message names the file and says how many and where;
-// --resave writes them back), or when memory ran out part-way (the message says so), 2 for bad
-// arguments, an unreadable file or one that is not a container file (the message names it).
+// Every command first names the damaged geometry of the file on standard error, one line a
+// container, as the window's open does (FindGeometryDamage).
+// Exit status: 0 when nothing went wrong, 1 when anything reported an error on standard error
+// though the command ran: the load (the message, with the file and the reason on a second line;
+// what was loaded is still printed), bytes kept after the last container (the message names the
+// file and says how many and where; --resave writes them back), damaged geometry, the walk's
+// errors under --tree, damage the build met, a message of the command itself, or memory that ran
+// out part-way (the message says so); 2 for bad arguments, an unreadable file or one that is not a
+// container file (the message names it).
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +75,7 @@
 #include "document/ZypLib.h"
 #include "exchange/TgaFile.h"
 #include "models/ModelCommands.h"
+#include "scene/GeometryDamage.h"
 #include "scene/MeshDump.h"
 #include "scenebuild/BuildMesh.h"
 #include "schema/ExportMerge.h"
@@ -120,11 +128,14 @@ class TOutputBuffer : public std::streambuf {
   std::unique_ptr<char[]> block_;
 };
 
+// Messages go to standard error; any that is not mere information makes the command end with 1.
 class StderrLinks : public TUiLinks {
  public:
-  void ShowMessage(const std::string& text, const std::string&) override {
+  void ShowMessage(const std::string& text, const std::string& caption) override {
     std::cerr << text << "\n";
+    if (caption != kCaptionInformation) Reported = true;
   }
+  bool Reported = false;
 };
 
 // The walk's errors as the window shows them, each naming the file on the line under its first.
@@ -288,7 +299,7 @@ int DumpMesh(TZyp& doc, const std::string& id) {
     std::cout << "\n";
   }
   if (host.CurrentImage) std::cout << Format("current image %d\n", {host.CurrentImage->Id});
-  for (const std::string& refusal : host.Refusals) std::cout << "refused: " << refusal << "\n";
+  for (const std::string& damage : host.Damage) std::cout << "damage: " << damage << "\n";
   for (const TTextureUpload& t : textures.Pending())
     std::cout << Format("texture %d %s %dx%d levels=%d %s\n",
                         {t.Name, TexelFormatName(t.Format), t.Width(), t.Height(), t.Levels.size(),
@@ -297,7 +308,7 @@ int DumpMesh(TZyp& doc, const std::string& id) {
     std::cout << Format("error: %s: %s\n", {build.ErrorClass, build.Error});
     return 1;
   }
-  return 0;
+  return host.Damage.empty() ? 0 : 1;
 }
 
 // The model exchange on the scene of container ID. Exit status as for the other commands.
@@ -322,20 +333,28 @@ int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
                ? 0
                : 1;
   }
+  const TAskYesNo yes = [](const std::string&, const std::string&) { return true; };
+  // The write-back goes into the container itself: a model that cannot be shown can be repaired.
+  if (option == "--import-3ds") return Import3ds(doc, *container, path, yes, links).Done() ? 0 : 1;
   TSceneRoot root(&doc.Containers);
   TTextureUploads textures;
   TWindowlessMeshHost host(container);
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
-  for (const std::string& refusal : host.Refusals) std::cerr << refusal << "\n";
-  if (!build.Error.empty() || !root.Mesh()) {
-    std::cerr << (build.Error.empty() ? "container " + id + " builds no scene" : build.Error)
-              << "\n";
+  for (const std::string& damage : host.Damage) std::cerr << damage << "\n";
+  // A build that a reader's error ended holds part of the model: the window offers no export of
+  // it either.
+  if (!build.Error.empty()) {
+    std::cerr << build.Error << "\n";
     return 1;
   }
-  if (option == "--export-zyp3d") return SaveZyp3D(*root.Mesh(), doc, path, links).Saved ? 0 : 1;
-  if (option == "--export-3ds") return Export3ds(*root.Mesh(), doc, path, links) ? 0 : 1;
-  const TAskYesNo yes = [](const std::string&, const std::string&) { return true; };
-  return Import3ds(doc, *root.Mesh(), path, yes, links).Done() ? 0 : 1;
+  if (!root.Mesh()) {
+    std::cerr << NoModelToExport(*container) << "\n";
+    return 1;
+  }
+  const bool written = option == "--export-zyp3d" ? SaveZyp3D(*root.Mesh(), doc, path, links).Saved
+                                                  : Export3ds(*root.Mesh(), doc, path, links);
+  // The file holds what the build gave; the damage it reported ends the command with 1.
+  return written && host.Damage.empty() ? 0 : 1;
 }
 
 void Print(const TZyp& doc) {
@@ -437,16 +456,22 @@ int Run(int argc, char** argv) {
     std::cerr << ErrorReason(e) << "\n";
     return 2;
   }
-  if (!imageId.empty()) return ExportImage(doc, imageId, imageOut);
-  if (!exportId.empty()) return ExportTo(doc, exportId, exportOut, forQ3D);
+  // Damaged geometry is named as the window's open names it.
+  for (const std::string& damage : FindGeometryDamage(doc)) {
+    std::cerr << damage << "\n";
+    clean = false;
+  }
+  // A command that succeeded ends with 1 all the same when anything on the way reported an error.
+  const auto status = [&clean, &links](int command) {
+    return command == 0 && (!clean || links.Reported) ? 1 : command;
+  };
+  if (!imageId.empty()) return status(ExportImage(doc, imageId, imageOut));
+  if (!exportId.empty()) return status(ExportTo(doc, exportId, exportOut, forQ3D));
   if (!modelOption.empty()) {
-    const int status = ExchangeModel(doc, modelOption, modelId, modelPath, links);
-    if (status != 0 || modelOption.rfind("--export", 0) == 0) return status;
+    const int exchanged = ExchangeModel(doc, modelOption, modelId, modelPath, links);
+    if (exchanged != 0 || modelOption.rfind("--export", 0) == 0) return status(exchanged);
   }
-  if (!meshId.empty()) {
-    const int status = DumpMesh(doc, meshId);
-    return status == 0 && !clean ? 1 : status;
-  }
+  if (!meshId.empty()) return status(DumpMesh(doc, meshId));
   if (!deleteId.empty()) {
     TContainer* container = ContainerById(doc, deleteId);
     if (!container) {
@@ -463,6 +488,7 @@ int Run(int argc, char** argv) {
     TClassTree classTree;
     StreamClassTree(doc, doc.Root, classTree, std::cout);
     PrintWalkErrors(classTree, file);
+    if (!classTree.Errors.empty()) clean = false;
   } else {
     Print(doc);
   }
@@ -474,7 +500,7 @@ int Run(int argc, char** argv) {
       return 1;
     }
   }
-  return clean ? 0 : 1;
+  return status(0);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ bool TWindowMeshHost::ShowUVTicked() const { return form_.ImageViewPage().ShowUV
 
 bool TWindowMeshHost::RefillClipBox() const { return form_.View3DPage().ClipComboRefill; }
 
-void TWindowMeshHost::NodeRefused(const std::string& message) {
+void TWindowMeshHost::ReportDamage(const std::string& message) {
   form_.Message(ToQString(message), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 

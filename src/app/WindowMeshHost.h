@@ -30,7 +30,7 @@ class TWindowMeshHost : public IMeshHost {
   TViewCamera& Camera() override;
   bool ShowUVTicked() const override;
   bool RefillClipBox() const override;
-  void NodeRefused(const std::string& message) override;
+  void ReportDamage(const std::string& message) override;
 
   // The image the last build made the current image; null when it met none. The window takes it
   // as its current image once the build is done.

@@ -12,6 +12,7 @@
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "schema/SchemaWalk.h"
 
 namespace dravik {
 
@@ -309,7 +310,8 @@ T3dsEncoding Encode3ds(const TMesh& node) {
         Format("%d vertices and %d faces do not fit a 3DS mesh (at most 65535 each)", {v, f}));
   for (const TFace& face : node.Faces)
     if (face.a >= v || face.b >= v || face.c >= v)
-      throw ERefused("a face names a vertex the mesh does not have");
+      throw ERefused(Format("a face of \"%s\" names vertex %d, but it has %d vertices",
+                            {node.Name, std::max({face.a, face.b, face.c}), v}));
 
   T3dsEncoding e;
   const TMaterial& material = node.Attr.Material;
@@ -450,17 +452,18 @@ void ComputeVertexNormals(TMesh& node) {
   node.Normals = std::move(sums);
 }
 
-TWriteBack Import3ds(TZyp& doc, const TMesh& shownRoot, const std::string& fileName,
+TWriteBack Import3ds(TZyp& doc, TContainer& target, const std::string& fileName,
                      const TAskYesNo& ask, TUiLinks& ui) {
   const auto fail = [&ui](const std::string& why) {
     TWriteBack refused;
     static_cast<TEditResult&>(refused) = Refusal(ui, why);
     return refused;
   };
-  TContainer* target = shownRoot.Index > 0 && shownRoot.Index < doc.Containers.Count()
-                           ? doc.Containers[shownRoot.Index]
-                           : nullptr;
-  if (!target) return fail("The shown model has no container to import into");
+  if (target.Type != XTypes::XShape && target.Type != XTypes::XCollisionGeometry)
+    return fail(
+        Format("Can not import a mesh into %s: only an XShape or an XCollisionGeometry "
+               "takes one",
+               {ContainerCaption(target)}));
   std::vector<std::uint8_t> file;
   try {
     file = ReadFileBytes(fileName);
@@ -474,7 +477,7 @@ TWriteBack Import3ds(TZyp& doc, const TMesh& shownRoot, const std::string& fileN
     return fail(WithReason(kBad3ds, Format("%s: %s", {fileName, e.what()})));
   }
   const std::string folder = std::filesystem::path(fileName).parent_path().string();
-  return WriteBackMesh(doc, scratch, *target, folder, ask, ui);
+  return WriteBackMesh(doc, scratch, target, folder, ask, ui);
 }
 
 }  // namespace dravik

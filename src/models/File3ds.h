@@ -75,11 +75,14 @@ void Read3ds(TMesh& scratch, std::span<const std::uint8_t> file);
 // not made unit length again.
 void ComputeVertexNormals(TMesh& node);
 
-// "Import 3DS": reads the file and writes it back into the container of the shown root node
-// (WriteBackMesh), textures looked up in the file's folder. A file that cannot be read or is
-// refused is reported under "Error" ("Bad format 3DS!!!" with the file's name and what was wrong
-// on a second line); the document is then as it was.
-TWriteBack Import3ds(TZyp& doc, const TMesh& shownRoot, const std::string& fileName,
+// "Import 3DS": reads the file and writes it back into a container (WriteBackMesh), textures
+// looked up in the file's folder; the window passes the container of the shown root node, or the
+// selected one when its model could not be shown at all. A target that takes no mesh (other than
+// an XShape or an XCollisionGeometry), a file that cannot be read or is refused are reported under
+// "Error" (a refused file as "Bad format 3DS!!!" with the file's name and what was wrong on a
+// second line); the document is then as it was. A file without texture coordinates gives a shape
+// with a set of them as many zero pairs as it has vertices.
+TWriteBack Import3ds(TZyp& doc, TContainer& target, const std::string& fileName,
                      const TAskYesNo& ask, TUiLinks& ui);
 
 }  // namespace dravik

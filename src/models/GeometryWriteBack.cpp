@@ -213,10 +213,14 @@ void Geometry(TStagedEdits& edits, const TMesh& scratch, TContainer& geometry) {
     else StageColors(edits, *c, AUColor(scratch.Vertices.size(), TUColor{255, 255, 255, 255}));
   }
   if (TContainer* c = owned(refs.Sets[3], {XTypes::XTexCoord2fSet}, "texture coordinates")) {
+    // A mesh without texture coordinates gives the set a zero pair for every vertex: a textured
+    // shape's faces read one for each of their corners.
+    const ATCoord zeros(scratch.TexCoords1.empty() ? scratch.Vertices.size() : 0);
+    const ATCoord& coords = scratch.TexCoords1.empty() ? zeros : scratch.TexCoords1;
     std::vector<std::uint8_t> bytes;
     ByteWriter w(bytes);
-    for (const TTCoord& t : scratch.TexCoords1) w.F32(t.u).F32(t.v);
-    edits.SetArray(*c, bytes, static_cast<std::uint32_t>(scratch.TexCoords1.size()), 8);
+    for (const TTCoord& t : coords) w.F32(t.u).F32(t.v);
+    edits.SetArray(*c, bytes, static_cast<std::uint32_t>(coords.size()), 8);
   }
 }
 

@@ -37,7 +37,8 @@ void StageTextures(TStagedEdits& edits, const std::vector<TTextureJob>& jobs,
 
 // Stages the write-back of a scratch node into a target: an XCollisionGeometry gets the faces and
 // vertices; an XShape its textures (as jobs), material colours, faces (a strip for a strip set),
-// vertices, normals, white colours or zero vectors in the third set, and texture coordinates.
+// vertices, normals, white colours or zero vectors in the third set, and texture coordinates (a
+// zero pair for each vertex when the scratch node has none).
 // False for a target of another type (nothing staged). Refused (ERefused) when a body cannot take
 // its data: more than 65536 vertices or a strip longer than 65535, a collision geometry without
 // indices or with a stride other than 3 or 4, a strip set without exactly one strip length, a body

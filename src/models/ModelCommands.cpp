@@ -6,6 +6,7 @@
 #include "document/Format.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
+#include "schema/SchemaWalk.h"
 
 namespace dravik {
 
@@ -13,6 +14,10 @@ std::string Zyp3DExportBaseName(const TMesh& root) { return root.Name; }
 
 std::string Export3dsBaseName(const TMesh& root) {
   return root.Name.empty() ? root.Kind : root.Name;
+}
+
+std::string NoModelToExport(const TContainer& shown) {
+  return Format("%s is not exported: it makes no model in the 3D view", {ContainerCaption(shown)});
 }
 
 std::optional<TZyp3DImport> PrepareZyp3DImport(TContainer& selected, TContainers* containers,

@@ -24,6 +24,11 @@ class TZyp;
 std::string Zyp3DExportBaseName(const TMesh& root);
 std::string Export3dsBaseName(const TMesh& root);
 
+// What an export of the shown model says when the scene of the container shown holds no model
+// (its scene building made no node, or failed before it made one): "XShape [10] \"Crate\" is not
+// exported: it makes no model in the 3D view".
+std::string NoModelToExport(const TContainer& shown);
+
 // "Import Zyp3D", up to the comparison dialog: the structure tree of the selected container, the
 // model file read into scratch nodes with its labelled tree (no further than that structure tree
 // could match) and their comparison. None when the file cannot be read or is refused (the message,

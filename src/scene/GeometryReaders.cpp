@@ -1,7 +1,8 @@
 // The readers that fill scene nodes from geometry containers, and the two conversions between
-// triangle lists and strips. Every body is read through a bounded cursor: a count that promises
-// more than the body holds ends the node's reading before anything is allocated for it, and what
-// was read before stays in the node.
+// triangle lists and strips. Every body is read through a bounded cursor. A count that promises
+// more than its body holds gives what the body holds, and the container is reported as damaged:
+// a damaged file shows what can be read of it, and says which containers are damaged. Where the
+// arrays lie in the bodies is GeometryBodies' to say.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,84 +12,55 @@
 
 #include "document/ByteReader.h"
 #include "document/Errors.h"
+#include "document/Format.h"
 #include "document/ZypCntrLib.h"
+#include "scene/GeometryBodies.h"
+#include "scene/GeometryDamage.h"
 #include "scene/ZypMeshLib.h"
 
 namespace dravik {
 
 namespace {
 
-// ---- Small bounded reads -----------------------------------------------------------------------
+// ---- Records ------------------------------------------------------------------------------------
 
-ByteReader BodyReader(const TContainer& c) { return c.Reader(TContainer::Body()); }
-
-// A StripLength array: its count and that many 16-bit lengths.
-void SkipStripLengths(ByteReader& r) { r.Skip(ReadVarIntCount(r) * 2); }
-
-TVec3 Point(ByteReader& r) {
-  const float x = r.F32();
-  const float y = r.F32();
-  const float z = r.F32();
-  return {x, y, z};
-}
-
-// n records copied as they lie: the stored points, vectors, coordinate pairs and colours have the
-// layout of the node's arrays (little-endian, as the reader assumes). One check covers the whole
-// run, so a count the data does not hold ends the reading before anything is allocated.
+// The records of a run copied as they lie: the stored points, vectors, coordinate pairs and
+// colours have the layout of the node's arrays (little-endian, as the reader assumes).
 template <typename T>
-std::vector<T> Records(ByteReader& r, std::uint64_t n) {
+std::vector<T> Records(std::span<const std::uint8_t> bytes) {
   static_assert(std::is_trivially_copyable_v<T>);
-  const std::span<const std::uint8_t> bytes = r.Take(n * sizeof(T));
-  std::vector<T> out(static_cast<std::size_t>(n));
-  if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
+  std::vector<T> out(bytes.size() / sizeof(T));
+  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
   return out;
 }
 static_assert(sizeof(TVec3) == 12 && sizeof(TTCoord) == 8 && sizeof(TUColor) == 4 &&
               sizeof(TFColor) == 16);
 
-AVer Points(ByteReader& r, std::uint64_t n) { return Records<TVec3>(r, n); }
-ATCoord TexCoords(ByteReader& r, std::uint64_t n) { return Records<TTCoord>(r, n); }
-AFColor FloatColors(ByteReader& r, std::uint64_t n) { return Records<TFColor>(r, n); }
-
-// A varint count and that many points of three floats.
-AVer CountedPoints(ByteReader& r) { return Points(r, ReadVarIntCount(r)); }
-
-// A scale byte e, a varint count and that many points of three signed 16-bit values, each worth
-// value x 2^-e (value / 32768 x 2^(15 - e)); scaling by a power of two is exact for any e.
-AVer ScaledPoints(ByteReader& r) {
-  const int e = r.U8();
-  const std::uint64_t n = ReadVarIntCount(r);
-  const auto values = Records<std::int16_t>(r, n * 3);
-  AVer out(static_cast<std::size_t>(n));
+// The points of a set of three floats, or of three signed 16-bit values each worth
+// value x 2^-Scale (value / 32768 x 2^(15 - Scale)); scaling by a power of two is exact.
+AVer Points(const TStoredArray& a) {
+  if (a.RecordSize == 12) return Records<TVec3>(a.Held);
+  const auto values = Records<std::int16_t>(a.Held);
+  AVer out(values.size() / 3);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i].x = std::ldexp(static_cast<float>(values[3 * i]), -e);
-    out[i].y = std::ldexp(static_cast<float>(values[3 * i + 1]), -e);
-    out[i].z = std::ldexp(static_cast<float>(values[3 * i + 2]), -e);
+    out[i].x = std::ldexp(static_cast<float>(values[3 * i]), -a.Scale);
+    out[i].y = std::ldexp(static_cast<float>(values[3 * i + 1]), -a.Scale);
+    out[i].z = std::ldexp(static_cast<float>(values[3 * i + 2]), -a.Scale);
   }
   return out;
 }
 
-// A varint count and that many 16-bit indices.
-IFace CountedWords(ByteReader& r) { return Records<std::uint16_t>(r, ReadVarIntCount(r)); }
+// Widened indices of an index set's array.
+IFace Indices(const TStoredArray& a) {
+  if (a.RecordSize == 2) return Records<std::uint16_t>(a.Held);
+  return IFace(a.Held.begin(), a.Held.end());
+}
 
-// n / 3 faces of three indices each from n stored indices of type T (bytes or words); a last
-// incomplete face is passed over.
-template <typename T>
-AFace IndexedFaces(ByteReader& r, std::uint64_t n) {
-  const std::span<const std::uint8_t> bytes = r.Take(n * sizeof(T));
-  AFace faces(static_cast<std::size_t>(n / 3));
-  const std::uint8_t* at = bytes.data();
-  const auto next = [&at] {
-    T v;
-    std::memcpy(&v, at, sizeof(T));
-    at += sizeof(T);
-    return static_cast<std::uint16_t>(v);
-  };
-  for (TFace& f : faces) {
-    f.a = next();
-    f.b = next();
-    f.c = next();
-  }
+// Faces of three indices each from an index list; a last incomplete face is passed over.
+AFace IndexedFaces(const IFace& indices) {
+  AFace faces(indices.size() / 3);
+  for (std::size_t f = 0; f < faces.size(); ++f)
+    faces[f] = {indices[3 * f], indices[3 * f + 1], indices[3 * f + 2], 0};
   return faces;
 }
 
@@ -105,20 +77,26 @@ struct TIndexLists {
 // container of a type it does not expect, which ends the reading there.
 class TGeometryReading {
  public:
-  TGeometryReading(TMesh& node, const TEdition& edition) : node_(node), edition_(edition) {}
+  TGeometryReading(TMesh& node, const TEdition& edition, TGeometryDamage* damage)
+      : node_(node), edition_(edition), damage_(damage) {}
 
   void Read(const TContainer& c) {
+    set_ = &c;
+    faceFrom_ = &c;
+    weightFrom_ = &c;
+    TGeometrySetFields f;
+    if (!Guard(c, [&] { f = GeometrySetFields(c); })) return;
+    strip_ = f.Strip;
+    faceRef_ = f.Faces;
     switch (c.Type) {
-      case XTypes::XPsGeoSet: PsGeoSet(c); break;
+      case XTypes::XPsGeoSet: PsGeoSet(f); break;
       case XTypes::XIndexedCustomTriangleSet:
       case XTypes::XIndexedCustomTriangleStripSet:
-        strip_ = c.Type == XTypes::XIndexedCustomTriangleStripSet;
-        if (!CustomSet(c)) return;
+        if (!CustomSet(f)) return;
         break;
       case XTypes::XIndexedTriangleSet:
       case XTypes::XIndexedTriangleStripSet:
-        strip_ = c.Type == XTypes::XIndexedTriangleStripSet;
-        if (!IndexedSet(c)) return;
+        if (!IndexedSet(f)) return;
         break;
       default: return;
     }
@@ -131,209 +109,207 @@ class TGeometryReading {
   const TContainer* At(std::int32_t id) const { return node_.ContainerAt(id); }
   std::uint64_t VertexCount() const { return node_.Vertices.size(); }
 
-  void PsGeoSet(const TContainer& c) {
-    ByteReader r = BodyReader(c);
-    r.Skip(4);  // PrimitiveCount
-    const std::uint64_t n = ReadVarIntCount(r);
-    r.Need(n);
-    std::vector<std::int32_t> refs(static_cast<std::size_t>(n));
-    for (auto& id : refs) id = ReadVarInt(r);
-
-    std::span<const std::uint8_t> skinIndices;
-    bool haveSkinIndices = false;
-    for (std::int32_t id : refs) {
-      const TContainer* set = At(id);
-      if (!set || set->Type != XTypes::XPsVertexDataSet) continue;
-      ByteReader sr = BodyReader(*set);
-      ReadVarInt(sr);  // its name
-      const std::uint64_t size = ReadVarIntCount(sr);
-      const std::span<const std::uint8_t> data = sr.Take(size);
-      ByteReader d(data);
-      const std::string_view name = set->Name;
-      if (name == "INvert.Position") {
-        node_.Vertices = Points(d, size / 12);
-      } else if (name == "INvert.Normal") {
-        node_.Normals = Points(d, size / 12);
-      } else if (name == "INvert.Colour") {
-        node_.FColors = FloatColors(d, size / 16);
-      } else if (name == "INvert.TexCoord1") {
-        node_.TexCoords1 = TexCoords(d, size / 8);
-      } else if (name == "INvert.TexCoord2") {
-        node_.TexCoords2 = TexCoords(d, size / 8);
-      } else if (name == "INvert.skinIndxs") {
-        skinIndices = data;
-        haveSkinIndices = true;
-      } else if (name == "INvert.skinWeights" && haveSkinIndices && !node_.Bones.empty()) {
-        // Three (bone number, weight) pairs a row; the bone numbers come from the index stream,
-        // which must hold a byte for every weight.
-        const std::uint64_t rows = size / 12;
-        const std::size_t columns = node_.Bones.size();
-        ByteReader bones(skinIndices);
-        bones.Need(rows * 3);
-        node_.Weights.assign(static_cast<std::size_t>(rows), Aval(columns, 0.0f));
-        for (auto& row : node_.Weights)
-          for (int k = 0; k < 3; ++k) {
-            const std::uint8_t b = bones.U8();
-            const float w = d.F32();
-            if (b < columns) row[b] = w;
-          }
-      }
+  void Damaged(const TContainer& c, std::string message) {
+    if (!damage_) return;
+    for (const TDamagedContainer& d : *damage_)
+      if (d.Container == &c) return;
+    damage_->push_back({&c, std::move(message)});
+  }
+  // Runs one step of the reading on a container's body. A body that ends before the fields the
+  // step reads damages the container, and the step's result is what it had read by then.
+  template <typename Step>
+  bool Guard(const TContainer& c, Step&& step) {
+    try {
+      step();
+      return true;
+    } catch (const EReadError&) {
+      Damaged(c, DamagedBodyMessage(c));
+      return false;
     }
-    faceRef_ = ReadVarInt(r);
+  }
+  // The container a reference names; a reference to a container the file does not hold damages
+  // the container that makes it.
+  const TContainer* Linked(const TContainer& from, std::int32_t id, const char* what) {
+    const TContainer* c = At(id);
+    if (id != 0 && !c) Damaged(from, MissingContainerMessage(from, id, what));
+    return c;
+  }
+  // The array of a counted set, as much as its body holds; a short one damages the container.
+  TStoredArray Array(const TContainer& c) {
+    TStoredArray a = StoredArray(c);
+    if (a.Short()) Damaged(c, DamagedBodyMessage(c));
+    return a;
+  }
+  IFace IndexList(const TContainer& multi, std::int32_t id) {
+    const TContainer* c = Linked(multi, id, "index list");
+    if (!c || (c->Type != XTypes::XIndexSet && c->Type != XTypes::XIndexSet8)) return {};
+    IFace list;
+    Guard(*c, [&] { list = Indices(Array(*c)); });
+    return list;
   }
 
-  bool CustomSet(const TContainer& c) {
-    ByteReader r = BodyReader(c);
-    if (strip_) SkipStripLengths(r);
-    faceRef_ = ReadVarInt(r);
-    r.Skip(4);  // PrimitiveCount
-    const TContainer* streams = At(ReadVarInt(r));
-    if (!streams || streams->Type != XTypes::XStreamSet) return false;
-
-    ByteReader sr = BodyReader(*streams);
-    const std::uint64_t systemCount = ReadVarIntCount(sr);
-    std::int32_t systemRef = 0;
-    if (systemCount >= 1) {
-      systemRef = ReadVarInt(sr);
-      SkipVarInts(sr, systemCount - 1);  // only the first system stream is shown
+  void PsGeoSet(const TGeometrySetFields& f) {
+    ByteReader refs(f.VertexData);
+    std::span<const std::uint8_t> skinIndices;
+    const TContainer* skinIndexSet = nullptr;
+    for (std::uint64_t i = 0; i < f.VertexDataCount; ++i) {
+      const TContainer* set = Linked(*set_, ReadVarInt(refs), "vertex data");
+      if (!set || set->Type != XTypes::XPsVertexDataSet) continue;
+      Guard(*set, [&] {
+        const std::span<const std::uint8_t> data = Array(*set).Held;
+        const std::string_view name = set->Name;
+        if (name == "INvert.Position") {
+          node_.Vertices = Records<TVec3>(data);
+        } else if (name == "INvert.Normal") {
+          node_.Normals = Records<TVec3>(data);
+        } else if (name == "INvert.Colour") {
+          node_.FColors = Records<TFColor>(data);
+        } else if (name == "INvert.TexCoord1") {
+          node_.TexCoords1 = Records<TTCoord>(data);
+        } else if (name == "INvert.TexCoord2") {
+          node_.TexCoords2 = Records<TTCoord>(data);
+        } else if (name == "INvert.skinIndxs") {
+          skinIndices = data;
+          skinIndexSet = set;
+        } else if (name == "INvert.skinWeights" && skinIndexSet && !node_.Bones.empty()) {
+          SkinWeights(data, *set, skinIndices, *skinIndexSet);
+        }
+      });
     }
-    SkipVarInts(sr, ReadVarIntCount(sr));  // VertexStreams
-    weightRef_ = ReadVarInt(sr);
+  }
 
-    const TContainer* system = At(systemRef);
-    if (system && system->Type == XTypes::XSystemStream) SystemStream(*system);
+  // Three (bone number, weight) pairs a row, the bone numbers from the index stream, a byte for
+  // every weight. Rows the index stream holds no numbers for get no weights.
+  void SkinWeights(std::span<const std::uint8_t> weights, const TContainer& weightSet,
+                   std::span<const std::uint8_t> bones, const TContainer& boneSet) {
+    const std::size_t stored = weights.size() / 12;
+    const std::size_t rows = std::min(stored, bones.size() / 3);
+    if (rows < stored)
+      Damaged(boneSet, Format("%s holds the bone numbers of %d vertices, but %s weighs %d",
+                              {DamagedContainerName(boneSet), rows, DamagedContainerName(weightSet),
+                               stored}));
+    const std::size_t columns = node_.Bones.size();
+    node_.Weights.assign(rows, Aval(columns, 0.0f));
+    ByteReader w(weights);
+    for (std::size_t v = 0; v < rows; ++v)
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::uint8_t b = bones[3 * v + k];
+        const float weight = w.F32();
+        if (b < columns) node_.Weights[v][b] = weight;
+      }
+  }
+
+  bool CustomSet(const TGeometrySetFields& f) {
+    const TContainer* streams = Linked(*set_, f.Streams, "streams");
+    if (!streams || streams->Type != XTypes::XStreamSet) return false;
+    TStreamSetFields s;
+    if (!Guard(*streams, [&] { s = StreamSetFields(*streams); })) return false;
+    weightRef_ = s.Weights;
+    weightFrom_ = streams;
+    const TContainer* system = Linked(*streams, s.System, "system stream");
+    if (system && system->Type == XTypes::XSystemStream)
+      Guard(*system, [&] { SystemStream(*system); });
     return true;
   }
 
   // The interleaved vertices of a system stream: position, then a normal and texture coordinates
   // when its component codes name them.
   void SystemStream(const TContainer& c) {
-    ByteReader r = BodyReader(c);
-    r.Skip(10);  // FourCC, Stride, FVF
-    const std::uint64_t v = r.U32();
-    const std::uint64_t components = ReadVarIntCount(r);
-    r.Need(components * 4);
-    bool normals = false;
-    bool texCoords = false;
-    for (std::uint64_t i = 0; i < components; ++i) {
-      const std::uint32_t code = r.U32();
-      if (code == 0x4E4F524D) normals = true;                          // "NORM"
-      if (code == 0x54455830 || code == 0x4F555454) texCoords = true;  // "TEX0", "OUTT"
-    }
-    r.Skip(ReadVarIntCount(r));  // ComponentOffset
-    r.Skip(12);                  // BoundsComponentOffset and the two masks
-    ReadVarInt(r);               // Data
-    const std::size_t stride = 12 + (normals ? 12 : 0) + (texCoords ? 8 : 0);
-    const std::uint8_t* at = r.Take(v * stride).data();
-    const auto n = static_cast<std::size_t>(v);
+    const TSystemStreamLayout layout = SystemStreamLayout(c);
+    if (layout.Vertices.Short()) Damaged(c, DamagedBodyMessage(c));
+    const std::size_t stride = layout.Vertices.RecordSize;
+    const auto n = static_cast<std::size_t>(layout.Vertices.HeldCount());
+    const std::uint8_t* at = layout.Vertices.Held.data();
     AVer positions(n);
-    AVer normalList(normals ? n : 0);
-    ATCoord coordList(texCoords ? n : 0);
+    AVer normalList(layout.Normals ? n : 0);
+    ATCoord coordList(layout.TexCoords ? n : 0);
     for (std::size_t i = 0; i < n; ++i, at += stride) {
       std::memcpy(&positions[i], at, 12);
-      if (normals) std::memcpy(&normalList[i], at + 12, 12);
-      if (texCoords) std::memcpy(&coordList[i], at + stride - 8, 8);
+      if (layout.Normals) std::memcpy(&normalList[i], at + 12, 12);
+      if (layout.TexCoords) std::memcpy(&coordList[i], at + stride - 8, 8);
     }
     node_.Vertices = std::move(positions);
-    if (normals) node_.Normals = std::move(normalList);
-    if (texCoords) node_.TexCoords1 = std::move(coordList);
+    if (layout.Normals) node_.Normals = std::move(normalList);
+    if (layout.TexCoords) node_.TexCoords1 = std::move(coordList);
   }
 
-  bool IndexedSet(const TContainer& c) {
-    ByteReader r = BodyReader(c);
+  bool IndexedSet(const TGeometrySetFields& f) {
     if (strip_) {
-      SkipStripLengths(r);
-      faceRef_ = ReadVarInt(r);
-      const TContainer* faces = At(faceRef_);
+      const TContainer* faces = Linked(*set_, faceRef_, "faces");
       if (faces && faces->Type == XTypes::XMultiIndexSet) {
-        ByteReader mr = BodyReader(*faces);
-        std::int32_t refs[4];
-        for (auto& id : refs) id = ReadVarInt(mr);
-        lists_.position = node_.ReadIndexList(refs[0]);
-        lists_.normal = node_.ReadIndexList(refs[1]);
-        lists_.colour = node_.ReadIndexList(refs[2]);
-        lists_.texCoord = node_.ReadIndexList(refs[3]);
+        std::int32_t refs[4] = {};
+        Guard(*faces, [&] {
+          ByteReader mr = faces->Reader(TContainer::Body());
+          for (auto& id : refs) id = ReadVarInt(mr);
+        });
+        lists_.position = IndexList(*faces, refs[0]);
+        lists_.normal = IndexList(*faces, refs[1]);
+        lists_.colour = IndexList(*faces, refs[2]);
+        lists_.texCoord = IndexList(*faces, refs[3]);
         faceRef_ = refs[0];
+        faceFrom_ = faces;
       }
-    } else {
-      faceRef_ = ReadVarInt(r);
     }
-    r.Skip(8);  // Flags, PrimitiveCount
-    const std::int32_t coordRef = ReadVarInt(r);
-    const std::int32_t normalRef = ReadVarInt(r);
-    const std::int32_t colourRef = ReadVarInt(r);
-    const std::int32_t texRef = ReadVarInt(r);
-    weightRef_ = ReadVarInt(r);
-    node_.ColorSetIndex = colourRef;
-    node_.BoundsMin = Point(r);
-    node_.BoundsMax = Point(r);
+    weightRef_ = f.Weights;
+    node_.ColorSetIndex = f.Colours;
+    node_.BoundsMin = {f.Box[0], f.Box[1], f.Box[2]};
+    node_.BoundsMax = {f.Box[3], f.Box[4], f.Box[5]};
 
-    const TContainer* coords = At(coordRef);
-    if (!coords) return false;
-    if (coords->Type == XTypes::XCoord3fSet) {
-      ByteReader cr = BodyReader(*coords);
-      node_.Vertices = CountedPoints(cr);
-    } else if (coords->Type == XTypes::XCoord3sSet_1uScale) {
-      ByteReader cr = BodyReader(*coords);
-      node_.Vertices = ScaledPoints(cr);
-    } else {
+    const TContainer* coords = Linked(*set_, f.Coords, "vertices");
+    if (!coords ||
+        (coords->Type != XTypes::XCoord3fSet && coords->Type != XTypes::XCoord3sSet_1uScale))
       return false;
-    }
+    Guard(*coords, [&] { node_.Vertices = Points(Array(*coords)); });
 
-    if (normalRef != 0) {
-      const TContainer* normals = At(normalRef);
-      if (!normals) return false;
+    // A set the file does not hold is passed over: the faces do not need it.
+    if (const TContainer* normals = Linked(*set_, f.Normals, "normals")) {
       if (normals->Type == XTypes::XNormal3fSet) {
-        ByteReader nr = BodyReader(*normals);
-        node_.Normals = CountedPoints(nr);
+        Guard(*normals, [&] { node_.Normals = Points(Array(*normals)); });
       } else if (normals->Type == XTypes::XNormal3sSet_1uScale) {
-        ByteReader nr = BodyReader(*normals);
-        node_.Normals = ScaledPoints(nr);
+        Guard(*normals, [&] { node_.Normals = Points(Array(*normals)); });
         if (!lists_.normal.empty()) Reindex(node_.Normals, lists_.normal);
       } else {
         return false;
       }
     }
 
-    if (colourRef != 0) {
-      const TContainer* colours = At(colourRef);
-      if (!colours) return false;
+    if (const TContainer* colours = Linked(*set_, f.Colours, "colours")) {
       if (colours->Type == XTypes::XColor4ubSet) {
-        ByteReader cr = BodyReader(*colours);
-        node_.Colors = Records<TUColor>(cr, ReadVarIntCount(cr));
+        Guard(*colours, [&] { node_.Colors = Records<TUColor>(Array(*colours).Held); });
         if (!lists_.colour.empty()) Reindex(node_.Colors, lists_.colour);
       } else if (colours->Type != XTypes::XConstColorSet) {
         return false;
       }
     }
 
-    if (texRef != 0) {
-      const TContainer* coordSet = At(texRef);
-      if (!coordSet) return false;
+    if (const TContainer* coordSet = Linked(*set_, f.TexCoords, "texture coordinates")) {
       if (coordSet->Type == XTypes::XTexCoord2fSet) {
-        ByteReader tr = BodyReader(*coordSet);
-        node_.TexCoords1 = TexCoords(tr, ReadVarIntCount(tr));
+        node_.TexCoords1 = TexCoordSet(coordSet);
         if (!lists_.texCoord.empty()) Reindex(node_.TexCoords1, lists_.texCoord);
       } else if (coordSet->Type == XTypes::XMultiTexCoordSet) {
         // Unit 1 from the second set, unit 0 from the first; only the sets the list holds.
-        ByteReader mr = BodyReader(*coordSet);
-        const std::uint64_t count = ReadVarIntCount(mr);
         std::int32_t first = 0, second = 0;
-        if (count >= 1) first = ReadVarInt(mr);
-        if (count >= 2) second = ReadVarInt(mr);
-        if (const TContainer* set = At(second)) {
-          ByteReader sr = BodyReader(*set);
-          node_.TexCoords2 = TexCoords(sr, ReadVarIntCount(sr));
-        }
-        if (const TContainer* set = At(first)) {
-          ByteReader sr = BodyReader(*set);
-          node_.TexCoords1 = TexCoords(sr, ReadVarIntCount(sr));
-        }
+        Guard(*coordSet, [&] {
+          ByteReader mr = coordSet->Reader(TContainer::Body());
+          const std::uint64_t count = ReadVarIntCount(mr);
+          if (count >= 1) first = ReadVarInt(mr);
+          if (count >= 2) second = ReadVarInt(mr);
+        });
+        node_.TexCoords2 = TexCoordSet(Linked(*coordSet, second, "texture coordinates"));
+        node_.TexCoords1 = TexCoordSet(Linked(*coordSet, first, "texture coordinates"));
       } else {
         return false;
       }
     }
     return true;
+  }
+
+  // The pairs of a texture-coordinate set; none for a container of another type.
+  ATCoord TexCoordSet(const TContainer* c) {
+    ATCoord pairs;
+    if (c && c->Type == XTypes::XTexCoord2fSet)
+      Guard(*c, [&] { pairs = Records<TTCoord>(Array(*c).Held); });
+    return pairs;
   }
 
   // Puts the attribute of each corner at its position: new[position[i]] := old[attribute[i]].
@@ -348,61 +324,63 @@ class TGeometryReading {
     values = std::move(out);
   }
 
-  // Weight sets of other types are passed over; the faces are still read.
+  // Weight sets of other types are passed over; the faces are still read. A set that holds the
+  // weights of fewer vertices than the node has gives those; the others get no row.
   void Weights() {
-    const TContainer* c = At(weightRef_);
+    const TContainer* c = Linked(*weightFrom_, weightRef_, "weights");
     if (!c) return;
     const std::uint64_t v = VertexCount();
+    std::uint64_t rows = v;
     if (c->Type == XTypes::XWeightSet) {
-      ByteReader r = BodyReader(*c);
-      const std::uint16_t k = r.U16();
-      ReadVarInt(r);
-      r.Need(v * k * 4);
-      AAval weights(static_cast<std::size_t>(v), Aval(k));
-      for (auto& row : weights)
-        for (auto& w : row) w = r.F32();
-      node_.Weights = std::move(weights);
+      Guard(*c, [&] {
+        ByteReader r = c->Reader(TContainer::Body());
+        const std::uint16_t k = r.U16();
+        ReadVarInt(r);
+        if (k > 0) rows = std::min<std::uint64_t>(v, r.Left() / (std::uint64_t{k} * 4));
+        AAval weights(static_cast<std::size_t>(rows), Aval(k));
+        for (auto& row : weights)
+          for (auto& w : row) w = r.F32();
+        node_.Weights = std::move(weights);
+      });
     } else if (c->Type == XTypes::XPaletteWeightSet) {
       // The bone numbers (a byte per weight) start after the count n; n + 2 bytes after their
       // start stands a varint, and the float weights follow it.
-      ByteReader r = BodyReader(*c);
-      const std::uint64_t n = ReadVarIntCount(r);
-      const std::size_t boneStart = r.Pos();
-      r.Skip(n + 2);
-      ByteReader bones(r.Bytes().subspan(boneStart, r.Pos() - boneStart));
-      ReadVarInt(r);
-      ByteReader floats(r.Bytes().subspan(r.Pos()));
-      const std::size_t columns = node_.Bones.empty() ? 100 : node_.Bones.size();
-      const int pairs = edition_.IsQUT() && columns > 2 ? 3 : 2;
-      bones.Need(v * pairs);
-      floats.Need(v * pairs * 4);
-      node_.Weights.assign(static_cast<std::size_t>(v), Aval(columns, 0.0f));
-      for (auto& row : node_.Weights)
-        for (int k = 0; k < pairs; ++k) {
-          const std::uint8_t b = bones.U8();
-          const float w = floats.F32();
-          if (b < columns) row[b] = w;
-        }
+      Guard(*c, [&] {
+        ByteReader r = c->Reader(TContainer::Body());
+        const std::uint64_t n = ReadVarIntCount(r);
+        const std::size_t boneStart = r.Pos();
+        r.Skip(n + 2);
+        ByteReader bones(r.Bytes().subspan(boneStart, r.Pos() - boneStart));
+        ReadVarInt(r);
+        ByteReader floats(r.Bytes().subspan(r.Pos()));
+        const std::size_t columns = node_.Bones.empty() ? 100 : node_.Bones.size();
+        const unsigned pairs = edition_.IsQUT() && columns > 2 ? 3 : 2;
+        rows = std::min<std::uint64_t>({v, bones.Left() / pairs, floats.Left() / (pairs * 4)});
+        node_.Weights.assign(static_cast<std::size_t>(rows), Aval(columns, 0.0f));
+        for (auto& row : node_.Weights)
+          for (unsigned k = 0; k < pairs; ++k) {
+            const std::uint8_t b = bones.U8();
+            const float w = floats.F32();
+            if (b < columns) row[b] = w;
+          }
+      });
+    } else {
+      return;
     }
+    if (rows < v)
+      Damaged(*c, Format("%s ends after the weights of %d of its %d vertices",
+                         {DamagedContainerName(*c), rows, v}));
   }
 
   bool Faces() {
-    const TContainer* c = At(faceRef_);
+    const TContainer* c = Linked(*faceFrom_, faceRef_, "faces");
     if (!c) return false;
-    if (c->Type == XTypes::XIndexSet8) {
-      if (strip_) {
-        node_.Faces = StripToFaces(lists_.position);
-      } else {
-        ByteReader r = BodyReader(*c);
-        node_.Faces = IndexedFaces<std::uint8_t>(r, ReadVarIntCount(r));
-      }
-    } else if (c->Type == XTypes::XIndexSet) {
-      ByteReader r = BodyReader(*c);
-      if (strip_) {
-        node_.Faces = StripToFaces(CountedWords(r));
-      } else {
-        node_.Faces = IndexedFaces<std::uint16_t>(r, ReadVarIntCount(r));
-      }
+    if (c->Type == XTypes::XIndexSet8 && strip_) {
+      node_.Faces = StripToFaces(lists_.position);
+    } else if (c->Type == XTypes::XIndexSet8 || c->Type == XTypes::XIndexSet) {
+      IFace indices;
+      if (!Guard(*c, [&] { indices = Indices(Array(*c)); })) return false;
+      node_.Faces = strip_ ? StripToFaces(indices) : IndexedFaces(indices);
     } else {
       return false;
     }
@@ -411,6 +389,10 @@ class TGeometryReading {
 
   TMesh& node_;
   const TEdition edition_;
+  TGeometryDamage* damage_;
+  const TContainer* set_ = nullptr;
+  const TContainer* faceFrom_ = nullptr;    // the container that names the faces
+  const TContainer* weightFrom_ = nullptr;  // the container that names the weights
   bool strip_ = false;
   std::int32_t faceRef_ = 0;
   std::int32_t weightRef_ = 0;
@@ -421,19 +403,18 @@ class TGeometryReading {
 
 // ---- Index lists and strips ---------------------------------------------------------------------
 
-IFace ReadIndexList(const TContainer* container) {
-  if (!container) return {};
-  if (container->Type == XTypes::XIndexSet8) {
-    ByteReader r = BodyReader(*container);
-    const std::uint64_t n = ReadVarIntCount(r);
-    const std::span<const std::uint8_t> bytes = r.Take(n);
-    return IFace(bytes.begin(), bytes.end());
+IFace ReadIndexList(const TContainer* container, bool* complete) {
+  if (complete) *complete = true;
+  if (!container || (container->Type != XTypes::XIndexSet8 && container->Type != XTypes::XIndexSet))
+    return {};
+  try {
+    const TStoredArray a = StoredArray(*container);
+    if (complete) *complete = !a.Short();
+    return Indices(a);
+  } catch (const EReadError&) {
+    if (complete) *complete = false;
+    return {};
   }
-  if (container->Type == XTypes::XIndexSet) {
-    ByteReader r = BodyReader(*container);
-    return CountedWords(r);
-  }
-  return {};
 }
 
 IFace TMesh::ReadIndexList(std::int32_t index) const {
@@ -590,19 +571,10 @@ IFace FacesToStrip(AFace& faces) {
 
 // ---- Readers ------------------------------------------------------------------------------------
 
-void TMesh::DropFacesPastVertices() {
-  const std::size_t v = Vertices.size();
-  std::erase_if(Faces, [v](const TFace& f) { return f.a >= v || f.b >= v || f.c >= v; });
-}
-
-void TMesh::ReadGeometry(const TContainer* container, const TEdition& edition) {
+void TMesh::ReadGeometry(const TContainer* container, const TEdition& edition,
+                         TGeometryDamage* damage) {
   if (!container) return;
-  try {
-    TGeometryReading(*this, edition).Read(*container);
-  } catch (const EReadError&) {
-    // The data ended before its counts: the reading ends here and keeps what it read.
-  }
-  DropFacesPastVertices();
+  TGeometryReading(*this, edition, damage).Read(*container);
 }
 
 namespace {
@@ -611,20 +583,18 @@ namespace {
 constexpr float kMinFrameDistance = 1.0f;
 
 // Reads an XCollisionGeometry body into a node; true when it got to the vertices (and so to the
-// framing).
-bool ReadCollisionBody(TMesh& node, const TContainer& c) {
-  ByteReader r = BodyReader(c);
-  r.Skip(12);  // Restitution, Friction, Mass
-  const std::uint64_t n = ReadVarIntCount(r);
+// framing). Throws EReadError for a body that ends before its index count.
+bool ReadCollisionBody(TMesh& node, const TContainer& c, bool& damaged) {
+  const TCollisionLayout layout = CollisionLayout(c);
+  if (layout.Marked) return false;
+  damaged = layout.Indices.Short() || (layout.HasValues && layout.Values.Short());
+  const IFace indices = Records<std::uint16_t>(layout.Indices.Held);
+  const std::uint64_t n = indices.size();
   if (n == 0) return false;
-  r.Need(1);
-  if (*r.Here() == 0xFF) return false;
-  r.Need(n * 2);
-  IFace indices(static_cast<std::size_t>(n));
-  for (auto& i : indices) i = r.U16();
+  // Without every index the value count cannot be found: the faces stay without vertices.
   const std::uint64_t v = std::uint64_t{*std::max_element(indices.begin(), indices.end())} + 1;
-  const std::uint64_t m = ReadVarIntCount(r);
-  const std::uint64_t stride = m / v;  // floats per vertex
+  const std::uint64_t m = layout.HasValues ? layout.Values.Claimed : 0;
+  const std::uint64_t stride = layout.HasValues ? m / v : 3;  // floats per vertex
   if (stride == 0) return false;
 
   if (stride == 4) {
@@ -643,20 +613,17 @@ bool ReadCollisionBody(TMesh& node, const TContainer& c) {
     // are, and the reading ends with the faces the index data holds.
     const std::uint64_t wanted = n / stride;
     const std::uint64_t held = std::min(wanted, n / 3);
-    AFace faces(static_cast<std::size_t>(held));
-    for (std::size_t f = 0; f < faces.size(); ++f)
-      faces[f] = {indices[3 * f], indices[3 * f + 1], indices[3 * f + 2], 0};
-    node.Faces = std::move(faces);
+    node.Faces = IndexedFaces(IFace(indices.begin(), indices.begin() + 3 * held));
     if (held < wanted) return false;
   }
+  if (!layout.HasValues) return false;
 
-  const std::size_t floatStart = r.Pos();
-  r.Need(m * 4);
-  AVer vertices(static_cast<std::size_t>(m / stride));
-  for (std::size_t i = 0; i < vertices.size(); ++i) {
-    r.Seek(floatStart + i * static_cast<std::size_t>(stride) * 4);
-    vertices[i] = Point(r);
-  }
+  // Whole groups of `stride` floats, as many as the body holds.
+  const std::span<const std::uint8_t> values = layout.Values.Held;
+  const std::size_t groupBytes = static_cast<std::size_t>(stride) * 4;
+  AVer vertices(values.size() / groupBytes);
+  for (std::size_t i = 0; i < vertices.size(); ++i)
+    std::memcpy(&vertices[i], values.data() + i * groupBytes, 12);
   node.Vertices = std::move(vertices);
   node.ResetBounds();
   for (const TVec3& p : node.Vertices) node.AddBoundsPoint(p);
@@ -665,15 +632,17 @@ bool ReadCollisionBody(TMesh& node, const TContainer& c) {
 
 }  // namespace
 
-void TMesh::ReadCollisionGeometry(const TContainer* container, TViewCamera& camera) {
+void TMesh::ReadCollisionGeometry(const TContainer* container, TViewCamera& camera,
+                                  TGeometryDamage* damage) {
   if (!container) return;
   bool framed = false;
+  bool damaged = false;
   try {
-    framed = ReadCollisionBody(*this, *container);
+    framed = ReadCollisionBody(*this, *container, damaged);
   } catch (const EReadError&) {
-    // The data ended before its counts: the reading ends here and keeps what it read.
+    damaged = true;
   }
-  DropFacesPastVertices();
+  if (damaged && damage) damage->push_back({container, DamagedBodyMessage(*container)});
   if (!framed) return;
   camera.PanX = -(BoundsMin.x + BoundsMax.x) / 2;
   camera.PanY = -(BoundsMin.y + BoundsMax.y) / 2;

@@ -54,19 +54,32 @@ bool UsesSkinning(const TMesh& node) {
   return node.Kind == "SS" && !node.Weights.empty() && !node.Bones.empty() && node.Bones[0];
 }
 
-TFaceSources ChooseFaceSources(const TMesh& node) {
+namespace {
+
+// The sources of a node with the arrays of `leftOut` not sent.
+TFaceSources SourcesWithout(const TMesh& node, std::uint8_t leftOut) {
   TFaceSources s;
   s.Positions = UsesSkinning(node) ? &node.SkinnedVertices : &node.Vertices;
-  if (!node.Normals.empty()) s.Normals = &node.Normals;
-  s.Colors = ChooseColorSource(node);
+  if (!node.Normals.empty() && !(leftOut & kLeftOutNormals)) s.Normals = &node.Normals;
+  if (!(leftOut & kLeftOutColors)) s.Colors = ChooseColorSource(node);
   if (s.Colors == TColorSource::Bytes) s.ByteColors = &node.Colors;
   if (s.Colors == TColorSource::Floats) s.FloatColors = &node.FColors;
-  if (node.Attr.Texture != 0) {
+  if (node.Attr.Texture != 0 && !(leftOut & kLeftOutTexCoords)) {
     s.TexCoords0 = &node.TexCoords1;
-    if (node.Attr.MultiTexture)
-      s.TexCoords1 = node.TexCoords2.empty() ? &node.TexCoords1 : &node.TexCoords2;
+    if (node.Attr.MultiTexture) {
+      const bool second = !node.TexCoords2.empty() && !(leftOut & kLeftOutTexCoords2);
+      s.TexCoords1 = second ? &node.TexCoords2 : &node.TexCoords1;
+    }
   }
   return s;
+}
+
+}  // namespace
+
+TFaceSources ChooseFaceSources(const TMesh& node) { return SourcesWithout(node, node.LeftOut); }
+
+bool DrawsFaces(const TMesh& node) {
+  return !node.Faces.empty() && !node.Vertices.empty() && !(node.LeftOut & kLeftOutFaces);
 }
 
 TFaceDrawData FaceDrawData(const AFace& faces) {
@@ -92,22 +105,32 @@ bool FacesFitSources(std::size_t corners, const TFaceSources& s) {
          holds(s.TexCoords0) && holds(s.TexCoords1);
 }
 
-std::optional<TShortVertexArray> ShortVertexArray(const TMesh& node) {
-  if (node.Faces.empty()) return std::nullopt;
+TArrayFit FitArraysToFaces(const TMesh& node) {
+  TArrayFit fit;
+  if (node.Faces.empty()) return fit;
+  std::uint16_t highest = 0;
+  for (const TFace& f : node.Faces) highest = std::max({highest, f.a, f.b, f.c});
+  fit.Used = std::size_t{highest} + 1;
   // What a view with a second texture unit reads; one without reads less.
-  const TFaceSources s = ChooseFaceSources(node);
-  const std::size_t vertices = node.Vertices.size();
-  std::optional<TShortVertexArray> found;
-  const auto check = [&](const auto* array, const char* what) {
-    if (!found && array && array->size() < vertices) found = TShortVertexArray{what, array->size()};
+  const TFaceSources s = SourcesWithout(node, 0);
+  if (fit.Used > node.Vertices.size() || fit.Used > s.Positions->size()) {
+    fit.LeftOut = kLeftOutFaces;
+    return fit;
+  }
+  const auto check = [&](const auto* array, std::uint8_t bit, const char* what) {
+    if (array && array->size() < fit.Used) {
+      fit.LeftOut |= bit;
+      fit.Short.push_back({what, array->size()});
+    }
   };
-  check(s.Normals, "normals");
-  check(s.ByteColors, "colours");
-  check(s.FloatColors, "colours");
-  check(s.TexCoords0, "texture coordinates");
-  if (s.TexCoords1 != s.TexCoords0)
-    check(s.TexCoords1, "texture coordinates of the second texture");
-  return found;
+  check(s.Normals, kLeftOutNormals, "normals");
+  check(s.ByteColors, kLeftOutColors, "colours");
+  check(s.FloatColors, kLeftOutColors, "colours");
+  check(s.TexCoords0, kLeftOutTexCoords, "texture coordinates");
+  // Untextured, the node sends no second set either.
+  if (s.TexCoords1 != s.TexCoords0 && !(fit.LeftOut & kLeftOutTexCoords))
+    check(s.TexCoords1, kLeftOutTexCoords2, "texture coordinates of the second texture");
+  return fit;
 }
 
 std::vector<TVec3> BoxCornerLines(const TVec3& boxMin, const TVec3& boxMax) {

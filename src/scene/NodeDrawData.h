@@ -84,20 +84,24 @@ TColorSource ChooseColorSource(const TMesh& node);
 bool UsesSkinning(const TMesh& node);
 
 // The arrays the corners of a node's faces read. Null where nothing is sent: no normals (the node
-// is then drawn unlit), no texture (no coordinates), no second unit (not multitexturing).
+// is then drawn unlit), no texture or no texture coordinates (untextured), no second unit (not
+// multitexturing).
 struct TFaceSources {
   const AVer* Positions = nullptr;
   const AVer* Normals = nullptr;
   TColorSource Colors = TColorSource::None;
   const AUColor* ByteColors = nullptr;
   const AFColor* FloatColors = nullptr;
-  const ATCoord* TexCoords0 = nullptr;  // texture unit 0
+  const ATCoord* TexCoords0 = nullptr;  // texture unit 0; set exactly when the node is textured
   const ATCoord* TexCoords1 = nullptr;  // texture unit 1, when multitexturing
 };
 
 // Textured nodes send TexCoords1 to unit 0; multitexturing nodes also send TexCoords2 to unit 1,
-// or TexCoords1 again when they have no second set.
+// or TexCoords1 again when they have no second set. What the node's LeftOut names is not sent.
 TFaceSources ChooseFaceSources(const TMesh& node);
+
+// Whether the drawing draws a node's faces: it has faces and vertices, and they are not left out.
+bool DrawsFaces(const TMesh& node);
 
 // What drawing a node's faces needs of them, worked out once for as long as the faces stay: their
 // indices in one list, three a face in the face's order (a, b, c), so that the sources drawn as
@@ -114,17 +118,24 @@ TFaceDrawData FaceDrawData(const AFace& faces);
 // they do not, the drawing of the node fails before anything is sent.
 bool FacesFitSources(std::size_t corners, const TFaceSources& sources);
 
-// A per-vertex array that the drawing of a node's faces reads and that holds fewer entries than
-// the node has vertices: what it holds and how many. The readers keep every face within the
-// vertices, so a node without one never makes its drawing read past an array. Arrays the drawing
-// passes over do not count: no normals (the node is drawn unlit), no colours or colours it does
-// not take, the coordinates of an untextured node, a second set without a second texture; nor
-// does anything of a node without faces, which is not drawn.
-struct TShortVertexArray {
+// How a node's arrays fit what its faces use, the entries up to their highest index: a node whose
+// faces name a vertex it does not have is not drawn (kLeftOutFaces); an array the drawing would
+// read that holds fewer entries than the faces use is left out of the drawing (normals: drawn
+// unlit; colours: without vertex colours; texture coordinates: untextured; the second texture's:
+// it takes the first one's). Arrays the drawing passes over count for nothing: none at all, colours
+// it does not take, the coordinates of an untextured node, a second set without a second texture;
+// nor does anything of a node without faces. Scene building stores LeftOut in the node, so that
+// the drawing never reads past an array of a node it built.
+struct TShortArray {
   const char* What = "";  // "normals", "colours", "texture coordinates", ...
   std::size_t Count = 0;
 };
-std::optional<TShortVertexArray> ShortVertexArray(const TMesh& node);
+struct TArrayFit {
+  std::size_t Used = 0;            // highest face index + 1; 0 without faces
+  std::uint8_t LeftOut = 0;        // TLeftOut bits
+  std::vector<TShortArray> Short;  // the arrays left out, in the order of the bits
+};
+TArrayFit FitArraysToFaces(const TMesh& node);
 
 // ---- Bounding-box display ----------------------------------------------------------------------
 

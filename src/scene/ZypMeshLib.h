@@ -84,6 +84,24 @@ struct TAttribute {
   std::string TextureFile;  // texture of an imported 3DS material
 };
 
+// ---- Damage -------------------------------------------------------------------------------------
+// A container a reading found damaged, with the message that names it and says how.
+struct TDamagedContainer {
+  const TContainer* Container = nullptr;
+  std::string Message;
+};
+using TGeometryDamage = std::vector<TDamagedContainer>;
+
+// What the drawing of a node leaves out (TMesh::LeftOut): its faces name a vertex the node does
+// not have, or an array the drawing would read holds fewer entries than the faces use.
+enum TLeftOut : std::uint8_t {
+  kLeftOutFaces = 1,       // the node's geometry is not drawn at all
+  kLeftOutNormals = 2,     // drawn unlit
+  kLeftOutColors = 4,      // drawn without vertex colours
+  kLeftOutTexCoords = 8,   // drawn untextured
+  kLeftOutTexCoords2 = 16  // the second texture takes the first one's coordinates
+};
+
 // ---- The node -----------------------------------------------------------------------------------
 // The single 3.4e38 that empties a box, not the largest single.
 inline constexpr float kEmptyBoundsLimit = 3.4e38f;
@@ -127,6 +145,9 @@ class TMesh {
   TVec3 Scale{1, 1, 1};
   TMatrix LocalMatrix = IdentityMatrix();
   TAttribute Attr;
+  // What the drawing leaves out (TLeftOut bits), set by scene building from the arrays and faces
+  // the node was built with.
+  std::uint8_t LeftOut = 0;
   std::vector<std::uint8_t> RGBAScratch;
   TMatrix BoneMatrix{};  // a joint's stored matrix; a bone's world matrix is the pose's
   TMatrix BindMatrix{};
@@ -154,27 +175,30 @@ class TMesh {
 
   // Fills the node from a geometry container (XPsGeoSet, XIndexedCustomTriangleSet,
   // XIndexedCustomTriangleStripSet, XIndexedTriangleSet, XIndexedTriangleStripSet). A container of
-  // an unexpected type met on the way, or data that ends before its counts, ends the reading; what
-  // was read stays. Faces naming a vertex the node does not have are dropped. The edition picks
+  // an unexpected type met on the way ends the reading; what was read stays. A body that ends
+  // before its count gives what it holds, and its container is added to `damage` (when given) with
+  // the message that names it; a damaged set of normals, colours, texture coordinates or weights
+  // ends no reading. Faces are kept as stored, even where they name a vertex the node does not
+  // have: scene building leaves such a node out of the drawing, with a message. The edition picks
   // the layout of palette weights.
-  void ReadGeometry(const TContainer* container, const TEdition& edition);
-  // Fills faces and vertices from an XCollisionGeometry container and frames the camera on them.
-  void ReadCollisionGeometry(const TContainer* container, TViewCamera& camera);
-  // The indices of an XIndexSet8 (bytes widened) or an XIndexSet; empty for other types and for
-  // Ids naming no container. Throws EReadError for a set whose count runs past its body.
+  void ReadGeometry(const TContainer* container, const TEdition& edition,
+                    TGeometryDamage* damage = nullptr);
+  // Fills faces and vertices from an XCollisionGeometry container and frames the camera on them;
+  // a body that ends before its counts is read and reported as above.
+  void ReadCollisionGeometry(const TContainer* container, TViewCamera& camera,
+                             TGeometryDamage* damage = nullptr);
+  // The indices of an XIndexSet8 (bytes widened) or an XIndexSet: as many as its body holds;
+  // empty for other types and for Ids naming no container.
   IFace ReadIndexList(std::int32_t index) const;
 
   // The container with an Id in the node's list; null for 0, for an Id outside the list and for
   // an empty slot.
   const TContainer* ContainerAt(std::int32_t index) const;
-
- private:
-  void ReadGeometryBody(const TContainer& container);
-  void DropFacesPastVertices();
 };
 
-// The indices of an index set (see TMesh::ReadIndexList).
-IFace ReadIndexList(const TContainer* container);
+// The indices of an index set (see TMesh::ReadIndexList); `complete` tells whether its body held
+// all its count claims.
+IFace ReadIndexList(const TContainer* container, bool* complete = nullptr);
 
 // One triangle strip covering all faces, joined by repeated indices; greedy, from the first face.
 // Marks every face of the array with kFaceTaken. Degenerate faces (two equal indices) are marked

@@ -245,6 +245,27 @@ std::size_t UploadBytes(const TTextureUpload& upload) {
   return bytes;
 }
 
+// "<shape> is not shown: its faces use 31 vertices, but it has 24", or "<shape> is drawn without
+// its normals and texture coordinates: its faces use 24 vertices, and it has 20 normals and 0
+// texture coordinates".
+std::string LeftOutMessage(const TMesh& node, const TArrayFit& fit) {
+  const TContainer* c = node.ContainerAt(node.Index);
+  const std::string name = c ? ContainerCaption(*c) : Format("\"%s\"", {node.Name});
+  if (fit.LeftOut & kLeftOutFaces)
+    return Format("%s is not shown: its faces use %d vertices, but it has %d",
+                  {name, fit.Used, node.Vertices.size()});
+  std::string what, held;
+  for (std::size_t i = 0; i < fit.Short.size(); ++i) {
+    const char* joint = i == 0 ? "" : i + 1 == fit.Short.size() ? " and " : ", ";
+    what += joint;
+    what += fit.Short[i].What;
+    held += joint;
+    held += Format("%d %s", {fit.Short[i].Count, fit.Short[i].What});
+  }
+  return Format("%s is drawn without its %s: its faces use %d vertices, and it has %s",
+                {name, what, fit.Used, held});
+}
+
 }  // namespace
 
 std::size_t SceneByteBudget(const TZyp& doc) {
@@ -309,10 +330,10 @@ void TMeshBuilder::BuildMesh(TContainer* container, Slot& slot) {
   try {
     Enter(container, slot);
   } catch (...) {
-    RefuseShortArrays(slot);
+    FitArraysToFaces(slot);
     throw;
   }
-  RefuseShortArrays(slot);
+  FitArraysToFaces(slot);
 }
 
 void TMeshBuilder::Enter(TContainer* container, Slot& slot) {
@@ -389,7 +410,9 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
         if (indexed_) built_.Reindexed(*node);
       }
       const std::size_t before = NodeDataBytes(*node);
-      node->ReadCollisionGeometry(&c, host_.Camera());
+      TGeometryDamage damage;
+      node->ReadCollisionGeometry(&c, host_.Camera(), &damage);
+      ReportDamage(damage);
       SpendNodeData(*node, before);
       node->Name = c.Name;
       break;
@@ -407,7 +430,9 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
         node->Name = Format("ZypMesh#%d", {c.Id});
       }
       const std::size_t before = NodeDataBytes(*node);
-      node->ReadGeometry(&c, doc_.GetEdition());
+      TGeometryDamage damage;
+      node->ReadGeometry(&c, doc_.GetEdition(), &damage);
+      ReportDamage(damage);
       if (node->Kind == "SS") node->SkinnedVertices = node->Vertices;
       SpendNodeData(*node, before);
       break;
@@ -510,27 +535,25 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
   }
 }
 
+void TMeshBuilder::ReportDamage(const TGeometryDamage& damage) {
+  for (const TDamagedContainer& d : damage)
+    if (reported_.insert(d.Container).second) host_.ReportDamage(d.Message);
+}
+
 // The drawing reads a node's arrays only once the node is complete: a shape's shader may come
 // after its geometry, and a later reference built onto the same slot may texture it. So the tree
-// is checked as a whole when the build is done.
-void TMeshBuilder::RefuseShortArrays(Slot& top) {
-  std::vector<Slot*> slots{&top};
-  while (!slots.empty()) {
-    Slot& slot = *slots.back();
-    slots.pop_back();
-    TMesh* node = slot.get();
+// is fitted as a whole when the build is done.
+void TMeshBuilder::FitArraysToFaces(Slot& top) {
+  std::vector<TMesh*> nodes{top.get()};
+  while (!nodes.empty()) {
+    TMesh* node = nodes.back();
+    nodes.pop_back();
     if (!node) continue;
-    if (const auto shortArray = ShortVertexArray(*node)) {
-      const TContainer* c = node->ContainerAt(node->Index);
-      host_.NodeRefused(Format("%s is not shown: it has %d %s for %d vertices",
-                               {c ? ContainerCaption(*c) : node->Name, shortArray->Count,
-                                shortArray->What, node->Vertices.size()}));
-      // Bone lists of other nodes may point into it: the root keeps it until it is cleared.
-      root_.Put(slot, nullptr);
-      continue;
-    }
+    const TArrayFit fit = dravik::FitArraysToFaces(*node);
+    node->LeftOut = fit.LeftOut;
+    if (fit.LeftOut != 0) host_.ReportDamage(LeftOutMessage(*node, fit));
     for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
-      slots.push_back(&*it);
+      nodes.push_back(it->get());
   }
 }
 

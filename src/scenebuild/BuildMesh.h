@@ -64,9 +64,10 @@ class IMeshHost {
   // must not replace the shown model's clips.
   virtual bool RefillClipBox() const = 0;
 
-  // A node left out of the scene, because its stored arrays do not fit its vertices; the message
-  // names its container and is shown as an error.
-  virtual void NodeRefused(const std::string& message) = 0;
+  // Damage the build met: a container whose body ends before what it claims, a node whose faces
+  // name a vertex it does not have (its geometry is not drawn) or one drawn without an array too
+  // short for its faces. The message names the container and is shown as an error.
+  virtual void ReportDamage(const std::string& message) = 0;
 };
 
 // The host of a build with no window behind it (the command-line tools, benchmarks, fuzzing):
@@ -87,11 +88,11 @@ class TWindowlessMeshHost : public IMeshHost {
   TViewCamera& Camera() override { return camera_; }
   bool ShowUVTicked() const override { return false; }
   bool RefillClipBox() const override { return controls_; }
-  void NodeRefused(const std::string& message) override { Refusals.push_back(message); }
+  void ReportDamage(const std::string& message) override { Damage.push_back(message); }
 
   const TContainer* CurrentImage = nullptr;
   std::vector<std::string> ClipNames;
-  std::vector<std::string> Refusals;
+  std::vector<std::string> Damage;
 
  private:
   const TContainer* selected_;
@@ -136,9 +137,10 @@ class TMeshBuilder {
   // leaves the tree but lives on in the root until the root is cleared), changes the node already
   // there (nothing when the slot is empty), or only descends. Null containers and types without a
   // handler do nothing. Errors of the readers (EReadError of a body too short for its fields)
-  // end the build and reach the caller; what was built so far stays. When the outermost call
-  // ends, every node of the slot's tree whose arrays the drawing could read past is taken out of
-  // the tree, with what is under it, and reported to the host (ShortVertexArray).
+  // end the build and reach the caller; what was built so far stays. The geometry readers keep
+  // what a damaged body holds and report it. When the outermost call ends, every node of the
+  // slot's tree gets what its drawing leaves out (FitArraysToFaces), each node that leaves
+  // something out is reported to the host, and so is every damaged container, once.
   void BuildMesh(TContainer* container, Slot& slot);
 
   const TMeshBuildFlags& Flags() const { return flags_; }
@@ -160,7 +162,9 @@ class TMeshBuilder {
   void BuildChildren(TMesh& node, const TContainer& c, std::size_t firstLink, std::size_t count);
   void Enter(TContainer* container, Slot& slot);
   void Dispatch(TContainer& c, Slot& slot, bool onPath);
-  void RefuseShortArrays(Slot& slot);
+  void FitArraysToFaces(Slot& slot);
+  // Reports what a reader found damaged, each container once a build.
+  void ReportDamage(const TGeometryDamage& damage);
 
   void GroupRule(TContainer& c, Slot& slot, bool onPath);
   void SkinShapeRule(TContainer& c, Slot& slot);
@@ -188,7 +192,8 @@ class TMeshBuilder {
   // a tree built before (a mesh attached to a dummy) searches the tree.
   bool indexed_;
   TBuiltNodes built_;
-  bool slotInTree_ = true;  // the slot being built into is part of the tree
+  bool slotInTree_ = true;                          // the slot being built into is part of the tree
+  std::unordered_set<const TContainer*> reported_;  // damaged containers reported so far
 };
 
 // What building the scene of a selected container found; the window's scene record is filled

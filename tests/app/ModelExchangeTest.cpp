@@ -18,6 +18,7 @@
 #include "document/ZypRemap.h"
 #include "models/File3ds.h"
 #include "scene/SceneBodies.h"
+#include "support/CubeModel.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -367,6 +368,45 @@ class ModelExchangeTest : public QObject {
       QVERIFY2(Bodies(s.w->Doc()) == before, k.what);
       QVERIFY2(!SaveOffered(s.w), k.what);
     }
+  }
+
+  // A command of the exchange that finds no model to work on says so, naming what is selected,
+  // and changes nothing. The buttons are off for such selections; their handlers never end
+  // without a word all the same.
+  void anExchangeWithoutAModelSaysWhyByName() {
+    Sample s;
+    QVERIFY(s.made);
+    s.Show("XImage [15]");
+    QVERIFY(!s.Root());
+    TModelExchange& exchange = s.w->View3DPage().ModelExchange();
+    const std::vector<Bytes> before = Bodies(s.w->Doc());
+    const QString noModel = QStringLiteral(
+        "XImage [15] \"crate.tga\" is not exported: it makes no model in the 3D "
+        "view");
+    const std::string cube = s.dir.File("cube.3ds");
+    WriteFileBytes(cube, UntexturedCube3ds());
+    s.w.dialogs->openAnswer = QString::fromStdString(cube);
+    struct Case {
+      const char* what;
+      void (TModelExchange::*click)();
+      QString message;
+    };
+    const Case cases[] = {
+        {"Export 3DS", &TModelExchange::Export3dsClick, noModel},
+        {"Export Zyp3D", &TModelExchange::ExportZyp3DClick, noModel},
+        {"Import 3DS", &TModelExchange::Import3dsClick,
+         QStringLiteral("Can not import a mesh into XImage [15] \"crate.tga\": only an XShape or "
+                        "an XCollisionGeometry takes one")},
+    };
+    for (const Case& c : cases) {
+      s.w.dialogs->messages.clear();
+      (exchange.*c.click)();
+      QVERIFY2(s.w.dialogs->Texts() == QStringList{c.message},
+               qPrintable(QString::fromLatin1(c.what) + ": " + s.w.dialogs->Texts().join('\n')));
+      QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    }
+    QVERIFY(Bodies(s.w->Doc()) == before);
+    QVERIFY(!SaveOffered(s.w));
   }
 
   // Vertex colours go onto the crate faces lying on the file's face, in one of its rotations; the

@@ -9,6 +9,8 @@
 
 #include "ModelFixture.h"
 #include "models/ModelCommands.h"
+#include "scene/GeometryDamage.h"
+#include "support/CubeModel.h"
 #include "support/FakeUiLinks.h"
 #include "support/SampleFile.h"
 #include "support/TempDir.h"
@@ -188,7 +190,7 @@ TEST(File3ds, FilesOfOtherProgramsImportTheirFirstObjectIntoTheSample) {
     ASSERT_EQ(s.Build(root).Error, "");
     FakeUiLinks ui;
     const std::string path = std::string(DRAVIK_SHARED_DATA) + "/3ds/" + c.file;
-    const TWriteBack r = Import3ds(s.doc, *root.Mesh(), path, {}, ui);
+    const TWriteBack r = Import3ds(s.doc, *s.doc.Containers[root.Mesh()->Index], path, {}, ui);
     ASSERT_TRUE(r.Done()) << r.Error;
     EXPECT_TRUE(r.Changed);
     for (const auto& m : ui.messages) EXPECT_EQ(m.text.rfind("Can not open ", 0), 0u) << m.text;
@@ -198,9 +200,34 @@ TEST(File3ds, FilesOfOtherProgramsImportTheirFirstObjectIntoTheSample) {
     EXPECT_EQ(root.Mesh()->Faces.size(), c.faces);
     EXPECT_EQ(root.Mesh()->Normals.size(), c.vertices);
     EXPECT_EQ(root.Mesh()->TexCoords1.size(), c.vertices);
+    EXPECT_EQ(FindGeometryDamage(s.doc), std::vector<std::string>{});
     // The document still saves and loads.
     TZyp again;
     EXPECT_TRUE(again.LoadZypBuffer(s.doc.SaveToBytes(), s.doc.GetEdition(), false, QuietLinks()));
+  }
+}
+
+// A mesh without texture coordinates gives a textured shape's set a zero pair for each vertex, so
+// that its faces find one for every corner, and the shape is drawn whole; nothing the import
+// writes reads as damage.
+TEST(File3ds, AMeshWithoutTextureCoordinatesGivesZeroPairs) {
+  for (bool strip : {false, true}) {
+    SCOPED_TRACE(strip ? "strip set" : "triangle set");
+    ModelScene scene;
+    const ModelScene::Shape s = scene.AddShape(strip);
+    TempDir dir;
+    WriteFileBytes(dir.File("cube.3ds"), UntexturedCube3ds());
+    FakeUiLinks ui;
+    ASSERT_TRUE(Import3ds(scene.d.doc, *s.shape, dir.File("cube.3ds"), {}, ui).Done());
+    EXPECT_TRUE(ui.messages.empty());
+    ByteReader coords = s.texCoords->Reader(TContainer::Body());
+    ASSERT_EQ(ReadVarInt(coords), 8);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(coords.F32(), 0.0f);
+    EXPECT_EQ(FindGeometryDamage(scene.d.doc), std::vector<std::string>{});
+    const TMesh* shown = scene.Build(s.shape);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->LeftOut, 0);
+    EXPECT_EQ(scene.host.damage, std::vector<std::string>{});
   }
 }
 
@@ -255,7 +282,7 @@ struct Imported3ds {
 
   explicit Imported3ds(const Bytes& bytes) {
     WriteFileBytes(file, bytes);
-    result = Import3ds(scene.d.doc, *shown, file, {}, ui);
+    result = Import3ds(scene.d.doc, *s.shape, file, {}, ui);
   }
 };
 

@@ -135,7 +135,6 @@ TEST(StripOfFaces, LargeMeshesGoIntoAStripSetOrAreRefusedWithinACpuLimit) {
     SCOPED_TRACE(c.what);
     ModelScene scene;
     const ModelScene::Shape s = scene.AddShape(true);
-    TMesh* shown = scene.Build(s.shape);
     AFace faces = ShuffledGrid(c.n, 5, c.bothHalves);
     faces.resize(c.faces);
     TempDir dir;
@@ -144,7 +143,7 @@ TEST(StripOfFaces, LargeMeshesGoIntoAStripSetOrAreRefusedWithinACpuLimit) {
     // The scanning builder took minutes for such meshes; the limit ends a build that scans.
     EXPECT_TRUE(WithinCpuSeconds(5, [&] {
       FakeUiLinks ui;
-      const TWriteBack r = Import3ds(scene.d.doc, *shown, dir.File("grid.3ds"), {}, ui);
+      const TWriteBack r = Import3ds(scene.d.doc, *s.shape, dir.File("grid.3ds"), {}, ui);
       if (*c.refusal)
         return !r.Done() && ui.messages.size() == 1 && r.Error.ends_with(c.refusal) &&
                scene.Snapshot() == before;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "SceneBodies.h"
+#include "document/Format.h"
 #include "scene/ZypMeshLib.h"
 #include "support/WalkFixture.h"
 
@@ -98,12 +99,42 @@ TEST(ReadCollisionGeometry, PointMeshIsFramedInFrontOfTheEye) {
 
 TEST(ReadCollisionGeometry, StrideNeedingMoreIndicesThanStoredEndsTheReading) {
   // Six indices over four vertices of two floats: three faces of three indices are asked for, two
-  // are there, and no vertex can be read for them.
+  // are there, and no vertex can be read for them. The faces stay for scene building to judge.
   Collision c;
   c.Read(CollisionGeometry({0, 1, 2, 2, 1, 3}, {1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_TRUE(c.node->Faces.empty());
+  EXPECT_EQ(c.node->Faces, (AFace{F(0, 1, 2), F(2, 1, 3)}));
   EXPECT_TRUE(c.node->Vertices.empty());
   EXPECT_EQ(c.camera.Distance, 44);
+}
+
+// A body that ends inside its lists gives what it holds and is named.
+TEST(ReadCollisionGeometry, ShortListsGiveWhatTheyHoldAndAreNamed) {
+  struct Case {
+    const char* what;
+    std::size_t cut;  // bytes cut from the end
+    std::size_t faces, vertices;
+    const char* damage;
+  };
+  // After the 48 bytes of floats come 21 bytes of bounds and name; before them the count 12, and
+  // before that 12 bytes of indices.
+  const Case cases[] = {
+      {"the last vertex cut by a byte", 21 + 1, 2, 3, "ends after 11 of its 12 vertex values"},
+      {"the floats cut off", 21 + 48, 2, 0, "ends after 0 of its 12 vertex values"},
+      {"the last index cut", 21 + 48 + 1 + 2, 1, 0, "ends after 5 of its 6 indices"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Collision c;
+    Bytes body = CollisionGeometry({0, 1, 2, 2, 1, 3}, kRectangle);
+    body.resize(body.size() - k.cut);
+    TContainer* geometry = c.d.Add(XTypes::XCollisionGeometry, body);
+    TGeometryDamage damage;
+    c.node->ReadCollisionGeometry(geometry, c.camera, &damage);
+    EXPECT_EQ(c.node->Faces.size(), k.faces);
+    EXPECT_EQ(c.node->Vertices.size(), k.vertices);
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].Message, Format("XCollisionGeometry [%d] %s", {geometry->Id, k.damage}));
+  }
 }
 
 }  // namespace

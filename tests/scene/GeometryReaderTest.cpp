@@ -189,11 +189,13 @@ TEST(ReadGeometry, MultiTexCoordSetFillsBothUnits) {
   }
 }
 
-TEST(ReadGeometry, FacesNamingMissingVerticesAreDropped) {
+// Scene building judges faces against the vertices once the node is complete; the reader keeps
+// them as stored.
+TEST(ReadGeometry, FacesNamingMissingVerticesAreKept) {
   QuadSet q;
   q.refs.faces = q.g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2, 0, 1, 4, 3, 2, 1}));
   auto m = q.Read();
-  EXPECT_EQ(m->Faces, (AFace{F(0, 1, 2), F(3, 2, 1)}));
+  EXPECT_EQ(m->Faces, (AFace{F(0, 1, 2), F(0, 1, 4), F(3, 2, 1)}));
 }
 
 // A skinned PS geometry set: streams named by their containers.
@@ -254,7 +256,9 @@ TEST(ReadGeometry, PsGeoSetWeightsNeedIndicesFirstAndBones) {
     EXPECT_EQ(m->Faces.size(), 1u) << c.what;
   }
   PsSet s;
-  EXPECT_TRUE(s.Read({s.normal}, 0)->Faces.empty()) << "faces without positions are dropped";
+  const auto m = s.Read({s.normal}, 0);
+  EXPECT_TRUE(m->Vertices.empty());
+  EXPECT_EQ(m->Faces.size(), 1u) << "faces without positions are kept for the build to judge";
 }
 
 TEST(ReadGeometry, CustomSetReadsInterleavedSystemStream) {
@@ -357,16 +361,22 @@ TEST(ReadGeometry, PaletteWeightsTakeTwoPairsAndAThirdInQut) {
   }
 }
 
-TEST(ReadGeometry, DataEndingBeforeItsCountsEndsTheReading) {
+// A body that ends before its count gives the records it holds, and the reading goes on: the
+// container is named, once, with what it holds of its count.
+TEST(ReadGeometry, DataEndingBeforeItsCountsGivesWhatIsThereAndNamesItsContainer) {
   struct Case {
     const char* what;
     std::function<std::int32_t(GeoDoc&)> build;  // returns the geometry set
     std::size_t vertices, faces, weights;
+    const char* damage;
   };
   auto coordsAndFaces = [](GeoDoc& g, Bytes coordBody, Bytes faceBody, std::int32_t weights = 0) {
     const auto coords = g.Add(XTypes::XCoord3fSet, std::move(coordBody));
     const auto faces = g.Add(XTypes::XIndexSet, std::move(faceBody));
     return g.Add(XTypes::XIndexedTriangleSet, TriangleSet({faces, coords, 0, 0, 0, weights}));
+  };
+  const auto weightSet = [](GeoDoc& g, XTypes type, const Bytes& body) {
+    return g.Add(type, body);  // added before the sets of coordsAndFaces: Id 1
   };
   const Case cases[] = {
       {"coordinate count 1000 in a 10-byte body",
@@ -376,24 +386,24 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsEndsTheReading) {
          b.resize(10, 0);
          return coordsAndFaces(g, b, IndexSet({0, 1, 2}));
        },
-       0, 0, 0},
+       0, 1, 0, "XCoord3fSet [1] ends after 0 of its 1000 vertices"},
       {"face count past the index data",
        [&](GeoDoc& g) {
          Bytes faces = IndexSet({0, 1, 2});
          faces[3] = 100;
          return coordsAndFaces(g, PointSet(kQuad), faces);
        },
-       4, 0, 0},
+       4, 1, 0, "XIndexSet [2] ends after 3 of its 100 indices"},
       {"weights past their data",
        [&](GeoDoc& g) {
          Bytes w = Header();
          PutU16(w, 3);
          PutVar(w, 0);
          w = Concat({w, Floats({1, 2, 3})});  // one row of four vertices
-         return coordsAndFaces(g, PointSet(kQuad), IndexSet({0, 1, 2}),
-                               g.Add(XTypes::XWeightSet, w));
+         const auto weights = weightSet(g, XTypes::XWeightSet, w);
+         return coordsAndFaces(g, PointSet(kQuad), IndexSet({0, 1, 2}), weights);
        },
-       4, 0, 0},
+       4, 1, 1, "XWeightSet [1] ends after the weights of 1 of its 4 vertices"},
       {"palette weights past their data",
        [&](GeoDoc& g) {
          Bytes w = Header();
@@ -401,10 +411,10 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsEndsTheReading) {
          w.insert(w.end(), 8, 0);
          PutVar(w, 0);
          w = Concat({w, Floats({1, 2, 3})});  // four vertices need eight
-         return coordsAndFaces(g, PointSet(kQuad), IndexSet({0, 1, 2}),
-                               g.Add(XTypes::XPaletteWeightSet, w));
+         const auto weights = weightSet(g, XTypes::XPaletteWeightSet, w);
+         return coordsAndFaces(g, PointSet(kQuad), IndexSet({0, 1, 2}), weights);
        },
-       4, 0, 0},
+       4, 1, 1, "XPaletteWeightSet [1] ends after the weights of 1 of its 4 vertices"},
       {"vertex stream longer than its body",
        [&](GeoDoc& g) {
          Bytes s = PsVertexData(Floats({1, 2, 3}));
@@ -412,7 +422,7 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsEndsTheReading) {
          const auto stream = g.Add(XTypes::XPsVertexDataSet, s, "INvert.Position");
          return g.Add(XTypes::XPsGeoSet, PsGeoSet({stream}, 0));
        },
-       0, 0, 0},
+       1, 0, 0, "XPsVertexDataSet [1] ends after 12 of its 100 bytes of data"},
       {"skin index stream shorter than the weights need",
        [&](GeoDoc& g) {
          const auto pos =
@@ -424,7 +434,9 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsEndsTheReading) {
          const auto faces = g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2}));
          return g.Add(XTypes::XPsGeoSet, PsGeoSet({pos, idx, w}, faces));
        },
-       3, 0, 0},
+       3, 1, 0,
+       "XPsVertexDataSet [2] holds the bone numbers of 0 vertices, but XPsVertexDataSet [3] "
+       "weighs 1"},
       {"system stream vertex count beyond its data",
        [&](GeoDoc& g) {
          const auto system =
@@ -432,23 +444,26 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsEndsTheReading) {
          const auto streams = g.Add(XTypes::XStreamSet, StreamSet({system}, {}, 0));
          return g.Add(XTypes::XIndexedCustomTriangleSet, CustomSet(0, streams, false));
        },
-       0, 0, 0},
+       0, 0, 0, "XSystemStream [1] ends after 0 of its 1073741824 vertices"},
       {"geometry body shorter than its header",
        [&](GeoDoc& g) {
          return g.Add(XTypes::XIndexedTriangleSet, Bytes{0, 0});
        },
-       0, 0, 0},
+       0, 0, 0, "XIndexedTriangleSet [1] ends before its fields"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     GeoDoc g;
     const auto set = c.build(g);
-    std::unique_ptr<TMesh> m;
-    m = std::make_unique<TMesh>(&g.d.doc.Containers);
+    auto m = std::make_unique<TMesh>(&g.d.doc.Containers);
     m->Bones.push_back(m.get());
-    EXPECT_NO_THROW(m->ReadGeometry(g.d.doc.Containers[set], g.d.doc.GetEdition())) << c.what;
-    EXPECT_EQ(m->Vertices.size(), c.vertices) << c.what;
-    EXPECT_EQ(m->Faces.size(), c.faces) << c.what;
-    EXPECT_EQ(m->Weights.size(), c.weights) << c.what;
+    TGeometryDamage damage;
+    EXPECT_NO_THROW(m->ReadGeometry(g.d.doc.Containers[set], g.d.doc.GetEdition(), &damage));
+    EXPECT_EQ(m->Vertices.size(), c.vertices);
+    EXPECT_EQ(m->Faces.size(), c.faces);
+    EXPECT_EQ(m->Weights.size(), c.weights);
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].Message, c.damage);
   }
 }
 
@@ -466,7 +481,10 @@ TEST(ReadIndexList, WidensBytesReadsWordsAndIgnoresOtherTypes) {
   EXPECT_TRUE(m.ReadIndexList(other).empty());
   EXPECT_TRUE(m.ReadIndexList(0).empty());
   EXPECT_TRUE(m.ReadIndexList(99).empty());
-  EXPECT_THROW(m.ReadIndexList(truncated), EReadError);
+  bool complete = true;
+  EXPECT_EQ(ReadIndexList(g.d.doc.Containers[truncated], &complete), (IFace{1, 2}))
+      << "what the body holds of its count";
+  EXPECT_FALSE(complete);
 }
 
 TEST(ReadGeometry, StreamNamesComeFromTheLoadedFile) {

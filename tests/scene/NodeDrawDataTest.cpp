@@ -111,6 +111,43 @@ TEST(NodeDrawData, FaceSourcesFollowTextureAndSkinning) {
   EXPECT_FALSE(UsesSkinning(m)) << "the first bone must be there";
 }
 
+// What scene building left out of a node's drawing is not sent: an array of a bit, and with the
+// first texture's coordinates the texture itself.
+TEST(NodeDrawData, FaceSourcesLeaveOutWhatTheNodeLeavesOut) {
+  TMesh m(nullptr);
+  m.Vertices = {{0, 0, 0}};
+  m.Normals = {{0, 0, 1}};
+  m.Colors = {{1, 2, 3, 255}};
+  m.TexCoords1 = {{0, 0}};
+  m.TexCoords2 = {{1, 1}};
+  m.Attr.Texture = 5;
+  m.Attr.MultiTexture = true;
+  struct Case {
+    std::uint8_t leftOut;
+    bool normals, colours;
+    const ATCoord *unit0, *unit1;
+  };
+  const Case cases[] = {
+      {0, true, true, &m.TexCoords1, &m.TexCoords2},
+      {kLeftOutNormals, false, true, &m.TexCoords1, &m.TexCoords2},
+      {kLeftOutColors, true, false, &m.TexCoords1, &m.TexCoords2},
+      {kLeftOutTexCoords, true, true, nullptr, nullptr},
+      {kLeftOutTexCoords2, true, true, &m.TexCoords1, &m.TexCoords1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.leftOut));
+    m.LeftOut = c.leftOut;
+    const TFaceSources s = ChooseFaceSources(m);
+    EXPECT_EQ(s.Normals != nullptr, c.normals);
+    EXPECT_EQ(s.ByteColors != nullptr, c.colours);
+    EXPECT_EQ(s.TexCoords0, c.unit0);
+    EXPECT_EQ(s.TexCoords1, c.unit1);
+  }
+  m.Faces = {{0, 0, 0, 0}};
+  m.LeftOut = kLeftOutFaces;
+  EXPECT_FALSE(DrawsFaces(m));
+}
+
 bool FacesFit(const TMesh& n) {
   return FacesFitSources(FaceDrawData(n.Faces).Corners, ChooseFaceSources(n));
 }

@@ -10,10 +10,12 @@
 #include "animation/AnimationState.h"
 #include "document/Format.h"
 #include "exchange/ImageBodies.h"
+#include "scene/GeometryDamage.h"
 #include "scene/MeshDump.h"
 #include "scene/NodeDrawData.h"
 #include "scene/SceneBodies.h"
 #include "scenebuild/BuildMesh.h"
+#include "schema/SchemaWalk.h"
 #include "support/SceneFixture.h"
 
 namespace dravik {
@@ -24,6 +26,7 @@ using namespace test;
 // The per-vertex sets a quad is given besides its points, each holding that many entries; none,
 // no such set. The second coordinates come from a set of their own.
 struct QuadArrays {
+  std::size_t vertices = 4;  // the quad's four points, cut or followed by unused ones
   std::optional<std::size_t> normals = std::nullopt;
   std::optional<std::size_t> colours = std::nullopt;
   std::optional<std::size_t> texCoords = std::nullopt;
@@ -53,8 +56,9 @@ struct SceneDoc : SceneFixture {
   // A triangle set of two faces over four points, with its coordinate and index sets and the
   // other sets asked for.
   TContainer* Quad(const QuadArrays& a = {}) {
-    TContainer* coords =
-        Add(XTypes::XCoord3fSet, PointSet({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
+    AVer points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    points.resize(a.vertices, TVec3{5, 5, 5});
+    TContainer* coords = Add(XTypes::XCoord3fSet, PointSet(points));
     TContainer* faces = Add(XTypes::XIndexSet, IndexSet({0, 1, 2, 2, 1, 3}));
     TriangleSetRefs refs;
     refs.faces = faces->Id;
@@ -670,89 +674,127 @@ TContainer* ArrayShape(SceneDoc& s, const std::string& name, const QuadArrays& a
   return s.Add(XTypes::XShape, Header(), name, {shader, s.Quad(arrays)});
 }
 
-// The drawing reads a node's normals, colours and texture coordinates at the faces' indices, which
-// the readers keep below the vertex count; a node with an array the drawing reads that holds
-// fewer entries is left out with a message naming its container, and the drawing never meets it.
-TEST(BuildMesh, ANodeWhoseArraysDoNotCoverItsVerticesIsRefused) {
+// The drawing reads a node's arrays at the indices its faces name, the quad's faces 0 to 3. An
+// array the drawing reads that holds fewer entries than that is left out of the node's drawing,
+// with one message naming the node's container; faces naming a vertex the node lacks leave its
+// geometry undrawn. Arrays are judged by what the faces use, not by the vertex count.
+TEST(BuildMesh, WhatDoesNotFitTheFacesIsLeftOutOfTheDrawing) {
   using enum Texturing;
   struct Case {
     const char* what;
     QuadArrays arrays;
     Texturing texturing;
-    const char* refusal;  // what the message says of the arrays; "" when the shape builds
+    std::uint8_t leftOut;
+    const char* message;  // after the shape's caption; "" when nothing is left out
   };
   const Case cases[] = {
       {"no texture coordinates on a textured shape",
        {.texCoords = 0},
        One,
-       "0 texture coordinates for 4 vertices"},
+       kLeftOutTexCoords,
+       "is drawn without its texture coordinates: its faces use 4 vertices, and it has 0 texture "
+       "coordinates"},
       {"too few texture coordinates on a textured shape",
        {.texCoords = 3},
        One,
-       "3 texture coordinates for 4 vertices"},
-      {"too few normals", {.normals = 2}, None, "2 normals for 4 vertices"},
-      {"too few colours", {.colours = 2}, None, "2 colours for 4 vertices"},
+       kLeftOutTexCoords,
+       "is drawn without its texture coordinates: its faces use 4 vertices, and it has 3 texture "
+       "coordinates"},
+      {"too few normals",
+       {.normals = 2},
+       None,
+       kLeftOutNormals,
+       "is drawn without its normals: its faces use 4 vertices, and it has 2 normals"},
+      {"too few colours",
+       {.colours = 2},
+       None,
+       kLeftOutColors,
+       "is drawn without its colours: its faces use 4 vertices, and it has 2 colours"},
       {"too few coordinates for the second texture",
        {.texCoords = 4, .secondTexCoords = 2},
        Two,
-       "2 texture coordinates of the second texture for 4 vertices"},
+       kLeftOutTexCoords2,
+       "is drawn without its texture coordinates of the second texture: its faces use 4 vertices, "
+       "and it has 2 texture coordinates of the second texture"},
+      {"two arrays in one message",
+       {.normals = 1, .colours = 4, .texCoords = 0},
+       One,
+       kLeftOutNormals | kLeftOutTexCoords,
+       "is drawn without its normals and texture coordinates: its faces use 4 vertices, and it has "
+       "1 normals and 0 texture coordinates"},
+      {"faces past the vertices",
+       {.vertices = 3, .normals = 4, .texCoords = 4},
+       One,
+       kLeftOutFaces,
+       "is not shown: its faces use 4 vertices, but it has 3"},
+      {"an unused vertex after those the faces use",
+       {.vertices = 5, .normals = 4, .colours = 4, .texCoords = 4},
+       One,
+       0,
+       ""},
       {"every array for every vertex",
        {.normals = 4, .colours = 4, .texCoords = 4, .secondTexCoords = 4},
        Two,
+       0,
        ""},
       {"empty sets the drawing passes over: unlit, uncoloured, untextured",
        {.normals = 0, .colours = 0, .texCoords = 0},
        None,
+       0,
        ""},
-      {"coordinates of an untextured shape are not drawn", {.texCoords = 1}, None, ""},
+      {"coordinates of an untextured shape are not drawn", {.texCoords = 1}, None, 0, ""},
       {"a second set without a second texture is not drawn",
        {.texCoords = 4, .secondTexCoords = 2},
        One,
+       0,
        ""},
-      {"entries past the vertices are never read", {.normals = 6, .texCoords = 5}, One, ""},
+      {"entries past the vertices are never read", {.normals = 6, .texCoords = 5}, One, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SceneDoc s;
     TContainer* shape = ArrayShape(s, "box", c.arrays, c.texturing);
     s.Build(shape);
-    if (*c.refusal) {
-      EXPECT_EQ(s.Mesh(), nullptr);
-      EXPECT_FALSE(s.result.HasScene);
-      EXPECT_EQ(s.host.refusals,
-                std::vector<std::string>{
-                    Format("XShape [%d] \"box\" is not shown: it has %s", {shape->Id, c.refusal})});
-    } else {
-      ASSERT_TRUE(s.Mesh());
-      EXPECT_EQ(s.host.refusals, std::vector<std::string>{});
-      const TMesh& m = *s.Mesh();
+    ASSERT_TRUE(s.Mesh()) << "the node stays in the tree";
+    const TMesh& m = *s.Mesh();
+    EXPECT_EQ(m.LeftOut, c.leftOut);
+    if (*c.message)
+      EXPECT_EQ(s.host.damage,
+                std::vector<std::string>{Format("XShape [%d] \"box\" %s", {shape->Id, c.message})});
+    else EXPECT_EQ(s.host.damage, std::vector<std::string>{});
+    EXPECT_EQ(DrawsFaces(m), !(c.leftOut & kLeftOutFaces));
+    if (DrawsFaces(m)) {
       EXPECT_TRUE(FacesFitSources(FaceDrawData(m.Faces).Corners, ChooseFaceSources(m)));
+      EXPECT_EQ(ChooseFaceSources(m).TexCoords0 == nullptr,
+                c.texturing == None || (c.leftOut & kLeftOutTexCoords) != 0)
+          << "a node drawn without its texture coordinates is drawn untextured";
     }
   }
 }
 
-// The shapes beside a refused one are built and drawn; so is what was built before a reader's
+// The shapes beside a damaged one are built and drawn; so is what was built before a reader's
 // error ended the build. A set selected alone is named by itself.
-TEST(BuildMesh, ARefusedNodeCostsOnlyItself) {
-  const QuadArrays noCoords{.texCoords = 0};
+TEST(BuildMesh, ADamagedNodeCostsOnlyItself) {
+  const QuadArrays pastTheVertices{.vertices = 2};
   {
     SceneDoc s;
-    TContainer* broken = ArrayShape(s, "broken", noCoords, Texturing::One);
+    TContainer* broken = ArrayShape(s, "broken", pastTheVertices, Texturing::One);
     TContainer* model = s.Group(
         "model", {nullptr, ArrayShape(s, "before", {}), broken, ArrayShape(s, "after", {})});
     s.Build(model);
     ASSERT_TRUE(s.Mesh());
     ASSERT_EQ(s.Mesh()->Children.size(), 3u);
-    EXPECT_EQ(s.Mesh()->Children[0]->Name, "before");
-    EXPECT_EQ(s.Mesh()->Children[1], nullptr);
+    EXPECT_EQ(s.Mesh()->Children[0]->LeftOut, 0);
+    EXPECT_EQ(s.Mesh()->Children[1]->LeftOut, kLeftOutFaces);
+    EXPECT_EQ(s.Mesh()->Children[2]->LeftOut, 0);
     EXPECT_EQ(s.Mesh()->Children[2]->Name, "after");
-    ASSERT_EQ(s.host.refusals.size(), 1u);
-    EXPECT_TRUE(s.host.refusals[0].starts_with(Format("XShape [%d] \"broken\" ", {broken->Id})))
-        << s.host.refusals[0];
+    ASSERT_EQ(s.host.damage.size(), 1u);
+    EXPECT_TRUE(s.host.damage[0].starts_with(Format("XShape [%d] \"broken\" ", {broken->Id})))
+        << s.host.damage[0];
   }
   {
     SceneDoc s;
-    TContainer* broken = ArrayShape(s, "broken", noCoords, Texturing::One);
+    TContainer* broken = ArrayShape(s, "broken", pastTheVertices, Texturing::One);
     TContainer* shortBody = s.Shape("last", {s.Add(XTypes::XAlphaTest, Body({1, 0}))});
     TContainer* model = s.Group("model", {nullptr, ArrayShape(s, "good", {}), broken, shortBody});
     s.host.selected = model;
@@ -760,18 +802,73 @@ TEST(BuildMesh, ARefusedNodeCostsOnlyItself) {
     EXPECT_EQ(r.ErrorClass, "EReadError");
     ASSERT_TRUE(s.Mesh());
     EXPECT_EQ(s.Mesh()->Children[0]->Name, "good");
-    EXPECT_EQ(s.Mesh()->Children[1], nullptr);
-    EXPECT_EQ(s.host.refusals.size(), 1u);
+    EXPECT_EQ(s.Mesh()->Children[1]->LeftOut, kLeftOutFaces);
+    EXPECT_EQ(s.host.damage.size(), 1u);
   }
   {
     SceneDoc s;
     TContainer* quad = s.Quad({.normals = 3});
     s.Build(quad);
-    EXPECT_EQ(s.Mesh(), nullptr);
-    EXPECT_EQ(s.host.refusals,
-              std::vector<std::string>{Format(
-                  "XIndexedTriangleSet [%d] \"quad\" is not shown: it has 3 normals for 4 vertices",
-                  {quad->Id})});
+    ASSERT_TRUE(s.Mesh());
+    EXPECT_EQ(s.host.damage,
+              std::vector<std::string>{
+                  Format("XIndexedTriangleSet [%d] \"quad\" is drawn without its normals: its "
+                         "faces use 4 vertices, and it has 3 normals",
+                         {quad->Id})});
+  }
+}
+
+// A geometry container whose body ends before its count gives what it holds and is named once a
+// build, however many shapes share it; the faces survive a damaged set of normals, colours or
+// texture coordinates, and each shape says what it is drawn without.
+TEST(BuildMesh, DamagedBodiesAreReportedOnceAndWhatTheyHoldIsShown) {
+  enum Set { Coords, Indices, Normals, TexCoords };
+  struct Case {
+    const char* what;
+    Set set;
+    std::size_t keep;  // bytes of the set's body kept
+    std::size_t faces, vertices;
+    std::uint8_t leftOut;
+    const char* damage;     // the set's message after its name
+    const char* shapeSays;  // each shape's message after its caption; "" for none
+  };
+  // Bodies: 3 header bytes and a one-byte count, then 8 bytes a pair, 12 a point, 2 an index.
+  const Case cases[] = {
+      {"the last pair of texture coordinates cut by a byte", TexCoords, 3 + 1 + 31, 2, 4,
+       kLeftOutTexCoords, "ends after 3 of its 4 texture coordinates",
+       "is drawn without its texture coordinates: its faces use 4 vertices, and it has 3 texture "
+       "coordinates"},
+      {"normals without their count", Normals, 3, 2, 4, 0, "ends before its count of normals", ""},
+      {"normals cut to one", Normals, 3 + 1 + 12, 2, 4, kLeftOutNormals,
+       "ends after 1 of its 4 normals",
+       "is drawn without its normals: its faces use 4 vertices, and it has 1 normals"},
+      {"the last vertex cut", Coords, 3 + 1 + 36 + 5, 2, 3, kLeftOutFaces,
+       "ends after 3 of its 4 vertices", "is not shown: its faces use 4 vertices, but it has 3"},
+      {"the second face cut", Indices, 3 + 1 + 10, 1, 4, 0, "ends after 5 of its 6 indices", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneDoc s;
+    TContainer* image = s.Add(XTypes::XImage, RgbImage(), "rgb");
+    TContainer* quad = s.Quad({.normals = 4, .texCoords = 4});
+    TContainer* shader = s.Add(XTypes::XSimpleShader, Header(), "shader", {s.Map(image)});
+    TContainer* first = s.Add(XTypes::XShape, Header(), "first", {shader, quad});
+    TContainer* second = s.Add(XTypes::XShape, Header(), "second", {shader, quad});
+    TContainer* model = s.Group("model", {nullptr, first, second});
+    // The quad's sets were added in the order coordinates, indices, normals, texture coordinates.
+    TContainer* damaged = s.d.doc.Containers[quad->Id - 4 + c.set];
+    damaged->SetEnd(c.keep);
+    s.Build(model);
+    ASSERT_TRUE(s.Mesh());
+    std::vector<std::string> expected{DamagedContainerName(*damaged) + " " + c.damage};
+    for (TContainer* shape : {first, second}) {
+      const TMesh& m = *s.Mesh()->Children[shape == first ? 0 : 1];
+      EXPECT_EQ(m.Faces.size(), c.faces);
+      EXPECT_EQ(m.Vertices.size(), c.vertices);
+      EXPECT_EQ(m.LeftOut, c.leftOut);
+      if (*c.shapeSays) expected.push_back(ContainerCaption(*shape) + " " + c.shapeSays);
+    }
+    EXPECT_EQ(s.host.damage, expected);
   }
 }
 

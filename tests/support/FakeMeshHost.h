@@ -25,7 +25,7 @@ struct FakeMeshHost : IMeshHost {
   TViewCamera camera;
   bool showUV = false;
   bool refillClipBox = true;
-  std::vector<std::string> refusals;
+  std::vector<std::string> damage;
 
   bool HasClassTree() const override { return classTree; }
   const TContainer* SelectedContainer() const override { return selected; }
@@ -40,7 +40,7 @@ struct FakeMeshHost : IMeshHost {
   TViewCamera& Camera() override { return camera; }
   bool ShowUVTicked() const override { return showUV; }
   bool RefillClipBox() const override { return refillClipBox; }
-  void NodeRefused(const std::string& message) override { refusals.push_back(message); }
+  void ReportDamage(const std::string& message) override { damage.push_back(message); }
 };
 
 }  // namespace dravik::test

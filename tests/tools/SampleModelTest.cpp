@@ -12,6 +12,7 @@
 
 #include "animation/AnimationState.h"
 #include "document/ZypRemap.h"
+#include "scene/GeometryDamage.h"
 #include "scene/ZypMeshLib.h"
 #include "scenebuild/BuildMesh.h"
 #include "schema/ClipLibraryLayout.h"
@@ -76,6 +77,7 @@ TEST_F(SampleModel, LoadsAndWalksCleanlyReachingEveryContainer) {
     Load(e);
     EXPECT_TRUE(links_.messages.empty());
     EXPECT_EQ(CheckDocumentConsistency(*doc_), "");
+    EXPECT_EQ(FindGeometryDamage(*doc_), std::vector<std::string>{});
     EXPECT_TRUE(tree_.Errors.empty()) << DumpClassTree(tree_);
     EXPECT_EQ(visits_.VisitedCount, static_cast<std::int32_t>(doc_->Header.ContainerCount()))
         << "a container no page can reach";

@@ -299,7 +299,7 @@ bool TMeshDraw::Draw(TMesh& n, int pass, const TFrame& f, std::size_t entry,
     }
     if (pass == kPassOpaque && f.inputs.ShowDummyDown && !f.inputs.AnimEditDown && n.Kind == "GR")
       DrawNodeLabel(gl, f.font, DummyIcon, n.Name, TVec3D{}, false);
-    const bool drawn = n.Faces.empty() || n.Vertices.empty() || DrawFaces(n, p, texOffset, f);
+    const bool drawn = !DrawsFaces(n) || DrawFaces(n, p, texOffset, f);
     gl.glPopAttrib();
     if (!drawn) return false;
   }
@@ -382,8 +382,10 @@ bool TMeshDraw::DrawFaces(TMesh& n, const TNodePose* pose, const std::array<floa
     sources.Positions = pose && pose->Skin >= 0
                             ? &f.pose.Skins[static_cast<std::size_t>(pose->Skin)].Positions
                             : &n.Vertices;
-  // Without a second texture unit only the first texture is drawn.
-  const bool multi = a.Texture != 0 && a.MultiTexture && f.multitexture;
+  // A node whose texture coordinates scene building left out is drawn untextured. Without a
+  // second texture unit only the first texture is drawn.
+  const bool textured = sources.TexCoords0 != nullptr;
+  const bool multi = textured && a.MultiTexture && f.multitexture;
   if (!multi) sources.TexCoords1 = nullptr;
   // Every corner is checked before anything is sent: a face naming a corner the arrays do not
   // hold ends all node drawing. The list sent is the one checked, however old.
@@ -395,7 +397,7 @@ bool TMeshDraw::DrawFaces(TMesh& n, const TNodePose* pose, const std::array<floa
   const std::vector<std::uint16_t>& indices = faces.Indices;
 
   if (!sources.Normals) gl.glDisable(GL_LIGHTING);
-  if (a.Texture != 0) {
+  if (textured) {
     gl.glEnable(GL_TEXTURE_2D);
     if (multi) {
       SetupCombiner(gl);

@@ -30,8 +30,8 @@ struct TQBBuilds;
 struct TMeshDrawState {
   // A node's faces named a corner its arrays do not hold. From then on no node is drawn (the
   // grid, the sites, the manipulator and the corner axes still are) until another document is
-  // opened. Scene building leaves out the nodes whose arrays do not fit, so only arrays changed
-  // after the build get here.
+  // opened. Scene building leaves out of the drawing what does not fit a node's faces
+  // (TMesh::LeftOut), so only arrays changed after the build get here.
   bool DrawFailed = false;
   // The texture of the last textured node drawn in this frame; nodes drawn in a row with the
   // same texture add their texture offsets up.

@@ -13,11 +13,15 @@
 #include "app/dialogs/CompareTree.h"
 #include "app/pages/HexViewPage.h"
 #include "app/pages/ImageViewPage.h"
+#include "document/UiLinks.h"
 #include "models/ModelCommands.h"
 
 namespace dravik {
 
 namespace {
+
+// What a command on the shown model says when nothing is selected to work on.
+constexpr const char* kNothingSelected = "Select the model to exchange in the class tree first";
 
 const std::vector<TFileFilter>& Zyp3DFilter() {
   static const std::vector<TFileFilter> filter = {{"Zyp 3D Model (*.zyp3d)", "*.zyp3d"}};
@@ -110,8 +114,21 @@ TCompareTree* TModelExchange::CompareDialog() {
   return ownCompareTree_;
 }
 
+TContainer* TModelExchange::SelectedContainer() const {
+  const TClassNode* node = form_.SelectedNode();
+  return node ? node->AsContainer() : nullptr;
+}
+
+const TMesh* TModelExchange::ModelToExport() {
+  if (const TMesh* root = form_.Pages().ShownModel()) return root;
+  const TContainer* selected = SelectedContainer();
+  form_.ShowMessage(selected ? NoModelToExport(*selected) : std::string(kNothingSelected),
+                    kCaptionError);
+  return nullptr;
+}
+
 void TModelExchange::ExportZyp3DClick() {
-  const TMesh* root = form_.Pages().ShownModel();
+  const TMesh* root = ModelToExport();
   if (!root) return;
   QString name = ToQString(Zyp3DExportBaseName(*root));
   TFormZyp::SanitizeFileName(name);
@@ -125,9 +142,11 @@ void TModelExchange::ExportZyp3DClick() {
 }
 
 void TModelExchange::ImportZyp3DClick() {
-  const TClassNode* node = form_.SelectedNode();
-  TContainer* selected = node ? node->AsContainer() : nullptr;
-  if (!selected) return;
+  TContainer* selected = SelectedContainer();
+  if (!selected) {
+    form_.ShowMessage(kNothingSelected, kCaptionError);
+    return;
+  }
   int filter = 1;
   const QString file = form_.Dialogs().OpenFile(&form_, Zyp3DFilter(), filter, QString());
   if (file.isEmpty()) return;
@@ -160,7 +179,7 @@ void TModelExchange::ImportZyp3DClick() {
 }
 
 void TModelExchange::Export3dsClick() {
-  const TMesh* root = form_.Pages().ShownModel();
+  const TMesh* root = ModelToExport();
   if (!root) return;
   QString name = ToQString(Export3dsBaseName(*root));
   TFormZyp::SanitizeFileName(name);
@@ -173,13 +192,22 @@ void TModelExchange::Export3dsClick() {
 }
 
 void TModelExchange::Import3dsClick() {
-  const TMesh* root = form_.Pages().ShownModel();
-  if (!root) return;
+  // The shown model's container; a selected shape whose model could not be shown at all can still
+  // take a mesh that repairs it.
+  TZyp& doc = form_.Doc();
+  TContainer* target = SelectedContainer();
+  if (const TMesh* root = form_.Pages().ShownModel())
+    if (root->Index > 0 && root->Index < doc.Containers.Count())
+      target = doc.Containers[root->Index];
+  if (!target) {
+    form_.ShowMessage(kNothingSelected, kCaptionError);
+    return;
+  }
   int filter = 1;
   const QString file = form_.Dialogs().OpenFile(&form_, Model3dsFilter(), filter, QString());
   if (file.isEmpty()) return;
-  TZyp& doc = form_.Doc();
-  const TWriteBack written = Import3ds(doc, *root, EncodeFileName(file), AskThrough(form_), form_);
+  const TWriteBack written =
+      Import3ds(doc, *target, EncodeFileName(file), AskThrough(form_), form_);
   if (!written.Done()) return;
   // The scene is built again from the written bodies, so the view shows what was imported.
   form_.RefreshKeepingView(false);

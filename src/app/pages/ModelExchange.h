@@ -1,7 +1,8 @@
 // The model exchange of the 3D page: the shown model out to a Zyp3D or a 3DS file, and such a file
 // back into the containers behind it. The model library does the work and reports refusals to the
 // window; the handlers show the dialogs, hand over the chosen names and then show what the
-// write-back rewrote.
+// write-back rewrote. A command that cannot run says so, naming the container, and never ends
+// without a word.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,10 @@ class TModelExchange : public QObject {
   TCompareTree* CompareDialog();
 
  private:
+  TContainer* SelectedContainer() const;
+  // The shown root node; none, after saying so by name, when the selection shows no model.
+  const TMesh* ModelToExport();
+
   TFormZyp& form_;
   TCompareTree* ownCompareTree_ = nullptr;
 };

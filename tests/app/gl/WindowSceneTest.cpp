@@ -1,7 +1,8 @@
 // The window's 3D view on a real GL context (Mesa's software renderer on a virtual X display)
-// showing the scene of a selection: the sample's textured crate, a shape whose stored arrays do
-// not fit its vertices left out without stopping the drawing, a drawing failure reported at every
-// later selection until another document is opened, and textures that go with their document.
+// showing the scene of a selection: the sample's textured crate, a shape drawn without the arrays
+// too short for its faces, a damaged crate repaired through "Import 3DS", a drawing failure
+// reported at every later selection until another document is opened, and textures that go with
+// their document.
 #include "../AppTestSupport.h"
 
 #include <QPushButton>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "animation/AnimEditor.h"
 #include "animation/AnimKeys.h"
@@ -16,6 +18,8 @@
 #include "app/pages/AnimEditorPage.h"
 #include "app/pages/View3DPage.h"
 #include "app/widgets/OpenGLBox.h"
+#include "models/File3ds.h"
+#include "support/CubeModel.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -59,23 +63,41 @@ struct ShownSample : Sample {
 
 QString Describe(QRgb p) { return QString("%1 %2 %3").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)); }
 
-// The sample as an edited export can leave it: the crate's set of texture coordinates stored
-// empty, and the small crate, which shares the crate's geometry, without a shader, so that it is
-// drawn untextured from the same arrays.
-QString WriteBadCrateFile(const TempDir& dir) {
+// The sample with a change made to its document, saved under another name; empty when the sample
+// is not as the change expects.
+QString WriteChangedSample(const TempDir& dir, const char* name,
+                           const std::function<bool(TZyp&)>& change) {
   TZyp doc;
   FakeUiLinks ui;
   std::string caption;
   if (!doc.LoadZypFileName(dir.File("demo.zyp"), Edition::Q3D, caption, false, ui)) return {};
+  if (!change(doc)) return {};
+  return QString::fromStdString(doc.SaveToFile(dir.File(name)));
+}
+
+// The sample as an edited export can leave it: the crate's set of texture coordinates stored
+// empty, and the small crate, which shares the crate's geometry, without a shader, so that it is
+// drawn untextured from the same arrays.
+bool EmptyTexCoords(TZyp& doc) {
   TContainer* texCoords = doc.Containers[25];
   TContainer* smallCrate = doc.Containers[11];
-  if (texCoords->Type != XTypes::XTexCoord2fSet || smallCrate->Type != XTypes::XShape) return {};
+  if (texCoords->Type != XTypes::XTexCoord2fSet || smallCrate->Type != XTypes::XShape) return false;
   texCoords->SetArray({}, 0, 8);
   // The shape's 4 leading bytes, then its shader's Id.
   std::uint8_t& shader = smallCrate->MutableBytes()[TContainer::Body() + 4];
-  if (shader != 12) return {};
+  if (shader != 12) return false;
   shader = 0;
-  return QString::fromStdString(doc.SaveToFile(dir.File("bad crate.zyp")));
+  return true;
+}
+
+// The crate's coordinates cut to 20 of the 24 points its faces use.
+bool CutCoordinates(TZyp& doc) {
+  TContainer* coords = doc.Containers[22];
+  if (coords->Type != XTypes::XCoord3fSet) return false;
+  const Bytes kept(coords->Bytes().begin() + TContainer::Body() + 1,
+                   coords->Bytes().begin() + TContainer::Body() + 1 + 20 * 12);
+  coords->SetArray(kept, 20, 12);
+  return true;
 }
 
 // The crate's wood: brown, blue well below red.
@@ -170,31 +192,106 @@ class WindowSceneTest : public QObject {
              qPrintable(Describe(centre)));
   }
 
-  // The crate without texture coordinates is refused once, with its container named; the view
-  // goes on drawing, and the small crate of the same geometry, untextured, is drawn.
-  void aShapeWhoseArraysDoNotFitIsLeftOut() {
+  // The crate without texture coordinates is drawn untextured, said once with its container
+  // named; the small crate of the same geometry, untextured anyway, is drawn without a word.
+  void aShapeWhoseArraysDoNotFitIsDrawnWithoutThem() {
     ShownSample s;
     QVERIFY(s.Up());
-    const QString bad = WriteBadCrateFile(s.dir);
+    const QString bad = WriteChangedSample(s.dir, "bad crate.zyp", EmptyTexCoords);
     QVERIFY(!bad.isEmpty());
     s.w->OpenDocument(bad);
     s.w.dialogs->messages.clear();
     s.Show("XShape [10]");
     QCOMPARE(s.w.dialogs->Texts(),
-             QStringList{"XShape [10] \"Crate\" is not shown: it has 0 texture coordinates for "
-                         "24 vertices"});
+             QStringList{"XShape [10] \"Crate\" is drawn without its texture coordinates: its "
+                         "faces use 24 vertices, and it has 0 texture coordinates"});
     QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Error"));
-    QVERIFY(!s.Root());
-    s.CentrePixel();
+    QVERIFY(s.Root());
+    QRgb centre = s.CentrePixel();
+    QVERIFY2(ShowsModel(centre) && !ShowsWood(centre), qPrintable(Describe(centre)));
     QVERIFY(!s.view->Meshes().State().DrawFailed);
 
     s.w.dialogs->messages.clear();
     s.Show("XShape [11]");
     QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
     QVERIFY(s.Root());
-    const QRgb centre = s.CentrePixel();
+    centre = s.CentrePixel();
     QVERIFY2(ShowsModel(centre), qPrintable(Describe(centre)));
     QVERIFY(!s.view->Meshes().State().DrawFailed);
+  }
+
+  // A damaged crate is shown with what can be shown and stays in reach of the exchange buttons: a
+  // 3DS file without texture coordinates, imported through "Import 3DS", repairs it, and the
+  // repaired crate is drawn whole, without a message, and goes out through "Export 3DS".
+  void aDamagedCrateIsRepairedThroughImport3ds() {
+    struct Case {
+      const char* file;
+      bool (*change)(TZyp&);
+      const char* says;  // the selection's message, after the crate's caption
+      bool drawn;        // some of the damaged crate is drawn
+    };
+    const Case cases[] = {
+        {"no coordinates.zyp", EmptyTexCoords,
+         " is drawn without its texture coordinates: its faces use 24 vertices, and it has 0 "
+         "texture coordinates",
+         true},
+        {"cut vertices.zyp", CutCoordinates,
+         " is not shown: its faces use 24 vertices, but it has 20", false},
+    };
+    for (const Case& c : cases) {
+      ShownSample s;
+      QVERIFY(s.Up());
+      const QString damaged = WriteChangedSample(s.dir, c.file, c.change);
+      QVERIFY(!damaged.isEmpty());
+      s.w->OpenDocument(damaged);
+      s.w.dialogs->messages.clear();
+      s.Show("XShape [10]");
+      QCOMPARE(s.w.dialogs->Texts(),
+               QStringList{QStringLiteral("XShape [10] \"Crate\"") + QString::fromLatin1(c.says)});
+      QVERIFY(s.Root());
+      QCOMPARE(s.ModelShare() > 0.05, c.drawn);
+      QVERIFY(!s.view->Meshes().State().DrawFailed);
+      auto* import = s.w.Control<QPushButton>("Import3DS");
+      auto* exportButton = s.w.Control<QPushButton>("Export3DS");
+      QVERIFY(import->isEnabled() && exportButton->isEnabled());
+
+      // A crate whose faces lack vertices cannot go out; the refusal names it.
+      s.w.dialogs->messages.clear();
+      const QString before = QString::fromStdString(s.dir.File("before.3ds"));
+      s.w.dialogs->saveAnswer = before;
+      QTest::mouseClick(exportButton, Qt::LeftButton);
+      if (!c.drawn) {
+        QCOMPARE(s.w.dialogs->Texts().size(), 1);
+        QVERIFY2(s.w.dialogs->Texts()[0].contains(
+                     "a face of \"Crate\" names vertex 22, but it has 20 vertices"),
+                 qPrintable(s.w.dialogs->Texts()[0]));
+        QVERIFY(!QFile::exists(before));
+      }
+
+      const std::string cube = s.dir.File("cube.3ds");
+      WriteFileBytes(cube, UntexturedCube3ds());
+      s.w.dialogs->messages.clear();
+      s.w.dialogs->openAnswer = QString::fromStdString(cube);
+      QTest::mouseClick(import, Qt::LeftButton);
+      QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+      // A zero pair for each of the cube's vertices, so that the textured crate draws them.
+      ByteReader coords = s.w->Doc().Containers[25]->Reader(TContainer::Body());
+      QCOMPARE(ReadVarInt(coords), 8);
+      QVERIFY(s.Root());
+      QCOMPARE(s.Root()->LeftOut, std::uint8_t{0});
+      QVERIFY2(s.ModelShare() > 0.1, qPrintable(QString::number(s.ModelShare())));
+      QVERIFY(!s.view->Meshes().State().DrawFailed);
+
+      const std::string out = s.dir.File("crate.3ds");
+      s.w.dialogs->saveAnswer = QString::fromStdString(out);
+      QTest::mouseClick(exportButton, Qt::LeftButton);
+      QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+      TMesh read(nullptr);
+      Read3ds(read, test::ReadFileBytes(out));
+      QCOMPARE(read.Vertices.size(), std::size_t{8});
+      QCOMPARE(read.Faces.size(), std::size_t{12});
+      QCOMPARE(read.TexCoords1.size(), std::size_t{8});
+    }
   }
 
   // A failed drawing stops the drawing of its document only: the next document opened is drawn,

@@ -1,0 +1,139 @@
+// The check of an opened document for damaged geometry (FindGeometryDamage), which runs on every
+// open: on files of about 100 MB of meshes as an exporter writes them, large ones (most of the
+// bytes index lists, every index read) and small ones (a quarter of a million containers, each
+// set's references followed), each against a warm read of the same file into a fresh buffer, the
+// least any open does. Medians of several rounds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BenchFiles.h"
+#include "ModelDocs.h"
+#include "document/FileBytes.h"
+#include "scene/GeometryDamage.h"
+
+using namespace dravik;
+using namespace dravik::bench;
+
+namespace {
+
+constexpr int kRounds = 9;
+// The check costs at most this many warm reads of the file. It follows every geometry set to its
+// index list and vertices and reads the head of every geometry body, scattered through the file,
+// where the read copies the file in one stream. Twice the read is a few percent of the window's
+// open of such a file (the load, then the type and class trees); the load alone is printed beside.
+constexpr double kTarget = 2.0;
+
+// Meshes as an exporter writes them: a triangle set over its own index, coordinate, normal and
+// texture-coordinate sets, its faces naming every vertex.
+void WriteMeshFile(const std::string& path, std::uint32_t meshes, std::uint32_t vertices) {
+  const std::uint32_t triangles = 2 * vertices;
+  ModelWriter w({"", "mesh"});
+  const auto reserve = [&](XTypes type) {
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t m = 0; m < meshes; ++m) ids.push_back(w.Reserve(type));
+    return ids;
+  };
+  const auto sets = reserve(XTypes::XIndexedTriangleSet);
+  const auto indices = reserve(XTypes::XIndexSet);
+  const auto coords = reserve(XTypes::XCoord3fSet);
+  const auto normals = reserve(XTypes::XNormal3fSet);
+  const auto texCoords = reserve(XTypes::XTexCoord2fSet);
+  TRandom rnd(0x44414D41ull);
+  for (std::size_t m = 0; m < meshes; ++m) {
+    auto body = Body();
+    ByteWriter sw(body);
+    sw.VarInt(indices[m]).I32(0).I32(static_cast<std::int32_t>(triangles));
+    sw.VarInt(coords[m]).VarInt(normals[m]).VarInt(0).VarInt(texCoords[m]).VarInt(0);
+    for (float f : {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f}) sw.F32(f);
+    sw.I32(0);
+    w.Fill(sets[m], std::move(body));
+
+    body = Body();
+    ByteWriter iw(body);
+    iw.VarInt(3 * triangles);
+    for (std::uint32_t i = 0; i < 3 * triangles; ++i)
+      iw.U16(static_cast<std::uint16_t>(i < vertices ? i : rnd.Between(0, vertices - 1)));
+    w.Fill(indices[m], std::move(body));
+
+    for (const auto* ids : {&coords, &normals}) {
+      body = Body();
+      ByteWriter pw(body);
+      pw.VarInt(vertices);
+      for (std::uint32_t i = 0; i < 3 * vertices; ++i) pw.F32(rnd.Real(-1.0f, 1.0f));
+      w.Fill((*ids)[m], std::move(body));
+    }
+    body = Body();
+    ByteWriter tw(body);
+    tw.VarInt(vertices);
+    for (std::uint32_t i = 0; i < 2 * vertices; ++i) tw.F32(rnd.Real(0.0f, 1.0f));
+    w.Fill(texCoords[m], std::move(body));
+  }
+  w.Finish(sets.front()).SaveToFile(path);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <typename F>
+double MedianSeconds(F&& run) {
+  std::vector<double> times;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    times.push_back(took.count());
+  }
+  return Median(times);
+}
+
+// Times the check on a file against a warm read of it; false when the target is missed.
+bool Measure(const std::string& what, const std::string& path) {
+  TZyp doc;
+  std::string caption;
+  TUiLinks quiet;
+  if (!doc.LoadZypFileName(path, Edition::Q3D, caption, false, quiet)) {
+    std::printf("geometry_damage_bench: %s did not load\n", what.c_str());
+    std::exit(1);
+  }
+  ReadFileBytes(path);  // the page cache holds the file from here on
+  std::size_t bytes = 0;
+  const double read = MedianSeconds([&] { bytes = ReadFileBytes(path).size(); });
+  std::size_t messages = 0;
+  const double check = MedianSeconds([&] { messages = FindGeometryDamage(doc).size(); });
+  if (messages != 0) {
+    std::printf("geometry_damage_bench: the check found damage in %s\n", what.c_str());
+    std::exit(1);
+  }
+  // The load the check follows in every open, for scale.
+  const double load = MedianSeconds([&] {
+    TZyp again;
+    again.LoadZypFileName(path, Edition::Q3D, caption, false, quiet);
+  });
+  const double ratio = check / read;
+  const bool met = ratio <= kTarget;
+  std::printf(
+      "%s (%.1f MB, %d containers): check %.1f ms, warm read %.1f ms: %.2fx the read "
+      "(target <= %.2fx) %s; the load %.1f ms\n",
+      what.c_str(), static_cast<double>(bytes) / 1e6, doc.Containers.Count() - 1, check * 1e3,
+      read * 1e3, ratio, kTarget, met ? "met" : "MISSED", load * 1e3);
+  return met;
+}
+
+}  // namespace
+
+int main() {
+  TTempFolder folder("geometry-damage-bench");
+  const std::string large = (folder.Path() / "large.zyp").string();
+  const std::string small = (folder.Path() / "small.zyp").string();
+  WriteMeshFile(large, 2300, 1024);  // about 44 KB a mesh
+  WriteMeshFile(small, 52000, 40);   // about 2 KB a mesh
+  bool met = Measure("2,300 meshes of 1,024 vertices", large);
+  met = Measure("52,000 meshes of 40 vertices", small) && met;
+  return met ? 0 : 1;
+}
