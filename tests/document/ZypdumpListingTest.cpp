@@ -111,7 +111,7 @@ TEST(ZypdumpListing, WalkErrorsNameTheFile) {
   int status = -1;
   const std::string errors =
       RunCommand(std::string(ZYPDUMP) + " --tree " + name + " 2>&1 >/dev/null", &status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   const std::string first =
       "Error \"EReadError\" in AddClassTree() on XTransform [2] \nIn \"walk.zyp\": read of ";
   EXPECT_EQ(errors.substr(0, first.size()), first) << errors;
