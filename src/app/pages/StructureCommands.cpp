@@ -283,9 +283,12 @@ void TStructureCommands::Changevalue1Click() {
   for (const StringRow& row : strings.Model()->Rows())
     form->StringLines << ToQString(row.first) + u'=' + ToQString(row.second);
   form->EditedValue = value;
+  form->Dialogs = &form_.Dialogs();
+  // An Apply that leaves every byte as it was changes nothing.
   bool applied = false;
-  if (form->FormShow()) applied = form->exec() == QDialog::Accepted;
+  if (form->FormShow()) applied = form->exec() == QDialog::Accepted && form->Written;
   form->EditedValue.reset();
+  form->Dialogs = nullptr;
   if (!form->LastError.isEmpty())
     form_.Message(form->LastError, QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 
