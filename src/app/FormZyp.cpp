@@ -15,11 +15,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
+#include <QPersistentModelIndex>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -132,7 +134,29 @@ void TFormZyp::ConnectHandlers() {
   connect(TypeTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { TypeTreeChange(current); });
   connect(ClassTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { ClassTreeChange(classModel_->Node(current)); });
+          [this](const QModelIndex& current, const QModelIndex& previous) {
+            TClassNode* node = classModel_->Node(current);
+            const QPersistentModelIndex kept(current);
+            const std::vector<std::size_t> rows = RowPath(node);
+            if (!MayShowNode(node)) {
+              // The user stays on the row whose bytes the hex editor holds.
+              const QSignalBlocker quiet(ClassTree->selectionModel());
+              ClassTree->selectionModel()->setCurrentIndex(previous,
+                                                           QItemSelectionModel::ClearAndSelect);
+              return;
+            }
+            if (!kept.isValid()) {
+              // Writing the typed bytes built the tree again, which chose its first row: the row
+              // the user chose is chosen anew, and shown.
+              TClassNode* again = AtRowPath(rows);
+              if (!again) return;
+              const QModelIndex at = classModel_->IndexOf(again);
+              if (ClassTree->currentIndex() == at) ClassTreeChange(again);
+              else SelectClassNode(at);
+              return;
+            }
+            ClassTreeChange(node);
+          });
   connect(ClassTree, &QTreeView::doubleClicked, this, [this] { ClassTreeDblClick(); });
   connect(ClassTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     structureCommands_->ShowMenu(ClassTree->viewport()->mapToGlobal(at));
@@ -474,7 +498,7 @@ void TFormZyp::WMDropFiles(const QStringList& files) {
 bool TFormZyp::HasUnsavedChanges() const {
   if (!doc_) return false;
   return unsavedEdits_ || stringTablePage_->StringsDirty || doc_->QBBuilds.Changed ||
-         pages_->AnimEditorChanged();
+         pages_->AnimEditorChanged() || hexViewPage_->HasTypedBytes();
 }
 
 void TFormZyp::DocumentChanged() {
@@ -490,11 +514,13 @@ bool TFormZyp::MayLeaveDocument(const QString& next) {
                      : QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, next);
   switch (dialogs_->AskSaveChanges(this, text, QString::fromLatin1(kCaptionWarning))) {
     case TSaveChoice::Save:
-      // The editor's clips go into the document as closing the editor writes them.
-      return pages_->CloseAnimEditor(true) && SaveDocument();
+      // The editor's clips go into the document as closing the editor writes them, and the bytes
+      // typed into the hex editor as "Rewrite Hex" does.
+      return pages_->CloseAnimEditor(true) && hexViewPage_->WriteTypedBytes() && SaveDocument();
     case TSaveChoice::Discard: {
       const bool editorChanged = pages_->AnimEditorChanged();
       pages_->CloseAnimEditor(false);
+      hexViewPage_->DiscardTypedBytes();
       // The model shows the document's clips again, should the document stay after all.
       if (editorChanged) ShowSceneAgain();
       return true;
@@ -755,7 +781,8 @@ void TFormZyp::FindTextClick() {
 
 void TFormZyp::TabSheet3Show() {
   if (TClassNode* node = SelectedNode())
-    if (TContainer* c = node->AsContainer()) hexViewPage_->ShowHexDump(*c);
+    if (TContainer* c = node->AsContainer())
+      if (hexViewPage_->MayShowContainer(*c)) hexViewPage_->ShowHexDump(*c);
 }
 
 }  // namespace dravik

@@ -164,6 +164,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
 
   // ---- Node-selection dispatch ----
   void ClassTreeChange(TClassNode* node);
+  // Whether the dispatch may show a node: with the hex view in front and bytes typed into it for
+  // another container, the user is asked first whether to write them. False to stay.
+  bool MayShowNode(TClassNode* node);
 
   // ---- The scene shown (FormZypDispatch.cpp) ----
   // Frees the scene and disables what needs one: the 3D page's scene commands, the clip box and
@@ -267,6 +270,12 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // The document is now the file `path` as it is on disk.
   void RememberDocumentFile(const QString& path, std::optional<TFileIdentity> identity);
 
+  // A node's place as rows from the tree's top, and the node at such a place (the deepest one on
+  // the way that exists; null for none): what stays the same when the tree is built again from
+  // unchanged references.
+  std::vector<std::size_t> RowPath(const TClassNode* node) const;
+  TClassNode* AtRowPath(const std::vector<std::size_t>& rows);
+
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
   void ReportUnreached(const TWalkVisits& visits);
@@ -274,6 +283,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void Timer1Timer();
   void TabSheet3Show();
   // Parts of the dispatch.
+  // The node the dispatch shows for a selected one: an entry node shows what it holds.
+  TClassNode* DispatchedNode(TClassNode* node) const;
   void ResetForSelection();
   void DispatchContainer(TClassNode* node, TContainer* container);
   // Builds and shows a container's scene (the dispatch's steps from the build on); `frame` fits
