@@ -182,6 +182,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // what the user sees: the selection stays on the same container's node, the rows the user had
   // expanded stay expanded, and the scene is built again (FormZypRebuild.cpp).
   void RefreshKeepingView(bool refillStrings);
+  // After the string table was written into the document: the trees show the new names, keeping
+  // the selection and the expanded rows, and the pages keep what they show (the scene with its
+  // clip and cameras; a sound is not played again).
+  void RefreshNames();
 
   // ---- The pages ----
   // The page in front (kPage3D ... kPageLanguage), and bringing one to the front.
@@ -275,6 +279,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // unchanged references.
   std::vector<std::size_t> RowPath(const TClassNode* node) const;
   TClassNode* AtRowPath(const std::vector<std::size_t>& rows);
+
+  // RefreshKeepingView, building the scene again or not.
+  void RefreshKeeping(bool refillStrings, bool showSceneAgain);
 
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();

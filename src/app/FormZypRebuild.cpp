@@ -1,7 +1,7 @@
 // The rebuild of an edited container's class-tree nodes in place, after "Change value", the array
 // commands, an image import and the write-back of the building sites; and the full refresh that
-// keeps the selection and the expanded rows, after the imports that rewrite the shown model and
-// after a string-table edit.
+// keeps the selection and the expanded rows, after the imports that rewrite the shown model and,
+// without building the scene again, after a string-table edit.
 #include <algorithm>
 #include <unordered_set>
 
@@ -116,7 +116,11 @@ TClassNode* TFormZyp::AtRowPath(const std::vector<std::size_t>& rows) {
   return n == &classTree_.Root ? nullptr : n;
 }
 
-void TFormZyp::RefreshKeepingView(bool refillStrings) {
+void TFormZyp::RefreshKeepingView(bool refillStrings) { RefreshKeeping(refillStrings, true); }
+
+void TFormZyp::RefreshNames() { RefreshKeeping(false, false); }
+
+void TFormZyp::RefreshKeeping(bool refillStrings, bool showSceneAgain) {
   TClassNode& root = classTree_.Root;
   std::vector<std::vector<std::size_t>> expanded;
   {
@@ -154,7 +158,7 @@ void TFormZyp::RefreshKeepingView(bool refillStrings) {
       SelectClassNode(at);
     }
   }
-  ShowSceneAgain();
+  if (showSceneAgain) ShowSceneAgain();
 }
 
 }  // namespace dravik

@@ -149,8 +149,9 @@ void TStringTablePage::StringsTableSetEditText() { StringsDirty = true; }
 void TStringTablePage::StringsTableSelectCell() {
   if (StringsDirty) {
     ApplyPendingStrings();
-    // The names the trees show may have changed; the user stays where they were in the class tree.
-    form_.RefreshKeepingView(false);
+    // The names the trees show may have changed; the user stays where they were in the class tree,
+    // and the pages keep what they show.
+    form_.RefreshNames();
   }
   StringsDirty = false;
 }
