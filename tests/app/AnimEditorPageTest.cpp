@@ -258,6 +258,7 @@ class AnimEditorPageTest : public QObject {
     QVERIFY(timer->isActive());
     QVERIFY(!e.Panel()->CanSlide());
     QVERIFY(e.Control<QWidget>("AnimBox")->isEnabled());
+    QVERIFY(e.Control<QWidget>("AnimButton")->isEnabled());
     QVERIFY(importZyp3D->isEnabled());
     QVERIFY(!import3DS->isEnabled());  // as before: the graph set is no shape
   }
@@ -272,7 +273,7 @@ class AnimEditorPageTest : public QObject {
     const QString demo = QString::fromStdString(e.s.dir.File("demo.zyp"));
     e.s.w.dialogs->openAnswer = demo;
     auto* box = e.Control<QComboBox>("AnimBox");
-    const char* clipCommands[] = {"AnimButton", "EditAnim", "ImportAnim", "ExportAnim"};
+    const char* clipCommands[] = {"EditAnim", "ImportAnim", "ExportAnim"};
     // Ctrl+O, which works with the editor open too, or the "Open Zyp" button.
     const auto open = [&](bool byKey) {
       if (byKey) QTest::keyClick(e.s.w.form.get(), Qt::Key_O, Qt::ControlModifier);
@@ -285,6 +286,7 @@ class AnimEditorPageTest : public QObject {
       QCOMPARE(e.Control<QLabel>("LabelTime")->text(), QStringLiteral("0.00 sec"));
       QVERIFY(e.Panel()->isHidden());
       for (const char* name : clipCommands) QVERIFY2(!e.Control<QWidget>(name)->isEnabled(), name);
+      QVERIFY(e.Control<QWidget>("AnimButton")->isEnabled());  // as at start-up
       for (const char* name : {"Export3DS", "Import3DS", "ExportZyp3D", "ImportZyp3D"})
         QVERIFY2(!e.Control<QWidget>(name)->isEnabled(), name);
     };
