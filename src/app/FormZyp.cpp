@@ -391,6 +391,8 @@ void TFormZyp::OpenDocument(const QString& path) {
   FreeScene();
 
   ClassTree->setEnabled(true);
+  // The text of a node of the document that is gone goes with its tree.
+  FStatusPanel0->clear();
   hexViewPage_->ForgetContainer();
   DocumentPath = path;
   DocumentComplete = complete;

@@ -372,6 +372,29 @@ class OpenSaveTest : public QObject {
     QCOMPARE(w->ClassNodes().Errors.size(), std::size_t{6});
   }
 
+  // The status bar's text of a node goes with the tree of its document; a file refused unread
+  // leaves the document, and the text, as they were.
+  void anotherOpenClearsTheNodesStatusText() {
+    TempDir dir;
+    Window w;
+    w->OpenDocument(WriteFile(dir, "a.zyp", SmallFile()));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w->ClassTreeView()->expandAll();
+    const QModelIndex shape = w->ClassModel()->IndexOf(w.Node("XShape [2]"));
+    QTest::mouseClick(w->ClassTreeView()->viewport(), Qt::LeftButton, {},
+                      w->ClassTreeView()->visualRect(shape).center());
+    QCOMPARE(w->StatusText(0), QStringLiteral("XShape [2]"));
+    w.dialogs->openAnswer = WriteFile(dir, "photo.zyp", HostileFiles()[0].bytes);
+    QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w->StatusText(0), QStringLiteral("XShape [2]"));
+    w.dialogs->openAnswer = WriteFile(dir, "b.zyp", OtherFile());
+    QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w->windowTitle(), Title("b.zyp"));
+    QCOMPARE(w->StatusText(0), QString());
+    QCOMPARE(w->StatusText(1), QStringLiteral("Strings: (3)"));
+  }
+
   // A load that stops early shows what it made, never nodes of the document before it, and
   // refuses to save it.
   void partialLoadRefreshesAndRefusesToSave() {
