@@ -250,6 +250,8 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
 // ---- UiLinks -------------------------------------------------------------------------------------
 
 void TFormZyp::Message(const QString& text, const QString& caption, TMessageIcon icon) {
+  // Every box under the error caption shows the same icon, whoever raised it.
+  if (caption == QLatin1String(kCaptionError)) icon = TMessageIcon::Error;
   if (report_) report_->Add(text, caption, icon);
   else dialogs_->Message(this, text, caption, icon);
 }

@@ -212,6 +212,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // ---- UiLinks ----
   // Shows a message box over the window: where the window and its pages report to the user.
   // While a command gathers its messages (TGathering), the message joins the command's one box.
+  // A message under the error caption gets the error icon.
   void Message(const QString& text, const QString& caption, TMessageIcon icon);
   // The hidden label under the edition buttons, which the image commands fill with the image's
   // facts.

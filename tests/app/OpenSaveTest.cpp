@@ -323,6 +323,7 @@ class OpenSaveTest : public QObject {
       QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
       QCOMPARE(w.dialogs->messages[0].text, QString::fromLatin1(h.message));
       QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+      QCOMPARE(w.dialogs->messages[0].icon, TMessageIcon::Error);
       QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [good.zyp]"));
       QCOMPARE(w.Tree(), tree);
     }
@@ -366,7 +367,7 @@ class OpenSaveTest : public QObject {
                                        "Not have link 1 containers: XIndexSet [8], "})
                               .join("\n\n"));
     QCOMPARE(box.caption, QStringLiteral("Error"));
-    QCOMPARE(box.icon, TMessageIcon::Exclamation);
+    QCOMPARE(box.icon, TMessageIcon::Error);
     // The tree shows what each container gave before its error, as it did.
     QCOMPARE(w.Tree().count("      Tint = <r:255 g:0 b:0 a:255>"), 6);
     QCOMPARE(w->ClassNodes().Errors.size(), std::size_t{6});
@@ -393,6 +394,28 @@ class OpenSaveTest : public QObject {
     QCOMPARE(w->windowTitle(), Title("b.zyp"));
     QCOMPARE(w->StatusText(0), QString());
     QCOMPARE(w->StatusText(1), QStringLiteral("Strings: (3)"));
+  }
+
+  // The sample read as another edition: the material both crates share fails on each path to it,
+  // and its error is listed once, in a box with the error icon.
+  void aSharedContainerReadWronglyIsReportedOnce() {
+    TempDir dir;
+    QVERIFY(WriteSampleFile(dir.File("demo.zyp")));
+    Window w({QStringLiteral("dravik")}, false, true);
+    w->SelectEdition(Edition::QUT);
+    w->OpenDocument(QString::fromStdString(dir.File("demo.zyp")));
+    QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+    const auto& box = w.dialogs->messages[0];
+    const QString error = QStringLiteral(
+        "Error \"EReadError\" in AddClassTree() on %1 \nread of 4 bytes past the end at offset %2");
+    QCOMPARE(
+        box.text,
+        QStringList({"Opening \"demo.zyp\":", error.arg("XMaterial [13]", "87 of 90"),
+                     error.arg("XShape [10]", "32 of 35"), error.arg("XShape [11]", "32 of 35"),
+                     "The file was read as edition QUT; another edition may fit it."})
+            .join("\n\n"));
+    QVERIFY(box.details.isEmpty());
+    QCOMPARE(box.icon, TMessageIcon::Error);
   }
 
   // A load that stops early shows what it made, never nodes of the document before it, and
