@@ -453,7 +453,7 @@ bool TFormZyp::SaveDocument() {
     const std::string written = doc_->SaveToFile(target);
     setWindowTitle(ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(written)})));
     unsavedEdits_ = false;
-    RememberDocumentFile(QFile::decodeName(written.c_str()), FileIdentityOf(written));
+    RememberDocumentFile(DecodeFileName(written), FileIdentityOf(written));
     return true;
   } catch (const std::exception& e) {
     Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
@@ -464,10 +464,10 @@ bool TFormZyp::SaveDocument() {
 bool TFormZyp::ConfirmReplace(const std::string& target) {
   const std::optional<TFileIdentity> now = FileIdentityOf(target);
   if (!now) return true;  // a new file: nothing is replaced
-  const QString name = QFileInfo(QFile::decodeName(target.c_str())).fileName();
+  const QString name = QFileInfo(ShownFileName(DecodeFileName(target))).fileName();
   const QString caption = QString::fromLatin1(kCaptionWarning);
   // The document's own file, whether still the same file or one put in its place since.
-  const QString canonical = QFileInfo(QFile::decodeName(target.c_str())).canonicalFilePath();
+  const QString canonical = QFileInfo(DecodeFileName(target)).canonicalFilePath();
   const bool documentFile =
       documentIdentity_ &&
       (now->SameFile(*documentIdentity_) ||
@@ -512,7 +512,7 @@ void TFormZyp::DocumentChanged() {
 
 bool TFormZyp::MayLeaveDocument(const QString& next) {
   if (!HasUnsavedChanges()) return true;
-  const QString name = QFileInfo(documentFile_).fileName();
+  const QString name = QFileInfo(ShownFileName(documentFile_)).fileName();
   const QString text =
       name.isEmpty() ? QStringLiteral("Save the changes to the document before %1?").arg(next)
                      : QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, next);
@@ -545,8 +545,14 @@ void TFormZyp::dragEnterEvent(QDragEnterEvent* event) {
 
 void TFormZyp::dropEvent(QDropEvent* event) {
   QStringList files;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (!url.isLocalFile()) continue;
+    // By the bytes of the path, which the URL keeps as they are where they are not UTF-8.
+    if (url.host().isEmpty())
+      files << DecodeFileName(
+          QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    else files << url.toLocalFile();
+  }
   event->acceptProposedAction();
   WMDropFiles(files);
 }
