@@ -501,7 +501,7 @@ void TFormZyp::WMDropFiles(const QStringList& files) {
 
 bool TFormZyp::HasUnsavedChanges() const {
   if (!doc_) return false;
-  return unsavedEdits_ || stringTablePage_->StringsDirty || doc_->QBBuilds.Changed ||
+  return unsavedEdits_ || stringTablePage_->HasPendingStrings() || doc_->QBBuilds.Changed ||
          pages_->AnimEditorChanged() || hexViewPage_->HasTypedBytes();
 }
 

@@ -55,7 +55,8 @@ std::string EncodeFileName(const QString& path) {
     const char16_t c = path.at(i).unicode();
     if (IsKeptByte(c)) {
       out += static_cast<char>(c - kKeptByte);
-    } else if (QChar::isHighSurrogate(c) && i + 1 < path.size() && path.at(i + 1).isLowSurrogate()) {
+    } else if (QChar::isHighSurrogate(c) && i + 1 < path.size() &&
+               path.at(i + 1).isLowSurrogate()) {
       PutUtf8(out, QChar::surrogateToUcs4(c, path.at(i + 1).unicode()));
       ++i;
     } else if (QChar::isSurrogate(c)) {

@@ -514,6 +514,28 @@ class HexViewTest : public QObject {
     QVERIFY(o.w.Control<QTableView>("StringsTable")->findChild<QLineEdit*>());
   }
 
+  // A string edited and edited back before the move to another row changes nothing: no refresh,
+  // nothing unsaved, Save off.
+  void aStringEditedBackChangesNothing() {
+    Opened o;
+    o.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(o.w.form.get()));
+    o.w->SetCurrentPage(kPageHex);
+    auto* table = o.w.Control<QTableView>("StringsTable");
+    o.MoveToCell(0);
+    o.EditString(0, QStringLiteral("uno"));
+    QVERIFY(o.w->HasUnsavedChanges());
+    o.EditString(0, QStringLiteral("one"));
+    QVERIFY(o.w->StringTablePage().StringsDirty);
+    QVERIFY(!o.w->HasUnsavedChanges());
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->currentIndex().row(), 1);
+    QVERIFY(!o.w->StringTablePage().StringsDirty);
+    QVERIFY(!o.w->HasUnsavedChanges());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
+  }
+
   // A string edited in the table and applied by moving to another row, as a user does it: the
   // class tree keeps its selection on the deep node and the rows open above it, and the table
   // stays scrolled where it was, its Key column in sight.

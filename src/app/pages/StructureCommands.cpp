@@ -274,8 +274,7 @@ void TStructureCommands::Changevalue1Click() {
   // String-table edits still waiting go in first: the string page offers the table's texts, and a
   // text the value appends must not be dropped by older rows applied after it.
   TStringTablePage& strings = form_.StringTablePage();
-  const bool stringsApplied = textKind && strings.StringsDirty;
-  if (stringsApplied) strings.ApplyPendingStrings();
+  const bool stringsApplied = textKind && strings.ApplyPendingStrings();
 
   TChgValForm* form = ValueForm();
   form->Doc = &form_.Doc();
