@@ -119,8 +119,15 @@ bool TAnimClips::MatchesContainer() const {
   if (stored.LibraryName != LibraryName || stored.Clips.size() != Clips.size()) return false;
   for (std::size_t i = 0; i < Clips.size(); ++i) {
     const TAnimClip& a = *Clips[i];
-    const TAnimClip& b = *stored.Clips[i];
-    if (a.Name != b.Name || a.Duration != b.Duration || a.Tracks != b.Tracks) return false;
+    TAnimClip& b = *stored.Clips[i];
+    if (a.Name != b.Name || a.Duration != b.Duration || a.Tracks.size() != b.Tracks.size())
+      return false;
+    for (std::size_t t = 0; t < a.Tracks.size(); ++t) {
+      if (a.Tracks[t] == b.Tracks[t]) continue;
+      // Showing a track's curve puts its keys in time order: that alone changes nothing.
+      TAnimClip::SortKeys(b.Tracks[t]);
+      if (a.Tracks[t] != b.Tracks[t]) return false;
+    }
   }
   return true;
 }

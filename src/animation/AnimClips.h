@@ -54,8 +54,9 @@ class TAnimClips {
   // The bound container while it is still in its document, else null.
   TContainer* Container() const;
   // The library holds what its container does: reading the container again would give the same
-  // clips (names, durations, tracks with their channels and flags, keys) and library name. False
-  // when the container is gone or its body cannot be read.
+  // clips (names, durations, tracks with their channels and flags, keys) and library name, a
+  // track's keys put in time order counting as the same. False when the container is gone or its
+  // body cannot be read.
   bool MatchesContainer() const;
 
   // Changes whenever Clear frees the clips (also through LoadFromContainer), so that whoever holds

@@ -307,9 +307,13 @@ TKeyEditContext TAnimEditor::EditContext() {
           panel_.Slider()};
 }
 
-void TAnimEditor::WriteBack() {
+bool TAnimEditor::WriteBack() {
+  // A refresh of the graph marks the library for writing; the document changes only where the
+  // clips differ from what its container holds.
+  if (animation_.Clips.MatchesContainer()) return false;
   animation_.Clips.SaveToContainer();
   host_.LibraryWritten();
+  return true;
 }
 
 // ---- Clip box, import, opening and closing ------------------------------------------------------
@@ -391,7 +395,7 @@ void TAnimEditor::CloseEditor() {
   if (!AnimDirty) return;
   UpdateGraph();
   const int index = ClipIndex(animation_.CurrentClip());
-  WriteBack();
+  if (!WriteBack()) return;
   host_.SetClipBox(animation_.Clips.Names, index);
   ChooseClip(index);
 }

@@ -279,8 +279,9 @@ class TAnimEditor {
   // The clip to edit: the current one, a deep copy of it, or a new empty clip of 1 s, the last
   // two named `name` and appended to the library. Returns the new clip's position, or -1.
   int OpenEditor(TEditChoice choice, const std::string& name);
-  // Leaves the editor; when anything changed, writes the library back into its container (its
-  // errors are thrown once the editor is closed) and shows the clip again.
+  // Leaves the editor; when its clips differ from those its container holds, writes the library
+  // back into the container (its errors are thrown once the editor is closed) and shows the clip
+  // again. Clips that were only looked at leave the document as it was.
   void CloseEditor();
   // The editor is open on clips that differ from those its library's container holds: closing it
   // would change the document. Clips whose container has left the document cannot reach it and
@@ -347,7 +348,8 @@ class TAnimEditor {
   // What the key edits of the clip work with: the scene, the selection, the base clip and the
   // slider's time.
   TKeyEditContext EditContext();
-  void WriteBack();
+  // Writes the library into its container when the clips differ from it; true when written.
+  bool WriteBack();
 
   TAnimationState& animation_;
   ITrackPanel& panel_;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/AppForms.h"
+#include "app/TextConvert.h"
 #include "document/Errors.h"
 
 namespace dravik {
@@ -18,6 +19,12 @@ void TApplication::CreateForms(const QStringList& arguments) {
 }
 
 void TApplication::DestroyForms() { forms_.reset(); }
+
+QStringList ProgramArguments(int argc, const char* const* argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << DecodeFileName(argv[i]);
+  return arguments;
+}
 
 std::string OutOfMemoryMessage() {
   return WithReason("Error \"EOutOfMemory\": the last command was stopped", "out of memory");

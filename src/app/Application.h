@@ -35,6 +35,10 @@ class TApplication : public QApplication {
   std::unique_ptr<TAppForms> forms_;
 };
 
+// The program's arguments, each by its bytes (DecodeFileName): a file name that is not valid UTF-8
+// still names its file.
+QStringList ProgramArguments(int argc, const char* const* argv);
+
 // "Error \"EOutOfMemory\"" and what was stopped, with the reason on a second line.
 std::string OutOfMemoryMessage();
 

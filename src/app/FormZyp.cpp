@@ -15,11 +15,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
+#include <QPersistentModelIndex>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -132,7 +134,29 @@ void TFormZyp::ConnectHandlers() {
   connect(TypeTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { TypeTreeChange(current); });
   connect(ClassTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { ClassTreeChange(classModel_->Node(current)); });
+          [this](const QModelIndex& current, const QModelIndex& previous) {
+            TClassNode* node = classModel_->Node(current);
+            const QPersistentModelIndex kept(current);
+            const std::vector<std::size_t> rows = RowPath(node);
+            if (!MayShowNode(node)) {
+              // The user stays on the row whose bytes the hex editor holds.
+              const QSignalBlocker quiet(ClassTree->selectionModel());
+              ClassTree->selectionModel()->setCurrentIndex(previous,
+                                                           QItemSelectionModel::ClearAndSelect);
+              return;
+            }
+            if (!kept.isValid()) {
+              // Writing the typed bytes built the tree again, which chose its first row: the row
+              // the user chose is chosen anew, and shown.
+              TClassNode* again = AtRowPath(rows);
+              if (!again) return;
+              const QModelIndex at = classModel_->IndexOf(again);
+              if (ClassTree->currentIndex() == at) ClassTreeChange(again);
+              else SelectClassNode(at);
+              return;
+            }
+            ClassTreeChange(node);
+          });
   connect(ClassTree, &QTreeView::doubleClicked, this, [this] { ClassTreeDblClick(); });
   connect(ClassTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     structureCommands_->ShowMenu(ClassTree->viewport()->mapToGlobal(at));
@@ -226,6 +250,8 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
 // ---- UiLinks -------------------------------------------------------------------------------------
 
 void TFormZyp::Message(const QString& text, const QString& caption, TMessageIcon icon) {
+  // Every box under the error caption shows the same icon, whoever raised it.
+  if (caption == QLatin1String(kCaptionError)) icon = TMessageIcon::Error;
   if (report_) report_->Add(text, caption, icon);
   else dialogs_->Message(this, text, caption, icon);
 }
@@ -367,6 +393,8 @@ void TFormZyp::OpenDocument(const QString& path) {
   FreeScene();
 
   ClassTree->setEnabled(true);
+  // The text of a node of the document that is gone goes with its tree.
+  FStatusPanel0->clear();
   hexViewPage_->ForgetContainer();
   DocumentPath = path;
   DocumentComplete = complete;
@@ -425,7 +453,7 @@ bool TFormZyp::SaveDocument() {
     const std::string written = doc_->SaveToFile(target);
     setWindowTitle(ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(written)})));
     unsavedEdits_ = false;
-    RememberDocumentFile(QFile::decodeName(written.c_str()), FileIdentityOf(written));
+    RememberDocumentFile(DecodeFileName(written), FileIdentityOf(written));
     return true;
   } catch (const std::exception& e) {
     Message(ToQString(e.what()), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
@@ -436,10 +464,10 @@ bool TFormZyp::SaveDocument() {
 bool TFormZyp::ConfirmReplace(const std::string& target) {
   const std::optional<TFileIdentity> now = FileIdentityOf(target);
   if (!now) return true;  // a new file: nothing is replaced
-  const QString name = QFileInfo(QFile::decodeName(target.c_str())).fileName();
+  const QString name = QFileInfo(ShownFileName(DecodeFileName(target))).fileName();
   const QString caption = QString::fromLatin1(kCaptionWarning);
   // The document's own file, whether still the same file or one put in its place since.
-  const QString canonical = QFileInfo(QFile::decodeName(target.c_str())).canonicalFilePath();
+  const QString canonical = QFileInfo(DecodeFileName(target)).canonicalFilePath();
   const bool documentFile =
       documentIdentity_ &&
       (now->SameFile(*documentIdentity_) ||
@@ -473,8 +501,8 @@ void TFormZyp::WMDropFiles(const QStringList& files) {
 
 bool TFormZyp::HasUnsavedChanges() const {
   if (!doc_) return false;
-  return unsavedEdits_ || stringTablePage_->StringsDirty || doc_->QBBuilds.Changed ||
-         pages_->AnimEditorChanged();
+  return unsavedEdits_ || stringTablePage_->HasPendingStrings() || doc_->QBBuilds.Changed ||
+         pages_->AnimEditorChanged() || hexViewPage_->HasTypedBytes();
 }
 
 void TFormZyp::DocumentChanged() {
@@ -484,17 +512,19 @@ void TFormZyp::DocumentChanged() {
 
 bool TFormZyp::MayLeaveDocument(const QString& next) {
   if (!HasUnsavedChanges()) return true;
-  const QString name = QFileInfo(documentFile_).fileName();
+  const QString name = QFileInfo(ShownFileName(documentFile_)).fileName();
   const QString text =
       name.isEmpty() ? QStringLiteral("Save the changes to the document before %1?").arg(next)
                      : QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, next);
   switch (dialogs_->AskSaveChanges(this, text, QString::fromLatin1(kCaptionWarning))) {
     case TSaveChoice::Save:
-      // The editor's clips go into the document as closing the editor writes them.
-      return pages_->CloseAnimEditor(true) && SaveDocument();
+      // The editor's clips go into the document as closing the editor writes them, and the bytes
+      // typed into the hex editor as "Rewrite Hex" does.
+      return pages_->CloseAnimEditor(true) && hexViewPage_->WriteTypedBytes() && SaveDocument();
     case TSaveChoice::Discard: {
       const bool editorChanged = pages_->AnimEditorChanged();
       pages_->CloseAnimEditor(false);
+      hexViewPage_->DiscardTypedBytes();
       // The model shows the document's clips again, should the document stay after all.
       if (editorChanged) ShowSceneAgain();
       return true;
@@ -515,8 +545,14 @@ void TFormZyp::dragEnterEvent(QDragEnterEvent* event) {
 
 void TFormZyp::dropEvent(QDropEvent* event) {
   QStringList files;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (!url.isLocalFile()) continue;
+    // By the bytes of the path, which the URL keeps as they are where they are not UTF-8.
+    if (url.host().isEmpty())
+      files << DecodeFileName(
+          QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    else files << url.toLocalFile();
+  }
   event->acceptProposedAction();
   WMDropFiles(files);
 }
@@ -755,7 +791,8 @@ void TFormZyp::FindTextClick() {
 
 void TFormZyp::TabSheet3Show() {
   if (TClassNode* node = SelectedNode())
-    if (TContainer* c = node->AsContainer()) hexViewPage_->ShowHexDump(*c);
+    if (TContainer* c = node->AsContainer())
+      if (hexViewPage_->MayShowContainer(*c)) hexViewPage_->ShowHexDump(*c);
 }
 
 }  // namespace dravik

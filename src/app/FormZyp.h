@@ -164,6 +164,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
 
   // ---- Node-selection dispatch ----
   void ClassTreeChange(TClassNode* node);
+  // Whether the dispatch may show a node: with the hex view in front and bytes typed into it for
+  // another container, the user is asked first whether to write them. False to stay.
+  bool MayShowNode(TClassNode* node);
 
   // ---- The scene shown (FormZypDispatch.cpp) ----
   // Frees the scene and disables what needs one: the 3D page's scene commands, the clip box and
@@ -179,6 +182,10 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // what the user sees: the selection stays on the same container's node, the rows the user had
   // expanded stay expanded, and the scene is built again (FormZypRebuild.cpp).
   void RefreshKeepingView(bool refillStrings);
+  // After the string table was written into the document: the trees show the new names, keeping
+  // the selection and the expanded rows, and the pages keep what they show (the scene with its
+  // clip and cameras; a sound is not played again).
+  void RefreshNames();
 
   // ---- The pages ----
   // The page in front (kPage3D ... kPageLanguage), and bringing one to the front.
@@ -205,6 +212,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // ---- UiLinks ----
   // Shows a message box over the window: where the window and its pages report to the user.
   // While a command gathers its messages (TGathering), the message joins the command's one box.
+  // A message under the error caption gets the error icon.
   void Message(const QString& text, const QString& caption, TMessageIcon icon);
   // The hidden label under the edition buttons, which the image commands fill with the image's
   // facts.
@@ -267,6 +275,15 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // The document is now the file `path` as it is on disk.
   void RememberDocumentFile(const QString& path, std::optional<TFileIdentity> identity);
 
+  // A node's place as rows from the tree's top, and the node at such a place (the deepest one on
+  // the way that exists; null for none): what stays the same when the tree is built again from
+  // unchanged references.
+  std::vector<std::size_t> RowPath(const TClassNode* node) const;
+  TClassNode* AtRowPath(const std::vector<std::size_t>& rows);
+
+  // RefreshKeepingView, building the scene again or not.
+  void RefreshKeeping(bool refillStrings, bool showSceneAgain);
+
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
   void ReportUnreached(const TWalkVisits& visits);
@@ -274,6 +291,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void Timer1Timer();
   void TabSheet3Show();
   // Parts of the dispatch.
+  // The node the dispatch shows for a selected one: an entry node shows what it holds.
+  TClassNode* DispatchedNode(TClassNode* node) const;
   void ResetForSelection();
   void DispatchContainer(TClassNode* node, TContainer* container);
   // Builds and shows a container's scene (the dispatch's steps from the build on); `frame` fits

@@ -1,5 +1,6 @@
 // The node-selection dispatch: what selecting a class-tree node shows, plays, frames and enables.
 #include <QLabel>
+#include <QPersistentModelIndex>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -47,26 +48,36 @@ void TFormZyp::ResetForSelection() {
   audioViewPage_->ResetForSelection();
 }
 
+TClassNode* TFormZyp::DispatchedNode(TClassNode* node) const {
+  // An entry node shows what it holds: a descriptor, or in edition QP any first child.
+  if (!node->AsContainer() && !node->Children().empty()) {
+    TClassNode* first = node->Children().front().get();
+    if (first->ImageIndex == kImgDescriptor || doc_->IsQP()) return first;
+  }
+  return node;
+}
+
+bool TFormZyp::MayShowNode(TClassNode* node) {
+  if (!node || ClassTree->isHidden() || PageControl1->currentIndex() != kPageHex) return true;
+  const TContainer* container = DispatchedNode(node)->AsContainer();
+  return !container || hexViewPage_->MayShowContainer(*container);
+}
+
 void TFormZyp::ClassTreeChange(TClassNode* node) {
   // The rebuild of the tree selects its first node while the tree is hidden: the pages keep
   // what they show until the user picks a node.
   if (!node || ClassTree->isHidden()) return;
+  // Writing bytes typed into the hex editor may build the tree again, taking the node with it.
+  const QPersistentModelIndex kept(classModel_->IndexOf(node));
+  if (!MayShowNode(node) || !kept.isValid()) return;
   // What showing the node reports (the scene's build above all) comes in one box.
   TGathering gathering(*this);
-  TContainer* container = node->AsContainer();
   ResetForSelection();
   if (PageControl1->currentIndex() != kPageHex)
     if (auto page = PageForImage(node->ImageIndex)) PageControl1->setCurrentIndex(*page);
 
-  // An entry node shows what it holds: a descriptor, or in edition QP any first child.
-  if (!container && !node->Children().empty()) {
-    TClassNode* first = node->Children().front().get();
-    if (first->ImageIndex == kImgDescriptor || doc_->IsQP()) {
-      node = first;
-      container = node->AsContainer();
-    }
-  }
-
+  node = DispatchedNode(node);
+  TContainer* container = node->AsContainer();
   if (!container) pages_->PlayNodePayload(*node);
   else DispatchContainer(node, container);
   FStatusPanel0->setText(ToQString(node->Caption()));

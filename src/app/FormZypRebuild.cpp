@@ -1,7 +1,7 @@
 // The rebuild of an edited container's class-tree nodes in place, after "Change value", the array
 // commands, an image import and the write-back of the building sites; and the full refresh that
-// keeps the selection and the expanded rows, after the imports that rewrite the shown model and
-// after a string-table edit.
+// keeps the selection and the expanded rows, after the imports that rewrite the shown model and,
+// without building the scene again, after a string-table edit.
 #include <algorithm>
 #include <unordered_set>
 
@@ -89,26 +89,6 @@ void TFormZyp::RebuildSubtreeInPlace(TContainer* container) {
 
 namespace {
 
-// A node's place as rows from the tree's root: what stays the same when the tree is built again
-// from unchanged references.
-std::vector<std::size_t> RowPath(const TClassNode* node, const TClassNode& root) {
-  std::vector<std::size_t> rows;
-  for (const TClassNode* n = node; n && n != &root; n = n->Parent) rows.push_back(n->Row());
-  std::reverse(rows.begin(), rows.end());
-  return rows;
-}
-
-// The node at a place, or the deepest one on the way that exists.
-TClassNode* AtRowPath(TClassNode& root, const std::vector<std::size_t>& rows) {
-  TClassNode* n = &root;
-  for (std::size_t row : rows) {
-    const TNodeChildren children = n->Children();
-    if (row >= children.size()) break;
-    n = children[row].get();
-  }
-  return n == &root ? nullptr : n;
-}
-
 // The container a node shows or lies under.
 const TContainer* OwningContainer(const TClassNode* node) {
   for (const TClassNode* n = node; n; n = n->Parent)
@@ -118,7 +98,29 @@ const TContainer* OwningContainer(const TClassNode* node) {
 
 }  // namespace
 
-void TFormZyp::RefreshKeepingView(bool refillStrings) {
+std::vector<std::size_t> TFormZyp::RowPath(const TClassNode* node) const {
+  std::vector<std::size_t> rows;
+  for (const TClassNode* n = node; n && n != &classTree_.Root; n = n->Parent)
+    rows.push_back(n->Row());
+  std::reverse(rows.begin(), rows.end());
+  return rows;
+}
+
+TClassNode* TFormZyp::AtRowPath(const std::vector<std::size_t>& rows) {
+  TClassNode* n = &classTree_.Root;
+  for (std::size_t row : rows) {
+    const TNodeChildren children = n->Children();
+    if (row >= children.size()) break;
+    n = children[row].get();
+  }
+  return n == &classTree_.Root ? nullptr : n;
+}
+
+void TFormZyp::RefreshKeepingView(bool refillStrings) { RefreshKeeping(refillStrings, true); }
+
+void TFormZyp::RefreshNames() { RefreshKeeping(false, false); }
+
+void TFormZyp::RefreshKeeping(bool refillStrings, bool showSceneAgain) {
   TClassNode& root = classTree_.Root;
   std::vector<std::vector<std::size_t>> expanded;
   {
@@ -131,22 +133,22 @@ void TFormZyp::RefreshKeepingView(bool refillStrings) {
       // next lays itself out. A row stays open below a closed one, to show again when that one is
       // opened.
       if (n->BuiltChildren().empty() && !n->IsDeferred()) continue;
-      if (ClassTree->isExpanded(classModel_->IndexOf(n))) expanded.push_back(RowPath(n, root));
+      if (ClassTree->isExpanded(classModel_->IndexOf(n))) expanded.push_back(RowPath(n));
       for (const auto& child : n->BuiltChildren()) stack.push_back(child.get());
     }
   }
   TClassNode* selected = SelectedNode();
-  const std::vector<std::size_t> selectedRows = RowPath(selected, root);
+  const std::vector<std::size_t> selectedRows = RowPath(selected);
   const TContainerRef selectedContainer(OwningContainer(selected));
 
   RefreshTrees(true, refillStrings);
 
   for (const auto& rows : expanded)
-    if (TClassNode* n = AtRowPath(root, rows); n && RowPath(n, root) == rows)
+    if (TClassNode* n = AtRowPath(rows); n && RowPath(n) == rows)
       ClassTree->expand(classModel_->IndexOf(n));
   if (const TContainer* container = selectedContainer.In(doc_->Containers)) {
     // The same place when it still lies in the same container, else that container's first node.
-    TClassNode* reselect = AtRowPath(root, selectedRows);
+    TClassNode* reselect = AtRowPath(selectedRows);
     QModelIndex at;
     if (reselect && OwningContainer(reselect) == container) at = classModel_->IndexOf(reselect);
     else at = FindContainerNode(container);
@@ -156,7 +158,7 @@ void TFormZyp::RefreshKeepingView(bool refillStrings) {
       SelectClassNode(at);
     }
   }
-  ShowSceneAgain();
+  if (showSceneAgain) ShowSceneAgain();
 }
 
 }  // namespace dravik

@@ -25,6 +25,8 @@ int Lines(const QString& text) { return static_cast<int>(text.count(u'\n')) + 1;
 }  // namespace
 
 void TMessageReport::Add(const QString& text, const QString& caption, TMessageIcon icon) {
+  if (texts_.contains(text)) return;
+  texts_.insert(text);
   messages_.push_back({text, caption, icon});
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include <QSet>
 #include <QString>
 
 #include "app/dialogs/FormDialogs.h"
@@ -30,6 +31,8 @@ class TMessageReport {
     TMessageIcon Icon = TMessageIcon::None;
   };
 
+  // A message already gathered is not added again: a container met along several paths gives the
+  // same error at each.
   void Add(const QString& text, const QString& caption, TMessageIcon icon);
   bool Empty() const { return messages_.empty(); }
   const std::vector<TMessage>& Messages() const { return messages_; }
@@ -46,6 +49,7 @@ class TMessageReport {
 
  private:
   std::vector<TMessage> messages_;
+  QSet<QString> texts_;  // of the messages gathered
   QString file_;
   QString note_;
 };

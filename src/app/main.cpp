@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
       forms->FormZyp().ShowMessage(text, dravik::kCaptionError);
     else std::fprintf(stderr, "%s\n", text.c_str());
   };
-  app.CreateForms(QApplication::arguments());
+  // Qt has taken its own options out of argv; a file name is passed on by its bytes.
+  app.CreateForms(dravik::ProgramArguments(argc, argv));
   const int result = QApplication::exec();
   app.DestroyForms();
   return result;

@@ -435,16 +435,43 @@ TEST(AnimEditor, CloneAndNewClipsAreWrittenBackOnClosing) {
   EXPECT_EQ(f.Stored()[2].Duration, 1.0f);
 }
 
-TEST(AnimEditor, EditingWritesBackOnlyOnceTheGraphWasRefreshed) {
-  EditorFixture f{WalkClip()};
+// Closing writes the library only where the clips differ from its container. The fixture's clips
+// are not in the container yet, so the first close after a look at them writes them; looking again,
+// even at a track whose stored keys the graph puts in time order, writes nothing; a key added does.
+TEST(AnimEditor, ClosingWritesOnlyClipsThatDifferFromTheContainer) {
+  TAnimClip walk = WalkClip();
+  std::swap(walk.Tracks[0].Keys[0], walk.Tracks[0].Keys[1]);  // stored out of time order
+  EditorFixture f{walk};
   f.editor.OpenEditor(TEditChoice::Edit, "");
   f.editor.CloseEditor();
   EXPECT_EQ(f.host.writes, 0);
-  // A click on a node in the tree refreshes the graph, which is enough.
   f.editor.OpenEditor(TEditChoice::Edit, "");
   f.Select(1, "hip");
   f.editor.CloseEditor();
   EXPECT_EQ(f.host.writes, 1);
+  const test::Bytes written(f.container->Bytes().begin(), f.container->Bytes().end());
+
+  // The container now holds the keys in time order; put them back as a file may store them.
+  f.clips.GetClip(0)->Tracks[0] = walk.Tracks[0];
+  f.clips.SaveToContainer();
+  const test::Bytes unsorted(f.container->Bytes().begin(), f.container->Bytes().end());
+  ASSERT_NE(unsorted, written);
+  f.editor.OpenEditor(TEditChoice::Edit, "");
+  f.Select(1, "hip");
+  f.Select(3, "X");
+  ExpectTimes(*f.Current()->FindTrack("hip", kPosX), {0, 0.5f});
+  f.editor.TreeDblClick();
+  f.editor.CloseEditor();
+  EXPECT_EQ(f.host.writes, 1);
+  EXPECT_EQ(test::Bytes(f.container->Bytes().begin(), f.container->Bytes().end()), unsorted);
+
+  f.editor.OpenEditor(TEditChoice::Edit, "");
+  f.Select(1, "hip");
+  f.Select(3, "X");
+  f.editor.DblClick(f.panel.At(K(0.25f, 2)).X, f.panel.At(K(0.25f, 2)).Y);
+  f.editor.CloseEditor();
+  EXPECT_EQ(f.host.writes, 2);
+  ExpectTimes(*f.Stored()[0].FindTrack("hip", kPosX), {0, 0.25f, 0.5f});
 }
 
 TEST(AnimEditor, GraphPictureMarksAndDoubleClick) {

@@ -258,6 +258,7 @@ class AnimEditorPageTest : public QObject {
     QVERIFY(timer->isActive());
     QVERIFY(!e.Panel()->CanSlide());
     QVERIFY(e.Control<QWidget>("AnimBox")->isEnabled());
+    QVERIFY(e.Control<QWidget>("AnimButton")->isEnabled());
     QVERIFY(importZyp3D->isEnabled());
     QVERIFY(!import3DS->isEnabled());  // as before: the graph set is no shape
   }
@@ -272,7 +273,7 @@ class AnimEditorPageTest : public QObject {
     const QString demo = QString::fromStdString(e.s.dir.File("demo.zyp"));
     e.s.w.dialogs->openAnswer = demo;
     auto* box = e.Control<QComboBox>("AnimBox");
-    const char* clipCommands[] = {"AnimButton", "EditAnim", "ImportAnim", "ExportAnim"};
+    const char* clipCommands[] = {"EditAnim", "ImportAnim", "ExportAnim"};
     // Ctrl+O, which works with the editor open too, or the "Open Zyp" button.
     const auto open = [&](bool byKey) {
       if (byKey) QTest::keyClick(e.s.w.form.get(), Qt::Key_O, Qt::ControlModifier);
@@ -285,6 +286,7 @@ class AnimEditorPageTest : public QObject {
       QCOMPARE(e.Control<QLabel>("LabelTime")->text(), QStringLiteral("0.00 sec"));
       QVERIFY(e.Panel()->isHidden());
       for (const char* name : clipCommands) QVERIFY2(!e.Control<QWidget>(name)->isEnabled(), name);
+      QVERIFY(e.Control<QWidget>("AnimButton")->isEnabled());  // as at start-up
       for (const char* name : {"Export3DS", "Import3DS", "ExportZyp3D", "ImportZyp3D"})
         QVERIFY2(!e.Control<QWidget>(name)->isEnabled(), name);
     };
@@ -312,6 +314,44 @@ class AnimEditorPageTest : public QObject {
     e.s.Show("XGraphSet [1]");
     QCOMPARE(box->count(), 2);
     for (const char* name : clipCommands) QVERIFY2(e.Control<QWidget>(name)->isEnabled(), name);
+  }
+
+  // Looking is no change: the editor opened, its tree clicked through down to a key, the slider
+  // dragged along the time ruler and the editor closed leave the library's bytes as they were;
+  // nothing counts as unsaved and the next open asks nothing.
+  void lookingThroughTheEditorChangesNothing() {
+    Editor e;
+    QVERIFY(e.s.made);
+    e.s.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.s.w.form.get()));
+    const TContainer* library = e.Clips().Container();
+    QVERIFY(library);
+    const Bytes before(library->Bytes().begin(), library->Bytes().end());
+
+    e.Press("EditAnim");
+    e.Click({"Spin", "Root"});
+    e.Click({"Spin", "Root", "Rotate", "Y"});
+    e.Click({"Spin", "Root", "Rotate", "Y", "2.00s = 6.28"});
+    TTrackPanel* panel = e.Panel();
+    const TGraphLayout l = panel->Layout();
+    const int y = (l.GraphTop + l.GraphBottom) / 2;
+    const int from = SliderX(l, panel->Slider());
+    Mouse(panel, QEvent::MouseMove, {from, y});
+    Mouse(panel, QEvent::MouseButtonPress, {from, y}, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseMove, {(l.GraphLeft + l.GraphRight) / 2, y}, Qt::LeftButton);
+    Mouse(panel, QEvent::MouseButtonRelease, {(l.GraphLeft + l.GraphRight) / 2, y});
+    QVERIFY(std::abs(panel->Slider() - 1.0f) < 0.1f);
+    e.DoubleClick({"Spin"});
+    QVERIFY(!e.s.w->HasUnsavedChanges());
+    e.Press("EditAnim");
+
+    QVERIFY(Bytes(library->Bytes().begin(), library->Bytes().end()) == before);
+    QVERIFY(!e.s.w->HasUnsavedChanges());
+    QVERIFY(!e.Control<QPushButton>("ButSaveZyp")->isEnabled());
+    e.s.w.dialogs->openAnswer = QString::fromStdString(e.s.dir.File("demo.zyp"));
+    QTest::keyClick(e.s.w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(e.s.w.dialogs->questions.empty());
+    QCOMPARE(e.s.w.dialogs->openCalls, 1);
   }
 
   // Leaving the document while the editor holds a changed clip asks first, even by Ctrl+O with the

@@ -3,6 +3,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -107,6 +110,24 @@ class FloatEditTest : public QObject {
     QCOMPARE(v, 1.25);
     QVERIFY(!ParseFloatText(QStringLiteral("1.25"), v));
     QCOMPARE(FloatText(1.25, 1), QStringLiteral("1,2"));
+  }
+
+  // What a refused number says it is: beyond a double's range either way, with its sign, in the
+  // user's separator; anything that is no number in form says nothing.
+  void numbersBeyondADouble() {
+    SeparatorGuard guard;
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, double> beyond[] = {
+        {"1e999", inf}, {" -2.5e400 ", -inf}, {"1e-999", 0.0}, {"0.0000001e-400", 0.0}};
+    for (const auto& [text, value] : beyond) {
+      const std::optional<double> v = NumberBeyondRange(QString::fromLatin1(text));
+      QVERIFY2(v && *v == value, text);
+    }
+    QVERIFY(std::signbit(NumberBeyondRange(QStringLiteral("-1e-999")).value_or(1)));
+    for (const char* none : {"1.5", "nan", "inf", "e999", "1e", "1.5.5e999", "1,5e999", ""})
+      QVERIFY2(!NumberBeyondRange(QString::fromLatin1(none)), none);
+    SetDecimalSeparator(',');
+    QCOMPARE(NumberBeyondRange(QStringLiteral("1,5e999")).value_or(0), inf);
   }
 
   void clampsShowsAndNotifies() {

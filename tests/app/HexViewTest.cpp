@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -20,6 +21,7 @@ using namespace dravik::test;
 Q_DECLARE_METATYPE(dravik::test::Bytes)
 Q_DECLARE_METATYPE(dravik::THexKey)
 Q_DECLARE_METATYPE(dravik::THexTyping)
+Q_DECLARE_METATYPE(dravik::TSaveChoice)
 
 namespace {
 
@@ -58,11 +60,42 @@ struct Opened {
     auto* model = w->StringTablePage().Model();
     model->setData(model->index(row, 1), text);
   }
+  // A click on a class-tree row, as a user makes it; the window is on screen.
+  void ClickRow(const QString& caption) {
+    TClassNode* node = w.Node(caption);
+    QVERIFY2(node, qPrintable(caption));
+    const QModelIndex index = w->ClassModel()->IndexOf(node);
+    w->ClassTreeView()->scrollTo(index);
+    QTest::mouseClick(w->ClassTreeView()->viewport(), Qt::LeftButton, {},
+                      w->ClassTreeView()->visualRect(index).center());
+  }
+  QString Selected() const {
+    return w->SelectedNode() ? QString::fromStdString(w->SelectedNode()->Caption()) : QString();
+  }
+  // Digits typed over the shape's first data byte, 01, as a user types them.
+  void TypeOverTheShape() {
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w->ClassTreeView()->expandAll();
+    ShowShape();
+    SelectHex(9, 0);
+    QTest::keyClicks(HexEdit(), QStringLiteral("ff"));
+    QCOMPARE(HexEdit()->toPlainText().left(15), QStringLiteral("00 00 00 ff 02 "));
+  }
   void MoveToCell(int row) {
     w.Control<QTableView>("StringsTable")
         ->setCurrentIndex(w->StringTablePage().Model()->index(row, 1));
   }
 };
+
+// The bytes of the shape as a file holds them.
+Bytes ShapeIn(const QString& file) {
+  TZyp doc;
+  std::string caption;
+  if (!doc.LoadZypFileName(file.toStdString(), Edition::Q3D, caption, false, test::QuietLinks()))
+    return {};
+  return Bytes(doc.Containers[2]->Bytes().begin(), doc.Containers[2]->Bytes().end());
+}
 
 }  // namespace
 
@@ -174,9 +207,9 @@ class HexViewTest : public QObject {
     QCOMPARE(p.ErrorAt, errorAt);
   }
 
-  // Ten data bytes show as 30 characters and a line break; rewriting them unchanged gives the
-  // same bytes, now owned by the container.
-  void rewriteWithoutChangesGivesTheSameBytes() {
+  // Ten data bytes show as 30 characters and a line break; rewriting them unchanged, or typed over
+  // with the digits they had, changes nothing: the body stays the one read, and saving stays off.
+  void rewriteWithoutChangesChangesNothing() {
     Opened o;
     o.ShowShape();
     QCOMPARE(o.HexEdit()->toPlainText(), QStringLiteral("00 00 00 01 02 03 04 05 06 ab \n"));
@@ -185,8 +218,15 @@ class HexViewTest : public QObject {
     o.w->HexViewPage().HexEditContextPopup();
     QVERIFY(o.w.Control<QAction>("WriteHex1")->isEnabled());
     o.w->HexViewPage().WriteHex1Click();
+    o.SelectHex(27, 0);
+    QTest::keyClicks(o.HexEdit(), QStringLiteral("AB"));
+    QVERIFY(!o.w->HasUnsavedChanges());
+    o.w->HexViewPage().WriteHex1Click();
+    QCOMPARE(o.HexEdit()->toPlainText(), QStringLiteral("00 00 00 01 02 03 04 05 06 ab \n"));
     QVERIFY(o.Of(o.Shape()) == before);
-    QVERIFY(o.Shape()->OwnsData());
+    QVERIFY(!o.Shape()->OwnsData());
+    QVERIFY(!o.w->HasUnsavedChanges());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
     QVERIFY(o.w.dialogs->messages.empty());
   }
 
@@ -228,6 +268,118 @@ class HexViewTest : public QObject {
     (shownRewritten ? o.Shape() : o.Root())->LoadFromStream(Bytes{0, 0, 0, 7});
     o.w->RefreshKeepingView(false);
     QCOMPARE(o.HexEdit()->toPlainText(), text);
+  }
+
+  // Bytes typed and not yet written are unsaved changes: leaving the document (another open,
+  // closing the window) asks first, and Save writes them into the container, then the file;
+  // Discard drops them, Cancel keeps them where they were typed.
+  void typedBytesAreAskedAboutBeforeLeaving_data() {
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<TSaveChoice>("answer");
+    for (bool close : {false, true}) {
+      const char* road = close ? "close" : "Ctrl+O";
+      QTest::newRow(qPrintable(QStringLiteral("%1, save").arg(road))) << close << TSaveChoice::Save;
+      QTest::newRow(qPrintable(QStringLiteral("%1, discard").arg(road)))
+          << close << TSaveChoice::Discard;
+      QTest::newRow(qPrintable(QStringLiteral("%1, cancel").arg(road)))
+          << close << TSaveChoice::Cancel;
+    }
+  }
+  void typedBytesAreAskedAboutBeforeLeaving() {
+    QFETCH(bool, close);
+    QFETCH(TSaveChoice, answer);
+    Opened o;
+    const QString file = QString::fromStdString(o.dir.File("hex.zyp"));
+    const Bytes read = o.Of(o.Shape());
+    o.TypeOverTheShape();
+    QVERIFY(o.w->HasUnsavedChanges());
+    FakeDialogs& dialogs = *o.w.dialogs;
+    dialogs.saveChangesAnswer = answer;
+    dialogs.saveAnswer = file;
+    dialogs.openAnswer = WriteFile(o.dir, "other.zyp", HexFile({"other"}));
+
+    if (close) o.w->close();
+    else QTest::keyClick(o.w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    const QString next = close ? "closing" : "opening another file";
+    QCOMPARE(dialogs.Questions(),
+             QStringList{"Save the changes to \"hex.zyp\" before " + next + "?"});
+    QVERIFY2(dialogs.messages.empty(), qPrintable(dialogs.Texts().join('\n')));
+    Bytes typed = read;
+    typed[3] = 0xFF;
+    QVERIFY(ShapeIn(file) == (answer == TSaveChoice::Save ? typed : read));
+    QCOMPARE(o.w->isVisible(), !close || answer == TSaveChoice::Cancel);
+    if (answer == TSaveChoice::Cancel) {
+      QCOMPARE(o.HexEdit()->toPlainText().left(15), QStringLiteral("00 00 00 ff 02 "));
+      QVERIFY(o.w->HasUnsavedChanges());
+      QCOMPARE(o.w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [hex.zyp]"));
+    } else if (!close) {
+      QCOMPARE(o.w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [other.zyp]"));
+      QVERIFY(!o.w->HasUnsavedChanges());
+    }
+  }
+
+  // With bytes typed for the shape, a click on a row that brings another container into the hex
+  // view asks first: Save writes them and shows the other, Discard drops them and shows the other,
+  // Cancel stays on the shape's row with the typed bytes. A row of no container of its own, or the
+  // shape's row again, asks nothing and keeps them.
+  void typedBytesAreAskedAboutBeforeAnotherRow_data() {
+    QTest::addColumn<TSaveChoice>("answer");
+    QTest::newRow("save") << TSaveChoice::Save;
+    QTest::newRow("discard") << TSaveChoice::Discard;
+    QTest::newRow("cancel") << TSaveChoice::Cancel;
+  }
+  void typedBytesAreAskedAboutBeforeAnotherRow() {
+    QFETCH(TSaveChoice, answer);
+    Opened o;
+    const Bytes read = o.Of(o.Shape());
+    const QString root = o.HexEdit()->toPlainText();
+    o.TypeOverTheShape();
+    FakeDialogs& dialogs = *o.w.dialogs;
+    dialogs.saveChangesAnswer = answer;
+    o.ClickRow(QStringLiteral("childs"));
+    o.ClickRow(QStringLiteral("XShape [2]"));
+    QVERIFY(dialogs.questions.empty());
+    QCOMPARE(o.HexEdit()->toPlainText().left(15), QStringLiteral("00 00 00 ff 02 "));
+
+    o.ClickRow(QStringLiteral("XGroup [1]"));
+    QCOMPARE(dialogs.Questions(), QStringList{"Write the bytes typed in the hex editor into XShape "
+                                              "[2] before showing another container?"});
+    QCOMPARE(dialogs.questions[0].caption, QStringLiteral("Warning!!!"));
+    Bytes typed = read;
+    typed[3] = 0xFF;
+    QVERIFY(o.Of(o.Shape()) == (answer == TSaveChoice::Save ? typed : read));
+    QVERIFY2(dialogs.messages.empty(), qPrintable(dialogs.Texts().join('\n')));
+    if (answer == TSaveChoice::Cancel) {
+      QCOMPARE(o.Selected(), QStringLiteral("XShape [2]"));
+      QCOMPARE(o.HexEdit()->toPlainText().left(15), QStringLiteral("00 00 00 ff 02 "));
+      QVERIFY(o.w->HasUnsavedChanges());
+      return;
+    }
+    QCOMPARE(o.Selected(), QStringLiteral("XGroup [1]"));
+    QCOMPARE(o.HexEdit()->toPlainText(), HexDumpText(o.Of(o.Root())));
+    QCOMPARE(o.w->HasUnsavedChanges(), answer == TSaveChoice::Save);
+  }
+
+  // Another row chosen while another page is in front leaves the hex view alone; bringing the
+  // hex view back to the front asks before it shows that row's container.
+  void typedBytesAreAskedAboutWhenTheHexViewComesBack() {
+    Opened o;
+    o.TypeOverTheShape();
+    FakeDialogs& dialogs = *o.w.dialogs;
+    dialogs.saveChangesAnswer = TSaveChoice::Cancel;
+    QTabBar* tabs = o.w.Control<QTabWidget>("PageControl1")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kPage3D).center());
+    o.ClickRow(QStringLiteral("XGroup [1]"));
+    QVERIFY(dialogs.questions.empty());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kPageHex).center());
+    QCOMPARE(dialogs.questions.size(), std::size_t{1});
+    QCOMPARE(o.HexEdit()->toPlainText().left(15), QStringLiteral("00 00 00 ff 02 "));
+    dialogs.saveChangesAnswer = TSaveChoice::Discard;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kPage3D).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kPageHex).center());
+    QCOMPARE(dialogs.questions.size(), std::size_t{2});
+    QCOMPARE(o.HexEdit()->toPlainText(), HexDumpText(o.Of(o.Root())));
+    QVERIFY(!o.w->HasUnsavedChanges());
   }
 
   void aBrokenDumpIsRefused() {
@@ -360,6 +512,28 @@ class HexViewTest : public QObject {
     o.MoveToCell(1);
     o.w->StringTablePage().EditSTClick();
     QVERIFY(o.w.Control<QTableView>("StringsTable")->findChild<QLineEdit*>());
+  }
+
+  // A string edited and edited back before the move to another row changes nothing: no refresh,
+  // nothing unsaved, Save off.
+  void aStringEditedBackChangesNothing() {
+    Opened o;
+    o.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(o.w.form.get()));
+    o.w->SetCurrentPage(kPageHex);
+    auto* table = o.w.Control<QTableView>("StringsTable");
+    o.MoveToCell(0);
+    o.EditString(0, QStringLiteral("uno"));
+    QVERIFY(o.w->HasUnsavedChanges());
+    o.EditString(0, QStringLiteral("one"));
+    QVERIFY(o.w->StringTablePage().StringsDirty);
+    QVERIFY(!o.w->HasUnsavedChanges());
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->currentIndex().row(), 1);
+    QVERIFY(!o.w->StringTablePage().StringsDirty);
+    QVERIFY(!o.w->HasUnsavedChanges());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   // A string edited in the table and applied by moving to another row, as a user does it: the

@@ -5,7 +5,9 @@
 #include "AppTestSupport.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -14,7 +16,12 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <filesystem>
 #include <functional>
+#include <set>
+
+#include "app/Application.h"
+#include "app/TextConvert.h"
 
 using namespace dravik;
 using namespace dravik::test;
@@ -109,6 +116,52 @@ std::vector<Hostile> HostileFiles() {
       {"counted.zyp", counted.Build(),
        "The header of \"counted.zyp\" counts 4294967295 containers, more than the file can hold"},
   };
+}
+
+// A file whose name is not valid UTF-8 (the byte E9, "é" in Latin-1), and how dialogs and the
+// caption show it.
+const std::string kOddName = "caf\xE9.zyp";
+const QString kOddShown = QStringLiteral("caf\uFFFD.zyp");
+
+// A real drop of a file named by the bytes of its path.
+void DropBytes(QWidget* window, const std::string& path) {
+  QMimeData mime;
+  mime.setUrls({QUrl::fromEncoded(
+      "file://" + QByteArray::fromStdString(path).toPercentEncoding("/"), QUrl::StrictMode)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+}
+
+// Runs `act`, and answers the file dialog it opens by typing `name` into its name field and
+// pressing Enter, as a user does. The dialog is closed whatever happens, so a failure cannot hang.
+void TypeIntoFileDialog(const QString& name, const std::function<void()>& act) {
+  bool typed = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (field) {
+      field->selectAll();
+      for (const QChar c : name) {
+        // QTest types ASCII alone; a key that types another letter sends its text.
+        if (c.unicode() < 128) {
+          QTest::keyClick(field, static_cast<char>(c.unicode()));
+          continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+      }
+      QTest::keyClick(field, Qt::Key_Return);
+      typed = true;
+    }
+    if (dialog->isVisible()) dialog->reject();
+  });
+  act();
+  QVERIFY(typed);
 }
 
 QString Flags(const TZyp& doc) {
@@ -323,6 +376,7 @@ class OpenSaveTest : public QObject {
       QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
       QCOMPARE(w.dialogs->messages[0].text, QString::fromLatin1(h.message));
       QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+      QCOMPARE(w.dialogs->messages[0].icon, TMessageIcon::Error);
       QCOMPARE(w->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [good.zyp]"));
       QCOMPARE(w.Tree(), tree);
     }
@@ -366,10 +420,180 @@ class OpenSaveTest : public QObject {
                                        "Not have link 1 containers: XIndexSet [8], "})
                               .join("\n\n"));
     QCOMPARE(box.caption, QStringLiteral("Error"));
-    QCOMPARE(box.icon, TMessageIcon::Exclamation);
+    QCOMPARE(box.icon, TMessageIcon::Error);
     // The tree shows what each container gave before its error, as it did.
     QCOMPARE(w.Tree().count("      Tint = <r:255 g:0 b:0 a:255>"), 6);
     QCOMPARE(w->ClassNodes().Errors.size(), std::size_t{6});
+  }
+
+  // The status bar's text of a node goes with the tree of its document; a file refused unread
+  // leaves the document, and the text, as they were.
+  void anotherOpenClearsTheNodesStatusText() {
+    TempDir dir;
+    Window w;
+    w->OpenDocument(WriteFile(dir, "a.zyp", SmallFile()));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w->ClassTreeView()->expandAll();
+    const QModelIndex shape = w->ClassModel()->IndexOf(w.Node("XShape [2]"));
+    QTest::mouseClick(w->ClassTreeView()->viewport(), Qt::LeftButton, {},
+                      w->ClassTreeView()->visualRect(shape).center());
+    QCOMPARE(w->StatusText(0), QStringLiteral("XShape [2]"));
+    w.dialogs->openAnswer = WriteFile(dir, "photo.zyp", HostileFiles()[0].bytes);
+    QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w->StatusText(0), QStringLiteral("XShape [2]"));
+    w.dialogs->openAnswer = WriteFile(dir, "b.zyp", OtherFile());
+    QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w->windowTitle(), Title("b.zyp"));
+    QCOMPARE(w->StatusText(0), QString());
+    QCOMPARE(w->StatusText(1), QStringLiteral("Strings: (3)"));
+  }
+
+  // A file name's bytes survive the window's text: valid UTF-8 is read as such, any other byte is
+  // kept and given back as it was, and shown as U+FFFD.
+  void fileNamesKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ASCII") << QByteArray("/tmp/a.zyp") << "/tmp/a.zyp";
+    QTest::newRow("UTF-8 of two, three and four bytes")
+        << QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x90\xB8") << "\u00E9\u20AC\U0001F438";
+    QTest::newRow("Latin-1") << QByteArray("caf\xE9.zyp") << "caf\uFFFD.zyp";
+    QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF") << "a\uFFFD\uFFFD";
+    QTest::newRow("an encoded surrogate") << QByteArray("\xED\xA0\x80") << "\uFFFD\uFFFD\uFFFD";
+    QTest::newRow("cut short, then ASCII") << QByteArray("\xE2\x82x") << "\uFFFD\uFFFDx";
+    QTest::newRow("beyond U+10FFFF")
+        << QByteArray("\xF5\x80\x80\x80") << "\uFFFD\uFFFD\uFFFD\uFFFD";
+  }
+  void fileNamesKeepTheirBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString held = DecodeFileName(bytes.toStdString());
+    QCOMPARE(QByteArray::fromStdString(EncodeFileName(held)), bytes);
+    QCOMPARE(ShownFileName(held), shown);
+    if (!shown.contains(QChar::ReplacementCharacter)) QCOMPARE(held, QString::fromUtf8(bytes));
+  }
+
+  // A file whose name is not valid UTF-8 opens by every road: the command line (the bytes of
+  // argv), the open dialog (which cannot list it: the name is typed) and a drop. The caption shows
+  // the name with U+FFFD for its odd byte.
+  void aNameThatIsNotUtf8Opens_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("command line") << "command line";
+    QTest::newRow("open dialog") << "open dialog";
+    QTest::newRow("drop") << "drop";
+  }
+  void aNameThatIsNotUtf8Opens() {
+    QFETCH(QString, road);
+    TempDir dir;
+    const std::string file = dir.File(kOddName);
+    WriteFileBytes(file, SmallFile());
+    const QString title = Title(kOddShown);
+    if (road == "command line") {
+      const char* argv[] = {"dravik", file.c_str()};
+      Window w(ProgramArguments(2, argv));
+      QTRY_COMPARE(w->windowTitle(), title);
+      QCOMPARE(w.Tree(), QStringList({"XGroup [1]", "  childs [1]", "    XShape [2]"}));
+      return;
+    }
+    Window w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    if (road == "drop") {
+      DropBytes(w.form.get(), file);
+    } else {
+      const std::filesystem::path before = std::filesystem::current_path();
+      w->SetDialogs(std::make_unique<TQtFormDialogs>());
+      w->OpenDialogFileName = QString::fromStdString(dir.File("x.zyp"));  // the folder to show
+      // The dialog does not list the file; the user types its name as it reads on the system
+      // that wrote it.
+      TypeIntoFileDialog(QStringLiteral("caf\u00E9.zyp"), [&] {
+        QTest::mouseClick(w.Control<QPushButton>("Button1"), Qt::LeftButton);
+      });
+      // The folder of the file chosen is the current one, by its bytes.
+      QCOMPARE(std::filesystem::current_path(), dir.Path());
+      std::filesystem::current_path(before);
+    }
+    QCOMPARE(w->windowTitle(), title);
+    QCOMPARE(w.Tree(), QStringList({"XGroup [1]", "  childs [1]", "    XShape [2]"}));
+  }
+
+  // A name given in a dialog that names no file, folders included, is taken to the one entry it
+  // may stand for (shown with U+FFFD, or read as Latin-1); none or several, and it stays as given.
+  void aDialogsNameFindsItsEntry() {
+    TempDir dir;
+    const std::string folder = dir.File("d\xE8");
+    std::filesystem::create_directory(folder);
+    WriteFileBytes(folder + "/" + kOddName, SmallFile());
+    WriteFileBytes(folder + "/two\xE8.zyp", SmallFile());
+    WriteFileBytes(folder + "/two\xE9.zyp", SmallFile());
+    const QString base = QString::fromStdString(dir.Path().string());
+    QCOMPARE(FileChosenInDialog(base + "/d\uFFFD/" + kOddShown),
+             DecodeFileName(folder + "/" + kOddName));
+    QCOMPARE(FileChosenInDialog(base + "/d\u00E8/caf\u00E9.zyp"),
+             DecodeFileName(folder + "/" + kOddName));
+    QCOMPARE(FileChosenInDialog(base + "/d\uFFFD/two\uFFFD.zyp"),
+             DecodeFileName(folder) + "/two\uFFFD.zyp");
+    QCOMPARE(FileChosenInDialog(base + "/d\uFFFD/new\uFFFD.zyp"),
+             DecodeFileName(folder) + "/new\uFFFD.zyp");
+    QCOMPARE(FileChosenInDialog(base + "/plain.zyp"), base + "/plain.zyp");
+  }
+
+  // Saved through the real save dialog, which proposes the document's file by the name it shows:
+  // the file that is replaced is that file, after the question the dialog asks for every file it
+  // would replace.
+  void aNameThatIsNotUtf8IsSavedOver() {
+    TempDir dir;
+    const std::string file = dir.File(kOddName);
+    WriteFileBytes(file, SmallFile());
+    Window w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    DropBytes(w.form.get(), file);
+    AddString(w);
+    w->SetDialogs(std::make_unique<TQtFormDialogs>());
+    const std::filesystem::path before = std::filesystem::current_path();
+    QString asked;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), kOddShown);
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        asked = box->text();
+        box->button(QMessageBox::Yes)->click();
+      });
+      QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+                      Qt::Key_Return);
+    });
+    QTest::keyClick(w.form.get(), Qt::Key_S, Qt::ControlModifier);
+    std::filesystem::current_path(before);
+    QCOMPARE(asked, kOddShown + " already exists.\nDo you want to replace it?");
+    QVERIFY(Holds(StringsOf(file), "NewString"));
+    QCOMPARE(dir.Listing(), std::set<std::string>{kOddName});
+    QVERIFY(!w->HasUnsavedChanges());
+  }
+
+  // The sample read as another edition: the material both crates share fails on each path to it,
+  // and its error is listed once, in a box with the error icon.
+  void aSharedContainerReadWronglyIsReportedOnce() {
+    TempDir dir;
+    QVERIFY(WriteSampleFile(dir.File("demo.zyp")));
+    Window w({QStringLiteral("dravik")}, false, true);
+    w->SelectEdition(Edition::QUT);
+    w->OpenDocument(QString::fromStdString(dir.File("demo.zyp")));
+    QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+    const auto& box = w.dialogs->messages[0];
+    const QString error = QStringLiteral(
+        "Error \"EReadError\" in AddClassTree() on %1 \nread of 4 bytes past the end at offset %2");
+    QCOMPARE(
+        box.text,
+        QStringList({"Opening \"demo.zyp\":", error.arg("XMaterial [13]", "87 of 90"),
+                     error.arg("XShape [10]", "32 of 35"), error.arg("XShape [11]", "32 of 35"),
+                     "The file was read as edition QUT; another edition may fit it."})
+            .join("\n\n"));
+    QVERIFY(box.details.isEmpty());
+    QCOMPARE(box.icon, TMessageIcon::Error);
   }
 
   // A load that stops early shows what it made, never nodes of the document before it, and

@@ -7,8 +7,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 
 #include <algorithm>
@@ -129,6 +132,64 @@ class SceneServicesTest : public QObject {
     QCOMPARE(s.w.Control<QComboBox>("AnimBox")->count(), 0);
     QVERIFY(!s.w.Control<QToolButton>("EditAnim")->isEnabled());
     QVERIFY(s.w->Doc().SaveToBytes() == saved);
+  }
+
+  // A string applied in the string table renames what the trees show and nothing else: a sound
+  // shown last is not played again, and the model keeps its scene, its chosen clip and the camera
+  // Zoom Selected returns to.
+  void aStringAppliedKeepsWhatThePagesShow() {
+    Sample s;
+    QVERIFY(s.made);
+    s.w->resize(1000, 728);
+    s.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.w.form.get()));
+    auto* table = s.w.Control<QTableView>("StringsTable");
+    QTabBar* tabs = s.w.Control<QTabWidget>("PageControl1")->tabBar();
+    // Renames a string through the table as a user does: the hex view's tab, a click on the
+    // value, "Edit", the new text, Enter, and the arrow key that moves on and applies it.
+    const auto rename = [&](const std::string& from, const QString& to) {
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kPageHex).center());
+      const auto& rows = s.w->StringTablePage().Model()->Rows();
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](const StringRow& r) { return r.second == from; });
+      QVERIFY(row != rows.end());
+      const QModelIndex cell =
+          s.w->StringTablePage().Model()->index(static_cast<int>(row - rows.begin()), 1);
+      table->scrollTo(cell);
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
+      s.w.Control<QAction>("EditST")->trigger();
+      QLineEdit* editor = nullptr;  // the one open now, not one an earlier edit left to go
+      for (QLineEdit* e : table->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+      QVERIFY(editor);
+      editor->selectAll();
+      QTest::keyClicks(editor, to);
+      QTest::keyClick(editor, Qt::Key_Return);
+      QTest::keyClick(table, cell.row() == 0 ? Qt::Key_Down : Qt::Key_Up);
+      QVERIFY(!s.w->StringTablePage().StringsDirty);
+    };
+
+    s.Show("XSampleData [3]");
+    QCOMPARE(s.w.pages->playedBlocks.size(), std::size_t{1});
+    rename("Chime", QStringLiteral("Bell"));
+    QCOMPARE(s.w.pages->playedBlocks.size(), std::size_t{1});
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kPage3D).center());
+    s.Show("XGraphSet [1]");
+    auto* box = s.w.Control<QComboBox>("AnimBox");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(s.w.scene->Animation().CurrentClip()->Name, std::string("Hop"));
+    s.w.scene->ViewCamera().Yaw += 90;  // turned by the user
+    const TViewCamera home = s.w.scene->HomeCamera();
+    const TMesh* root = s.Root();
+    rename("Crate", QStringLiteral("Box"));
+    QVERIFY(s.w.Node("XShape [10] \"Box\""));
+    QCOMPARE(s.Root(), root);
+    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(s.w.scene->Animation().CurrentClip()->Name, std::string("Hop"));
+    QVERIFY(std::memcmp(&s.w.scene->HomeCamera(), &home, sizeof home) == 0);
+    QVERIFY(s.w->HasUnsavedChanges());
   }
 
   void anotherDocumentTakesTheSceneAway() {

@@ -36,6 +36,9 @@ class StartupTest : public QObject {
     QVERIFY(!w.Control<QToolButton>("ShowXTypes")->isChecked());
     auto* select = w.Control<QToolButton>("SelBut");
     QVERIFY(select->isChecked());
+    // "Animation" is offered from the start; the editor and the clip files wait for clips.
+    QVERIFY(w.Control<QToolButton>("AnimButton")->isEnabled());
+    QVERIFY(!w.Control<QToolButton>("EditAnim")->isEnabled());
     QCOMPARE(w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("0 %"));
     QCOMPARE(w->StatusText(1), QStringLiteral("Info"));
     QVERIFY(w.Control<QTabWidget>("PageControl1")->isTabVisible(kPageLanguage) == false);

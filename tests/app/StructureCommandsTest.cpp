@@ -466,7 +466,7 @@ class StructureCommandsTest : public QObject {
     QCOMPARE(o.w.dialogs->messages.size(), std::size_t{1});
     QCOMPARE(o.w.dialogs->messages[0].text, QStringLiteral("It's official, you suck!!!"));
     QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
-    QVERIFY(o.w.dialogs->messages[0].icon == TMessageIcon::Information);
+    QVERIFY(o.w.dialogs->messages[0].icon == TMessageIcon::Error);
     QCOMPARE(prompt.XName->text(), QStringLiteral("NewName"));
     QCOMPARE(o.Selected(), QStringLiteral("XColorResourceDetails [5] \"NewName\""));
     QVERIFY(o.Node("ColorResources [1]"));

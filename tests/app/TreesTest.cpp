@@ -84,7 +84,7 @@ class TreesTest : public QObject {
     QCOMPARE(o.w.dialogs->Texts(),
              QStringList{"Opening \"tree.zyp\":\n\nNot have link 1 containers: XGroup [2], "});
     QCOMPARE(o.w.dialogs->messages[0].caption, QStringLiteral("Error"));
-    QCOMPARE(o.w.dialogs->messages[0].icon, TMessageIcon::Exclamation);
+    QCOMPARE(o.w.dialogs->messages[0].icon, TMessageIcon::Error);
     QCOMPARE(o.w.Control<QLabel>("TreeLabel")->text(), QStringLiteral("80.0 %"));
     QCOMPARE(o.w.Control<QProgressBar>("TreeProgress")->value(), 4);
     QCOMPARE(o.w.Control<QProgressBar>("TreeProgress")->maximum(), 5);

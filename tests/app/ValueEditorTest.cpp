@@ -134,8 +134,6 @@ const std::vector<Change>& Changes() {
   static const std::vector<Change> cases = {
       {"int32 keeps its full range", vkInt32, U32(static_cast<std::uint32_t>(-5)),
        [](TChgValForm& f) { Type(f.ValXInt, "-7"); }, U32(static_cast<std::uint32_t>(-7))},
-      {"int32 above the range is held at its top", vkInt32, U32(0),
-       [](TChgValForm& f) { Type(f.ValXInt, "3000000000"); }, U32(0x7FFFFFFF)},
       {"180 degrees is the float nearest to pi", vkAngles3, Floats({Pi() / 2, 0.25f, 0}),
        [](TChgValForm& f) { Type(f.ValRVectorX, "180"); }, Floats({Pi(), 0.25f, 0})},
       {"int16 rounds halves to even",
@@ -186,8 +184,6 @@ const std::vector<Change>& Changes() {
          Type(f.ValXColorA, "200");
        },
        {1, 2, 3, 200}},
-      {"colorF held in -3..3", vkColorF, Floats({5.0f, 0.5f, 0.25f}),
-       [](TChgValForm& f) { Type(f.ValXFColorR, "7"); }, Floats({3.0f, 0.5f, 0.25f})},
       {"matrix43's fourth column is not stored", vkMatrix43,
        Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 7, 8, 9}),
        [](TChgValForm& f) {
@@ -198,38 +194,18 @@ const std::vector<Change>& Changes() {
       {"matrix44 cell", vkMatrix44, Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
        [](TChgValForm& f) { Type(f.Matrix[7], "0.5"); },
        Floats({1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 1})},
+      {"int32 at the top of its range", vkInt32, U32(0),
+       [](TChgValForm& f) { Type(f.ValXInt, "2147483647"); }, U32(0x7FFFFFFF)},
+      {"colorF at its limit", vkColorF, Floats({5.0f, 0.5f, 0.25f}),
+       [](TChgValForm& f) { Type(f.ValXFColorR, "-3"); }, Floats({-3.0f, 0.5f, 0.25f})},
+      {"angles whose radians a float holds", vkAngles3, Floats({0, 0, 0}),
+       [](TChgValForm& f) { Type(f.ValRVectorX, "1e40"); },
+       Floats({static_cast<float>(1e40 * std::numbers::pi / 180), 0, 0})},
       {"ref growing from 127 to 128",
        vkRef,
        {0x7F},
        [](TChgValForm& f) { Type(f.ValXInt, "128"); },
        {0x80, 0x01}},
-      {"ref held at the varint's limit",
-       vkRef,
-       {0},
-       [](TChgValForm& f) { Type(f.ValXInt, "300000000"); },
-       {0xFF, 0xFF, 0xFF, 0x7F}},
-      // Text that is no finite number is refused by the edit: Apply writes the last value it
-      // accepted, never a NaN or an infinity (nor, within limits, the limit a NaN would fall to).
-      {"float: nan after 3 writes 3", vkFloat, Floats({2.5f}),
-       [](TChgValForm& f) {
-         Enter(f.ValXFloat, "3");
-         Enter(f.ValXFloat, "nan");
-       },
-       Floats({3.0f})},
-      {"vector3: -nan, Infinity and 1e999 keep what was shown", vkVector3, Floats({1, 2, 3}),
-       [](TChgValForm& f) {
-         Enter(f.ValXVectorX, "-nan");
-         Enter(f.ValXVectorY, "Infinity");
-         Enter(f.ValXVectorZ, "1e999");
-       },
-       Floats({1, 2, 3})},
-      {"int32: -inf keeps the value, not the minimum", vkInt32, U32(9),
-       [](TChgValForm& f) { Enter(f.ValXInt, "-inf"); }, U32(9)},
-      {"byte: NaN keeps the value, not the minimum",
-       vkInt8,
-       {200},
-       [](TChgValForm& f) { Enter(f.ValXByte, "NaN"); },
-       {200}},
       {"string already in the table",
        vkString,
        {1},
@@ -245,6 +221,68 @@ const std::vector<Change>& Changes() {
        {4},
        [](TChgValForm& f) { f.ValXText->setPlainText("one\ntwo"); },
        {5}},
+  };
+  return cases;
+}
+
+// A text a value cannot take, typed into one of its page's edits, and the one message it gives.
+struct Refused {
+  const char* name;
+  TValueKind kind;
+  Bytes value;
+  std::function<TEditX*(TChgValForm&)> edit;
+  const char* typed;
+  const char* message;
+};
+
+const std::vector<Refused>& RefusedTexts() {
+  static const std::vector<Refused> cases = {
+      {"not a number", vkFloat, Floats({2.5f}), [](TChgValForm& f) { return f.ValXFloat; }, "nan",
+       "\"nan\" is not a value for Label: it is not a number."},
+      {"an infinity", vkFloat, Floats({2.5f}), [](TChgValForm& f) { return f.ValXFloat; }, "-inf",
+       "\"-inf\" is not a value for Label: it is not a number."},
+      {"beyond a double", vkFloat, Floats({2.5f}), [](TChgValForm& f) { return f.ValXFloat; },
+       "1e999", "\"1e999\" is not a value for Label: it is outside the range of a 32-bit float."},
+      {"beyond a float", vkFloat, Floats({2.5f}), [](TChgValForm& f) { return f.ValXFloat; },
+       "1e39", "\"1e39\" is not a value for Label: it is outside the range of a 32-bit float."},
+      {"too close to zero for a double", vkFloat, Floats({2.5f}),
+       [](TChgValForm& f) { return f.ValXFloat; }, "1e-999",
+       "\"1e-999\" is not a value for Label: it is too close to zero to be held."},
+      {"a vector's component", vkVector3, Floats({1, 2, 3}),
+       [](TChgValForm& f) { return f.ValXVectorY; }, "-1e39",
+       "\"-1e39\" is not a value for Label Y: it is outside the range of a 32-bit float."},
+      {"degrees whose radians no float holds", vkAngles3, Floats({0, 0, 0}),
+       [](TChgValForm& f) { return f.ValRVectorZ; }, "2e40",
+       "\"2e40\" is not a value for Label Z: it is outside the range of a 32-bit float."},
+      {"a matrix cell", vkMatrix44, Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
+       [](TChgValForm& f) { return f.Matrix[5]; }, "Infinity",
+       "\"Infinity\" is not a value for Label M2_2: it is not a number."},
+      {"int32 above its range", vkInt32, U32(9), [](TChgValForm& f) { return f.ValXInt; },
+       "3000000000",
+       "\"3000000000\" is not a value for Label: it is above the maximum, 2147483647."},
+      {"int32 beyond a double", vkInt32, U32(9), [](TChgValForm& f) { return f.ValXInt; }, "-1e999",
+       "\"-1e999\" is not a value for Label: it is below the minimum, -2147483648."},
+      {"a byte below 0",
+       vkInt8,
+       {200},
+       [](TChgValForm& f) { return f.ValXByte; },
+       "-1",
+       "\"-1\" is not a value for Label: it is below the minimum, 0."},
+      {"alpha above 255",
+       vkColor4ub,
+       {1, 2, 3, 4},
+       [](TChgValForm& f) { return f.ValXColorA; },
+       "256",
+       "\"256\" is not a value for Label Alpha: it is above the maximum, 255."},
+      {"a colour component above 3", vkColorF, Floats({0.5f, 0.5f, 0.5f}),
+       [](TChgValForm& f) { return f.ValXFColorR; }, "7",
+       "\"7\" is not a value for Label R: it is above the maximum, 3."},
+      {"a reference past the varint's limit",
+       vkRef,
+       {0x7F},
+       [](TChgValForm& f) { return f.ValXInt; },
+       "300000000",
+       "\"300000000\" is not a value for Label: it is above the maximum, 268435455."},
   };
   return cases;
 }
@@ -329,7 +367,9 @@ class ValueEditorTest : public QObject {
  private slots:
   // Loading any value and applying it unchanged writes back the very bytes it held.
   void everyKindRoundTripsByteForByte() {
+    FakeDialogs dialogs;
     TChgValForm form;
+    form.Dialogs = &dialogs;
     for (const Case& k : EveryKind()) {
       Value v(k.kind, k.value);
       const Bytes before = v.Body();
@@ -390,7 +430,9 @@ class ValueEditorTest : public QObject {
   }
 
   void changesWriteWhatTheyShould() {
+    FakeDialogs dialogs;
     TChgValForm form;
+    form.Dialogs = &dialogs;
     for (const Change& k : Changes()) {
       Value v(k.kind, k.value);
       form.Doc = &v.doc;
@@ -402,7 +444,68 @@ class ValueEditorTest : public QObject {
       QVERIFY2(form.result() == QDialog::Accepted, k.name);
       const Bytes expected = Concat({Bytes{0, 0, 0}, k.expected, kTrailer});
       QVERIFY2(v.Body() == expected, k.name);
+      QVERIFY2(dialogs.messages.empty(), k.name);
     }
+  }
+
+  // A text the value cannot take is refused when Apply is clicked: one box names the value and
+  // the reason, the edit shows the value it had and the dialog stays open; the next Apply writes
+  // the bytes as they were.
+  void refusedTextsAreReportedAndKeepTheDialogOpen() {
+    for (const Refused& k : RefusedTexts()) {
+      Value v(k.kind, k.value);
+      const Bytes before = v.Body();
+      FakeDialogs dialogs;
+      TChgValForm form;
+      form.Dialogs = &dialogs;
+      form.Doc = &v.doc;
+      form.EditedValue = v.handle;
+      QVERIFY2(form.FormShow(), k.name);
+      form.show();
+      QVERIFY(QTest::qWaitForWindowActive(&form));
+      TEditX* edit = k.edit(form);
+      const QString shown = edit->text();
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromLatin1(k.typed));
+      QTest::mouseClick(form.Apply, Qt::LeftButton);
+      QCOMPARE(dialogs.Texts(), QStringList{QString::fromLatin1(k.message)});
+      QCOMPARE(dialogs.messages[0].caption, QStringLiteral("Error"));
+      QCOMPARE(dialogs.messages[0].icon, TMessageIcon::Error);
+      QVERIFY2(form.isVisible(), k.name);
+      QCOMPARE(edit->text(), shown);
+
+      QTest::mouseClick(form.Apply, Qt::LeftButton);
+      QVERIFY2(!form.isVisible(), k.name);
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+      QVERIFY2(!form.Written, k.name);
+      QVERIFY2(v.Body() == before, k.name);
+      QCOMPARE(dialogs.messages.size(), std::size_t{1});
+    }
+  }
+
+  // Ended with Enter, a refused text is reported at once; Apply then writes what the edit holds.
+  void aRefusalEndedWithEnterIsReportedAtOnce() {
+    Value v(vkFloat, Floats({2.5f}));
+    FakeDialogs dialogs;
+    TChgValForm form;
+    form.Dialogs = &dialogs;
+    form.Doc = &v.doc;
+    form.EditedValue = v.handle;
+    QVERIFY(form.FormShow());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.ValXFloat->setFocus();
+    Enter(form.ValXFloat, "3");
+    Enter(form.ValXFloat, "nan");
+    QTRY_COMPARE(dialogs.Texts(),
+                 QStringList{"\"nan\" is not a value for Label: it is not a number."});
+    QCOMPARE(form.ValXFloat->GetValue(), 3.0);
+    QTest::mouseClick(form.Apply, Qt::LeftButton);
+    QVERIFY(!form.isVisible());
+    QVERIFY(form.Written);
+    QVERIFY(v.Body() == Concat({Bytes{0, 0, 0}, Floats({3.0f}), kTrailer}));
+    QCOMPARE(dialogs.messages.size(), std::size_t{1});
   }
 
   void aNewTextIsAppendedToTheTable() {
@@ -493,6 +596,31 @@ class ValueEditorTest : public QObject {
     QCOMPARE(o.w->Doc().Strings, (std::vector<std::string>{"", "renamed", "gamma"}));
     QVERIFY(!o.w->StringTablePage().StringsDirty);
     QCOMPARE(model->rowCount(), 2);
+  }
+
+  // In the window, through "Change value": a refused text keeps the dialog open, and an Apply
+  // that writes the bytes the value held (the same number typed again) changes nothing: Save stays
+  // off and leaving the document asks nothing.
+  void anApplyOfTheSameBytesChangesNothing() {
+    Opened o;
+    const Bytes before = o.Body();
+    bool stayedOpen = false;
+    QVERIFY(o.ChangeValue(o.w.Node("Size = 9"), [&](TChgValForm& f) {
+      f.ValXInt->setFocus();
+      f.ValXInt->selectAll();
+      QTest::keyClicks(f.ValXInt, QStringLiteral("nan"));
+      QTest::mouseClick(f.Apply, Qt::LeftButton);
+      stayedOpen = f.isVisible();
+      f.ValXInt->selectAll();
+      QTest::keyClicks(f.ValXInt, QStringLiteral("9"));
+      QTest::mouseClick(f.Apply, Qt::LeftButton);
+    }));
+    QVERIFY(stayedOpen);
+    QCOMPARE(o.w.dialogs->Texts(),
+             QStringList{"\"nan\" is not a value for Size: it is not a number."});
+    QVERIFY(o.Body() == before);
+    QVERIFY(!o.w->HasUnsavedChanges());
+    QVERIFY(!o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
   }
 
   void cancelLeavesTheBodyAlone() {

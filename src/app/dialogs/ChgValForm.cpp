@@ -1,6 +1,10 @@
 #include "app/dialogs/ChgValForm.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <utility>
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -11,10 +15,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/TextConvert.h"
 #include "app/widgets/PanelX.h"
+#include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "schema/EditHandles.h"
 
@@ -243,6 +249,22 @@ TChgValForm::TChgValForm(QWidget* parent) : QDialog(parent) {
 
   connect(Apply, &QPushButton::clicked, this, [this] { ApplyClick(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+  for (TEditX* edit : findChildren<TEditX*>()) {
+    edit->CheckValue = [this, edit](double value) { return Refusal(*edit, value); };
+    edit->OnRefused = [this, edit](const QString& text, const QString& reason) {
+      QString field = Panel1->text();
+      if (!edit->GetLabelText().isEmpty())
+        field += (field.isEmpty() ? QString() : QStringLiteral(" ")) + edit->GetLabelText();
+      if (!refusal_.isEmpty()) refusal_ += u'\n';
+      refusal_ += QStringLiteral("\"%1\" is not a value for %2: %3.").arg(text, field, reason);
+      // Shown once the event that ended the entry is over: a box raised while the focus moves to
+      // Apply would swallow the click, and Apply shows it itself.
+      QTimer::singleShot(0, this, [this] {
+        if (isVisible()) ShowRefusal();
+      });
+    };
+  }
 }
 
 TChgValForm::~TChgValForm() = default;
@@ -281,6 +303,7 @@ void TChgValForm::ShowSwatch(const QColor& colour) {
 
 bool TChgValForm::FormShow() {
   LastError.clear();
+  refusal_.clear();
   loadedOk_ = false;
   TZyp* doc = Doc;
   if (!EditedValue || !doc) return false;
@@ -349,6 +372,34 @@ bool TChgValForm::FormShow() {
   return true;
 }
 
+QString TChgValForm::Refusal(const TEditX& edit, double value) const {
+  const auto limit = [](double v) { return QString::number(v, 'g', 12); };
+  if (edit.MaxValue != edit.MinValue) {
+    if (value < edit.MinValue)
+      return QStringLiteral("it is below the minimum, %1").arg(limit(edit.MinValue));
+    if (value > edit.MaxValue)
+      return QStringLiteral("it is above the maximum, %1").arg(limit(edit.MaxValue));
+  }
+  double min = 0, max = 0;
+  if (IntegerLimits(loaded_.Kind, min, max)) return {};
+  // Every other page stores its numbers as 4-byte floats (angles in radians): a number that would
+  // round to no float is refused, not cut to the largest one.
+  constexpr double kFloatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
+  const double stored = loaded_.Kind == vkAngles3 ? value * std::numbers::pi / 180 : value;
+  if (!(std::fabs(stored) < kFloatLimit))
+    return QStringLiteral("it is outside the range of a 32-bit float");
+  return {};
+}
+
+bool TChgValForm::ShowRefusal() {
+  if (refusal_.isEmpty()) return false;
+  const QString text = std::exchange(refusal_, QString());
+  TQtFormDialogs boxes;
+  (Dialogs ? *Dialogs : boxes)
+      .Message(this, text, QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+  return true;
+}
+
 TValueFields TChgValForm::Collect() const {
   TValueFields edited = loaded_;
   const TValueKind kind = loaded_.Kind;
@@ -389,13 +440,18 @@ TValueFields TChgValForm::Collect() const {
 
 void TChgValForm::ApplyClick() {
   LastError.clear();
+  Written = false;
+  // A text still being typed is taken, or refused, as leaving its edit would.
+  if (QWidget* page = Page->currentWidget())
+    for (TEditX* edit : page->findChildren<TEditX*>()) edit->CommitText();
+  if (ShowRefusal()) return;
   TZyp* doc = Doc;
   if (!EditedValue || !doc || !loadedOk_) {
     reject();
     return;
   }
   switch (WriteValue(*EditedValue, loaded_, Collect(), *doc)) {
-    case TValueWrite::Written:
+    case TValueWrite::Written: Written = true; [[fallthrough]];
     case TValueWrite::Unchanged: accept(); return;
     case TValueWrite::Stale:
       LastError = QStringLiteral(

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "app/dialogs/FormDialogs.h"
 #include "schema/ValueEncode.h"
 
 class QColorDialog;
@@ -63,8 +64,10 @@ class TChgValForm : public QDialog {
   // Chooses the page and loads EditedValue into it. False, with LastError set and nothing loaded,
   // when the handle no longer matches its container's body.
   bool FormShow();
-  // Writes the page's value over EditedValue's and closes with OK. A write the handle refuses
-  // closes the dialog without OK and leaves the reason in LastError.
+  // Writes the page's value over EditedValue's and closes with OK; Written tells whether a byte
+  // changed. A text an edit refused (no number, or outside what the value can hold) is reported
+  // instead, and the dialog stays open. A write the handle refuses closes the dialog without OK
+  // and leaves the reason in LastError.
   void ApplyClick();
   // "Select": runs the colour dialog; a confirmed colour becomes the one Apply writes.
   void Button1Click();
@@ -73,6 +76,10 @@ class TChgValForm : public QDialog {
   // apply handlers.
   std::shared_ptr<TCntrVal> EditedValue;
   TZyp* Doc = nullptr;
+  // Where the dialog reports a refused text; the real message boxes when none is given.
+  IFormDialogs* Dialogs = nullptr;
+  // The last Apply wrote bytes that differ from the ones the value held.
+  bool Written = false;
   // The lines of the string-table editor ("key=value"): the texts the string page offers.
   QStringList StringLines;
   QString LastError;
@@ -107,10 +114,15 @@ class TChgValForm : public QDialog {
   std::vector<TEditX*> EditsOf(TValueKind kind) const;
   void ShowSwatch(const QColor& colour);
   TValueFields Collect() const;
+  // Why an edit cannot take a typed number; empty when it can.
+  QString Refusal(const TEditX& edit, double value) const;
+  // Shows the refusal an edit reported, if one waits; true when one was shown.
+  bool ShowRefusal();
 
   TValueFields loaded_;
   bool loadedOk_ = false;
   QString shownText_;  // the text the string, text or four-character page showed when loaded
+  QString refusal_;    // the messages of refused texts not yet shown, one a line
 };
 
 }  // namespace dravik

@@ -1,12 +1,57 @@
 #include "app/dialogs/FormDialogs.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/TextConvert.h"
+
 namespace dravik {
+
+namespace {
+
+// Whether a folder entry's name (its bytes) may be the name a user gave: as Qt shows a name that is
+// not valid UTF-8 (U+FFFD for its odd bytes), or with those bytes read as Latin-1, the way the
+// name reads on the systems that wrote it ("caf\xE9" is "café").
+bool NamesEntry(const std::string& entry, const QString& given) {
+  if (QFile::decodeName(QByteArray::fromStdString(entry)) == given) return true;
+  QString latin1 = DecodeFileName(entry);
+  for (QChar& c : latin1)
+    if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) c = QChar(c.unicode() - 0xDC00);
+  return latin1 == given;
+}
+
+}  // namespace
+
+QString FileChosenInDialog(const QString& shown) {
+  std::error_code error;
+  if (shown.isEmpty() || std::filesystem::exists(EncodeFileName(shown), error)) return shown;
+  const bool absolute = shown.startsWith(u'/');
+  std::string at = absolute ? std::string() : std::string(".");
+  for (const QString& part : shown.split(u'/', Qt::SkipEmptyParts)) {
+    const std::string next = at + '/' + EncodeFileName(part);
+    if (std::filesystem::exists(next, error)) {
+      at = next;
+      continue;
+    }
+    // The entries of the folder that the name may stand for.
+    std::vector<std::string> matches;
+    std::filesystem::directory_iterator entry(at.empty() ? std::string("/") : at, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (NamesEntry(name, part)) matches.push_back(name);
+    }
+    at = matches.size() == 1 ? at + '/' + matches.front() : next;
+  }
+  return DecodeFileName(absolute ? at : at.substr(2));
+}
 
 QString QtFilterText(const TFileFilter& filter) {
   return filter.Caption + " (" + filter.Patterns + ")";
@@ -27,7 +72,7 @@ void Prepare(QFileDialog& dialog, const QStringList& filters, const QString& pre
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilters(filters);
   if (!presetName.isEmpty()) {
-    QFileInfo preset(presetName);
+    QFileInfo preset(ShownFileName(presetName));
     if (preset.isAbsolute()) dialog.setDirectory(preset.absolutePath());
     dialog.selectFile(preset.fileName());
   }
@@ -36,8 +81,11 @@ void Prepare(QFileDialog& dialog, const QStringList& filters, const QString& pre
 QString Chosen(QFileDialog& dialog) {
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return {};
-  QDir::setCurrent(QFileInfo(files.first()).absolutePath());
-  return files.first();
+  const QString file = FileChosenInDialog(files.first());
+  // By the folder's bytes, which need not be UTF-8 either.
+  std::error_code error;
+  std::filesystem::current_path(std::filesystem::path(EncodeFileName(file)).parent_path(), error);
+  return file;
 }
 
 }  // namespace
@@ -47,7 +95,9 @@ QString TQtFormDialogs::OpenFile(QWidget* owner, const std::vector<TFileFilter>&
   const QStringList list = QtFilters(filters);
   QFileDialog dialog(owner, QObject::tr("Open"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  // Not ExistingFile: the dialog would refuse a name that is not valid UTF-8, which it cannot find,
+  // as no file at all. The open reports a file that is not there.
+  dialog.setFileMode(QFileDialog::AnyFile);
   Prepare(dialog, list, presetName);
   if (filterIndex >= 1 && filterIndex <= list.size())
     dialog.selectNameFilter(list[filterIndex - 1]);
@@ -64,7 +114,18 @@ QString TQtFormDialogs::SaveFile(QWidget* owner, const std::vector<TFileFilter>&
   dialog.setFileMode(QFileDialog::AnyFile);
   Prepare(dialog, QtFilters(filters), presetName);
   if (dialog.exec() != QDialog::Accepted) return {};
-  return Chosen(dialog);
+  const QString file = Chosen(dialog);
+  // The dialog asks before a file is replaced only where it could find the file by the name it
+  // shows; for the others it is asked here, as the dialog asks.
+  std::error_code error;
+  if (!file.isEmpty() && file != dialog.selectedFiles().first() &&
+      std::filesystem::exists(EncodeFileName(file), error) &&
+      QMessageBox::warning(owner, dialog.windowTitle(),
+                           QObject::tr("%1 already exists.\nDo you want to replace it?")
+                               .arg(QFileInfo(ShownFileName(file)).fileName()),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    return {};
+  return file;
 }
 
 void TQtFormDialogs::Message(QWidget* owner, const QString& text, const QString& caption,

@@ -56,7 +56,9 @@ class IFormDialogs {
 };
 
 // The real dialogs. A confirmed file choice also makes the file's folder the current directory,
-// against which the exchange commands resolve their relative texture names.
+// against which the exchange commands resolve their relative texture names. The file is returned
+// by its bytes (FileChosenInDialog), so that a name that is not valid UTF-8 can be opened and saved
+// over.
 class TQtFormDialogs : public IFormDialogs {
  public:
   QString OpenFile(QWidget* owner, const std::vector<TFileFilter>& filters, int& filterIndex,
@@ -71,6 +73,13 @@ class TQtFormDialogs : public IFormDialogs {
                 bool yesIsDefault = true) override;
   TSaveChoice AskSaveChanges(QWidget* owner, const QString& text, const QString& caption) override;
 };
+
+// The file a Qt file dialog returned, by its bytes. The dialog neither lists nor returns a name
+// that is not valid UTF-8; the user gives it as other programs show it (U+FFFD for its odd bytes)
+// or as it reads with those bytes taken as Latin-1 ("café" for "caf\xE9"). A name that names no
+// file, or a folder on its way, is taken to be the one entry of its folder that it may stand for;
+// where no entry or several do, the name stays as given.
+QString FileChosenInDialog(const QString& shown);
 
 // "Caption (patterns)" as Qt's file dialog reads a filter. Qt takes the patterns from the last
 // parentheses and shows the text before them, so a caption may carry its own "(*.zyp;*.aud)".

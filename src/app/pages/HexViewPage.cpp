@@ -1,5 +1,6 @@
 #include "app/pages/HexViewPage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "app/FormZyp.h"
@@ -101,6 +103,9 @@ THexViewPage::THexViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), f
   SaveAsBin = Item(HexMenu, "SaveAsBin", QStringLiteral("Save as .bin"), false);
 
   HexEdit->installEventFilter(new THexKeys(this));
+  connect(HexEdit->document(), &QTextDocument::contentsChanged, this, [this] {
+    if (!dumping_) typed_ = true;
+  });
   connect(HexEdit, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { HexMenu->popup(HexEdit->mapToGlobal(at)); });
   connect(HexMenu, &QMenu::aboutToShow, this, [this] { HexEditContextPopup(); });
@@ -108,7 +113,12 @@ THexViewPage::THexViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), f
   connect(SaveAsBin, &QAction::triggered, this, [this] { SaveAsBinClick(); });
 }
 
-void THexViewPage::ClearText() { HexEdit->clear(); }
+void THexViewPage::ClearText() {
+  dumping_ = true;
+  HexEdit->clear();
+  dumping_ = false;
+  typed_ = false;
+}
 
 void THexViewPage::SetEditable(bool editable) {
   SaveAsBin->setEnabled(editable);
@@ -123,13 +133,48 @@ std::size_t HashOf(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 void THexViewPage::ShowHexDump(const TContainer& container) {
+  const std::size_t hash = HashOf(container.Bytes());
+  // Shown again unchanged (the same node chosen once more): what the user typed stays.
+  if (typed_ && HexContainer() == &container && hash == hexShownHash_) return;
   hexShown_ = &container;
   hexShownType_ = container.Type;
-  hexShownHash_ = HashOf(container.Bytes());
+  hexShownHash_ = hash;
+  dumping_ = true;
   HexEdit->hide();
   HexEdit->clear();
   HexEdit->setPlainText(HexDumpText(container.Bytes()));
   HexEdit->show();
+  dumping_ = false;
+  typed_ = false;
+}
+
+bool THexViewPage::HasTypedBytes() const {
+  const TContainer* shown = HexContainer();
+  if (!typed_ || !shown) return false;
+  const THexParse parse = ParseHexDump(HexEdit->toPlainText());
+  return !parse.Ok || !std::ranges::equal(parse.Bytes, shown->Bytes());
+}
+
+bool THexViewPage::WriteTypedBytes() { return !HasTypedBytes() || WriteHex(); }
+
+void THexViewPage::DiscardTypedBytes() {
+  typed_ = false;
+  if (const TContainer* shown = HexContainer()) ShowHexDump(*shown);
+}
+
+bool THexViewPage::MayShowContainer(const TContainer& next) {
+  const TContainer* shown = HexContainer();
+  if (!shown || shown == &next || !HasTypedBytes()) return true;
+  const QString text = QStringLiteral(
+                           "Write the bytes typed in the hex editor into %1 before showing another "
+                           "container?")
+                           .arg(ToQString(ContainerCaption(*shown)));
+  switch (form_.Dialogs().AskSaveChanges(&form_, text, QString::fromLatin1(kCaptionWarning))) {
+    case TSaveChoice::Save: return WriteHex();
+    case TSaveChoice::Discard: DiscardTypedBytes(); return true;
+    case TSaveChoice::Cancel: break;
+  }
+  return false;
 }
 
 void THexViewPage::ShowAgainIfRewritten() {
@@ -189,14 +234,16 @@ void THexViewPage::HexEditContextPopup() {
   HexFloat->setText(Caption(ToQString(Format("Float = \"%.2f\"", {f}))));
 }
 
-void THexViewPage::WriteHex1Click() {
+void THexViewPage::WriteHex1Click() { WriteHex(); }
+
+bool THexViewPage::WriteHex() {
   TContainer* container = HexContainer();
   if (!container) {
     if (hexShown_)
       form_.Message(QStringLiteral("The container the hex view shows is no longer in the document; "
                                    "nothing was written."),
                     QString::fromLatin1(kCaptionError), TMessageIcon::Error);
-    return;
+    return !hexShown_;
   }
   const THexParse parse = ParseHexDump(HexEdit->toPlainText());
   if (!parse.Ok) {
@@ -205,13 +252,20 @@ void THexViewPage::WriteHex1Click() {
                          "by a blank (character %d); the container was not rewritten.",
                          {parse.ErrorAt})),
         QString::fromLatin1(kCaptionError), TMessageIcon::Error);
-    return;
+    return false;
+  }
+  if (std::ranges::equal(parse.Bytes, container->Bytes())) {
+    // The same bytes: the document stays as it is, and the text as the dump shows them.
+    typed_ = false;
+    ShowHexDump(*container);
+    return true;
   }
   container->LoadFromStream(parse.Bytes);
   ShowHexDump(*container);
   // The refill below must not drop string edits still waiting in the editor.
   form_.StringTablePage().ApplyPendingStrings();
   form_.RefreshTrees(true, true);
+  return true;
 }
 
 void THexViewPage::SaveAsBinClick() {

@@ -23,6 +23,7 @@ class THexViewPage : public QWidget {
  public:
   explicit THexViewPage(TFormZyp& form, QWidget* parent = nullptr);
 
+  // Shows a container's bytes; the same container with the same bytes keeps what was typed.
   void ShowHexDump(const TContainer& container);
   // The container whose bytes the hex view shows, while it is still in the document.
   TContainer* HexContainer() const;
@@ -31,6 +32,18 @@ class THexViewPage : public QWidget {
   void HexEditContextPopup();
   void WriteHex1Click();
   void SaveAsBinClick();
+
+  // ---- Bytes typed but not yet written with "Rewrite Hex" ----
+  // The text no longer gives the bytes of the container it shows: the user typed over them.
+  bool HasTypedBytes() const;
+  // Writes typed bytes as "Rewrite Hex" does; true when there were none or they are written, false
+  // when they could not be (the reason has been shown).
+  bool WriteTypedBytes();
+  // Shows the container's own bytes again in place of what was typed.
+  void DiscardTypedBytes();
+  // Before the view shows another container: typed bytes would be lost, so the user is asked
+  // whether to write them first. True to go on (written or discarded), false to stay.
+  bool MayShowContainer(const TContainer& next);
 
   // Empties the editor.
   void ClearText();
@@ -45,10 +58,15 @@ class THexViewPage : public QWidget {
   void SetEditable(bool editable);
 
  private:
+  // "Rewrite Hex": the text's bytes become the container's body; false when they could not.
+  bool WriteHex();
+
   TFormZyp& form_;
   const TContainer* hexShown_ = nullptr;  // the container the hex view shows
   XTypes hexShownType_ = XTypes::XNone;
   std::size_t hexShownHash_ = 0;  // of the bytes the dump was made from
+  bool typed_ = false;            // the text changed since the dump was made
+  bool dumping_ = false;          // the text is being made from bytes, not typed
   // The controls, under the names the form gives them.
   QGroupBox* HexGroup = nullptr;
   QPlainTextEdit* HexEdit = nullptr;

@@ -1,6 +1,5 @@
 #include "app/pages/LanguageViewPage.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +12,7 @@
 #include "app/NamedControls.h"
 #include "app/TextConvert.h"
 #include "document/Errors.h"
+#include "document/FileBytes.h"
 #include "document/Format.h"
 #include "document/LanguageFile.h"
 
@@ -52,18 +52,11 @@ void TLanguageViewPage::OpenLangClick() {
 
   TBinFile bin;
   try {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-      throw EFileError("cannot open the file: " + FromQString(in.errorString()));
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-      throw EFileError("cannot read the file: " + FromQString(in.errorString()));
-    bin = ReadBinFile({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                       static_cast<std::size_t>(bytes.size())});
+    bin = ReadBinFile(ReadFileBytes(EncodeFileName(file)));
   } catch (const EZypError& e) {
     // Nothing of a file that breaks its own layout is shown.
     form_.Message(QStringLiteral("The language file \"%1\" cannot be shown: %2.")
-                      .arg(QFileInfo(file).fileName(), ToQString(e.what())),
+                      .arg(QFileInfo(ShownFileName(file)).fileName(), ToQString(e.what())),
                   QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return;
   }

@@ -147,19 +147,30 @@ void TStringTablePage::AddNewSTClick() {
 void TStringTablePage::StringsTableSetEditText() { StringsDirty = true; }
 
 void TStringTablePage::StringsTableSelectCell() {
-  if (StringsDirty) {
-    ApplyPendingStrings();
-    // The names the trees show may have changed; the user stays where they were in the class tree.
-    form_.RefreshKeepingView(false);
-  }
+  // The names the trees show may have changed; the user stays where they were in the class tree,
+  // and the pages keep what they show.
+  if (ApplyPendingStrings()) form_.RefreshNames();
   StringsDirty = false;
 }
 
-void TStringTablePage::ApplyPendingStrings() {
-  if (!StringsDirty) return;
-  form_.Doc().ApplyStrings(stringsModel_->Rows());
+bool TStringTablePage::HasPendingStrings() const {
+  if (!StringsDirty) return false;
+  const std::vector<std::string>& strings = form_.Doc().Strings;
+  const std::vector<StringRow>& rows = stringsModel_->Rows();
+  if (rows.size() + 1 != strings.size()) return true;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].second != strings[i + 1]) return true;
+  return false;
+}
+
+bool TStringTablePage::ApplyPendingStrings() {
+  // Edited back to what the document holds, the table changes nothing.
+  const bool changed = HasPendingStrings();
   StringsDirty = false;
+  if (!changed) return false;
+  form_.Doc().ApplyStrings(stringsModel_->Rows());
   form_.DocumentChanged();
+  return true;
 }
 
 }  // namespace dravik

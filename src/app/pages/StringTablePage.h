@@ -26,8 +26,10 @@ class TStringTablePage : public QWidget {
   void AddNewSTClick();
   void StringsTableSetEditText();
   void StringsTableSelectCell();
-  // Writes the edits waiting in the editor into the document.
-  void ApplyPendingStrings();
+  // Writes the edits waiting in the editor into the document; true when its strings changed.
+  bool ApplyPendingStrings();
+  // The editor holds edits whose strings differ from the document's.
+  bool HasPendingStrings() const;
 
   TStringsTableModel* Model() const { return stringsModel_; }
   bool StringsDirty = false;  // the editor holds edits not yet written into the document

@@ -274,8 +274,7 @@ void TStructureCommands::Changevalue1Click() {
   // String-table edits still waiting go in first: the string page offers the table's texts, and a
   // text the value appends must not be dropped by older rows applied after it.
   TStringTablePage& strings = form_.StringTablePage();
-  const bool stringsApplied = textKind && strings.StringsDirty;
-  if (stringsApplied) strings.ApplyPendingStrings();
+  const bool stringsApplied = textKind && strings.ApplyPendingStrings();
 
   TChgValForm* form = ValueForm();
   form->Doc = &form_.Doc();
@@ -283,9 +282,12 @@ void TStructureCommands::Changevalue1Click() {
   for (const StringRow& row : strings.Model()->Rows())
     form->StringLines << ToQString(row.first) + u'=' + ToQString(row.second);
   form->EditedValue = value;
+  form->Dialogs = &form_.Dialogs();
+  // An Apply that leaves every byte as it was changes nothing.
   bool applied = false;
-  if (form->FormShow()) applied = form->exec() == QDialog::Accepted;
+  if (form->FormShow()) applied = form->exec() == QDialog::Accepted && form->Written;
   form->EditedValue.reset();
+  form->Dialogs = nullptr;
   if (!form->LastError.isEmpty())
     form_.Message(form->LastError, QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 

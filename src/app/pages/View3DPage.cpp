@@ -137,8 +137,8 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   LabelTime = Label("LabelTime", QStringLiteral("0.00 sec"));
   ImportAnim = Button("ImportAnim", QStringLiteral("Import Anim"), false);
   ExportAnim = Button("ExportAnim", QStringLiteral("Export Anim"), false);
-  // The clip commands wait for a model with clips.
-  AnimButton->setEnabled(false);
+  // The clip commands wait for a model with clips; "Animation" is offered from the start, and
+  // plays while a shown model has them.
   EditAnim->setEnabled(false);
   clips->addWidget(AnimButton);
   clips->addWidget(AnimBox);
@@ -242,7 +242,6 @@ void T3DViewPage::ShowSceneCommands(XTypes type, const TSceneBuild& scene, bool 
   Import3DS->setEnabled(IsOneOf(type, {XTypes::XShape, XTypes::XCollisionGeometry}));
   ExportZyp3D->setEnabled(scene.MeshShown);
   ImportZyp3D->setEnabled(allLinked && scene.MeshShown);
-  AnimButton->setEnabled(scene.AnimPresent);
   ImportAnim->setEnabled(scene.AnimPresent);
   ExportAnim->setEnabled(scene.AnimPresent);
   EditAnim->setEnabled(scene.AnimPresent);

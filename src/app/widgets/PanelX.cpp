@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -71,6 +73,28 @@ std::optional<QPoint> SpinWrap(QPoint pos, const QRect& desktop) {
 
 bool ParseFloatText(const QString& text, double& value) {
   return ParseUserNumber(FromQString(text.trimmed()), value);
+}
+
+std::optional<double> NumberBeyondRange(const QString& text) {
+  const QString separator = QRegularExpression::escape(QString(QChar(DecimalSeparator())));
+  const QRegularExpression number(
+      QStringLiteral(R"(^\s*([+-]?)([0-9]*)(?:%1([0-9]*))?(?:[eE]([+-]?[0-9]+))?\s*$)")
+          .arg(separator));
+  const QRegularExpressionMatch m = number.match(text);
+  const QString whole = m.captured(2), fraction = m.captured(3);
+  if (!m.hasMatch() || (whole.isEmpty() && fraction.isEmpty())) return std::nullopt;
+  double value = 0;
+  if (ParseFloatText(text, value)) return std::nullopt;
+  // Where the first digit that is not 0 stands, in powers of ten: a number that no double holds
+  // is either far above 1 or far below it.
+  const qsizetype lead = whole.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+  const qsizetype firstFraction = fraction.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+  const bool zero = lead < 0 && firstFraction < 0;
+  double magnitude = lead >= 0 ? double(whole.size() - lead) : -double(firstFraction);
+  if (!m.captured(4).isEmpty()) magnitude += m.captured(4).toDouble();
+  const double sign = m.captured(1) == QStringLiteral("-") ? -1.0 : 1.0;
+  if (zero || magnitude <= 0) return std::copysign(0.0, sign);
+  return sign * std::numeric_limits<double>::infinity();
 }
 
 QString FloatText(double value, int precision) {
@@ -152,9 +176,25 @@ double TEditX::GetValue() const { return spinner_ ? spinner_->FloatVal : 0.0; }
 
 void TEditX::CommitText() {
   if (text() == lastText_) return;
+  const QString typed = text();
   double v = 0;
-  if (ParseFloatText(text(), v)) SetFloatVal(v);
-  else setText(lastText_);
+  QString reason;
+  if (ParseFloatText(typed, v)) {
+    if (CheckValue) reason = CheckValue(v);
+    if (reason.isEmpty()) {
+      SetFloatVal(v);
+      return;
+    }
+  } else if (const std::optional<double> beyond = NumberBeyondRange(typed)) {
+    if (CheckValue) reason = CheckValue(*beyond);
+    if (reason.isEmpty())
+      reason = std::isinf(*beyond) ? QStringLiteral("it is too large to be held")
+                                   : QStringLiteral("it is too close to zero to be held");
+  } else {
+    reason = QStringLiteral("it is not a number");
+  }
+  setText(lastText_);
+  if (OnRefused) OnRefused(typed, reason);
 }
 
 void TEditX::FollowSpinner() {

@@ -46,6 +46,10 @@ std::optional<QPoint> SpinWrap(QPoint pos, const QRect& desktop);
 // Parses a number typed in the user's decimal separator; false for anything else, NaN and the
 // infinities included.
 bool ParseFloatText(const QString& text, double& value);
+// A text written as a number, in the user's decimal separator, that no double holds: +inf or -inf
+// when it is too large ("1e999"), +0 or -0 when it is too close to zero ("1e-999"). None for any
+// other text.
+std::optional<double> NumberBeyondRange(const QString& text);
 // A value in fixed notation with 16 significant digits and `precision` decimals.
 QString FloatText(double value, int precision);
 
@@ -106,7 +110,9 @@ class TEditX : public QLineEdit {
   void ShowValue(double x);
   // Takes the typed text: a number is clamped and becomes the value, anything else brings the last
   // accepted text back. A text that did not change since it was accepted is left alone, so that
-  // passing through an edit never rounds its value to the decimals shown.
+  // passing through an edit never rounds its value to the decimals shown. With CheckValue set, a
+  // number it has a reason against is brought back the same way. A text brought back is reported
+  // to OnRefused.
   void CommitText();
 
   // Enabled edits are writable on EditColor; disabled ones stay focusable (their text can be
@@ -120,6 +126,11 @@ class TEditX : public QLineEdit {
   double MaxValue = 0, MinValue = 0;  // equal: no limits
   TEventProcVal FloatFunc;            // called with every value shown
   TEventProcD OnDone;                 // the user finished an entry
+  // Why a typed number is refused ("it is above the maximum, 255"); empty to take it. Given +-inf
+  // or +-0 for a number written beyond the range of a double.
+  std::function<QString(double value)> CheckValue;
+  // A typed text was refused and the last accepted text is back: the text and why.
+  std::function<void(const QString& text, const QString& reason)> OnRefused;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
