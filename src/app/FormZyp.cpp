@@ -44,6 +44,7 @@
 #include "document/Errors.h"
 #include "document/FileIdentity.h"
 #include "document/Format.h"
+#include "scene/GeometryDamage.h"
 
 namespace dravik {
 
@@ -383,6 +384,9 @@ void TFormZyp::OpenDocument(const QString& path) {
     complete = false;
     caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
   }
+  // A model whose bodies end before their counts, or whose faces name vertices it lacks, is
+  // named now rather than found missing in the 3D view.
+  for (const std::string& damage : FindGeometryDamage(*doc_)) ShowMessage(damage, kCaptionError);
 
   // The 3D page starts afresh, as at start-up: an animation editor still open lets go of the clips
   // of the document that is gone, and the building-site view of its sites (the roads into an open

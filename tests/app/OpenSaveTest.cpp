@@ -596,6 +596,26 @@ class OpenSaveTest : public QObject {
     QCOMPARE(box.icon, TMessageIcon::Error);
   }
 
+  // The sample cut inside its last texture-coordinate set, opened with Ctrl+O: the open's one box
+  // names the damaged set, and the document opens.
+  void aDamagedModelIsNamedWhenItOpens() {
+    TempDir dir;
+    QVERIFY(WriteSampleFile(dir.File("demo.zyp")));
+    Bytes bytes = ReadFileBytes(dir.File("demo.zyp"));
+    bytes.pop_back();
+    Window w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w.dialogs->openAnswer = WriteFile(dir, "cut.zyp", bytes);
+    QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w->windowTitle(), Title("cut.zyp"));
+    QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+    const auto& box = w.dialogs->messages[0];
+    QVERIFY2(box.text.contains("XTexCoord2fSet [25] ends after 23 of its 24 texture coordinates"),
+             qPrintable(box.text));
+    QCOMPARE(box.icon, TMessageIcon::Error);
+  }
+
   // A load that stops early shows what it made, never nodes of the document before it, and
   // refuses to save it.
   void partialLoadRefreshesAndRefusesToSave() {
