@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -543,6 +546,39 @@ TEST(LoadSaveFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
     EXPECT_THROW(good.SaveToFile(dir.File("missing/a.zyp")), EFileError);
     EXPECT_TRUE(dir.Listing().empty());
   }
+}
+
+// A write beyond the file-size limit (`ulimit -f`) raises SIGXFSZ, which by default ends the
+// process and the unsaved document with it. The save must fail like any other write instead,
+// naming the file and the reason, with the old file as it was and the thread's signal mask as
+// before. The child runs with the signal's default action; a save that let it through would end
+// the child on the signal rather than with the status checked here.
+TEST(LoadSaveFiles, ASaveBeyondTheFileSizeLimitFailsWithoutEndingTheProgram) {
+  TempDir dir;
+  const std::string target = dir.File("a.zyp");
+  const Bytes oldBytes = {'o', 'l', 'd'};
+  WriteFileBytes(target, oldBytes);
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), Edition::Q3D, false, test::QuietLinks()));
+  const auto saveUnderTheLimit = [&] {
+    std::string failure;
+    {
+      FileSizeLimit limit(100, FileSizeLimit::Signal::AsItIs);
+      try {
+        doc.SaveToFile(target);
+      } catch (const EFileError& e) {
+        failure = e.what();
+      }
+    }
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    _exit(failure.empty() ? 1 : sigismember(&mask, SIGXFSZ) ? 2 : 0);
+  };
+  EXPECT_EXIT(saveUnderTheLimit(), ::testing::ExitedWithCode(0),
+              "Cannot write \".*/a\\.zyp\": File too large");
+  EXPECT_EQ(ReadFileBytes(target), oldBytes);
+  EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
 }
 
 TEST(LoadSaveFiles, SaveIntoAReadOnlyFolderFailsCleanly) {
