@@ -62,8 +62,7 @@ class SaveLimitTest : public QObject {
       save();
     }
     QCOMPARE(w.dialogs->saveCalls, 1);
-    QCOMPARE(w.dialogs->Texts(),
-             QStringList{"Cannot write \"" + file + "\": File too large"});
+    QCOMPARE(w.dialogs->Texts(), QStringList{"Cannot write \"" + file + "\": File too large"});
     QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
     QCOMPARE(ReadFileBytes(dir.File("a.zyp")), before);
     QCOMPARE(dir.Listing(), std::set<std::string>{"a.zyp"});
@@ -76,8 +75,8 @@ class SaveLimitTest : public QObject {
     QVERIFY(!w->HasUnsavedChanges());
     TZyp saved;
     std::string caption;
-    QVERIFY(saved.LoadZypFileName(dir.File("a.zyp"), Edition::Q3D, caption, false,
-                                  test::QuietLinks()));
+    QVERIFY(
+        saved.LoadZypFileName(dir.File("a.zyp"), Edition::Q3D, caption, false, test::QuietLinks()));
     QCOMPARE(saved.Strings, w->Doc().Strings);
     QVERIFY(HoldsString(saved, "hello"));
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -171,18 +172,43 @@ TEST(LoadSave, LargeAndNonAsciiStringTablesSurvive) {
   }
 }
 
+// The root is the container RootIndex names. A RootIndex that names no container of the file is
+// shown as an error naming the file; the document still loads whole and saves as it was. An empty
+// document (no containers, root 0) has nothing to report.
 TEST(LoadSave, RootIsTheContainerNamedByRootIndex) {
-  const std::pair<std::uint32_t, std::int32_t> cases[] = {{1, 1}, {5, 5}, {0, 0}, {6, 0}, {99, 0}};
-  for (auto [rootIndex, rootId] : cases) {
-    ZypFileBuilder b = Sample();
-    b.rootIndex = rootIndex;
+  struct Case {
+    std::uint32_t rootIndex;
+    std::int32_t rootId;  // 0: none
+    bool empty;           // a file without containers
+  };
+  const Case cases[] = {{1, 1, false},  {5, 5, false}, {0, 0, false}, {6, 0, false},
+                        {99, 0, false}, {0, 0, true},  {1, 0, true}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rootIndex) + (c.empty ? " of an empty file" : ""));
+    ZypFileBuilder b = c.empty ? ZypFileBuilder{} : Sample();
+    b.rootIndex = c.rootIndex;
     const Bytes file = b.Build();
+    WriteFileBytes(dir.File("root.zyp"), file);
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, test::QuietLinks()));
-    EXPECT_EQ(doc.Root ? doc.Root->Id : 0, rootId) << rootIndex;
+    FakeUiLinks ui;
+    std::string caption;
+    ASSERT_TRUE(doc.LoadZypFileName(dir.File("root.zyp"), Edition::Q3D, caption, false, ui));
+    EXPECT_EQ(doc.Root ? doc.Root->Id : 0, c.rootId);
+    const bool missing = c.rootId == 0 && !(c.empty && c.rootIndex == 0);
+    EXPECT_EQ(doc.RootMissing(), missing);
+    if (missing) {
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].text, Format("The header of \"root.zyp\" names container %d as the "
+                                            "root, but the file holds no container %d",
+                                            {c.rootIndex, c.rootIndex}));
+      EXPECT_EQ(ui.messages[0].caption, "Error");
+    } else {
+      EXPECT_TRUE(ui.messages.empty());
+    }
     const TypeTree tree = doc.ReBuildTypeTree(test::QuietLinks());
-    EXPECT_EQ(tree.RootNode.has_value(), rootId != 0) << rootIndex;
-    EXPECT_EQ(doc.SaveToBytes(), file) << rootIndex;
+    EXPECT_EQ(tree.RootNode.has_value(), c.rootId != 0);
+    EXPECT_EQ(doc.SaveToBytes(), file);
   }
 }
 
@@ -230,6 +256,7 @@ TEST(LoadSave, BytesAfterTheLastContainerAreKeptAndSavedBack) {
   ZypFileBuilder noContainers;
   noContainers.strings = {"one"};
   noContainers.AddType("XGroup");
+  noContainers.rootIndex = 0;
   struct Case {
     const char* what;
     Bytes file;
@@ -592,6 +619,100 @@ TEST(LoadSaveFiles, SaveIntoAReadOnlyFolderFailsCleanly) {
   EXPECT_THROW(doc.SaveToFile(dir.File("a.zyp")), EFileError);
   EXPECT_EQ(ReadFileBytes(dir.File("a.zyp")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
+}
+
+// A file whose first 4 bytes are not "MOIK" is opened when its header and tables read cleanly,
+// with a note naming the file and those bytes, and saves back byte for byte, those bytes included.
+// Where the header or the tables do not read, or the string table lacks its tag, it is no
+// container file, whatever a file with "MOIK" and the same tables would give.
+TEST(LoadSaveFiles, OtherFirstBytesOpenWhenTheTablesReadCleanly) {
+  const auto build = [](const std::function<void(ZypFileBuilder&)>& change) {
+    ZypFileBuilder b = Sample();
+    if (change) change(b);
+    return b.Build();
+  };
+  const auto lastZeroCut = [](ZypFileBuilder& b) {
+    // The string data stops before the zero of its last string.
+    std::size_t data = 1;
+    for (const auto& t : b.strings) data += t.size() + 1;
+    b.dataSizeOverride = static_cast<std::int64_t>(data - 1);
+  };
+  const Bytes good = build(nullptr);
+  const auto strs = std::search(good.begin(), good.end(), "STRS", "STRS" + 4) - good.begin();
+  Bytes untagged = good;
+  test::Patch(untagged, static_cast<std::size_t>(strs), {'S', 'T', 'R', 'X'});
+  struct Case {
+    const char* what;
+    Bytes file;
+    Bytes magic;
+    const char* note;  // the note of an open; none: refused
+  };
+  const Case cases[] = {
+      {"a letter changed", good, {'M', 'O', 'I', 'L'}, "4D 4F 49 4C (\"MOIL\")"},
+      {"zeros", good, {0, 0, 0, 0}, "00 00 00 00"},
+      {"a quote among them", good, {'M', '"', 'I', 'K'}, "4D 22 49 4B"},
+      {"no tag at the string table", untagged, {'M', 'O', 'I', 'L'}, nullptr},
+      {"a string beyond the string data",
+       build([](ZypFileBuilder& b) { b.rawOffsets = {0, 1, 99, 1, 1, 1}; }),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+      {"a string without its zero", build(lastZeroCut), {'M', 'O', 'I', 'L'}, nullptr},
+      {"string data beyond the file",
+       build([](ZypFileBuilder& b) { b.dataSizeOverride = 5000; }),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+      {"a type table beyond the file",
+       build([](ZypFileBuilder& b) { b.typeCountOverride = 1000; }),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+      {"more containers than bytes",
+       build([](ZypFileBuilder& b) { b.containerCountOverride = 100000; }),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+      {"shorter than a header",
+       Bytes(good.begin(), good.begin() + 63),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+  };
+  TempDir dir;
+  const std::string name = dir.File("odd.zyp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = c.file;
+    std::copy(c.magic.begin(), c.magic.end(), file.begin());
+    WriteFileBytes(name, file);
+    TZyp doc;
+    FakeUiLinks ui;
+    std::string caption;
+    if (!c.note) {
+      try {
+        doc.LoadZypFileName(name, Edition::Q3D, caption, false, ui);
+        ADD_FAILURE() << "opened";
+      } catch (const EFileError& e) {
+        EXPECT_STREQ(e.what(),
+                     "\"odd.zyp\" is not a container file: it does not begin with "
+                     "\"MOIK\".");
+      }
+      EXPECT_TRUE(ui.messages.empty());
+      EXPECT_EQ(doc.LoadedCount, 0);
+      continue;
+    }
+    ASSERT_TRUE(doc.LoadZypFileName(name, Edition::Q3D, caption, false, ui));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "\"odd.zyp\" begins with " + std::string(c.note) +
+                  " where a container file has \"MOIK\"; its header and tables read as a "
+                  "container file's, so it was opened, and those 4 bytes are kept as they are");
+    EXPECT_EQ(ui.messages[0].caption, "Information");
+    EXPECT_EQ(doc.LoadedCount, 5);
+    EXPECT_EQ(doc.SaveToBytes(), file);
+  }
+  // With "MOIK" the tag of the string table is not looked at.
+  FakeUiLinks ui;
+  TZyp doc;
+  EXPECT_TRUE(doc.LoadZypBuffer(untagged, Edition::Q3D, false, ui));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(doc.SaveToBytes(), good);
 }
 
 TEST(LoadSaveFiles, UnreadableFilesThrowAndLeaveTheDocumentAsItWas) {
