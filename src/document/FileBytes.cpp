@@ -56,6 +56,18 @@ void FreeBlock(void* block, std::size_t bytes) noexcept {
   ::munmap(block, (bytes + kHugePage - 1) / kHugePage * kHugePage);
 }
 
+void* AllocateBlock(std::size_t bytes, std::size_t alignment) {
+  // Mapped blocks start on a huge page, which is boundary enough.
+  if (bytes >= kMappedBlock) return AllocateBlock(bytes);
+  return ::operator new (bytes, std::align_val_t{alignment});
+}
+
+void FreeBlock(void* block, std::size_t bytes, std::size_t alignment) noexcept {
+  if (!block) return;
+  if (bytes >= kMappedBlock) FreeBlock(block, bytes);
+  else ::operator delete (block, std::align_val_t{alignment});
+}
+
 TFileBuffer::TFileBuffer(std::size_t size)
     : bytes_(size ? static_cast<std::uint8_t*>(AllocateBlock(size)) : nullptr), size_(size) {}
 

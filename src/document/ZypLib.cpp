@@ -174,7 +174,7 @@ std::string SanitizeFileName(std::string name) {
 
 // ---- Life --------------------------------------------------------------------------------------------
 
-TZyp::TZyp() = default;
+TZyp::TZyp() { Containers.SetNameSource(this); }
 TZyp::~TZyp() { Containers.Clear(); }
 
 void TZyp::InitHeader() {
@@ -364,7 +364,7 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
                                static_cast<std::int32_t>(bodyEnd - bodyStart));
       c->Type = typeValues[t];
       c->HasTag = tagged;
-      c->Name.SetFirst(this, cursor, typeValues[t]);
+      c->Name.SetFirst(c.get());
       TContainer* created = c.get();
       Containers.Put(id, std::move(c));
       LoadedCount = id;
@@ -593,7 +593,7 @@ void TZyp::ReadStringRef(ByteReader& cursor, const TContainer*, std::string& tex
 std::int32_t TZyp::ReadSetCount(ByteReader& cursor, TContainer* container) {
   const std::size_t at = cursor.Pos();
   const std::int32_t count = ReadVarInt(cursor);
-  if (container) container->SetHandle = std::make_shared<TCntrSet>(container, at, count);
+  if (container) container->SetHandle.SetList(container, at, container->Version());
   return count;
 }
 

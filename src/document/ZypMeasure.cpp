@@ -893,6 +893,15 @@ std::string TZyp::FirstName(std::uint64_t record, XTypes type) const {
       type);
 }
 
+std::string TZyp::FirstName(const TContainer& c) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(c.Data());
+  const auto base = reinterpret_cast<std::uintptr_t>(FileBuffer.data());
+  const std::size_t tag = c.HasTag ? sizeof kContainerTag : 0;
+  if (c.OwnsData() || FileBuffer.empty() || at < base + tag || at - base >= FileBuffer.size())
+    return {};
+  return FirstName(at - base - tag, c.Type);
+}
+
 void TZyp::BuildFirstNames() {
   for (std::int32_t slot = 1; slot < Containers.Count(); ++slot)
     if (const TContainer* c = Containers[slot]) c->Name.Build();
