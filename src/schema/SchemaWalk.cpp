@@ -605,6 +605,11 @@ void AddChildList(TWalkState& st, const char* label, int image) {
   const std::int32_t count = st.Doc->ReadSetCount(st.Cursor, st.Container);
   st.Count = count;
   if (count <= 0) return;
+  // The links of the list, held exactly; every reference takes a byte at least, so a count the
+  // body cannot hold reserves no more than its bytes.
+  TChildLinks& links = st.Container->Childs;
+  links.reserve(links.size() +
+                std::min<std::size_t>(static_cast<std::size_t>(count), st.Cursor.Left()));
   TClassNode* node = st.ParentNode->Store().AddList(st.ParentNode, label, image, st.Container, at);
   st.ListNode = node;
   for (std::int32_t i = 0; i < count; ++i) WalkChildRef(st, node);
@@ -820,11 +825,11 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
     c->Processed = true;
   } else if (KeepsWalks() && !existing && st.ContainerNode) {
     TClassTree::TShownWhole shown;
-    shown.SetCaption(Tree.CaptionFormOf(*st.ContainerNode));
+    const bool held = shown.SetCaption(Tree.CaptionFormOf(*st.ContainerNode));
     const int image = st.ContainerNode->ImageIndex;
-    shown.Image = static_cast<std::int16_t>(image);
-    // An image the record cannot hold is shown only by walking the container again.
-    shown.Replayable = shown.Image == image && !frame.Impure &&
+    shown.Image = static_cast<std::int8_t>(image);
+    // A caption or image the record cannot hold is shown only by walking the container again.
+    shown.Replayable = held && shown.Image == image && !frame.Impure &&
                        frame.Errors == Tree.Errors.size() && frame.Cuts == cuts_ && script &&
                        !script->explicitNode && !st.ContainerNode->BuiltChildren().empty();
     if (mode_ == TMode::kStreamWalk && !ShowsItsNameAgain(*st.ContainerNode, *c, startName)) {
@@ -1006,7 +1011,7 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
     // Met again from here on, the container shows what its bytes say now.
     if (const TClassTree::TShownWhole* shown = scratch.ShownWhole(container)) {
       TClassTree::TShownWhole now = *shown;
-      now.SetCaption(tree.CaptionFormOf(*copy));
+      if (!now.SetCaption(tree.CaptionFormOf(*copy))) now.Replayable = false;
       tree.SetShownWhole(container, now);
     }
     tree.deferOptions_ = DeferredOptions(options);
