@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
     end = std::chrono::steady_clock::now().time_since_epoch();
     sum = buffer[size / 2];
   }
-  std::printf("read %lld %u\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(end).count()),
-              sum);
+  std::printf(
+      "read %lld %u\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(end).count()),
+      sum);
   return 0;
 }

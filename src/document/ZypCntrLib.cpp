@@ -106,13 +106,21 @@ std::string_view XTypeName(XTypes type) {
 
 // ---- Names -------------------------------------------------------------------------------------------
 
+namespace {
+std::string FirstNameOf(const TContainer& c) {
+  const TFirstNameSource* source = c.Owner ? c.Owner->NameSource() : nullptr;
+  return source ? source->FirstName(c) : std::string();
+}
+}  // namespace
+
 void TContainerName::Build() const {
   const TContainer* c = unbuilt_;
   if (!c) return;
   unbuilt_ = nullptr;
-  const TFirstNameSource* source = c->Owner ? c->Owner->NameSource() : nullptr;
-  text_ = source ? source->FirstName(*c) : std::string();
+  text_ = FirstNameOf(*c);
 }
+
+std::string TContainerName::Text() const { return unbuilt_ ? FirstNameOf(*unbuilt_) : text_; }
 
 std::ostream& operator<<(std::ostream& out, const TContainerName& name) {
   return out << name.str();

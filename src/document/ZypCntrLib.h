@@ -117,6 +117,9 @@ class TContainerName {
   }
   bool Built() const { return unbuilt_ == nullptr; }
   void Build() const;
+  // The name as str() gives it, without keeping a first name built for it: for a listing that
+  // shows each name once, and would otherwise hold them all.
+  std::string Text() const;
 
   friend bool operator==(const TContainerName& a, std::string_view b) { return a.str() == b; }
   friend bool operator==(const TContainerName& a, const char* b) { return a.str() == b; }

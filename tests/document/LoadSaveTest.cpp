@@ -395,6 +395,9 @@ TEST(LoadSave, FirstNamesComeFromTheFileAsLoaded) {
   auto doc = std::make_unique<TZyp>();
   ASSERT_TRUE(doc->LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks()));
 
+  // The name shown once, as a listing shows it, is not kept.
+  EXPECT_EQ(doc->Containers[2]->Name.Text(), "alpha");
+  EXPECT_FALSE(doc->Containers[2]->Name.Built());
   // A body rewritten before its name was asked for: the name is still the loaded record's.
   doc->Containers[1]->LoadFromStream(Body({3}));
   EXPECT_EQ(doc->Containers[1]->Name, "beta");
