@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -716,6 +717,38 @@ TEST(LoadSaveFiles, OtherFirstBytesOpenWhenTheTablesReadCleanly) {
   EXPECT_TRUE(doc.LoadZypBuffer(untagged, Edition::Q3D, false, ui));
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(doc.SaveToBytes(), good);
+}
+
+// Another program truncating the file or writing over it in place while it is open changes
+// nothing of the document: its bytes are its own, and a save writes them as they were read.
+TEST(LoadSaveFiles, AFileChangedOnDiskWhileOpenLeavesTheDocumentAsRead) {
+  const Bytes original = Sample().Build();
+  const std::pair<const char*, std::function<void(const std::string&)>> changes[] = {
+      {"cut to ten bytes", [](const std::string& f) { std::filesystem::resize_file(f, 10); }},
+      {"cut to nothing", [](const std::string& f) { std::filesystem::resize_file(f, 0); }},
+      {"written over in place",
+       [&](const std::string& f) {
+         std::fstream out(f, std::ios::binary | std::ios::in | std::ios::out);
+         const std::string junk(original.size(), 'X');
+         out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    const std::string file = dir.File("a.zyp");
+    WriteFileBytes(file, original);
+    TZyp doc;
+    std::string caption;
+    ASSERT_TRUE(doc.LoadZypFileName(file, Edition::Q3D, caption, false, test::QuietLinks()));
+    const Bytes body1(doc.Containers[1]->Bytes().begin(), doc.Containers[1]->Bytes().end());
+    change(file);
+    EXPECT_EQ(Bytes(doc.Containers[1]->Bytes().begin(), doc.Containers[1]->Bytes().end()), body1);
+    EXPECT_EQ(doc.Containers[1]->Name, "beta");  // a first name built from the bytes as read
+    EXPECT_EQ(doc.SaveToBytes(), original);
+    doc.SaveToFile(file);
+    EXPECT_EQ(ReadFileBytes(file), original);
+  }
 }
 
 TEST(LoadSaveFiles, UnreadableFilesThrowAndLeaveTheDocumentAsItWas) {
