@@ -254,6 +254,7 @@ void TClassTree::Clear() {
   Errors.clear();
   BudgetReported = false;
   shown_.clear();
+  shownIds_ = 0;
   list_ = nullptr;
   generation_ = 0;
   onDemandNodes_ = onDemandBytes_ = errorBytes_ = 0;
@@ -271,17 +272,26 @@ bool TClassTree::OnDemandSpent() const {
 }
 
 const TClassTree::TShownWhole* TClassTree::ShownWhole(const TContainer* c) const {
-  if (!c || c->Id <= 0 || static_cast<std::size_t>(c->Id) >= shown_.size()) return nullptr;
+  if (!c || c->Id <= 0 || static_cast<std::size_t>(c->Id) >= shownIds_) return nullptr;
   // The slot answers for this container only while the list still has it there.
   if (!list_ || c->Id >= list_->Count() || list_->Get(c->Id) != c) return nullptr;
-  return &shown_[static_cast<std::size_t>(c->Id)];
+  const auto id = static_cast<std::size_t>(c->Id);
+  static const TShownWhole kNotReplayable;
+  const std::size_t page = id / kShownPage;
+  return page < shown_.size() && shown_[page] ? &shown_[page][id % kShownPage] : &kNotReplayable;
 }
 
 void TClassTree::SetShownWhole(const TContainer* c, const TShownWhole& shown) {
   if (!c || c->Id <= 0 || !list_ || c->Id >= list_->Count() || list_->Get(c->Id) != c) return;
   const auto id = static_cast<std::size_t>(c->Id);
-  if (id >= shown_.size()) shown_.resize(static_cast<std::size_t>(list_->Count()));
-  shown_[id] = shown;
+  shownIds_ = std::max({shownIds_, static_cast<std::size_t>(list_->Count()), id + 1});
+  const std::size_t page = id / kShownPage;
+  if (page >= shown_.size()) shown_.resize(page + 1);
+  if (!shown_[page]) {
+    if (!shown.Replayable) return;  // as the page's slots are already
+    shown_[page] = std::make_unique<TShownWhole[]>(kShownPage);
+  }
+  shown_[page][id % kShownPage] = shown;
 }
 
 namespace {
@@ -476,6 +486,7 @@ class TWalkSession {
     if (Tree.list_ != &doc.Containers || Tree.generation_ != doc.Containers.Generation()) {
       // What the tree knew of the containers' walks is of containers that may be gone.
       Tree.shown_.clear();
+      Tree.shownIds_ = 0;
       Tree.list_ = &doc.Containers;
       Tree.generation_ = doc.Containers.Generation();
     }

@@ -304,7 +304,11 @@ class TClassTree : public TNodeStore {
   const TShownWhole* ShownWhole(const TContainer* c) const;
   void SetShownWhole(const TContainer* c, const TShownWhole& shown);
 
-  std::vector<TShownWhole> shown_;
+  // The records in pages of Ids, a page made when a record that can be replayed falls in it: most
+  // containers of a large file show no fields, are never replayed and need none.
+  static constexpr std::size_t kShownPage = 4096;
+  std::vector<std::unique_ptr<TShownWhole[]>> shown_;
+  std::size_t shownIds_ = 0;   // the Ids recorded for: those below the list's count at the time
   TWalkOptions deferOptions_;  // of the walk that deferred nodes, for building them
   std::size_t onDemandNodes_ = 0;
   std::size_t onDemandBytes_ = 0;
