@@ -270,19 +270,23 @@ int MeasureMain(int rounds) {
   sets->Label = "548k coordinate sets under groups";
   dump->Label = "the 93 MB file";
 
-  std::vector<double> emptyPeak;
+  std::vector<double> emptyPeak, emptyMs;
   for (int i = 0; i < rounds; ++i)
     if (const auto c = RunChild({SelfPath(), "--window"}, out)) {
       double at = 0, mib = 0;
-      if (std::sscanf(c->Output.c_str(), "painted %lf peak %lf", &at, &mib) == 2)
+      if (std::sscanf(c->Output.c_str(), "painted %lf peak %lf", &at, &mib) == 2) {
         emptyPeak.push_back(mib);
+        emptyMs.push_back(c->Ms);
+      }
     }
   if (emptyPeak.empty()) {
     std::fprintf(stderr, "the empty window did not start\n");
     return 1;
   }
   std::printf("Best of %d rounds, the program and its reference taking turns.\n", rounds);
-  std::printf("The empty window: peak memory %.0f MiB\n", Best(emptyPeak));
+  // What every open pays before the file: the process, Qt, the forms and OpenGL.
+  std::printf("The empty window: start to painted %.0f ms, peak memory %.0f MiB\n", Best(emptyMs),
+              Best(emptyPeak));
   bool ok = MeasureWindow(*scene, out, rounds, Best(emptyPeak));
   ok = MeasureWindow(*sets, out, rounds, Best(emptyPeak)) && ok;
   ok = MeasureZypdump(*dump, out, rounds) && ok;
