@@ -41,7 +41,7 @@ bench: deps
 	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/bench/app_open_bench
 	QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" $(BENCH_DIR)/bench/mesh_draw_bench
 	$(BENCH_DIR)/bench/walk_bench
-	$(BENCH_DIR)/bench/tree_open_bench
+	SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x900x24" $(BENCH_DIR)/bench/tree_open_bench
 	$(BENCH_DIR)/bench/bank_bench
 	QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" $(BENCH_DIR)/bench/idle_bench
 	$(BENCH_DIR)/bench/dxt_bench

@@ -27,6 +27,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/ByteWriter.h"
@@ -287,6 +288,85 @@ inline TBenchFile WriteSceneFile(const fs::path& folder, const std::string& labe
     w.PutMesh(u, rnd.Between(minVertices, maxVertices), rnd);
   }
   w.Write(f.Path);
+  f.Size = fs::file_size(f.Path);
+  return f;
+}
+
+// 57,150 units of nine containers with meshes of 26 to 46 vertices: about 93 MB and 514,350
+// containers, the file of the command-line figures (zypdump's listing, --resave and --tree).
+inline constexpr std::uint32_t kDumpFileUnits = 57150;
+inline TBenchFile WriteDumpFile(const fs::path& folder, const std::string& label) {
+  return WriteSceneFile(folder, label, kDumpFileUnits, 26, 46);
+}
+
+// A file of coordinate sets under groups, about 100 MB: a root group lists 8,568 groups, each of
+// which lists 64 coordinate sets of 8 to 20 points, 548,352 sets in all. Most of its containers
+// are small and two levels below the top, where the window keeps them folded.
+inline TBenchFile WriteCoordinateSetFile(const fs::path& folder, const std::string& label) {
+  using namespace detail;
+  constexpr std::uint32_t kGroups = 8568, kSetsPerGroup = 64;
+  constexpr std::uint32_t kSets = kGroups * kSetsPerGroup;
+  TBenchFile f;
+  f.Label = label;
+  f.Path = (folder / (label + ".zyp")).string();
+  f.Containers = 1 + kGroups + kSets;
+  TRandom rnd(0x434F4F5244ull);
+  TZyp doc;
+  doc.InitHeader();
+  doc.Strings.emplace_back();
+  for (std::uint32_t i = 1; i < 1000; ++i) doc.Strings.push_back("points_" + std::to_string(i));
+  doc.Containers.Reset(f.Containers + 1);
+  doc.Containers.Put(0, std::make_unique<TContainer>(&doc.Containers, 0));
+  const auto put = [&](std::uint32_t id, XTypes type, Bytes body) {
+    ScrubTags(body);
+    auto c = std::make_unique<TContainer>(&doc.Containers, static_cast<std::int32_t>(id));
+    c->Type = type;
+    c->HasTag = true;
+    c->LoadFromStream(std::move(body));
+    doc.Containers.Put(static_cast<std::int32_t>(id), std::move(c));
+  };
+  // Groups 1 (the root) to kGroups + 1, then the sets; group g > 1 lists sets
+  // kGroups + 2 + (g - 2) * 64 onwards.
+  const auto group = [&](std::uint32_t id, const std::vector<std::uint32_t>& children) {
+    Bytes b(TContainer::Body(), 0);
+    ByteWriter w(b);
+    w.VarInt(0);  // no transform
+    w.VarInt(static_cast<std::uint32_t>(children.size()));
+    for (std::uint32_t c : children) w.VarInt(c);
+    for (int i = 0; i < 4; ++i) w.F32(rnd.Real(-500.0f, 500.0f));
+    w.I32(0);
+    w.VarInt(rnd.Between(1, 999));
+    put(id, XTypes::XGroup, std::move(b));
+  };
+  std::vector<std::uint32_t> children;
+  for (std::uint32_t g = 2; g <= kGroups + 1; ++g) children.push_back(g);
+  group(1, children);
+  for (std::uint32_t g = 2; g <= kGroups + 1; ++g) {
+    children.clear();
+    const std::uint32_t first = kGroups + 2 + (g - 2) * kSetsPerGroup;
+    for (std::uint32_t k = 0; k < kSetsPerGroup; ++k) children.push_back(first + k);
+    group(g, children);
+  }
+  for (std::uint32_t id = kGroups + 2; id <= kGroups + 1 + kSets; ++id) {
+    Bytes b(TContainer::Body(), 0);
+    ByteWriter w(b);
+    const std::uint32_t points = rnd.Between(8, 20);
+    w.VarInt(points);
+    for (std::uint32_t i = 0; i < 3 * points; ++i) w.F32(rnd.Real(-100.0f, 100.0f));
+    put(id, XTypes::XCoord3fSet, std::move(b));
+  }
+  for (const auto& [type, count] :
+       {std::pair{XTypes::XGroup, kGroups + 1}, std::pair{XTypes::XCoord3fSet, kSets}}) {
+    TZypTypeRecord rec;
+    std::memcpy(rec.Bytes.data(), "TYPE", 4);
+    rec.SetName(XTypeName(type));
+    rec.SetCount(count);
+    doc.Types.push_back(rec);
+  }
+  doc.Header.SetTypeCount(2);
+  doc.Header.SetContainerCount(f.Containers);
+  doc.Header.SetRootIndex(1);
+  doc.SaveToFile(f.Path);
   f.Size = fs::file_size(f.Path);
   return f;
 }

@@ -1,19 +1,31 @@
-// The class tree as a user meets it on a large file, each figure against a reference of the same
-// run (the scene file of about 100 MB, BenchFiles.h):
-// - the window: from the start of a fresh process to the first painted class tree of the file
-//   named on its command line, against a plain read of the file into a fresh buffer; and that
-//   process's peak memory against the file's size;
-// - `zypdump --tree` of the file: its peak memory against the file's size, and its time against
-//   the plain read.
-// Each is the median of several fresh processes, since other work shares the machine, and fresh
-// memory is far from free on it: the reference reads into a fresh buffer in a fresh process too.
-// The measuring process itself stays small (a child writes the file), since a child's peak
-// counts from what its parent held when it was started.
+// Opening large files as a user meets them, each figure against a reference of the same run:
 //
-//   tree_open_bench                   the run above
-//   tree_open_bench --write FILE MB   writes a scene file of about MB megabytes (for profiling)
-//   tree_open_bench --read FILE       the reference process: prints "read MS"
-//   tree_open_bench --window FILE     the measured window process: prints "open MS peak MIB"
+// - the window, the real one with its OpenGL view: from the start of a fresh process to the first
+//   painted class tree of the file named on its command line, for the project's own scene file
+//   of about 100 MB and a file of 548k coordinate sets under groups (BenchFiles.h), against a
+//   fresh process that reads the same file whole (plain_read); and the window's peak memory above
+//   that of the window started without a file, against the file's size;
+// - zypdump's listing of the 93 MB file of 514k containers against the plain read of that file,
+//   and the peak memory of `zypdump --tree` of it against its size.
+//
+// The file is in the page cache throughout (a warm read), and the program and its reference take
+// turns, round by round; each figure is the best of the rounds (the run least disturbed by other
+// work on the machine). The ratio to a read into huge pages, the floor of a read into memory of
+// one's own, is shown beside each: on a machine where fresh 4 KiB pages are slow to touch, the
+// plain read is slow too and hides where the rest of the time goes.
+//
+// The window needs an X display with OpenGL: `make bench` runs this under xvfb-run. The measuring
+// process stays small (children write the files), since a child's peak counts from what its parent
+// held when it was started.
+//
+//   tree_open_bench [--rounds N]       the run above
+//   tree_open_bench --write FILE MB    writes a scene file of about MB megabytes (for profiling)
+//   tree_open_bench --write-sets FILE  writes the file of coordinate sets under groups
+//   tree_open_bench --write-dump FILE  writes the 93 MB file of the command-line figures
+//   tree_open_bench --window [FILE]    the measured window: prints "painted NS peak MIB" (the
+//                                      monotonic clock when the class tree of FILE, or the empty
+//                                      window, was first painted)
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +44,8 @@
 
 #include "BenchFiles.h"
 #include "WindowBench.h"
+#include "app/AppForms.h"
+#include "app/Application.h"
 #include "app/FormZyp.h"
 
 extern char** environ;
@@ -42,55 +57,75 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 5;
+constexpr int kRounds = 5;
 constexpr double kWindowTimeTarget = 3.0;    // x the plain read
-constexpr double kWindowMemoryTarget = 2.5;  // x the file
-constexpr double kDumpMemoryTarget = 2.2;    // x the file
+constexpr double kWindowMemoryTarget = 2.0;  // x the file, above the empty window
+constexpr double kListingTarget = 3.0;       // x the plain read
+constexpr double kDumpMemoryTarget = 2.0;    // x the file
 
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
 }
 
 // ---- The window process ------------------------------------------------------------------------
 
-int WindowMain(int argc, char** argv, Clock::time_point start) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const QString file = QString::fromLocal8Bit(argv[2]);
-  TFormZyp form;
+int WindowMain(int argc, char** argv) {
+  // The real window on the display, with its OpenGL view; sound through SDL's silent driver where
+  // none is chosen, since a machine without a sound card would stop start-up on a message box.
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+  TApplication app(argc, argv);
+  const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  QStringList arguments{QStringLiteral("dravik")};
+  if (!file.isEmpty()) arguments << file;
+  // As the program's main does: the forms, the window shown, the file opened from the event loop.
+  app.CreateForms(arguments);
+  TFormZyp& form = app.Forms()->FormZyp();
   form.SetDialogs(std::make_unique<ConsoleDialogs>(stderr, ""));
+  // The first paint after the open is of the file's tree.
+  while (!file.isEmpty() && form.DocumentPath != file)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   PaintWatch watch;
-  form.show();
-  form.FormCreate({QStringLiteral("dravik"), file});
-  // The open runs from the event loop, as it does for a file named on the command line; the
-  // first paint after it is of the file's tree.
-  while (form.DocumentPath != file) QApplication::processEvents(QEventLoop::AllEvents, 50);
   form.ClassTreeView()->viewport()->installEventFilter(&watch);
   form.ClassTreeView()->viewport()->update();
   while (!watch.painted) QApplication::processEvents(QEventLoop::AllEvents, 50);
-  std::printf("open %.1f peak %.1f\n", MsSince(start), PeakMiB());
-  return 0;
+  const std::int64_t painted = NowNs();
+  std::printf("painted %lld peak %.1f\n", static_cast<long long>(painted), PeakMiB());
+  std::fflush(stdout);
+  // What the window does after the paint is not measured: the process ends without its teardown.
+  std::_Exit(0);
 }
 
 // ---- The measuring process ---------------------------------------------------------------------
 
 struct TChild {
-  double Ms = 0;
+  double Ms = 0;  // from the start to the end of the child, or to the moment it printed
   double PeakMiB = 0;
   std::string Output;
 };
 
-// Runs a program to its end with its standard output in a file; the wall time and peak memory
-// are those of the child alone.
+std::string SelfPath() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).string();
+}
+
+// The plain_read program, beside this one.
+std::string PlainReadPath() { return (fs::path(SelfPath()).parent_path() / "plain_read").string(); }
+
+// Runs a program to its end with its standard output in `outFile` (or thrown away); its wall time
+// and peak memory are those of the child alone. When its first line holds a monotonic time after
+// a word ("painted NS", "read NS"), the time runs from the start to that moment.
 std::optional<TChild> RunChild(const std::vector<std::string>& args, const std::string& outFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                   outFile.empty() ? "/dev/null" : outFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const Clock::time_point start = Clock::now();
+  const std::int64_t start = NowNs();
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -99,109 +134,192 @@ std::optional<TChild> RunChild(const std::vector<std::string>& args, const std::
   struct rusage usage {};
   if (::wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
   TChild child;
-  child.Ms = MsSince(start);
+  child.Ms = static_cast<double>(NowNs() - start) / 1e6;
   child.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s ended with status %d\n", args[0].c_str(), status);
     return std::nullopt;
   }
+  if (outFile.empty()) return child;
   if (FILE* f = std::fopen(outFile.c_str(), "r")) {
     char line[256];
     if (std::fgets(line, sizeof line, f)) child.Output = line;
     std::fclose(f);
   }
+  long long at = 0;
+  char word[32];
+  if (std::sscanf(child.Output.c_str(), "%31s %lld", word, &at) == 2 && at > start)
+    child.Ms = static_cast<double>(at - start) / 1e6;
   return child;
 }
 
-int ReadMain(const std::string& path) {
-  std::unique_ptr<std::uint8_t[]> buffer;
-  std::size_t size = 0;
-  const Clock::time_point start = Clock::now();
-  if (!ReadPlain(path, buffer, size)) return 1;
-  std::printf("read %.1f\n", MsSince(start));
-  return 0;
+double Best(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-int WriteMain(const fs::path& path, std::uint32_t mb) {
-  const TBenchFile f = WriteSceneFile(path.parent_path().empty() ? "." : path.parent_path(),
-                                      path.stem().string(), mb * kSceneUnitsPerMB);
-  std::printf("%u containers, %s\n", f.Containers, f.Path.c_str());
-  return 0;
-}
-
-std::string SelfPath() {
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).string();
-}
-
-int MeasureMain() {
-  TTempFolder folder("dravik-tree-bench");
-  std::fprintf(stderr, "Writing the 100MB test file...\n");
+// A file written by a child of this program (`mode` FILE [MB]).
+std::optional<TBenchFile> WriteInChild(const std::string& mode, const fs::path& path,
+                                       const std::string& out, const char* mb = nullptr) {
+  std::vector<std::string> args{SelfPath(), mode, path.string()};
+  if (mb) args.emplace_back(mb);
+  const auto written = RunChild(args, out);
   TBenchFile f;
-  f.Path = (folder.Path() / "100MB.zyp").string();
-  const std::string out = (folder.Path() / "out.txt").string();
-  const auto written = RunChild({SelfPath(), "--write", f.Path, "100"}, out);
   if (!written || std::sscanf(written->Output.c_str(), "%u", &f.Containers) != 1) {
-    std::fprintf(stderr, "Cannot write the test file\n");
-    return 1;
+    std::fprintf(stderr, "Cannot write %s\n", path.c_str());
+    return std::nullopt;
   }
+  f.Path = path.string();
   f.Size = fs::file_size(f.Path);
-  const double fileMiB = static_cast<double>(f.Size) / 1048576.0;
+  return f;
+}
 
-  // Warm runs throughout: the file stays in the page cache, as the plain read finds it.
-  std::vector<double> windowMs, windowPeak, dumpMs, dumpPeak, readMs;
-  for (int i = 0; i < kRuns; ++i) {
-    if (const auto c = RunChild({SelfPath(), "--read", f.Path}, out)) {
-      double ms = 0;
-      if (std::sscanf(c->Output.c_str(), "read %lf", &ms) == 1) readMs.push_back(ms);
-    }
+struct TReferences {
+  std::vector<double> Plain, Huge;
+};
+
+// One round of the two references.
+void ReadReferences(const TBenchFile& f, const std::string& out, TReferences& r) {
+  if (const auto c = RunChild({PlainReadPath(), f.Path}, out)) r.Plain.push_back(c->Ms);
+  if (const auto c = RunChild({PlainReadPath(), "--huge", f.Path}, out)) r.Huge.push_back(c->Ms);
+}
+
+void PrintReferences(const TBenchFile& f, const TReferences& r) {
+  std::printf("%s: %.1f MB, %u containers; warm plain read %.1f ms, into huge pages %.1f ms\n",
+              f.Label.c_str(), static_cast<double>(f.Size) / 1e6, f.Containers, Best(r.Plain),
+              Best(r.Huge));
+}
+
+bool MeasureWindow(const TBenchFile& f, const std::string& out, int rounds, double emptyPeak) {
+  TReferences refs;
+  std::vector<double> open, peak;
+  for (int i = 0; i < rounds; ++i) {
+    ReadReferences(f, out, refs);
     if (const auto c = RunChild({SelfPath(), "--window", f.Path}, out)) {
-      double ms = 0, peak = 0;
-      if (std::sscanf(c->Output.c_str(), "open %lf peak %lf", &ms, &peak) == 2) {
-        windowMs.push_back(ms);
-        windowPeak.push_back(peak);
+      double at = 0, mib = 0;
+      if (std::sscanf(c->Output.c_str(), "painted %lf peak %lf", &at, &mib) == 2) {
+        open.push_back(c->Ms);
+        peak.push_back(mib);
       }
     }
-    if (const auto c = RunChild({DRAVIK_ZYPDUMP, "--tree", f.Path}, out)) {
-      dumpMs.push_back(c->Ms);
-      dumpPeak.push_back(c->PeakMiB);
+  }
+  if (refs.Plain.empty() || refs.Huge.empty() || open.empty()) {
+    std::fprintf(stderr, "the measured processes failed\n");
+    return false;
+  }
+  PrintReferences(f, refs);
+  const double read = Best(refs.Plain), huge = Best(refs.Huge), best = Best(open);
+  std::printf(
+      "Target window start to class tree painted <= %.1fx the plain read, %s: %s (%.2fx, %.0f "
+      "ms; %.2fx the read into huge pages)\n",
+      kWindowTimeTarget, f.Label.c_str(), MetOrMissed(best / read <= kWindowTimeTarget),
+      best / read, best, best / huge);
+  const double fileMiB = static_cast<double>(f.Size) / 1048576.0;
+  const double above = Best(peak) - emptyPeak;
+  std::printf(
+      "Target window peak memory above the empty window's <= %.1fx the file, %s: %s (%.2fx, "
+      "%.0f MiB above %.0f MiB)\n",
+      kWindowMemoryTarget, f.Label.c_str(), MetOrMissed(above / fileMiB <= kWindowMemoryTarget),
+      above / fileMiB, above, emptyPeak);
+  return true;
+}
+
+bool MeasureZypdump(const TBenchFile& f, const std::string& out, int rounds) {
+  TReferences refs;
+  std::vector<double> listing, tree, treePeak;
+  for (int i = 0; i < rounds; ++i) {
+    ReadReferences(f, out, refs);
+    if (const auto c = RunChild({DRAVIK_ZYPDUMP, f.Path}, {})) listing.push_back(c->Ms);
+    if (const auto c = RunChild({DRAVIK_ZYPDUMP, "--tree", f.Path}, {})) {
+      tree.push_back(c->Ms);
+      treePeak.push_back(c->PeakMiB);
     }
   }
-  if (readMs.empty() || windowMs.empty() || dumpMs.empty()) {
+  if (refs.Plain.empty() || refs.Huge.empty() || listing.empty() || tree.empty()) {
     std::fprintf(stderr, "the measured processes failed\n");
+    return false;
+  }
+  PrintReferences(f, refs);
+  const double read = Best(refs.Plain), huge = Best(refs.Huge), best = Best(listing);
+  std::printf(
+      "Target zypdump FILE (the listing) <= %.1fx the plain read: %s (%.2fx, %.0f ms; %.2fx the "
+      "read into huge pages)\n",
+      kListingTarget, MetOrMissed(best / read <= kListingTarget), best / read, best, best / huge);
+  const double fileMiB = static_cast<double>(f.Size) / 1048576.0;
+  const double peak = Best(treePeak);
+  std::printf("Target zypdump --tree peak memory <= %.1fx the file: %s (%.2fx, %.0f MiB)\n",
+              kDumpMemoryTarget, MetOrMissed(peak / fileMiB <= kDumpMemoryTarget), peak / fileMiB,
+              peak);
+  std::printf("zypdump --tree takes %.2fx the plain read (%.0f ms; no target)\n", Best(tree) / read,
+              Best(tree));
+  return true;
+}
+
+int MeasureMain(int rounds) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    std::fprintf(stderr, "tree_open_bench needs an X display with OpenGL (xvfb-run -a)\n");
     return 1;
   }
-  const double read = Median(readMs);
-  std::printf("file %.1f MB, %u containers; plain read %.1f ms (median of %d)\n",
-              static_cast<double>(f.Size) / 1e6, f.Containers, read, kRuns);
-  const double open = Median(windowMs), openPeak = Median(windowPeak);
-  std::printf(
-      "Target window start to class tree painted <= %.1fx the plain read: %s (%.2fx, %.0f ms)\n",
-      kWindowTimeTarget, MetOrMissed(open / read <= kWindowTimeTarget), open / read, open);
-  std::printf("Target window peak memory <= %.1fx the file: %s (%.2fx, %.0f MiB)\n",
-              kWindowMemoryTarget, MetOrMissed(openPeak / fileMiB <= kWindowMemoryTarget),
-              openPeak / fileMiB, openPeak);
-  const double dump = Median(dumpMs), dumpMem = Median(dumpPeak);
-  std::printf("Target zypdump --tree peak memory <= %.1fx the file: %s (%.2fx, %.0f MiB)\n",
-              kDumpMemoryTarget, MetOrMissed(dumpMem / fileMiB <= kDumpMemoryTarget),
-              dumpMem / fileMiB, dumpMem);
-  std::printf("zypdump --tree takes %.2fx the plain read (%.0f ms; no target)\n", dump / read,
-              dump);
+  TTempFolder folder("dravik-tree-bench");
+  const std::string out = (folder.Path() / "out.txt").string();
+  std::fprintf(stderr, "Writing the test files...\n");
+  auto scene = WriteInChild("--write", folder.Path() / "scene.zyp", out, "100");
+  auto sets = WriteInChild("--write-sets", folder.Path() / "sets.zyp", out);
+  auto dump = WriteInChild("--write-dump", folder.Path() / "dump.zyp", out);
+  if (!scene || !sets || !dump) return 1;
+  scene->Label = "the 100 MB scene";
+  sets->Label = "548k coordinate sets under groups";
+  dump->Label = "the 93 MB file";
+
+  std::vector<double> emptyPeak, emptyMs;
+  for (int i = 0; i < rounds; ++i)
+    if (const auto c = RunChild({SelfPath(), "--window"}, out)) {
+      double at = 0, mib = 0;
+      if (std::sscanf(c->Output.c_str(), "painted %lf peak %lf", &at, &mib) == 2) {
+        emptyPeak.push_back(mib);
+        emptyMs.push_back(c->Ms);
+      }
+    }
+  if (emptyPeak.empty()) {
+    std::fprintf(stderr, "the empty window did not start\n");
+    return 1;
+  }
+  std::printf("Best of %d rounds, the program and its reference taking turns.\n", rounds);
+  // What every open pays before the file: the process, Qt, the forms and OpenGL.
+  std::printf("The empty window: start to painted %.0f ms, peak memory %.0f MiB\n", Best(emptyMs),
+              Best(emptyPeak));
+  bool ok = MeasureWindow(*scene, out, rounds, Best(emptyPeak));
+  ok = MeasureWindow(*sets, out, rounds, Best(emptyPeak)) && ok;
+  ok = MeasureZypdump(*dump, out, rounds) && ok;
+  return ok ? 0 : 1;
+}
+
+int WriteMain(const char* mode, const fs::path& path, std::uint32_t mb) {
+  const fs::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  const std::string stem = path.stem().string();
+  const std::string m = mode;
+  const TBenchFile f = m == "--write-sets"   ? WriteCoordinateSetFile(folder, stem)
+                       : m == "--write-dump" ? WriteDumpFile(folder, stem)
+                                             : WriteSceneFile(folder, stem, mb * kSceneUnitsPerMB);
+  std::printf("%u containers, %s\n", f.Containers, f.Path.c_str());
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Clock::time_point start = Clock::now();
-  if (argc == 3 && std::string(argv[1]) == "--window") return WindowMain(argc, argv, start);
-  if (argc == 3 && std::string(argv[1]) == "--read") return ReadMain(argv[2]);
-  if (argc == 4 && std::string(argv[1]) == "--write")
-    return WriteMain(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3])));
-  if (argc != 1) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--window" && argc <= 3) return WindowMain(argc, argv);
+  if (argc == 4 && mode == "--write")
+    return WriteMain(argv[1], argv[2], static_cast<std::uint32_t>(std::stoul(argv[3])));
+  if (argc == 3 && (mode == "--write-sets" || mode == "--write-dump"))
+    return WriteMain(argv[1], argv[2], 0);
+  int rounds = kRounds;
+  if (argc == 3 && mode == "--rounds") rounds = std::max(1, std::atoi(argv[2]));
+  else if (argc != 1) {
     std::fprintf(stderr,
-                 "usage: tree_open_bench [--write FILE MB | --read FILE | --window FILE]\n");
+                 "usage: tree_open_bench [--rounds N | --write FILE MB | --write-sets FILE | "
+                 "--write-dump FILE | --window [FILE]]\n");
     return 2;
   }
-  return MeasureMain();
+  return MeasureMain(rounds);
 }

@@ -262,8 +262,6 @@ void PrintSummary(const TSummaryReporter& times, const std::vector<TBenchFile>& 
 // ---- The resave command against a plain copy -----------------------------------------------------
 
 constexpr double kResaveTarget = 2.5;
-// 57,150 units of nine containers with meshes of 26 to 46 vertices: about 93 MB, 514k containers.
-constexpr std::uint32_t kResaveUnits = 57150;
 
 double MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -358,7 +356,7 @@ bool RunResave(const fs::path& folder, int rounds) {
   const pid_t writer = ::fork();
   if (writer < 0) return false;
   if (writer == 0) {
-    const TBenchFile f = WriteSceneFile(folder, "resave", kResaveUnits, 26, 46);
+    const TBenchFile f = WriteDumpFile(folder, "resave");
     const std::string fault = CheckRoundTrip(f);
     if (!fault.empty())
       std::fprintf(stderr, "The resave test file is unusable: %s\n", fault.c_str());
@@ -371,7 +369,7 @@ bool RunResave(const fs::path& folder, int rounds) {
   TBenchFile f;
   f.Path = (folder / "resave.zyp").string();
   f.Size = fs::file_size(f.Path);
-  f.Containers = kResaveUnits * detail::kParts;
+  f.Containers = kDumpFileUnits * detail::kParts;
   ::malloc_trim(0);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string out = (folder / "resaved.zyp").string();

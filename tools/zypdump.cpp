@@ -382,7 +382,7 @@ void Print(const TZyp& doc) {
       continue;
     }
     put("container %d %s size=%d tag=%d name=\"%s\"\n",
-        {c->Id, XTypeName(c->Type), c->Size(), c->HasTag ? 1 : 0, c->Name});
+        {c->Id, XTypeName(c->Type), c->Size(), c->HasTag ? 1 : 0, c->Name.Text()});
   }
 }
 

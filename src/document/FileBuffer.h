@@ -14,6 +14,9 @@ namespace dravik {
 // every byte. std::bad_alloc when there is no memory.
 void* AllocateBlock(std::size_t bytes);
 void FreeBlock(void* block, std::size_t bytes) noexcept;
+// The same on a boundary of `alignment` bytes (a power of two, at most 2 MiB).
+void* AllocateBlock(std::size_t bytes, std::size_t alignment);
+void FreeBlock(void* block, std::size_t bytes, std::size_t alignment) noexcept;
 
 // A block of bytes that is not zero-filled when made: a file read into it is written once, not
 // twice. A block made from bytes copies them.

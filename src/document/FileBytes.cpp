@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +54,18 @@ void FreeBlock(void* block, std::size_t bytes) noexcept {
     return;
   }
   ::munmap(block, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
+
+void* AllocateBlock(std::size_t bytes, std::size_t alignment) {
+  // Mapped blocks start on a huge page, which is boundary enough.
+  if (bytes >= kMappedBlock) return AllocateBlock(bytes);
+  return ::operator new (bytes, std::align_val_t{alignment});
+}
+
+void FreeBlock(void* block, std::size_t bytes, std::size_t alignment) noexcept {
+  if (!block) return;
+  if (bytes >= kMappedBlock) FreeBlock(block, bytes);
+  else ::operator delete (block, std::align_val_t{alignment});
 }
 
 TFileBuffer::TFileBuffer(std::size_t size)
@@ -440,6 +454,34 @@ const char* KindOfNonFile(mode_t mode) {
   return "not a plain file";
 }
 
+// A write beyond the process's file-size limit (`ulimit -f`) raises SIGXFSZ, whose default action
+// ends the process, and with it the document whose save failed. While this lives the signal is
+// held back from this thread: the write fails with EFBIG instead and the save reports it as any
+// other write error. A signal raised meanwhile is taken off before the old mask comes back, or it
+// would end the process then. Other threads keep their own masks.
+class TFileSizeSignalHeld {
+ public:
+  TFileSizeSignalHeld() {
+    sigemptyset(&signal_);
+    sigaddset(&signal_, SIGXFSZ);
+    held_ = ::pthread_sigmask(SIG_BLOCK, &signal_, &old_) == 0 && !sigismember(&old_, SIGXFSZ);
+  }
+  ~TFileSizeSignalHeld() {
+    if (!held_) return;
+    const timespec now{};
+    while (::sigtimedwait(&signal_, nullptr, &now) == SIGXFSZ) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  TFileSizeSignalHeld(const TFileSizeSignalHeld&) = delete;
+  TFileSizeSignalHeld& operator=(const TFileSizeSignalHeld&) = delete;
+
+ private:
+  sigset_t signal_{};
+  sigset_t old_{};
+  bool held_ = false;
+};
+
 }  // namespace
 
 std::string TemporaryStem(const std::string& targetName, std::size_t nameMax) {
@@ -489,7 +531,10 @@ void ReplaceFile(const std::string& fileName, const std::function<void(TFileSink
   }
   const long nameMax = ::fpathconf(r.FolderFd, _PC_NAME_MAX);
   r.Stem = TemporaryStem(r.TargetName, nameMax > 0 ? static_cast<std::size_t>(nameMax) : 255);
-  if (!ReplaceThroughUnnamedFile(r, write)) ReplaceThroughNamedFile(r, write);
+  {
+    const TFileSizeSignalHeld held;
+    if (!ReplaceThroughUnnamedFile(r, write)) ReplaceThroughNamedFile(r, write);
+  }
   RemoveLeftovers(r);
 }
 

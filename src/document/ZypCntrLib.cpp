@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/CntrSet.h"
 #include "document/FileBuffer.h"
 #include "document/Format.h"
 
@@ -105,54 +106,168 @@ std::string_view XTypeName(XTypes type) {
 
 // ---- Names -------------------------------------------------------------------------------------------
 
-void TContainerName::Build() const {
-  const TFirstNameSource* source = source_;
-  if (!source) return;
-  text_ = source->FirstName(record_ >> 16, static_cast<XTypes>(record_ & 0xFFFF));
-  source_ = nullptr;
+namespace {
+std::string FirstNameOf(const TContainer& c) {
+  const TFirstNameSource* source = c.Owner ? c.Owner->NameSource() : nullptr;
+  return source ? source->FirstName(c) : std::string();
 }
+}  // namespace
+
+void TContainerName::Build() const {
+  const TContainer* c = unbuilt_;
+  if (!c) return;
+  unbuilt_ = nullptr;
+  text_ = FirstNameOf(*c);
+}
+
+std::string TContainerName::Text() const { return unbuilt_ ? FirstNameOf(*unbuilt_) : text_; }
 
 std::ostream& operator<<(std::ostream& out, const TContainerName& name) {
   return out << name.str();
 }
 
+// ---- List handles ------------------------------------------------------------------------------------
+
+void TSetHandleSlot::Reset() {
+  if (word_ & 1) delete reinterpret_cast<std::shared_ptr<TCntrSet>*>(word_ - 1);
+  word_ = 0;
+}
+
+TSetHandleSlot& TSetHandleSlot::operator=(std::shared_ptr<TCntrSet> handle) {
+  if (!handle) {
+    Reset();
+    return *this;
+  }
+  auto* box = new std::shared_ptr<TCntrSet>(std::move(handle));
+  Reset();
+  word_ = reinterpret_cast<std::uintptr_t>(box) + 1;
+  return *this;
+}
+
+void TSetHandleSlot::SetList(TContainer* container, std::size_t position, std::uint32_t version) {
+  static_assert(alignof(TContainer) > 1 && alignof(std::shared_ptr<TCntrSet>) > 1);
+  Reset();
+  word_ = reinterpret_cast<std::uintptr_t>(container);
+  position_ = static_cast<std::uint32_t>(position);
+  version_ = version;
+}
+
+const std::shared_ptr<TCntrSet>& TSetHandleSlot::Made() const {
+  static const std::shared_ptr<TCntrSet> kNone;
+  if (word_ == 0) return kNone;
+  if (!(word_ & 1)) {
+    auto* c = reinterpret_cast<TContainer*>(word_);
+    // The count as the walk read it, while the body is as it was; a handle of a changed body is
+    // stale and writes nothing.
+    std::int32_t count = 0;
+    if (c->Version() == version_) {
+      try {
+        ByteReader cursor = c->Reader(position_);
+        count = ReadVarInt(cursor);
+      } catch (const EReadError&) {
+      }
+    }
+    auto handle = std::make_shared<TCntrSet>(c, position_, count);
+    handle->BodyVersion = version_;
+    word_ = reinterpret_cast<std::uintptr_t>(new std::shared_ptr<TCntrSet>(std::move(handle))) + 1;
+  }
+  return *reinterpret_cast<const std::shared_ptr<TCntrSet>*>(word_ - 1);
+}
+
+// ---- Child links -------------------------------------------------------------------------------------
+
+void TChildLinks::Grow(std::size_t capacity) {
+  if (capacity > UINT32_MAX) throw std::length_error("too many child links");
+  auto* head = static_cast<THead*>(::operator new(sizeof(THead) + capacity * sizeof(TContainer*)));
+  head->Size = static_cast<std::uint32_t>(size());
+  head->Capacity = static_cast<std::uint32_t>(capacity);
+  if (head_) std::copy(Items(), Items() + head_->Size, reinterpret_cast<TContainer**>(head + 1));
+  ::operator delete(head_);
+  head_ = head;
+}
+
+void TChildLinks::reserve(std::size_t n) {
+  if (n > (head_ ? head_->Capacity : 0)) Grow(n);
+}
+
+void TChildLinks::push_back(TContainer* link) {
+  const std::size_t n = size();
+  if (!head_ || n == head_->Capacity) Grow(std::max<std::size_t>(2 * n, 1));
+  Items()[n] = link;
+  ++head_->Size;
+}
+
+void TChildLinks::assign(std::size_t n, TContainer* link) {
+  clear();
+  reserve(n);
+  if (n == 0) return;
+  std::fill(Items(), Items() + n, link);
+  head_->Size = static_cast<std::uint32_t>(n);
+}
+
+void TChildLinks::Assign(TContainer* const* links, std::size_t n) {
+  clear();
+  reserve(n);
+  if (n == 0) return;
+  std::copy(links, links + n, Items());
+  head_->Size = static_cast<std::uint32_t>(n);
+}
+
+TChildLinks::iterator TChildLinks::erase(const_iterator at) {
+  const auto i = static_cast<std::size_t>(at - begin());
+  std::copy(Items() + i + 1, Items() + size(), Items() + i);
+  --head_->Size;
+  return Items() + i;
+}
+
 // ---- Container blocks ----------------------------------------------------------------------------
 
 namespace {
-// The word before every container: the block it was made in, or null for the heap.
-constexpr std::size_t kWord = sizeof(void*);
-static_assert(alignof(TContainer) <= kWord);
 // A file holds hundreds of thousands of containers: every 8 bytes of one is some MiB of a large
 // file open in the window.
-static_assert(sizeof(TContainer) <= 144, "a container is kept to 144 bytes");
-constexpr std::size_t kPlace = kWord + (sizeof(TContainer) + kWord - 1) / kWord * kWord;
-
-TContainerBlock*& BlockWord(void* container) {
-  return *reinterpret_cast<TContainerBlock**>(static_cast<std::byte*>(container) - kWord);
-}
+static_assert(sizeof(TContainer) <= 112, "a container is kept to 112 bytes");
+// A block is made of chunks of this size, each beginning with a word that names its block, so that
+// a container finds the block it was made in from its own address alone.
+constexpr std::size_t kChunk = std::size_t{64} << 10;
+constexpr std::size_t kChunkHead = 64;
+constexpr std::size_t kPlacesPerChunk = (kChunk - kChunkHead) / sizeof(TContainer);
+static_assert(alignof(TContainer) <= kChunkHead && sizeof(TContainer) % alignof(TContainer) == 0);
 }  // namespace
 
 // Places for containers side by side, handed out in order. A block is freed when its list no
 // longer makes containers in it and the last container made in it is destroyed; while its list
-// holds it, a block whose containers are all gone is filled again from the start.
+// holds it, a block whose containers are all gone is filled again from the start. The block's
+// fields stand at the head of its first chunk; every chunk's head begins with a word naming it.
 class TContainerBlock {
  public:
   static TContainerBlock* Create(std::size_t capacity) {
-    static_assert(sizeof(TContainerBlock) <= kHeader);
-    void* memory = AllocateBlock(kHeader + capacity * kPlace);
-    auto* block = new (memory) TContainerBlock(capacity);
-    Poison(block->Place(0), capacity * kPlace);
+    static_assert(sizeof(TContainerBlock) <= kChunkHead);
+    const std::size_t chunks =
+        (std::max<std::size_t>(capacity, 1) + kPlacesPerChunk - 1) / kPlacesPerChunk;
+    void* memory = AllocateBlock(chunks * kChunk, kChunk);
+    auto* block = new (memory) TContainerBlock(chunks);
+    for (std::size_t k = 1; k < chunks; ++k)
+      *reinterpret_cast<TContainerBlock**>(static_cast<std::byte*>(memory) + k * kChunk) = block;
+    for (std::size_t k = 0; k < chunks; ++k) Poison(block->Place(k * kPlacesPerChunk), kPlaces());
     return block;
   }
   static void Destroy(TContainerBlock* block) {
-    const std::size_t capacity = block->Capacity;
-    Unpoison(block->Place(0), capacity * kPlace);
+    const std::size_t chunks = block->Chunks;
+    for (std::size_t k = 0; k < chunks; ++k) Unpoison(block->Place(k * kPlacesPerChunk), kPlaces());
     block->~TContainerBlock();
-    FreeBlock(block, kHeader + capacity * kPlace);
+    FreeBlock(block, chunks * kChunk, kChunk);
+  }
+  // The block a container was made in.
+  static TContainerBlock* Of(const TContainer* c) {
+    const auto chunk = reinterpret_cast<std::uintptr_t>(c) & ~(kChunk - 1);
+    return *reinterpret_cast<TContainerBlock* const*>(chunk);
   }
 
-  // The i-th place: the word, then the container.
-  void* Place(std::size_t i) { return reinterpret_cast<std::byte*>(this) + kHeader + i * kPlace; }
+  // The i-th place.
+  void* Place(std::size_t i) {
+    return reinterpret_cast<std::byte*>(this) + (i / kPlacesPerChunk) * kChunk + kChunkHead +
+           (i % kPlacesPerChunk) * sizeof(TContainer);
+  }
   // A place is poisoned while no container lives in it, so that a sanitized build still catches
   // a use of a destroyed container.
   static void Poison([[maybe_unused]] void* at, [[maybe_unused]] std::size_t bytes) {
@@ -166,42 +281,44 @@ class TContainerBlock {
 #endif
   }
 
+  TContainerBlock* const Self;  // first, as every other chunk's word
+  const std::size_t Chunks;
   const std::size_t Capacity;
   std::size_t Used = 0;  // places handed out since the block was last empty
   std::size_t Live = 0;  // containers alive in it
   bool Held = true;      // its list makes containers in it
 
  private:
-  explicit TContainerBlock(std::size_t capacity) : Capacity(capacity) {}
-  // The fields above, rounded up to a word.
-  static constexpr std::size_t kHeader = sizeof(std::size_t) * 4;
+  explicit TContainerBlock(std::size_t chunks)
+      : Self(this), Chunks(chunks), Capacity(chunks * kPlacesPerChunk) {}
+  static constexpr std::size_t kPlaces() { return kPlacesPerChunk * sizeof(TContainer); }
 };
 
 // ---- TContainer --------------------------------------------------------------------------------------
 
 TContainer::TContainer(TContainers* owner, std::int32_t id, const std::uint8_t* data,
                        std::int32_t size)
-    : Owner(owner), Id(id), size_(size), data_(data) {
+    : Owner(owner), Id(id), data_(data), size_(size) {
   static std::atomic<std::uint64_t> lastSerial{0};
   serial_ = ++lastSerial;
 }
 
-TContainer::~TContainer() = default;
+TContainer::~TContainer() { ReleaseBody(); }
 
-void* TContainer::operator new(std::size_t size) {
-  void* c = static_cast<std::byte*>(::operator new(kWord + size)) + kWord;
-  BlockWord(c) = nullptr;
-  return c;
-}
+void* TContainer::operator new(std::size_t size) { return ::operator new(size); }
 
-void TContainer::operator delete(void* c) noexcept {
+void TContainer::operator delete(void* c) noexcept { ::operator delete(c); }
+
+void TContainer::operator delete(TContainer* c, std::destroying_delete_t) noexcept {
   if (!c) return;
-  TContainerBlock* block = BlockWord(c);
+  const bool inBlock = (c->flags_ & kInBlock) != 0;
+  TContainerBlock* block = inBlock ? TContainerBlock::Of(c) : nullptr;
+  c->~TContainer();
   if (!block) {
-    ::operator delete(static_cast<std::byte*>(c) - kWord);
+    ::operator delete(c);
     return;
   }
-  TContainerBlock::Poison(c, kPlace - kWord);
+  TContainerBlock::Poison(c, sizeof(TContainer));
   if (--block->Live == 0 && !block->Held) TContainerBlock::Destroy(block);
 }
 
@@ -211,16 +328,26 @@ void TContainer::CheckOffset(std::size_t offset) const {
         Format("offset %d outside a body of %d bytes", {static_cast<long long>(offset), size_}));
 }
 
-void TContainer::TakeBody(std::vector<std::uint8_t> body) {
-  if (owned_) *owned_ = std::move(body);
-  else owned_ = std::make_unique<std::vector<std::uint8_t>>(std::move(body));
-  data_ = owned_->data();
-  size_ = static_cast<std::int32_t>(owned_->size());
+void TContainer::ReleaseBody() {
+  if (flags_ & kOwnsBody) ::operator delete(const_cast<std::uint8_t*>(data_));
+  flags_ &= static_cast<std::uint8_t>(~kOwnsBody);
+}
+
+void TContainer::TakeBody(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) throw ERangeError("body too large");
+  // The record the first name is made from goes with the borrowed body.
+  Name.Build();
+  auto* block = bytes.empty() ? nullptr : static_cast<std::uint8_t*>(::operator new(bytes.size()));
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+  ReleaseBody();
+  data_ = block;
+  size_ = static_cast<std::int32_t>(bytes.size());
+  flags_ |= kOwnsBody;
 }
 
 std::span<std::uint8_t> TContainer::MutableBytes() {
-  if (!owned_) OwnData();
-  return {owned_->data(), owned_->size()};
+  if (!OwnsData()) OwnData();
+  return {const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(size_)};
 }
 
 void TContainer::AllocData(std::int32_t n) {
@@ -230,12 +357,12 @@ void TContainer::AllocData(std::int32_t n) {
 
 void TContainer::OwnData() {
   // Same bytes at the same offsets, so handles stay valid: no version change.
-  TakeBody(std::vector<std::uint8_t>(data_, data_ + size_));
+  TakeBody(Bytes());
 }
 
 void TContainer::FreeData() {
-  if (owned_) {
-    owned_.reset();
+  if (OwnsData()) {
+    ReleaseBody();
     data_ = nullptr;
     size_ = 0;
     ++version_;
@@ -245,7 +372,6 @@ void TContainer::FreeData() {
 void TContainer::SetEnd(std::size_t offset) {
   CheckOffset(offset);
   size_ = static_cast<std::int32_t>(offset);
-  if (owned_) owned_->resize(offset);
   ++version_;
 }
 
@@ -284,8 +410,7 @@ void TContainer::WriteTail(std::vector<std::uint8_t>& stream, std::size_t offset
 }
 
 void TContainer::LoadFromStream(std::vector<std::uint8_t> stream) {
-  if (stream.size() > static_cast<std::size_t>(INT32_MAX)) throw ERangeError("body too large");
-  TakeBody(std::move(stream));
+  TakeBody(stream);
   ++version_;
 }
 
@@ -338,10 +463,9 @@ std::unique_ptr<TContainer> TContainers::Make(std::int32_t id, const std::uint8_
   if (!block_ || block_->Used == block_->Capacity)
     Reserve(block_ ? block_->Capacity * 2 : kSmallestBlock);
   void* place = block_->Place(block_->Used);
-  TContainerBlock::Unpoison(place, kPlace);
-  void* memory = static_cast<std::byte*>(place) + kWord;
-  BlockWord(memory) = block_;
-  auto* c = ::new (memory) TContainer(this, id, data, size);
+  TContainerBlock::Unpoison(place, sizeof(TContainer));
+  auto* c = ::new (place) TContainer(this, id, data, size);
+  c->flags_ |= TContainer::kInBlock;
   ++block_->Used;
   ++block_->Live;
   return std::unique_ptr<TContainer>(c);
@@ -367,14 +491,20 @@ void TContainers::Reset(std::size_t slots) {
   items_.resize(slots);
 }
 
+void TContainers::Adopt(TContainer* c) {
+  if (!c) return;
+  if (c->Owner != this) c->Name.Build();
+  c->Owner = this;
+}
+
 void TContainers::Add(std::unique_ptr<TContainer> c) {
-  if (c) c->Owner = this;
+  Adopt(c.get());
   items_.push_back(std::move(c));
 }
 
 void TContainers::Insert(std::int32_t slot, std::unique_ptr<TContainer> c) {
   if (slot < 0 || slot > Count()) throw EListError(Format("List index out of bounds (%d)", {slot}));
-  if (c) c->Owner = this;
+  Adopt(c.get());
   items_.insert(items_.begin() + slot, std::move(c));
 }
 
@@ -395,7 +525,7 @@ void TContainers::Put(std::int32_t slot, std::unique_ptr<TContainer> c) {
     item->Childs.clear();
     Changed();
   }
-  if (c) c->Owner = this;
+  Adopt(c.get());
   item = std::move(c);
 }
 

@@ -4,9 +4,12 @@
 // export, merge and delete rest on.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,11 +62,14 @@ std::string_view XTypeName(XTypes type);
 inline constexpr std::size_t kBodyHeaderSize = 3;  // header bytes before the first field
 inline constexpr char kContainerTag[4] = {'C', 'T', 'N', 'R'};
 
-// Where a loaded container's first name comes from: the document that read it (ZypLib).
+class TContainer;
+
+// Where a loaded container's first name comes from: the document that read it (ZypLib), through
+// the list that holds the container.
 class TFirstNameSource {
  public:
-  // The first name of the record at `record` (an offset into the file as read) of a type.
-  virtual std::string FirstName(std::uint64_t record, XTypes type) const = 0;
+  // The first name of a container whose body is still the record the document read.
+  virtual std::string FirstName(const TContainer& c) const = 0;
 
  protected:
   ~TFirstNameSource() = default;
@@ -71,7 +77,9 @@ class TFirstNameSource {
 
 // A container's display name. The first name of a loaded container is built from the file only
 // when someone first asks for it (most are replaced by the walk before anyone does); setting or
-// clearing the name drops it unbuilt.
+// clearing the name drops it unbuilt. Until then the name knows only its container: the record is
+// where the container's body lies in its document's file, so the container builds its name before
+// its body is replaced or it leaves its list.
 class TContainerName {
  public:
   TContainerName() = default;
@@ -79,14 +87,14 @@ class TContainerName {
   TContainerName& operator=(const TContainerName& other) { return *this = other.str(); }
   TContainerName& operator=(std::string text) {
     text_ = std::move(text);
-    source_ = nullptr;
+    unbuilt_ = nullptr;
     return *this;
   }
   TContainerName& operator=(std::string_view text) { return *this = std::string(text); }
   TContainerName& operator=(const char* text) { return *this = std::string(text); }
 
   const std::string& str() const {
-    if (source_) Build();
+    if (unbuilt_) Build();
     return text_;
   }
   operator const std::string&() const { return str(); }
@@ -99,17 +107,19 @@ class TContainerName {
   }
   void clear() {
     text_.clear();
-    source_ = nullptr;
+    unbuilt_ = nullptr;
   }
 
-  // The name is the first name of the record at `record` of the source's file, built on request.
-  void SetFirst(const TFirstNameSource* source, std::uint64_t record, XTypes type) {
+  // The name is the first name of the container it belongs to, built on request.
+  void SetFirst(const TContainer* self) {
     text_.clear();
-    source_ = source;
-    record_ = record << 16 | static_cast<std::uint16_t>(type);
+    unbuilt_ = self;
   }
-  bool Built() const { return source_ == nullptr; }
+  bool Built() const { return unbuilt_ == nullptr; }
   void Build() const;
+  // The name as str() gives it, without keeping a first name built for it: for a listing that
+  // shows each name once, and would otherwise hold them all.
+  std::string Text() const;
 
   friend bool operator==(const TContainerName& a, std::string_view b) { return a.str() == b; }
   friend bool operator==(const TContainerName& a, const char* b) { return a.str() == b; }
@@ -117,10 +127,107 @@ class TContainerName {
 
  private:
   mutable std::string text_;
-  mutable const TFirstNameSource* source_ = nullptr;
-  std::uint64_t record_ = 0;  // the record's offset, then 16 bits of its type
+  mutable const TContainer* unbuilt_ = nullptr;
 };
 std::ostream& operator<<(std::ostream& out, const TContainerName& name);
+
+// The child links of a container, read like a vector of container pointers. A file holds hundreds
+// of thousands of containers, most without links: the links of one lie in a block of their own
+// with its size and capacity in front, and a container spends one word on them.
+class TChildLinks {
+ public:
+  using value_type = TContainer*;
+  using iterator = TContainer**;
+  using const_iterator = TContainer* const*;
+
+  TChildLinks() = default;
+  ~TChildLinks() { ::operator delete(head_); }
+  TChildLinks(const TChildLinks&) = delete;
+  TChildLinks& operator=(const TChildLinks&) = delete;
+  TChildLinks& operator=(std::initializer_list<TContainer*> links) {
+    Assign(links.begin(), links.size());
+    return *this;
+  }
+  TChildLinks& operator=(const std::vector<TContainer*>& links) {
+    Assign(links.data(), links.size());
+    return *this;
+  }
+
+  std::size_t size() const { return head_ ? head_->Size : 0; }
+  bool empty() const { return size() == 0; }
+  iterator begin() { return head_ ? Items() : nullptr; }
+  iterator end() { return begin() + size(); }
+  const_iterator begin() const { return head_ ? Items() : nullptr; }
+  const_iterator end() const { return begin() + size(); }
+  TContainer*& operator[](std::size_t i) { return Items()[i]; }
+  TContainer* operator[](std::size_t i) const { return Items()[i]; }
+  TContainer*& front() { return Items()[0]; }
+  TContainer* front() const { return Items()[0]; }
+  TContainer*& back() { return Items()[size() - 1]; }
+  TContainer* back() const { return Items()[size() - 1]; }
+
+  void push_back(TContainer* link);
+  // Keeps the block: a container walked again links about as much as before.
+  void clear() {
+    if (head_) head_->Size = 0;
+  }
+  void reserve(std::size_t n);
+  void assign(std::size_t n, TContainer* link);
+  iterator erase(const_iterator at);
+
+  friend bool operator==(const TChildLinks& a, const std::vector<TContainer*>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  struct THead {
+    std::uint32_t Size = 0;
+    std::uint32_t Capacity = 0;
+  };
+  static_assert(sizeof(THead) % alignof(TContainer*) == 0);
+  TContainer** Items() const { return reinterpret_cast<TContainer**>(head_ + 1); }
+  void Grow(std::size_t capacity);
+  void Assign(TContainer* const* links, std::size_t n);
+
+  THead* head_ = nullptr;
+};
+
+// The handle of the reference list a walk read last in a container (TZyp::ReadSetCount), read
+// like a shared pointer to it. Few are ever asked for, and a file holds hundreds of thousands of
+// lists: the slot keeps the list's place in the body as the walk read it, and makes the handle
+// when it is first asked for, as it would have been made then (stale if the body changed since).
+class TSetHandleSlot {
+ public:
+  TSetHandleSlot() = default;
+  ~TSetHandleSlot() { Reset(); }
+  TSetHandleSlot(const TSetHandleSlot&) = delete;
+  TSetHandleSlot& operator=(const TSetHandleSlot&) = delete;
+  TSetHandleSlot& operator=(std::shared_ptr<TCntrSet> handle);
+  TSetHandleSlot& operator=(std::nullptr_t) {
+    Reset();
+    return *this;
+  }
+  // The list whose count varint lies at `position` of the container's body, read when the body
+  // was at `version`.
+  void SetList(TContainer* container, std::size_t position, std::uint32_t version);
+
+  TCntrSet* get() const { return Made().get(); }
+  TCntrSet* operator->() const { return get(); }
+  TCntrSet& operator*() const { return *get(); }
+  explicit operator bool() const { return word_ != 0; }
+  operator std::shared_ptr<TCntrSet>() const { return Made(); }
+  friend bool operator==(const TSetHandleSlot& slot, std::nullptr_t) { return !slot; }
+
+ private:
+  void Reset();
+  const std::shared_ptr<TCntrSet>& Made() const;
+
+  // 0: none; the container (a list not yet asked for); or the address of the made handle's box,
+  // plus 1.
+  mutable std::uintptr_t word_ = 0;
+  std::uint32_t position_ = 0;
+  std::uint32_t version_ = 0;
+};
 
 class TContainer {
  public:
@@ -133,8 +240,8 @@ class TContainer {
   // A file holds hundreds of thousands of containers: the fields go widest first, so they pack.
   TContainerName Name;
   TContainers* Owner = nullptr;
-  std::shared_ptr<TCntrSet> SetHandle;
-  std::vector<TContainer*> Childs;  // null where the reference is 0
+  TSetHandleSlot SetHandle;
+  TChildLinks Childs;  // null where the reference is 0
   std::int32_t Id = 0;
   std::int32_t OldId = 0;
   std::int32_t RedirectId = 0;
@@ -147,7 +254,7 @@ class TContainer {
   // The body: borrowed from the document's file buffer until its first rewrite, owned after.
   const std::uint8_t* Data() const { return data_; }
   std::int32_t Size() const { return size_; }
-  bool OwnsData() const { return owned_ != nullptr; }
+  bool OwnsData() const { return (flags_ & kOwnsBody) != 0; }
   std::span<const std::uint8_t> Bytes() const { return {data_, static_cast<std::size_t>(size_)}; }
   // A bounded cursor over the body, starting at an offset.
   ByteReader Reader(std::size_t offset = 0) const { return ByteReader(Bytes(), offset); }
@@ -185,21 +292,25 @@ class TContainer {
   // The whole splice: bytes [from, to) are replaced by `insert`.
   void Splice(std::size_t from, std::size_t to, std::span<const std::uint8_t> insert);
 
-  // Every container is preceded by a word naming the block it was made in (TContainers::Make),
-  // or none for one made on the heap, so that its memory goes back to where it came from.
+  // Most containers are made side by side in blocks their list allocates (TContainers::Make); the
+  // others on the heap. A container knows which, and goes back to where it came from.
   static void* operator new(std::size_t size);
   static void operator delete(void* c) noexcept;
+  static void operator delete(TContainer* c, std::destroying_delete_t) noexcept;
 
  private:
   friend class TContainers;
+  friend class TContainerBlock;
+  enum : std::uint8_t { kOwnsBody = 1, kInBlock = 2 };
   void CheckOffset(std::size_t offset) const;
-  void TakeBody(std::vector<std::uint8_t> body);
+  // Replaces the body by an owned copy of `bytes`.
+  void TakeBody(std::span<const std::uint8_t> bytes);
+  void ReleaseBody();
 
+  std::uint8_t flags_ = 0;
+  const std::uint8_t* data_ = nullptr;  // owned (kOwnsBody) or borrowed
   std::int32_t size_ = 0;
   std::uint32_t version_ = 0;
-  const std::uint8_t* data_ = nullptr;
-  // An owned body; most bodies are borrowed from the file buffer and never need one.
-  std::unique_ptr<std::vector<std::uint8_t>> owned_;
   std::uint64_t serial_ = 0;
 };
 
@@ -222,6 +333,9 @@ class TContainers {
 
   // Empties the list and gives it n empty slots.
   void Reset(std::size_t slots);
+  // Where the first names of the containers loaded into this list come from (its document).
+  void SetNameSource(const TFirstNameSource* source) { nameSource_ = source; }
+  const TFirstNameSource* NameSource() const { return nameSource_; }
   void Clear() { Reset(0); }
   // A new container of this list, not yet in a slot. A load makes hundreds of thousands: they are
   // made side by side in blocks the list allocates, not one by one on the heap. Such a container
@@ -252,9 +366,13 @@ class TContainers {
 
   void ReleaseBlock();
 
+  // Takes a container into this list: one not yet built its first name from another list first.
+  void Adopt(TContainer* c);
+
   std::vector<std::unique_ptr<TContainer>> items_;
   std::uint64_t generation_ = 0;
   TContainerBlock* block_ = nullptr;  // where Make places containers
+  const TFirstNameSource* nameSource_ = nullptr;
 };
 
 // A container remembered across changes of its list (a reload, a delete, a merge): the pointer is

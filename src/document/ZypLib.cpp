@@ -38,6 +38,91 @@ std::size_t FindTag(std::span<const std::uint8_t> file, std::size_t from) {
   }
   return std::string::npos;
 }
+
+// Where the tables after the header lie, as the loader reads them; EReadError when they do not
+// lie inside the file. `part` follows what is being read, for the message of a failure.
+struct TTableLayout {
+  std::uint32_t StringCount = 0;
+  std::span<const std::uint8_t> Offsets;  // StringCount u32
+  std::span<const std::uint8_t> Data;     // the string data
+  std::size_t FirstContainer = 0;
+  bool StringsTagged = false;  // "STRS" stands where the tag block puts the string table
+};
+
+TTableLayout ReadTableLayout(std::span<const std::uint8_t> file, std::uint32_t typeCount,
+                             const char*& part) {
+  TTableLayout layout;
+  part = "the type table";
+  ByteReader r(file, kHeaderSize);
+  r.Skip(static_cast<std::uint64_t>(typeCount) * kTypeRecordSize);
+
+  // Tag block: the short form has the string table at T+16, the long form at T+32.
+  part = "the tag block";
+  const std::size_t tagBlock = r.Pos();
+  ByteReader probe(file, tagBlock);
+  probe.Skip(16);
+  const bool shortForm = probe.PeekTag(kTagStrs);
+  const std::size_t stringTable = tagBlock + (shortForm ? 16 : 32);
+
+  part = "the string table";
+  r.Seek(stringTable);
+  layout.StringsTagged = r.PeekTag(kTagStrs);
+  r.Skip(4);
+  layout.StringCount = r.U32();
+  const std::uint32_t dataSize = r.U32();
+  layout.Offsets = r.Take(static_cast<std::uint64_t>(layout.StringCount) * 4);
+  layout.Data = r.Take(dataSize);
+  layout.FirstContainer = r.Pos();
+  return layout;
+}
+
+// Strings 1 to StringCount - 1 of a table, appended to `strings`.
+void ReadStrings(const TTableLayout& layout, std::vector<std::string>& strings) {
+  for (std::uint32_t i = 1; i < layout.StringCount; ++i) {
+    const std::uint32_t offset = GetU32(layout.Offsets.data() + 4 * i);
+    if (offset >= layout.Data.size())
+      throw EReadError(Format("string %d starts beyond the string data", {i}));
+    ByteReader text(layout.Data, offset);
+    strings.push_back(text.CString());
+  }
+}
+
+// A file that does not begin with "MOIK" is still taken for a container file when its header and
+// tables read cleanly: the header is whole, its container count is one the file can hold, the type
+// table and the string table lie inside the file, "STRS" stands where the tag block puts the
+// string table, and every string starts inside the string data and ends there with its zero.
+// Anything else given by mistake (an image, a text, a sound bank) fails one of these.
+bool TablesReadCleanly(std::span<const std::uint8_t> file) {
+  if (file.size() < kHeaderSize) return false;
+  TZypHeader header;
+  std::copy_n(file.data(), kHeaderSize, header.Bytes.begin());
+  if (header.ContainerCount() > file.size() || header.ContainerCount() >= INT32_MAX) return false;
+  try {
+    const char* part = nullptr;
+    const TTableLayout layout = ReadTableLayout(file, header.TypeCount(), part);
+    if (!layout.StringsTagged) return false;
+    std::vector<std::string> strings;
+    strings.reserve(layout.StringCount);
+    ReadStrings(layout, strings);
+  } catch (const EReadError&) {
+    return false;
+  }
+  return true;
+}
+
+// The first 4 bytes in hex, and as text when they are all printable.
+std::string MagicText(std::span<const std::uint8_t> file) {
+  std::string hex, text;
+  bool printable = true;
+  for (std::size_t i = 0; i < sizeof kFileMagic; ++i) {
+    char pair[4];
+    std::snprintf(pair, sizeof pair, i == 0 ? "%02X" : " %02X", file[i]);
+    hex += pair;
+    printable = printable && file[i] >= 0x20 && file[i] < 0x7F && file[i] != '"';
+    text += static_cast<char>(file[i]);
+  }
+  return printable ? hex + " (\"" + text + "\")" : hex;
+}
 }  // namespace
 
 // ---- Header and type records -------------------------------------------------------------------------
@@ -89,7 +174,7 @@ std::string SanitizeFileName(std::string name) {
 
 // ---- Life --------------------------------------------------------------------------------------------
 
-TZyp::TZyp() = default;
+TZyp::TZyp() { Containers.SetNameSource(this); }
 TZyp::~TZyp() { Containers.Clear(); }
 
 void TZyp::InitHeader() {
@@ -129,9 +214,13 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition
 bool TZyp::LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdition& edition,
                           bool progress, TUiLinks& ui) {
   const std::size_t fileSize = file.size() - 1;  // without the zero after it
+  const std::span<const std::uint8_t> bytes(file.data(), fileSize);
   // An image, a sound bank or a text given by mistake is refused before anything of it is read as
-  // counts: what those would say is no use to anyone.
-  if (fileSize < sizeof kFileMagic || std::memcmp(file.data(), kFileMagic, sizeof kFileMagic) != 0)
+  // counts: what those would say is no use to anyone. A file whose first bytes alone differ from a
+  // container file's is read, and its bytes are kept as they are.
+  const bool usualMagic =
+      fileSize >= sizeof kFileMagic && std::memcmp(file.data(), kFileMagic, sizeof kFileMagic) == 0;
+  if (!usualMagic && !TablesReadCleanly(bytes))
     throw EFileError(Format("%s is not a container file: it does not begin with \"MOIK\".",
                             {name.empty() ? std::string("The file") : Naming("", name)}));
   if (fileSize < kHeaderSize)
@@ -144,6 +233,13 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdit
   if (header.ContainerCount() > fileSize || header.ContainerCount() >= INT32_MAX)
     throw EFileError(Format("The header%s counts %d containers, more than the file can hold",
                             {Naming(" of ", name), header.ContainerCount()}));
+  if (!usualMagic)
+    ui.ShowMessage(
+        Format("%s begins with %s where a container file has \"MOIK\"; its header and "
+               "tables read as a container file's, so it was opened, and those 4 "
+               "bytes are kept as they are",
+               {name.empty() ? std::string("The file") : Naming("", name), MagicText(bytes)}),
+        kCaptionInformation);
 
   // From here on the document is replaced.
   edition_ = edition;
@@ -177,8 +273,17 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdit
     return false;
   }
   KeepTrailingBytes(name, ui);
+  // Without its root the document opens with nothing to show in its class tree, which would look
+  // like an empty file. An empty document, with no containers and root 0, has nothing to say.
+  if (RootMissing())
+    ui.ShowMessage(Format("The header%s names container %d as the root, but the file holds no "
+                          "container %d",
+                          {Naming(" of ", name), Header.RootIndex(), Header.RootIndex()}),
+                   kCaptionError);
   return true;
 }
+
+bool TZyp::RootMissing() const { return !Root && (Header.RootIndex() != 0 || LoadedCount > 0); }
 
 // The loader stops after the containers the type table counts; whatever follows would be lost by
 // the next save unless the document keeps it.
@@ -205,47 +310,25 @@ std::span<const std::uint8_t> TZyp::TrailingBytes() const {
 
 void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place) {
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
-  ByteReader r(file, kHeaderSize);
-
-  // Type table.
   const std::uint32_t typeCount = Header.TypeCount();
-  r.Need(static_cast<std::uint64_t>(typeCount) * kTypeRecordSize);
+  // The type table first: a load that stops in the string table keeps it.
+  ByteReader(file, kHeaderSize).Need(static_cast<std::uint64_t>(typeCount) * kTypeRecordSize);
   Types.resize(typeCount);
   std::vector<XTypes> typeValues(typeCount);
   for (std::uint32_t i = 0; i < typeCount; ++i) {
-    auto rec = r.Take(kTypeRecordSize);
-    std::copy(rec.begin(), rec.end(), Types[i].Bytes.begin());
+    std::copy_n(file.data() + kHeaderSize + kTypeRecordSize * i, kTypeRecordSize,
+                Types[i].Bytes.begin());
     typeValues[i] = XTypeFromName(Types[i].Name());
   }
+  const TTableLayout layout = ReadTableLayout(file, typeCount, place.Part);
 
-  // Tag block: the short form has the string table at T+16, the long form at T+32.
-  place.Part = "the tag block";
-  const std::size_t tagBlock = r.Pos();
-  ByteReader probe(file, tagBlock);
-  probe.Skip(16);
-  const std::size_t stringTable = probe.PeekTag(kTagStrs) ? tagBlock + 16 : tagBlock + 32;
-
-  // String table.
-  place.Part = "the string table";
-  r.Seek(stringTable);
-  r.Skip(4);
-  const std::uint32_t stringCount = r.U32();
-  const std::uint32_t dataSize = r.U32();
-  auto offsets = r.Take(static_cast<std::uint64_t>(stringCount) * 4);
-  auto data = r.Take(dataSize);
-  if (progress) ui.SetStatusText(1, Format("Strings: (%d)", {stringCount}));
+  if (progress) ui.SetStatusText(1, Format("Strings: (%d)", {layout.StringCount}));
   Strings.clear();
-  Strings.reserve(std::max<std::uint32_t>(stringCount, 1));
+  Strings.reserve(std::max<std::uint32_t>(layout.StringCount, 1));
   Strings.emplace_back();
-  for (std::uint32_t i = 1; i < stringCount; ++i) {
-    const std::uint32_t offset = GetU32(offsets.data() + 4 * i);
-    if (offset >= data.size())
-      throw EReadError(Format("string %d starts beyond the string data", {i}));
-    ByteReader text(data, offset);
-    Strings.push_back(text.CString());
-  }
+  ReadStrings(layout, Strings);
   namesStrings_ = Strings.size();
-  const std::size_t firstContainer = r.Pos();
+  const std::size_t firstContainer = layout.FirstContainer;
 
   // Containers: placeholder first, then each type's run in table order.
   place.Part = nullptr;
@@ -281,7 +364,7 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
                                static_cast<std::int32_t>(bodyEnd - bodyStart));
       c->Type = typeValues[t];
       c->HasTag = tagged;
-      c->Name.SetFirst(this, cursor, typeValues[t]);
+      c->Name.SetFirst(c.get());
       TContainer* created = c.get();
       Containers.Put(id, std::move(c));
       LoadedCount = id;
@@ -510,7 +593,7 @@ void TZyp::ReadStringRef(ByteReader& cursor, const TContainer*, std::string& tex
 std::int32_t TZyp::ReadSetCount(ByteReader& cursor, TContainer* container) {
   const std::size_t at = cursor.Pos();
   const std::int32_t count = ReadVarInt(cursor);
-  if (container) container->SetHandle = std::make_shared<TCntrSet>(container, at, count);
+  if (container) container->SetHandle.SetList(container, at, container->Version());
   return count;
 }
 

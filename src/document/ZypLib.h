@@ -123,15 +123,19 @@ class TZyp final : private TFirstNameSource {
 
   // Reads a container file as an edition into the document, replacing what it held (the edition
   // included; a strip set met on the way adds the QB layouts), and gives the window caption. A
-  // file that cannot be read, that does not begin with "MOIK" or that is shorter than a header
-  // throws (EFileError, its message naming the file) and leaves the document as it was. An error
+  // file that cannot be read, that is shorter than a header, or that neither begins with "MOIK"
+  // nor has a header and tables that read cleanly (TablesReadCleanly in ZypLib.cpp says what that
+  // takes) throws (EFileError, its message naming the file) and leaves the document as it was. A
+  // file with other first bytes whose tables do read is loaded, those bytes kept as they are (the
+  // writer writes the header as held), and `ui` is told so. An error
   // while reading the tables or the containers is shown through `ui` ("Error \"%s\" in
   // LoadZypFileName() on [%d] ", and on a second line the file, what was being read and why it
   // failed) and ends the load keeping what was created; the result is then false. True for a
   // clean load. With `progress` the string count and the containers read go to `ui` as well.
   // Bytes after the last container the type table counts are kept (TrailingBytes) and shown
   // through `ui` as a warning naming the file; the load is still clean, since the document saves
-  // them back.
+  // them back. A root that names no container of the file is shown through `ui` as an error naming
+  // the file (RootMissing); the load is still clean: every container was read and saves back.
   bool LoadZypFileName(const std::string& fileName, const TEdition& edition, std::string& caption,
                        bool progress, TUiLinks& ui);
   // The same from bytes already in memory; `name` is the file the messages name (none without).
@@ -140,6 +144,9 @@ class TZyp final : private TFirstNameSource {
   // The last load stopped at a container whose measured end lies beyond the file, as a file read
   // with another edition's layouts does.
   bool ContainersMisread() const { return containersMisread_; }
+  // The header's root names no container the load created: the class tree has nothing to start
+  // from. False for an empty document (no containers, root 0).
+  bool RootMissing() const;
 
   // The bytes a load found after the last container the type table counts, and the offset in the
   // file where they started; empty for a document that did not come from a load or had none. The
@@ -176,7 +183,9 @@ class TZyp final : private TFirstNameSource {
   std::optional<std::size_t> ContainerEnd(std::size_t record, XTypes type);
   // The first name alone, from the file and the string table as the last load read them (the
   // strings it counted, the edition it read with).
-  std::string FirstName(std::uint64_t record, XTypes type) const override;
+  std::string FirstName(std::uint64_t record, XTypes type) const;
+  // The first name of a container whose body is still the record the last load read.
+  std::string FirstName(const TContainer& c) const override;
   // Builds every first name not built yet: before the string table is replaced.
   void BuildFirstNames();
 

@@ -38,11 +38,14 @@ void SkipVarIntList(ByteReader& r) { SkipVarInts(r, ReadVarIntCount(r)); }
 void SkipElements(ByteReader& r, std::uint64_t n, std::uint64_t size) { r.Skip(n * size); }
 
 // Appends one text per element while elements remain in the count and in the file, and stops
-// with "..." once the name has grown past the limit.
+// with "..." once the name has grown past the limit. A listing names hundreds of thousands of
+// these: each element is written straight into the name, which takes its room once.
+template <typename AppendElement>
 std::string ElementList(std::string name, ByteReader& r, std::uint64_t count, std::size_t size,
-                        const std::function<std::string(ByteReader&)>& element) {
+                        AppendElement append) {
+  name.reserve(kNameListLimit + 64);
   for (std::uint64_t i = 0; i < count && r.Has(size); ++i) {
-    name += element(r);
+    append(name, r);
     if (name.size() > kNameListLimit) {
       name += "...";
       break;
@@ -769,11 +772,11 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       std::int32_t h;
       ByteReader r = AtC(h);
       return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 12,
-                         [](ByteReader& e) {
+                         [](std::string& out, ByteReader& e) {
                            const float x = e.F32();
                            const float y = e.F32();
                            const float z = e.F32();
-                           return Format("<%f; %f; %f> ", {x, y, z});
+                           AppendFormat(out, "<%f; %f; %f> ", {x, y, z});
                          });
     }
     case XTypes::XCoord3sSet_1uScale:
@@ -781,42 +784,42 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       std::int32_t h;
       ByteReader r = AtC(h);
       return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 6,
-                         [](ByteReader& e) {
+                         [](std::string& out, ByteReader& e) {
                            const std::int16_t x = e.I16();
                            const std::int16_t y = e.I16();
                            const std::int16_t z = e.I16();
-                           return Format("<%d; %d; %d> ", {x, y, z});
+                           AppendFormat(out, "<%d; %d; %d> ", {x, y, z});
                          });
     }
     case XTypes::XTexCoord2fSet: {
       std::int32_t h;
       ByteReader r = AtC(h);
       return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 8,
-                         [](ByteReader& e) {
+                         [](std::string& out, ByteReader& e) {
                            const float u = e.F32();
                            const float v = e.F32();
-                           return Format("<%f; %f> ", {u, v});
+                           AppendFormat(out, "<%f; %f> ", {u, v});
                          });
     }
     case XTypes::XColor4ubSet: {
       std::int32_t h;
       ByteReader r = AtC(h);
       return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 4,
-                         [](ByteReader& e) {
+                         [](std::string& out, ByteReader& e) {
                            const std::uint8_t red = e.U8();
                            const std::uint8_t green = e.U8();
                            const std::uint8_t blue = e.U8();
                            const std::uint8_t alpha = e.U8();
-                           return Format("<%d; %d; %d; %d> ", {red, green, blue, alpha});
+                           AppendFormat(out, "<%d; %d; %d; %d> ", {red, green, blue, alpha});
                          });
     }
     case XTypes::XWeightSet: {
       ByteReader r = At(7);
       const std::uint16_t bones = r.U16();
       const std::int32_t n = ReadVarInt(r);
-      return ElementList(Format("[%d bones] [%d vertex] <", {bones, n}), r,
-                         static_cast<std::uint64_t>(n), 4,
-                         [](ByteReader& e) { return Format("%.2f; ", {e.F32()}); });
+      return ElementList(
+          Format("[%d bones] [%d vertex] <", {bones, n}), r, static_cast<std::uint64_t>(n), 4,
+          [](std::string& out, ByteReader& e) { AppendFormat(out, "%.2f; ", {e.F32()}); });
     }
 
     // The edition-bound measured types, named the same when their edition scans them.
@@ -891,6 +894,15 @@ std::string TZyp::FirstName(std::uint64_t record, XTypes type) const {
   return NameOfRecord(
       TRecordWalk(Strings, namesStrings_, namesEdition_, file, static_cast<std::size_t>(record)),
       type);
+}
+
+std::string TZyp::FirstName(const TContainer& c) const {
+  const auto at = reinterpret_cast<std::uintptr_t>(c.Data());
+  const auto base = reinterpret_cast<std::uintptr_t>(FileBuffer.data());
+  const std::size_t tag = c.HasTag ? sizeof kContainerTag : 0;
+  if (c.OwnsData() || FileBuffer.empty() || at < base + tag || at - base >= FileBuffer.size())
+    return {};
+  return FirstName(at - base - tag, c.Type);
 }
 
 void TZyp::BuildFirstNames() {

@@ -254,6 +254,7 @@ void TClassTree::Clear() {
   Errors.clear();
   BudgetReported = false;
   shown_.clear();
+  shownIds_ = 0;
   list_ = nullptr;
   generation_ = 0;
   onDemandNodes_ = onDemandBytes_ = errorBytes_ = 0;
@@ -271,17 +272,26 @@ bool TClassTree::OnDemandSpent() const {
 }
 
 const TClassTree::TShownWhole* TClassTree::ShownWhole(const TContainer* c) const {
-  if (!c || c->Id <= 0 || static_cast<std::size_t>(c->Id) >= shown_.size()) return nullptr;
+  if (!c || c->Id <= 0 || static_cast<std::size_t>(c->Id) >= shownIds_) return nullptr;
   // The slot answers for this container only while the list still has it there.
   if (!list_ || c->Id >= list_->Count() || list_->Get(c->Id) != c) return nullptr;
-  return &shown_[static_cast<std::size_t>(c->Id)];
+  const auto id = static_cast<std::size_t>(c->Id);
+  static const TShownWhole kNotReplayable;
+  const std::size_t page = id / kShownPage;
+  return page < shown_.size() && shown_[page] ? &shown_[page][id % kShownPage] : &kNotReplayable;
 }
 
 void TClassTree::SetShownWhole(const TContainer* c, const TShownWhole& shown) {
   if (!c || c->Id <= 0 || !list_ || c->Id >= list_->Count() || list_->Get(c->Id) != c) return;
   const auto id = static_cast<std::size_t>(c->Id);
-  if (id >= shown_.size()) shown_.resize(static_cast<std::size_t>(list_->Count()));
-  shown_[id] = shown;
+  shownIds_ = std::max({shownIds_, static_cast<std::size_t>(list_->Count()), id + 1});
+  const std::size_t page = id / kShownPage;
+  if (page >= shown_.size()) shown_.resize(page + 1);
+  if (!shown_[page]) {
+    if (!shown.Replayable) return;  // as the page's slots are already
+    shown_[page] = std::make_unique<TShownWhole[]>(kShownPage);
+  }
+  shown_[page][id % kShownPage] = shown;
 }
 
 namespace {
@@ -476,6 +486,7 @@ class TWalkSession {
     if (Tree.list_ != &doc.Containers || Tree.generation_ != doc.Containers.Generation()) {
       // What the tree knew of the containers' walks is of containers that may be gone.
       Tree.shown_.clear();
+      Tree.shownIds_ = 0;
       Tree.list_ = &doc.Containers;
       Tree.generation_ = doc.Containers.Generation();
     }
@@ -605,6 +616,11 @@ void AddChildList(TWalkState& st, const char* label, int image) {
   const std::int32_t count = st.Doc->ReadSetCount(st.Cursor, st.Container);
   st.Count = count;
   if (count <= 0) return;
+  // The links of the list, held exactly; every reference takes a byte at least, so a count the
+  // body cannot hold reserves no more than its bytes.
+  TChildLinks& links = st.Container->Childs;
+  links.reserve(links.size() +
+                std::min<std::size_t>(static_cast<std::size_t>(count), st.Cursor.Left()));
   TClassNode* node = st.ParentNode->Store().AddList(st.ParentNode, label, image, st.Container, at);
   st.ListNode = node;
   for (std::int32_t i = 0; i < count; ++i) WalkChildRef(st, node);
@@ -820,11 +836,11 @@ TClassNode* TWalkSession::RunWalk(TContainer* c, TClassNode* parent, TClassNode*
     c->Processed = true;
   } else if (KeepsWalks() && !existing && st.ContainerNode) {
     TClassTree::TShownWhole shown;
-    shown.SetCaption(Tree.CaptionFormOf(*st.ContainerNode));
+    const bool held = shown.SetCaption(Tree.CaptionFormOf(*st.ContainerNode));
     const int image = st.ContainerNode->ImageIndex;
-    shown.Image = static_cast<std::int16_t>(image);
-    // An image the record cannot hold is shown only by walking the container again.
-    shown.Replayable = shown.Image == image && !frame.Impure &&
+    shown.Image = static_cast<std::int8_t>(image);
+    // A caption or image the record cannot hold is shown only by walking the container again.
+    shown.Replayable = held && shown.Image == image && !frame.Impure &&
                        frame.Errors == Tree.Errors.size() && frame.Cuts == cuts_ && script &&
                        !script->explicitNode && !st.ContainerNode->BuiltChildren().empty();
     if (mode_ == TMode::kStreamWalk && !ShowsItsNameAgain(*st.ContainerNode, *c, startName)) {
@@ -1006,7 +1022,7 @@ TRebuiltNodes RebuildContainerNodes(TZyp& doc, TClassTree& tree, TContainer* con
     // Met again from here on, the container shows what its bytes say now.
     if (const TClassTree::TShownWhole* shown = scratch.ShownWhole(container)) {
       TClassTree::TShownWhole now = *shown;
-      now.SetCaption(tree.CaptionFormOf(*copy));
+      if (!now.SetCaption(tree.CaptionFormOf(*copy))) now.Replayable = false;
       tree.SetShownWhole(container, now);
     }
     tree.deferOptions_ = DeferredOptions(options);

@@ -278,25 +278,37 @@ class TClassTree : public TNodeStore {
                                              const TWalkOptions& options);
 
   // What the first whole walk of a container in this tree showed, by Id: enough to show the
-  // container's node again without walking it. One a container of the document: kept to 12 bytes.
+  // container's node again without walking it. One a container of the document: kept to 8 bytes,
+  // so a caption or image it cannot hold (a prefix text number with any of bits 15 to 30 set, an
+  // image beyond a byte) leaves the container to be walked again instead.
   struct TShownWhole {
-    std::uint32_t Text = 0, Prefix = 0;  // of the caption (TNodeStore::TCaptionForm)
-    std::int16_t Image = 0;
-    bool Named = false;
-    bool Replayable = false;
+    std::uint32_t Text = 0;    // of the caption (TNodeStore::TCaptionForm)
+    std::uint16_t Prefix = 0;  // its top bit and its 15 lowest bits
+    std::int8_t Image = 0;
+    bool Named : 1 = false;
+    bool Replayable : 1 = false;
 
-    TNodeStore::TCaptionForm Caption() const { return {Text, Prefix, Named}; }
-    void SetCaption(const TNodeStore::TCaptionForm& caption) {
+    TNodeStore::TCaptionForm Caption() const {
+      return {Text, (std::uint32_t{Prefix} & 0x8000u) << 16 | (Prefix & 0x7FFFu), Named};
+    }
+    // False when the caption cannot be held.
+    bool SetCaption(const TNodeStore::TCaptionForm& caption) {
       Text = caption.Text;
-      Prefix = caption.Prefix;
+      Prefix =
+          static_cast<std::uint16_t>((caption.Prefix >> 16 & 0x8000u) | (caption.Prefix & 0x7FFFu));
       Named = caption.Named;
+      return Caption().Prefix == caption.Prefix;
     }
   };
-  static_assert(sizeof(TShownWhole) <= 12);
+  static_assert(sizeof(TShownWhole) <= 8);
   const TShownWhole* ShownWhole(const TContainer* c) const;
   void SetShownWhole(const TContainer* c, const TShownWhole& shown);
 
-  std::vector<TShownWhole> shown_;
+  // The records in pages of Ids, a page made when a record that can be replayed falls in it: most
+  // containers of a large file show no fields, are never replayed and need none.
+  static constexpr std::size_t kShownPage = 4096;
+  std::vector<std::unique_ptr<TShownWhole[]>> shown_;
+  std::size_t shownIds_ = 0;   // the Ids recorded for: those below the list's count at the time
   TWalkOptions deferOptions_;  // of the walk that deferred nodes, for building them
   std::size_t onDemandNodes_ = 0;
   std::size_t onDemandBytes_ = 0;

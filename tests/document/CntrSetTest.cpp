@@ -6,6 +6,7 @@
 
 #include "document/CntrSet.h"
 #include "document/ZypCntrLib.h"
+#include "document/ZypLib.h"
 #include "support/ZypFileBuilder.h"
 
 namespace dravik {
@@ -224,6 +225,38 @@ TEST(CntrSet, StaleHandleRefusesEveryOperation) {
 
   // The handle that made the change is still good.
   EXPECT_TRUE(f.set->DecCount());
+}
+
+// The handle of the list a walk read last in a container is made when first asked for, as it
+// would have been when the list was read: the same object each time it is asked for; stale, and
+// refusing to write, when the body changed in between.
+TEST(CntrSet, TheListHandleOfAContainerIsMadeAsTheWalkReadIt) {
+  TZyp doc;
+  ListFixture f(RefList(2, {5, 7}));
+  ByteReader cursor = f.container.Reader(kHead.size());
+  EXPECT_EQ(doc.ReadSetCount(cursor, &f.container), 2);
+  ASSERT_TRUE(f.container.SetHandle);
+  TCntrSet* made = f.container.SetHandle.get();
+  EXPECT_EQ(made->Container, &f.container);
+  EXPECT_EQ(made->Position, kHead.size());
+  EXPECT_EQ(made->Count, 2);
+  EXPECT_TRUE(made->IsCurrent());
+  EXPECT_EQ(f.container.SetHandle.get(), made);
+  EXPECT_EQ(std::shared_ptr<TCntrSet>(f.container.SetHandle).get(), made);
+
+  cursor = f.container.Reader(kHead.size());
+  doc.ReadSetCount(cursor, &f.container);
+  ASSERT_TRUE(f.set->DeleteRef(5));  // the body changes before the handle is asked for
+  TCntrSet& stale = *f.container.SetHandle;
+  EXPECT_FALSE(stale.IsCurrent());
+  const Bytes before = f.Body();
+  EXPECT_FALSE(stale.IncCount());
+  EXPECT_EQ(f.Body(), before);
+
+  f.container.SetHandle = nullptr;
+  EXPECT_FALSE(f.container.SetHandle);
+  f.container.SetHandle = f.set;
+  EXPECT_EQ(f.container.SetHandle.get(), f.set.get());
 }
 
 TEST(CntrSet, HandleWithoutContainerDoesNothing) {

@@ -255,14 +255,18 @@ TEST(ContainerBlocks, ContainersLiveOnAfterTheirListAndItsReuse) {
   kept->LoadFromStream({1, 2, 3});
   // The list is emptied and filled again, more than its block held: the kept container's place is
   // not handed out again.
+  // Enough for several blocks of several chunks each; one from the middle of them is kept too.
   made->Reset(0);
-  for (int id = 0; id < 200; ++id) {
+  for (int id = 0; id < 3000; ++id) {
     made->Add(made->Make(id));
     EXPECT_NE(made->Get(id), kept.get());
   }
+  std::unique_ptr<TContainer> late = made->Extract(2500);
   made.reset();
   EXPECT_EQ(kept->Id, 1);
   EXPECT_EQ(Bytes(kept->Bytes().begin(), kept->Bytes().end()), (Bytes{1, 2, 3}));
+  EXPECT_EQ(late->Id, 2500);
+  late.reset();
 
   TContainers other;
   other.Add(std::move(kept));
@@ -276,6 +280,43 @@ TEST(ContainerBlocks, ContainersLiveOnAfterTheirListAndItsReuse) {
     at = once.get();
   }
   EXPECT_EQ(reused.Make(6).get(), at);
+}
+
+// The child links read as a vector of container pointers, in one block whatever their number.
+TEST(ChildLinks, ReadAndChangeAsAVector) {
+  TContainers list;
+  std::vector<std::unique_ptr<TContainer>> made;
+  for (int id = 0; id < 4; ++id) made.push_back(list.Make(id));
+  TContainer* a = made[1].get();
+  TContainer* b = made[2].get();
+  TContainer* c = made[3].get();
+
+  TChildLinks links;
+  EXPECT_TRUE(links.empty());
+  EXPECT_EQ(links.begin(), links.end());
+  std::vector<TContainer*> expected;
+  for (int i = 0; i < 1000; ++i) {
+    TContainer* link = i % 3 == 0 ? a : i % 3 == 1 ? nullptr : b;
+    links.push_back(link);
+    expected.push_back(link);
+  }
+  EXPECT_EQ(links, expected);
+  EXPECT_EQ(links.front(), a);
+  EXPECT_EQ(links.back(), a);
+  links[1] = c;
+  EXPECT_EQ(links.erase(links.begin() + 1), links.begin() + 1);
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(links, expected);
+
+  links.clear();
+  EXPECT_TRUE(links.empty());
+  links.reserve(3);
+  links = {nullptr, c};
+  EXPECT_EQ(links, (std::vector<TContainer*>{nullptr, c}));
+  links.assign(3, b);
+  EXPECT_EQ(links, (std::vector<TContainer*>{b, b, b}));
+  links = std::vector<TContainer*>{};
+  EXPECT_TRUE(links.empty());
 }
 
 TEST(ContainerBody, SpliceStepsBumpTheVersionOwnDataKeepsOffsets) {

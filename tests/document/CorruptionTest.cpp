@@ -2,7 +2,8 @@
 // file. Each load must end in one of three ways (clean, an error shown through UiLinks, or an
 // EFileError) and must leave a document that either saves to a file that loads again or is
 // refused by the writer. A clean load may warn of bytes after the last container, which the save
-// must then carry. Run under the sanitizers, this also shows any read outside the buffers.
+// must then carry, of a root that names no container, and of first bytes other than "MOIK", which
+// the save keeps too. Run under the sanitizers, this also shows any read outside the buffers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,7 +63,8 @@ ZypFileBuilder MeasuredFile() {
 }
 
 struct Tally {
-  int clean = 0, reported = 0, refused = 0, saved = 0, saveRefused = 0, trailing = 0;
+  int clean = 0, reported = 0, refused = 0, saved = 0, saveRefused = 0, trailing = 0,
+      rootMissing = 0, unusualMagic = 0;
 };
 
 // The warning of a clean load that kept bytes after the last container.
@@ -76,6 +78,35 @@ std::uint32_t U32At(const Bytes& file, std::size_t at) {
   std::uint32_t v;
   std::memcpy(&v, file.data() + at, 4);
   return v;
+}
+
+// The notes a load gives besides an error that stops it, in order: first bytes other than
+// "MOIK", bytes kept after the last container, a root that names no container.
+void CheckNotes(const Bytes& file, const TZyp& doc, bool clean,
+                std::vector<FakeUiLinks::Message> messages) {
+  if (!std::equal(file.begin(), file.begin() + 4, "MOIK")) {
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().text.rfind("The file begins with ", 0), 0u) << messages.front().text;
+    EXPECT_EQ(messages.front().caption, "Information");
+    messages.erase(messages.begin());
+  }
+  if (!clean) return;
+  std::vector<FakeUiLinks::Message> expected;
+  if (!doc.TrailingBytes().empty()) {
+    expected.push_back({TrailingWarning(doc), "Warning!!!"});
+    EXPECT_TRUE(std::equal(doc.TrailingBytes().begin(), doc.TrailingBytes().end(),
+                           file.end() - static_cast<std::ptrdiff_t>(doc.TrailingBytes().size())));
+  }
+  if (doc.RootMissing())
+    expected.push_back({"The header names container " + std::to_string(doc.Header.RootIndex()) +
+                            " as the root, but the file holds no container " +
+                            std::to_string(doc.Header.RootIndex()),
+                        "Error"});
+  ASSERT_EQ(messages.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(messages[i].text, expected[i].text);
+    EXPECT_EQ(messages[i].caption, expected[i].caption);
+  }
 }
 
 void LoadAndCheck(const Bytes& file, Tally& tally) {
@@ -95,26 +126,19 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
     return;
   }
 
+  CheckNotes(file, doc, clean, ui.messages);
   if (clean) {
     ++tally.clean;
-    if (doc.TrailingBytes().empty()) {
-      EXPECT_TRUE(ui.messages.empty());
-    } else {
-      ++tally.trailing;
-      ASSERT_EQ(ui.messages.size(), 1u);
-      EXPECT_EQ(ui.messages[0].text, TrailingWarning(doc));
-      EXPECT_EQ(ui.messages[0].caption, "Warning!!!");
-      EXPECT_TRUE(std::equal(doc.TrailingBytes().begin(), doc.TrailingBytes().end(),
-                             file.end() - static_cast<std::ptrdiff_t>(doc.TrailingBytes().size())));
-    }
+    if (!doc.TrailingBytes().empty()) ++tally.trailing;
+    if (doc.RootMissing()) ++tally.rootMissing;
   } else {
     EXPECT_TRUE(doc.TrailingBytes().empty());
     ++tally.reported;
-    ASSERT_EQ(ui.messages.size(), 1u);
+    ASSERT_FALSE(ui.messages.empty());
     // The first line names the class and the containers loaded; the second says why.
     const std::string suffix =
         "\" in LoadZypFileName() on [" + std::to_string(doc.LoadedCount) + "] ";
-    const std::string& whole = ui.messages[0].text;
+    const std::string& whole = ui.messages.back().text;
     const std::size_t lineEnd = whole.find('\n');
     ASSERT_NE(lineEnd, std::string::npos) << whole;
     EXPECT_GT(whole.size(), lineEnd + 1) << "no reason: " << whole;
@@ -123,8 +147,9 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
     EXPECT_TRUE(text.size() > suffix.size() &&
                 text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
         << text;
-    EXPECT_EQ(ui.messages[0].caption, "Error");
+    EXPECT_EQ(ui.messages.back().caption, "Error");
   }
+  if (!std::equal(file.begin(), file.begin() + 4, "MOIK")) ++tally.unusualMagic;
 
   // What the load created: containers 1..LoadedCount in their slots, bodies inside the file.
   ASSERT_EQ(doc.Containers.Count(), static_cast<std::int64_t>(doc.Header.ContainerCount()) + 1);
@@ -168,13 +193,10 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
     ADD_FAILURE() << "the saved file did not load: " << ErrorClassName(e) << ": " << e.what();
     return;
   }
-  // The kept bytes come back after the last container, where the next load finds them again.
-  if (again.TrailingBytes().empty()) {
-    EXPECT_TRUE(ui.messages.empty());
-  } else {
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, TrailingWarning(again));
-  }
+  // The kept bytes come back after the last container, where the next load finds them again; the
+  // header, its first bytes included, comes back as it was.
+  CheckNotes(saved, again, true, ui.messages);
+  EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + 64, file.begin()));
   EXPECT_TRUE(std::ranges::equal(again.TrailingBytes(), doc.TrailingBytes()));
   EXPECT_EQ(again.LoadedCount, static_cast<std::int64_t>(again.Header.ContainerCount()));
   EXPECT_EQ(again.Strings, doc.Strings);
@@ -268,6 +290,8 @@ TEST(Corruption, DamagedFilesLoadCleanlyOrFailCleanly) {
     EXPECT_GT(tally.saved, 0);
     EXPECT_GT(tally.saveRefused, 0);
     EXPECT_GT(tally.trailing, 0);
+    EXPECT_GT(tally.rootMissing, 0);
+    EXPECT_GT(tally.unusualMagic, 0);
     RecordProperty("fixture" + std::to_string(f),
                    std::to_string(tally.clean) + " clean (" + std::to_string(tally.trailing) +
                        " with kept bytes), " + std::to_string(tally.reported) + " reported, " +

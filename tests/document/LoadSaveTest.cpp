@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -168,18 +173,43 @@ TEST(LoadSave, LargeAndNonAsciiStringTablesSurvive) {
   }
 }
 
+// The root is the container RootIndex names. A RootIndex that names no container of the file is
+// shown as an error naming the file; the document still loads whole and saves as it was. An empty
+// document (no containers, root 0) has nothing to report.
 TEST(LoadSave, RootIsTheContainerNamedByRootIndex) {
-  const std::pair<std::uint32_t, std::int32_t> cases[] = {{1, 1}, {5, 5}, {0, 0}, {6, 0}, {99, 0}};
-  for (auto [rootIndex, rootId] : cases) {
-    ZypFileBuilder b = Sample();
-    b.rootIndex = rootIndex;
+  struct Case {
+    std::uint32_t rootIndex;
+    std::int32_t rootId;  // 0: none
+    bool empty;           // a file without containers
+  };
+  const Case cases[] = {{1, 1, false},  {5, 5, false}, {0, 0, false}, {6, 0, false},
+                        {99, 0, false}, {0, 0, true},  {1, 0, true}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rootIndex) + (c.empty ? " of an empty file" : ""));
+    ZypFileBuilder b = c.empty ? ZypFileBuilder{} : Sample();
+    b.rootIndex = c.rootIndex;
     const Bytes file = b.Build();
+    WriteFileBytes(dir.File("root.zyp"), file);
     TZyp doc;
-    ASSERT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, test::QuietLinks()));
-    EXPECT_EQ(doc.Root ? doc.Root->Id : 0, rootId) << rootIndex;
+    FakeUiLinks ui;
+    std::string caption;
+    ASSERT_TRUE(doc.LoadZypFileName(dir.File("root.zyp"), Edition::Q3D, caption, false, ui));
+    EXPECT_EQ(doc.Root ? doc.Root->Id : 0, c.rootId);
+    const bool missing = c.rootId == 0 && !(c.empty && c.rootIndex == 0);
+    EXPECT_EQ(doc.RootMissing(), missing);
+    if (missing) {
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].text, Format("The header of \"root.zyp\" names container %d as the "
+                                            "root, but the file holds no container %d",
+                                            {c.rootIndex, c.rootIndex}));
+      EXPECT_EQ(ui.messages[0].caption, "Error");
+    } else {
+      EXPECT_TRUE(ui.messages.empty());
+    }
     const TypeTree tree = doc.ReBuildTypeTree(test::QuietLinks());
-    EXPECT_EQ(tree.RootNode.has_value(), rootId != 0) << rootIndex;
-    EXPECT_EQ(doc.SaveToBytes(), file) << rootIndex;
+    EXPECT_EQ(tree.RootNode.has_value(), c.rootId != 0);
+    EXPECT_EQ(doc.SaveToBytes(), file);
   }
 }
 
@@ -227,6 +257,7 @@ TEST(LoadSave, BytesAfterTheLastContainerAreKeptAndSavedBack) {
   ZypFileBuilder noContainers;
   noContainers.strings = {"one"};
   noContainers.AddType("XGroup");
+  noContainers.rootIndex = 0;
   struct Case {
     const char* what;
     Bytes file;
@@ -365,6 +396,9 @@ TEST(LoadSave, FirstNamesComeFromTheFileAsLoaded) {
   auto doc = std::make_unique<TZyp>();
   ASSERT_TRUE(doc->LoadZypBuffer(b.Build(), Edition::Q3D, false, test::QuietLinks()));
 
+  // The name shown once, as a listing shows it, is not kept.
+  EXPECT_EQ(doc->Containers[2]->Name.Text(), "alpha");
+  EXPECT_FALSE(doc->Containers[2]->Name.Built());
   // A body rewritten before its name was asked for: the name is still the loaded record's.
   doc->Containers[1]->LoadFromStream(Body({3}));
   EXPECT_EQ(doc->Containers[1]->Name, "beta");
@@ -545,6 +579,39 @@ TEST(LoadSaveFiles, FailedSaveKeepsTheOldFileAndLeavesNothingBehind) {
   }
 }
 
+// A write beyond the file-size limit (`ulimit -f`) raises SIGXFSZ, which by default ends the
+// process and the unsaved document with it. The save must fail like any other write instead,
+// naming the file and the reason, with the old file as it was and the thread's signal mask as
+// before. The child runs with the signal's default action; a save that let it through would end
+// the child on the signal rather than with the status checked here.
+TEST(LoadSaveFiles, ASaveBeyondTheFileSizeLimitFailsWithoutEndingTheProgram) {
+  TempDir dir;
+  const std::string target = dir.File("a.zyp");
+  const Bytes oldBytes = {'o', 'l', 'd'};
+  WriteFileBytes(target, oldBytes);
+  TZyp doc;
+  ASSERT_TRUE(doc.LoadZypBuffer(Sample().Build(), Edition::Q3D, false, test::QuietLinks()));
+  const auto saveUnderTheLimit = [&] {
+    std::string failure;
+    {
+      FileSizeLimit limit(100, FileSizeLimit::Signal::AsItIs);
+      try {
+        doc.SaveToFile(target);
+      } catch (const EFileError& e) {
+        failure = e.what();
+      }
+    }
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    _exit(failure.empty() ? 1 : sigismember(&mask, SIGXFSZ) ? 2 : 0);
+  };
+  EXPECT_EXIT(saveUnderTheLimit(), ::testing::ExitedWithCode(0),
+              "Cannot write \".*/a\\.zyp\": File too large");
+  EXPECT_EQ(ReadFileBytes(target), oldBytes);
+  EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
+}
+
 TEST(LoadSaveFiles, SaveIntoAReadOnlyFolderFailsCleanly) {
   TempDir dir;
   WriteFileBytes(dir.File("a.zyp"), {'o', 'l', 'd'});
@@ -556,6 +623,132 @@ TEST(LoadSaveFiles, SaveIntoAReadOnlyFolderFailsCleanly) {
   EXPECT_THROW(doc.SaveToFile(dir.File("a.zyp")), EFileError);
   EXPECT_EQ(ReadFileBytes(dir.File("a.zyp")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(dir.Listing(), std::set<std::string>{"a.zyp"});
+}
+
+// A file whose first 4 bytes are not "MOIK" is opened when its header and tables read cleanly,
+// with a note naming the file and those bytes, and saves back byte for byte, those bytes included.
+// Where the header or the tables do not read, or the string table lacks its tag, it is no
+// container file, whatever a file with "MOIK" and the same tables would give.
+TEST(LoadSaveFiles, OtherFirstBytesOpenWhenTheTablesReadCleanly) {
+  const auto build = [](const std::function<void(ZypFileBuilder&)>& change) {
+    ZypFileBuilder b = Sample();
+    if (change) change(b);
+    return b.Build();
+  };
+  const auto lastZeroCut = [](ZypFileBuilder& b) {
+    // The string data stops before the zero of its last string.
+    std::size_t data = 1;
+    for (const auto& t : b.strings) data += t.size() + 1;
+    b.dataSizeOverride = static_cast<std::int64_t>(data - 1);
+  };
+  const Bytes good = build(nullptr);
+  const auto strs = std::search(good.begin(), good.end(), "STRS", "STRS" + 4) - good.begin();
+  Bytes untagged = good;
+  test::Patch(untagged, static_cast<std::size_t>(strs), {'S', 'T', 'R', 'X'});
+  struct Case {
+    const char* what;
+    Bytes file;
+    Bytes magic;
+    const char* note;  // the note of an open; none: refused
+  };
+  const Case cases[] = {
+      {"a letter changed", good, {'M', 'O', 'I', 'L'}, "4D 4F 49 4C (\"MOIL\")"},
+      {"zeros", good, {0, 0, 0, 0}, "00 00 00 00"},
+      {"a quote among them", good, {'M', '"', 'I', 'K'}, "4D 22 49 4B"},
+      {"no tag at the string table", untagged, {'M', 'O', 'I', 'L'}, nullptr},
+      {"a string beyond the string data",
+       build([](ZypFileBuilder& b) { b.rawOffsets = {0, 1, 99, 1, 1, 1}; }),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+      {"a string without its zero", build(lastZeroCut), {'M', 'O', 'I', 'L'}, nullptr},
+      {"string data beyond the file",
+       build([](ZypFileBuilder& b) { b.dataSizeOverride = 5000; }),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+      {"a type table beyond the file",
+       build([](ZypFileBuilder& b) { b.typeCountOverride = 1000; }),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+      {"more containers than bytes",
+       build([](ZypFileBuilder& b) { b.containerCountOverride = 100000; }),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+      {"shorter than a header",
+       Bytes(good.begin(), good.begin() + 63),
+       {'M', 'O', 'I', 'L'},
+       nullptr},
+  };
+  TempDir dir;
+  const std::string name = dir.File("odd.zyp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = c.file;
+    std::copy(c.magic.begin(), c.magic.end(), file.begin());
+    WriteFileBytes(name, file);
+    TZyp doc;
+    FakeUiLinks ui;
+    std::string caption;
+    if (!c.note) {
+      try {
+        doc.LoadZypFileName(name, Edition::Q3D, caption, false, ui);
+        ADD_FAILURE() << "opened";
+      } catch (const EFileError& e) {
+        EXPECT_STREQ(e.what(),
+                     "\"odd.zyp\" is not a container file: it does not begin with "
+                     "\"MOIK\".");
+      }
+      EXPECT_TRUE(ui.messages.empty());
+      EXPECT_EQ(doc.LoadedCount, 0);
+      continue;
+    }
+    ASSERT_TRUE(doc.LoadZypFileName(name, Edition::Q3D, caption, false, ui));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "\"odd.zyp\" begins with " + std::string(c.note) +
+                  " where a container file has \"MOIK\"; its header and tables read as a "
+                  "container file's, so it was opened, and those 4 bytes are kept as they are");
+    EXPECT_EQ(ui.messages[0].caption, "Information");
+    EXPECT_EQ(doc.LoadedCount, 5);
+    EXPECT_EQ(doc.SaveToBytes(), file);
+  }
+  // With "MOIK" the tag of the string table is not looked at.
+  FakeUiLinks ui;
+  TZyp doc;
+  EXPECT_TRUE(doc.LoadZypBuffer(untagged, Edition::Q3D, false, ui));
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(doc.SaveToBytes(), good);
+}
+
+// Another program truncating the file or writing over it in place while it is open changes
+// nothing of the document: its bytes are its own, and a save writes them as they were read.
+TEST(LoadSaveFiles, AFileChangedOnDiskWhileOpenLeavesTheDocumentAsRead) {
+  const Bytes original = Sample().Build();
+  const std::pair<const char*, std::function<void(const std::string&)>> changes[] = {
+      {"cut to ten bytes", [](const std::string& f) { std::filesystem::resize_file(f, 10); }},
+      {"cut to nothing", [](const std::string& f) { std::filesystem::resize_file(f, 0); }},
+      {"written over in place",
+       [&](const std::string& f) {
+         std::fstream out(f, std::ios::binary | std::ios::in | std::ios::out);
+         const std::string junk(original.size(), 'X');
+         out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    const std::string file = dir.File("a.zyp");
+    WriteFileBytes(file, original);
+    TZyp doc;
+    std::string caption;
+    ASSERT_TRUE(doc.LoadZypFileName(file, Edition::Q3D, caption, false, test::QuietLinks()));
+    const Bytes body1(doc.Containers[1]->Bytes().begin(), doc.Containers[1]->Bytes().end());
+    change(file);
+    EXPECT_EQ(Bytes(doc.Containers[1]->Bytes().begin(), doc.Containers[1]->Bytes().end()), body1);
+    EXPECT_EQ(doc.Containers[1]->Name, "beta");  // a first name built from the bytes as read
+    EXPECT_EQ(doc.SaveToBytes(), original);
+    doc.SaveToFile(file);
+    EXPECT_EQ(ReadFileBytes(file), original);
+  }
 }
 
 TEST(LoadSaveFiles, UnreadableFilesThrowAndLeaveTheDocumentAsItWas) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "support/TempDir.h"
@@ -116,6 +117,27 @@ TEST(ZypdumpListing, WalkErrorsNameTheFile) {
       "Error \"EReadError\" in AddClassTree() on XTransform [2] \nIn \"walk.zyp\": read of ";
   EXPECT_EQ(errors.substr(0, first.size()), first) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+}
+
+// --resave under a file-size limit of nothing (`ulimit -f 0`): the save fails as a write error,
+// reported with the file and the reason and ending with 1, not with the signal such a write
+// raises; the old file stays.
+TEST(ZypdumpListing, ResaveBeyondTheFileSizeLimitIsAnError) {
+  ZypFileBuilder b;
+  b.AddType("XCullFace").records.push_back({true, Body({1, 0, 0, 0})});
+  TempDir dir;
+  const std::string in = dir.File("in.zyp");
+  const std::string out = dir.File("out.zyp");
+  WriteFileBytes(in, b.Build());
+  WriteFileBytes(out, {'o', 'l', 'd'});
+  int status = -1;
+  const std::string errors = RunCommand("ulimit -f 0; exec " + std::string(ZYPDUMP) + " --resave " +
+                                            out + " " + in + " 2>&1 >/dev/null",
+                                        &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(errors, "Cannot write \"" + out + "\": File too large\n");
+  EXPECT_EQ(ReadFileBytes(out), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"in.zyp", "out.zyp"}));
 }
 
 }  // namespace
