@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -21,23 +22,33 @@ extern char** environ;
 namespace dravik::bench {
 
 struct TChild {
-  double Ms = 0;
+  double Ms = 0;  // from the start to the end of the child, or to the moment it printed
   double PeakMiB = 0;
   std::string Output;  // the first line the child wrote
 };
 
-// Runs a program to its end with its standard output in a file; the wall time and peak memory
-// are those of the child alone. None when it could not run or did not end with status 0.
+// The monotonic clock in nanoseconds, as a child prints it for the moment it measures.
+inline std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Runs a program to its end with its standard output in `outFile` (or thrown away when empty);
+// its wall time and peak memory are those of the child alone. When its first line holds a
+// monotonic time after a word ("painted NS", "read NS"), the time runs from the start to that
+// moment. None when it could not run or did not end with status 0.
 inline std::optional<TChild> RunChild(const std::vector<std::string>& args,
                                       const std::string& outFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                   outFile.empty() ? "/dev/null" : outFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t start = NowNs();
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -46,18 +57,22 @@ inline std::optional<TChild> RunChild(const std::vector<std::string>& args,
   struct rusage usage {};
   if (::wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
   TChild child;
-  child.Ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  child.Ms = static_cast<double>(NowNs() - start) / 1e6;
   child.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s ended with status %d\n", args[0].c_str(), status);
     return std::nullopt;
   }
+  if (outFile.empty()) return child;
   if (FILE* f = std::fopen(outFile.c_str(), "r")) {
     char line[256];
     if (std::fgets(line, sizeof line, f)) child.Output = line;
     std::fclose(f);
   }
+  long long at = 0;
+  char word[32];
+  if (std::sscanf(child.Output.c_str(), "%31s %lld", word, &at) == 2 && at > start)
+    child.Ms = static_cast<double>(at - start) / 1e6;
   return child;
 }
 

@@ -25,16 +25,10 @@
 //   tree_open_bench --window [FILE]    the measured window: prints "painted NS peak MIB" (the
 //                                      monotonic clock when the class tree of FILE, or the empty
 //                                      window, was first painted)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QTreeView>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -42,31 +36,23 @@
 #include <string>
 #include <vector>
 
+#include "BenchChild.h"
 #include "BenchFiles.h"
 #include "WindowBench.h"
 #include "app/AppForms.h"
 #include "app/Application.h"
 #include "app/FormZyp.h"
 
-extern char** environ;
-
 using namespace dravik;
 using namespace dravik::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
 constexpr double kWindowTimeTarget = 3.0;    // x the plain read
 constexpr double kWindowMemoryTarget = 2.0;  // x the file, above the empty window
 constexpr double kListingTarget = 3.0;       // x the plain read
 constexpr double kDumpMemoryTarget = 2.0;    // x the file
-
-std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-      .count();
-}
 
 // ---- The window process ------------------------------------------------------------------------
 
@@ -99,59 +85,8 @@ int WindowMain(int argc, char** argv) {
 
 // ---- The measuring process ---------------------------------------------------------------------
 
-struct TChild {
-  double Ms = 0;  // from the start to the end of the child, or to the moment it printed
-  double PeakMiB = 0;
-  std::string Output;
-};
-
-std::string SelfPath() {
-  std::error_code ec;
-  return fs::read_symlink("/proc/self/exe", ec).string();
-}
-
 // The plain_read program, beside this one.
 std::string PlainReadPath() { return (fs::path(SelfPath()).parent_path() / "plain_read").string(); }
-
-// Runs a program to its end with its standard output in `outFile` (or thrown away); its wall time
-// and peak memory are those of the child alone. When its first line holds a monotonic time after
-// a word ("painted NS", "read NS"), the time runs from the start to that moment.
-std::optional<TChild> RunChild(const std::vector<std::string>& args, const std::string& outFile) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-                                   outFile.empty() ? "/dev/null" : outFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const std::int64_t start = NowNs();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return std::nullopt;
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
-  TChild child;
-  child.Ms = static_cast<double>(NowNs() - start) / 1e6;
-  child.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s ended with status %d\n", args[0].c_str(), status);
-    return std::nullopt;
-  }
-  if (outFile.empty()) return child;
-  if (FILE* f = std::fopen(outFile.c_str(), "r")) {
-    char line[256];
-    if (std::fgets(line, sizeof line, f)) child.Output = line;
-    std::fclose(f);
-  }
-  long long at = 0;
-  char word[32];
-  if (std::sscanf(child.Output.c_str(), "%31s %lld", word, &at) == 2 && at > start)
-    child.Ms = static_cast<double>(at - start) / 1e6;
-  return child;
-}
 
 double Best(const std::vector<double>& v) {
   return v.empty() ? 0 : *std::min_element(v.begin(), v.end());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QOpenGLContext>
@@ -33,9 +34,12 @@ QLabel* ViewOffLabel(const QString& why, QWidget* parent) {
 
 bool OpenGLAvailable() {
   static const bool available = [] {
-    QOpenGLContext probe;
-    probe.setFormat(TOpenGLBox::ViewFormat());
-    return probe.create();
+    // The probe stays with the application: dropped at once, it would take the driver's screen
+    // with it, and the view's own context would set all that up a second time (a tenth of the
+    // window's start on a software renderer).
+    auto* probe = new QOpenGLContext(QCoreApplication::instance());
+    probe->setFormat(TOpenGLBox::ViewFormat());
+    return probe->create();
   }();
   return available;
 }
