@@ -618,10 +618,18 @@ bool ReadCollisionBody(TMesh& node, const TContainer& c, bool& damaged) {
   }
   if (!layout.HasValues) return false;
 
-  // Whole groups of `stride` floats, as many as the body holds.
+  // Whole groups of `stride` floats, as many as the body holds. A vertex is the first three floats
+  // of its group: with fewer floats to a group it runs on into the next group, and the last one
+  // into the body after the values, as far as the body goes.
   const std::span<const std::uint8_t> values = layout.Values.Held;
   const std::size_t groupBytes = static_cast<std::size_t>(stride) * 4;
-  AVer vertices(values.size() / groupBytes);
+  std::size_t count = values.size() / groupBytes;
+  if (count > 0) {
+    const auto readable =
+        static_cast<std::size_t>(c.Bytes().data() + c.Bytes().size() - values.data());
+    count = readable < 12 ? 0 : std::min(count, (readable - 12) / groupBytes + 1);
+  }
+  AVer vertices(count);
   for (std::size_t i = 0; i < vertices.size(); ++i)
     std::memcpy(&vertices[i], values.data() + i * groupBytes, 12);
   node.Vertices = std::move(vertices);

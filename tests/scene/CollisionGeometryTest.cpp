@@ -107,6 +107,30 @@ TEST(ReadCollisionGeometry, StrideNeedingMoreIndicesThanStoredEndsTheReading) {
   EXPECT_EQ(c.camera.Distance, 44);
 }
 
+// With two floats to a vertex, a vertex's third float is the first of the next group, and the
+// last vertex's lies after the values: read from the body where it goes on, never past its end.
+TEST(ReadCollisionGeometry, AVertexOfTwoFloatsReadsNoFurtherThanTheBody) {
+  struct Case {
+    const char* what;
+    std::size_t cut;  // bytes cut from the end
+    AVer vertices;
+  };
+  // After the 8 bytes of floats come 21 bytes of bounds (zeros) and name.
+  const Case cases[] = {
+      {"bounds after the values", 0, {{1, 2, 0}}},
+      {"the body ending with the values", 21, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Collision c;
+    Bytes body = CollisionGeometry({0, 0, 0}, {1, 2});
+    body.resize(body.size() - k.cut);
+    c.Read(body);
+    EXPECT_EQ(c.node->Faces, (AFace{F(0, 0, 0)}));
+    EXPECT_EQ(c.node->Vertices, k.vertices);
+  }
+}
+
 // A body that ends inside its lists gives what it holds and is named.
 TEST(ReadCollisionGeometry, ShortListsGiveWhatTheyHoldAndAreNamed) {
   struct Case {
