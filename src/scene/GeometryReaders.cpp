@@ -142,9 +142,9 @@ class TGeometryReading {
   }
   IFace IndexList(const TContainer& multi, std::int32_t id) {
     const TContainer* c = Linked(multi, id, "index list");
-    if (!c || (c->Type != XTypes::XIndexSet && c->Type != XTypes::XIndexSet8)) return {};
-    IFace list;
-    Guard(*c, [&] { list = Indices(Array(*c)); });
+    bool complete = true;
+    IFace list = ReadIndexList(c, &complete);
+    if (!complete) Damaged(*c, DamagedBodyMessage(*c));
     return list;
   }
 
