@@ -42,12 +42,11 @@ bool IsChecked(XTypes type) {
 }
 
 // The vertices a geometry set draws its faces with: the container they are stored in (the set
-// itself for a stream set without positions), how many it holds and whether its body ends before
-// its count; none when the readers would find no vertices to draw faces with at all.
+// itself for a stream set without positions) and how many it holds; none when the readers would
+// find no vertices to draw faces with at all.
 struct TVertexSource {
   const TContainer* Container = nullptr;
   std::size_t Held = 0;
-  bool Short = false;
 };
 
 const TContainer* At(const TZyp& doc, std::int32_t id) {
@@ -56,18 +55,16 @@ const TContainer* At(const TZyp& doc, std::int32_t id) {
 
 TVertexSource VerticesOf(const TZyp& doc, const TContainer& set, const TGeometrySetFields& f) {
   TVertexSource v;
-  const auto take = [&v](const TContainer& c, const TStoredArray& a, std::size_t recordBytes) {
+  const auto take = [&v](const TContainer& c, std::size_t held) {
     v.Container = &c;
-    v.Held = a.Held.size() / recordBytes;
-    v.Short = a.Short();
+    v.Held = held;
   };
   if (set.Type == XTypes::XIndexedTriangleSet || set.Type == XTypes::XIndexedTriangleStripSet) {
     const TContainer* coords = At(doc, f.Coords);
     if (!coords ||
         (coords->Type != XTypes::XCoord3fSet && coords->Type != XTypes::XCoord3sSet_1uScale))
       return v;
-    const TStoredArray a = StoredArray(*coords);
-    take(*coords, a, a.RecordSize);
+    take(*coords, StoredArray(*coords).HeldCount());
   } else if (set.Type == XTypes::XPsGeoSet) {
     // The last position stream of the list is the one the reader keeps.
     v.Container = &set;
@@ -77,15 +74,14 @@ TVertexSource VerticesOf(const TZyp& doc, const TContainer& set, const TGeometry
       if (!data || data->Type != XTypes::XPsVertexDataSet ||
           std::string_view(data->Name) != "INvert.Position")
         continue;
-      take(*data, StoredArray(*data), 12);
+      take(*data, StoredArray(*data).Held.size() / 12);
     }
   } else {
     const TContainer* streams = At(doc, f.Streams);
     if (!streams || streams->Type != XTypes::XStreamSet) return v;
     const TContainer* system = At(doc, StreamSetFields(*streams).System);
     if (!system || system->Type != XTypes::XSystemStream) return v;
-    const TStoredArray a = SystemStreamLayout(*system).Vertices;
-    take(*system, a, a.RecordSize);
+    take(*system, SystemStreamLayout(*system).Vertices.HeldCount());
   }
   return v;
 }
