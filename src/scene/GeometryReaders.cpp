@@ -263,14 +263,11 @@ class TGeometryReading {
 
     // A set the file does not hold is passed over: the faces do not need it.
     if (const TContainer* normals = Linked(*set_, f.Normals, "normals")) {
-      if (normals->Type == XTypes::XNormal3fSet) {
-        Guard(*normals, [&] { node_.Normals = Points(Array(*normals)); });
-      } else if (normals->Type == XTypes::XNormal3sSet_1uScale) {
-        Guard(*normals, [&] { node_.Normals = Points(Array(*normals)); });
-        if (!lists_.normal.empty()) Reindex(node_.Normals, lists_.normal);
-      } else {
+      if (normals->Type != XTypes::XNormal3fSet && normals->Type != XTypes::XNormal3sSet_1uScale)
         return false;
-      }
+      Guard(*normals, [&] { node_.Normals = Points(Array(*normals)); });
+      if (normals->Type == XTypes::XNormal3sSet_1uScale && !lists_.normal.empty())
+        Reindex(node_.Normals, lists_.normal);
     }
 
     if (const TContainer* colours = Linked(*set_, f.Colours, "colours")) {
