@@ -3,7 +3,6 @@
 // bytes index lists, every index read) and small ones (a quarter of a million containers, each
 // set's references followed), each against the load of the same file from the page cache, which
 // every open does first. Medians of several rounds.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,11 +74,6 @@ void WriteMeshFile(const std::string& path, std::uint32_t meshes, std::uint32_t 
   w.Finish(sets.front()).SaveToFile(path);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 template <typename F>
 double MedianSeconds(F&& run) {
   std::vector<double> times;
@@ -101,7 +95,7 @@ bool Measure(const std::string& what, const std::string& path) {
     std::printf("geometry_damage_bench: %s did not load\n", what.c_str());
     std::exit(1);
   }
-  ReadFileBytes(path);  // the page cache holds the file from here on
+  // The load has read the file: the page cache holds it from here on.
   std::size_t bytes = 0;
   const double read = MedianSeconds([&] { bytes = ReadFileBytes(path).size(); });
   std::size_t messages = 0;
@@ -120,7 +114,7 @@ bool Measure(const std::string& what, const std::string& path) {
       "%s (%.1f MB, %d containers): check %.1f ms, the load %.1f ms: %.2fx the load "
       "(target <= %.2fx) %s; a warm read %.1f ms\n",
       what.c_str(), static_cast<double>(bytes) / 1e6, doc.Containers.Count() - 1, check * 1e3,
-      load * 1e3, ratio, kTarget, met ? "met" : "MISSED", read * 1e3);
+      load * 1e3, ratio, kTarget, MetOrMissed(met), read * 1e3);
   return met;
 }
 
