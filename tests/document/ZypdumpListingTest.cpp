@@ -1,15 +1,14 @@
 // zypdump's listing of a small file, compared with a golden text: measured and scanned records,
 // first names of several kinds, an unknown type, tagged and untagged records.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
 
@@ -17,18 +16,6 @@ namespace dravik {
 namespace {
 
 using namespace test;
-
-std::string RunCommand(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int end = pclose(p);
-  if (status) *status = WIFEXITED(end) ? WEXITSTATUS(end) : -1;
-  return out;
-}
 
 // With DRAVIK_UPDATE_GOLDEN set, the golden file is rewritten from the output (review the diff).
 std::string Golden(const char* name, const std::string& actual) {

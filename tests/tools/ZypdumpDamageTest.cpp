@@ -3,9 +3,7 @@
 // and a damaged crate can be repaired by an import. A variant the project's own import would
 // write, and one with a vertex no face uses, are no damage at all.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "models/Zyp3DFile.h"
 #include "support/CubeModel.h"
 #include "support/FakeUiLinks.h"
+#include "support/RunCommand.h"
 #include "support/SampleFile.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
@@ -38,14 +37,7 @@ class ZypdumpDamage : public ::testing::Test {
   TRun Zypdump(const std::string& arguments) const {
     TRun run;
     const std::string err = File("err.txt");
-    const std::string command = std::string(ZYPDUMP) + " " + arguments + " 2>" + Quote(err);
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    const int end = pclose(p);
-    run.status = WIFEXITED(end) ? WEXITSTATUS(end) : -1;
+    run.out = RunCommand(std::string(ZYPDUMP) + " " + arguments + " 2>" + Quote(err), &run.status);
     const Bytes bytes = ReadFileBytes(err);
     run.err.assign(bytes.begin(), bytes.end());
     return run;
