@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModelDocs.h"
 #include "document/ByteWriter.h"
 #include "document/ZypCntrLib.h"
 #include "document/ZypLib.h"
@@ -311,22 +312,17 @@ inline TBenchFile WriteCoordinateSetFile(const fs::path& folder, const std::stri
   f.Path = (folder / (label + ".zyp")).string();
   f.Containers = 1 + kGroups + kSets;
   TRandom rnd(0x434F4F5244ull);
-  TZyp doc;
-  doc.InitHeader();
-  doc.Strings.emplace_back();
-  for (std::uint32_t i = 1; i < 1000; ++i) doc.Strings.push_back("points_" + std::to_string(i));
-  doc.Containers.Reset(f.Containers + 1);
-  doc.Containers.Put(0, std::make_unique<TContainer>(&doc.Containers, 0));
-  const auto put = [&](std::uint32_t id, XTypes type, Bytes body) {
-    ScrubTags(body);
-    auto c = std::make_unique<TContainer>(&doc.Containers, static_cast<std::int32_t>(id));
-    c->Type = type;
-    c->HasTag = true;
-    c->LoadFromStream(std::move(body));
-    doc.Containers.Put(static_cast<std::int32_t>(id), std::move(c));
-  };
+  std::vector<std::string> strings(1);
+  for (std::uint32_t i = 1; i < 1000; ++i) strings.push_back("points_" + std::to_string(i));
+  ModelWriter writer(std::move(strings));
   // Groups 1 (the root) to kGroups + 1, then the sets; group g > 1 lists sets
   // kGroups + 2 + (g - 2) * 64 onwards.
+  for (std::uint32_t g = 1; g <= kGroups + 1; ++g) writer.Reserve(XTypes::XGroup);
+  for (std::uint32_t s = 0; s < kSets; ++s) writer.Reserve(XTypes::XCoord3fSet);
+  const auto fill = [&](std::uint32_t id, Bytes body) {
+    ScrubTags(body);
+    writer.Fill(id, std::move(body));
+  };
   const auto group = [&](std::uint32_t id, const std::vector<std::uint32_t>& children) {
     Bytes b(TContainer::Body(), 0);
     ByteWriter w(b);
@@ -336,7 +332,7 @@ inline TBenchFile WriteCoordinateSetFile(const fs::path& folder, const std::stri
     for (int i = 0; i < 4; ++i) w.F32(rnd.Real(-500.0f, 500.0f));
     w.I32(0);
     w.VarInt(rnd.Between(1, 999));
-    put(id, XTypes::XGroup, std::move(b));
+    fill(id, std::move(b));
   };
   std::vector<std::uint32_t> children;
   for (std::uint32_t g = 2; g <= kGroups + 1; ++g) children.push_back(g);
@@ -353,20 +349,9 @@ inline TBenchFile WriteCoordinateSetFile(const fs::path& folder, const std::stri
     const std::uint32_t points = rnd.Between(8, 20);
     w.VarInt(points);
     for (std::uint32_t i = 0; i < 3 * points; ++i) w.F32(rnd.Real(-100.0f, 100.0f));
-    put(id, XTypes::XCoord3fSet, std::move(b));
+    fill(id, std::move(b));
   }
-  for (const auto& [type, count] :
-       {std::pair{XTypes::XGroup, kGroups + 1}, std::pair{XTypes::XCoord3fSet, kSets}}) {
-    TZypTypeRecord rec;
-    std::memcpy(rec.Bytes.data(), "TYPE", 4);
-    rec.SetName(XTypeName(type));
-    rec.SetCount(count);
-    doc.Types.push_back(rec);
-  }
-  doc.Header.SetTypeCount(2);
-  doc.Header.SetContainerCount(f.Containers);
-  doc.Header.SetRootIndex(1);
-  doc.SaveToFile(f.Path);
+  writer.Finish(1).SaveToFile(f.Path);
   f.Size = fs::file_size(f.Path);
   return f;
 }
