@@ -251,8 +251,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
 // ---- UiLinks -------------------------------------------------------------------------------------
 
 void TFormZyp::Message(const QString& text, const QString& caption, TMessageIcon icon) {
-  // Every box under the error caption shows the same icon, whoever raised it.
-  if (caption == QLatin1String(kCaptionError)) icon = TMessageIcon::Error;
+  icon = BoxIcon(caption, icon);
   if (report_) report_->Add(text, caption, icon);
   else dialogs_->Message(this, text, caption, icon);
 }
@@ -698,7 +697,7 @@ void TFormZyp::ReportUnreached(const TWalkVisits& visits) {
   }
   if (unreached == 0) return;
   Message(ToQString(Format("Not have link %d containers: %s", {unreached, list})),
-          QString::fromLatin1(kCaptionError), TMessageIcon::Exclamation);
+          QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 QModelIndex TFormZyp::FindContainerNode(const TContainer* container) const {

@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "app/TextConvert.h"
+#include "document/UiLinks.h"
 
 namespace dravik {
+
+TMessageIcon BoxIcon(const QString& caption, TMessageIcon icon) {
+  return caption == QLatin1String(kCaptionError) ? TMessageIcon::Error : icon;
+}
 
 namespace {
 

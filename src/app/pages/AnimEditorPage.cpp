@@ -415,8 +415,7 @@ void TAnimEditorPage::Paste1Click() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data || !data->hasText()) return;
   if (const TPasteResult r = editor_->Paste(FromQString(data->text())); !r.Message.empty())
-    form_.Message(ToQString(r.Message), QString::fromLatin1(kCaptionError),
-                  TMessageIcon::Exclamation);
+    form_.Message(ToQString(r.Message), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 // ---- Dummy attachments --------------------------------------------------------------------------
