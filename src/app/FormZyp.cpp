@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -251,8 +253,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
 // ---- UiLinks -------------------------------------------------------------------------------------
 
 void TFormZyp::Message(const QString& text, const QString& caption, TMessageIcon icon) {
-  // Every box under the error caption shows the same icon, whoever raised it.
-  if (caption == QLatin1String(kCaptionError)) icon = TMessageIcon::Error;
+  icon = BoxIcon(caption, icon);
   if (report_) report_->Add(text, caption, icon);
   else dialogs_->Message(this, text, caption, icon);
 }
@@ -470,12 +471,17 @@ bool TFormZyp::ConfirmReplace(const std::string& target) {
   if (!now) return true;  // a new file: nothing is replaced
   const QString name = QFileInfo(ShownFileName(DecodeFileName(target))).fileName();
   const QString caption = QString::fromLatin1(kCaptionWarning);
-  // The document's own file, whether still the same file or one put in its place since.
-  const QString canonical = QFileInfo(DecodeFileName(target)).canonicalFilePath();
+  // The document's own file, whether still the same file or one put in its place since. The paths
+  // are compared by their bytes, which need not be UTF-8.
+  const auto canonical = [](const std::string& fileName) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::canonical(fileName, error);
+    return error ? std::filesystem::path() : path;
+  };
+  const std::filesystem::path path = canonical(target);
   const bool documentFile =
-      documentIdentity_ &&
-      (now->SameFile(*documentIdentity_) ||
-       (!canonical.isEmpty() && canonical == QFileInfo(documentFile_).canonicalFilePath()));
+      documentIdentity_ && (now->SameFile(*documentIdentity_) ||
+                            (!path.empty() && path == canonical(EncodeFileName(documentFile_))));
   if (documentFile && *now != *documentIdentity_ &&
       !dialogs_->AskYesNo(
           this,
@@ -698,7 +704,7 @@ void TFormZyp::ReportUnreached(const TWalkVisits& visits) {
   }
   if (unreached == 0) return;
   Message(ToQString(Format("Not have link %d containers: %s", {unreached, list})),
-          QString::fromLatin1(kCaptionError), TMessageIcon::Exclamation);
+          QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 QModelIndex TFormZyp::FindContainerNode(const TContainer* container) const {

@@ -86,7 +86,7 @@ void TFormZyp::ClassTreeChange(TClassNode* node) {
 void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   if (pages_->DrawFailed())
     Message(QStringLiteral("It's official, you suck!!! OpenGL Crash..."),
-            QString::fromLatin1(kCaptionError), TMessageIcon::Information);
+            QString::fromLatin1(kCaptionError), TMessageIcon::Error);
   if (PageControl1->currentIndex() == kPageHex) hexViewPage_->ShowHexDump(*container);
   FStatusPanel1->setText(QString::number(container->Id));
 

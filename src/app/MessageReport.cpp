@@ -62,11 +62,10 @@ TMessageReport::TBox TMessageReport::Box() const {
     box.Icon = first.Icon;
     return box;
   }
-  const QString error = QString::fromLatin1(kCaptionError);
-  const bool anyError = std::any_of(messages_.begin(), messages_.end(), [&](const TMessage& m) {
-    return m.Caption == error || m.Icon == TMessageIcon::Error;
+  const bool anyError = std::any_of(messages_.begin(), messages_.end(), [](const TMessage& m) {
+    return BoxIcon(m.Caption, m.Icon) == TMessageIcon::Error;
   });
-  box.Caption = anyError ? error : first.Caption;
+  box.Caption = anyError ? QString::fromLatin1(kCaptionError) : first.Caption;
   for (const TMessage& m : messages_)
     if (Gravity(m.Icon) > Gravity(box.Icon)) box.Icon = m.Icon;
   return box;

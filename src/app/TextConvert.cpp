@@ -99,4 +99,11 @@ QString ShownFileName(const QString& path) {
   return shown;
 }
 
+QString Latin1FileName(const QString& path) {
+  QString read = path;
+  for (QChar& c : read)
+    if (IsKeptByte(c.unicode())) c = QChar(static_cast<char16_t>(c.unicode() - kKeptByte));
+  return read;
+}
+
 }  // namespace dravik

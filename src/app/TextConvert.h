@@ -24,5 +24,8 @@ QString DecodeFileName(std::string_view bytes);
 // A file name as the user reads it: bytes that are not UTF-8 show as U+FFFD, as file dialogs show
 // them.
 QString ShownFileName(const QString& path);
+// A file name with its bytes that are not UTF-8 read as Latin-1, the way it reads on the systems
+// that wrote such names ("caf\xE9" is "café").
+QString Latin1FileName(const QString& path);
 
 }  // namespace dravik

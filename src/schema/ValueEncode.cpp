@@ -105,6 +105,15 @@ bool IntegerLimits(TValueKind kind, double& min, double& max) {
   }
 }
 
+bool StoredNumberHolds(TValueKind kind, double value) {
+  if (FloatCount(kind) == 0) return true;
+  // Half a float step above the largest float: numbers below it round to that float, the rest to
+  // infinity.
+  constexpr double kFloatLimit = static_cast<double>(FLT_MAX) + 0x1p103;
+  const double stored = kind == vkAngles3 ? value * kRadiansPerDegree : value;
+  return std::fabs(stored) < kFloatLimit;
+}
+
 TValueFields LoadValueFields(TValueKind kind, ByteReader& cursor, const TZyp& doc, NameTable names,
                              std::int32_t namesMax) {
   TValueFields f;

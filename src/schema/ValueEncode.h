@@ -41,6 +41,10 @@ int ComponentCount(TValueKind kind);
 // The range an integer kind can store (vkInt32, vkInt16, vkInt8, vkRef, and the bytes of
 // vkColor4ub); false for the other kinds.
 bool IntegerLimits(TValueKind kind, double& min, double& max);
+// False when a component of a kind stored as 4-byte floats rounds to no finite float once in its
+// stored unit (angles in radians), NaN and the infinities included: EncodeValue would write the
+// largest float of its sign instead. True for every other kind.
+bool StoredNumberHolds(TValueKind kind, double value);
 
 // Reads the value of a kind at the cursor and moves past it. Strings come from the document's table
 // (index 0 or beyond the table: the empty text). For the enumerated kinds an item is chosen only

@@ -1,9 +1,6 @@
 #include "app/dialogs/ChgValForm.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <numbers>
 #include <utility>
 
 #include <QColorDialog>
@@ -380,13 +377,8 @@ QString TChgValForm::Refusal(const TEditX& edit, double value) const {
     if (value > edit.MaxValue)
       return QStringLiteral("it is above the maximum, %1").arg(limit(edit.MaxValue));
   }
-  double min = 0, max = 0;
-  if (IntegerLimits(loaded_.Kind, min, max)) return {};
-  // Every other page stores its numbers as 4-byte floats (angles in radians): a number that would
-  // round to no float is refused, not cut to the largest one.
-  constexpr double kFloatLimit = double(std::numeric_limits<float>::max()) + 0x1p103;
-  const double stored = loaded_.Kind == vkAngles3 ? value * std::numbers::pi / 180 : value;
-  if (!(std::fabs(stored) < kFloatLimit))
+  // A number that would round to no float is refused, not cut to the largest one.
+  if (!StoredNumberHolds(loaded_.Kind, value))
     return QStringLiteral("it is outside the range of a 32-bit float");
   return {};
 }

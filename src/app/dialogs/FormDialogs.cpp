@@ -6,14 +6,20 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/TextConvert.h"
+#include "document/UiLinks.h"
 
 namespace dravik {
+
+TMessageIcon BoxIcon(const QString& caption, TMessageIcon icon) {
+  return caption == QLatin1String(kCaptionError) ? TMessageIcon::Error : icon;
+}
 
 namespace {
 
@@ -21,11 +27,17 @@ namespace {
 // not valid UTF-8 (U+FFFD for its odd bytes), or with those bytes read as Latin-1, the way the
 // name reads on the systems that wrote it ("caf\xE9" is "café").
 bool NamesEntry(const std::string& entry, const QString& given) {
-  if (QFile::decodeName(QByteArray::fromStdString(entry)) == given) return true;
-  QString latin1 = DecodeFileName(entry);
-  for (QChar& c : latin1)
-    if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) c = QChar(c.unicode() - 0xDC00);
-  return latin1 == given;
+  return QFile::decodeName(QByteArray::fromStdString(entry)) == given ||
+         Latin1FileName(DecodeFileName(entry)) == given;
+}
+
+// Whether a name given may stand for an entry other than the one its own bytes name: only one with
+// U+FFFD or a character that a byte read as Latin-1 gives. An entry whose name is valid UTF-8 reads
+// the same both ways, as its own bytes.
+bool MayNameAnotherEntry(const QString& given) {
+  return std::any_of(given.begin(), given.end(), [](QChar c) {
+    return c == QChar::ReplacementCharacter || (c.unicode() >= 0x80 && c.unicode() <= 0xFF);
+  });
 }
 
 }  // namespace
@@ -37,7 +49,7 @@ QString FileChosenInDialog(const QString& shown) {
   std::string at = absolute ? std::string() : std::string(".");
   for (const QString& part : shown.split(u'/', Qt::SkipEmptyParts)) {
     const std::string next = at + '/' + EncodeFileName(part);
-    if (std::filesystem::exists(next, error)) {
+    if (std::filesystem::exists(next, error) || !MayNameAnotherEntry(part)) {
       at = next;
       continue;
     }

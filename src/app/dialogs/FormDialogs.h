@@ -17,6 +17,10 @@ struct TFileFilter {
 
 enum class TMessageIcon { None, Information, Exclamation, Error };
 
+// The icon a box shows: every box under the error caption shows the error icon, whoever raised it;
+// under any other caption, `icon`.
+TMessageIcon BoxIcon(const QString& caption, TMessageIcon icon);
+
 // The answer to the question asked before unsaved changes would be lost.
 enum class TSaveChoice { Save, Discard, Cancel };
 

@@ -226,9 +226,9 @@ void TAnimEditorPage::AnimBoxChange() { editor_->ChooseClip(page_.AnimBox->curre
 void TAnimEditorPage::ExportAnimClick() {
   const TAnimClip* clip = services_.Animation().CurrentClip();
   if (!clip) return;
-  const std::string proposed =
-      AnimExportFileName(FromQString(form_.OpenDialogFileName), clip->Name);
-  const QString file = form_.Dialogs().SaveFile(&form_, ClipFilter(), ToQString(proposed));
+  const QString proposed =
+      DecodeFileName(AnimExportFileName(EncodeFileName(form_.OpenDialogFileName), clip->Name));
+  const QString file = form_.Dialogs().SaveFile(&form_, ClipFilter(), proposed);
   if (file.isEmpty()) return;
   try {
     clip->SaveToFile(EncodeFileName(file));
@@ -415,8 +415,7 @@ void TAnimEditorPage::Paste1Click() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data || !data->hasText()) return;
   if (const TPasteResult r = editor_->Paste(FromQString(data->text())); !r.Message.empty())
-    form_.Message(ToQString(r.Message), QString::fromLatin1(kCaptionError),
-                  TMessageIcon::Exclamation);
+    form_.Message(ToQString(r.Message), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 // ---- Dummy attachments --------------------------------------------------------------------------

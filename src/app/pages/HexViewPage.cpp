@@ -243,7 +243,7 @@ bool THexViewPage::WriteHex() {
       form_.Message(QStringLiteral("The container the hex view shows is no longer in the document; "
                                    "nothing was written."),
                     QString::fromLatin1(kCaptionError), TMessageIcon::Error);
-    return !hexShown_;
+    return false;
   }
   const THexParse parse = ParseHexDump(HexEdit->toPlainText());
   if (!parse.Ok) {
@@ -256,8 +256,7 @@ bool THexViewPage::WriteHex() {
   }
   if (std::ranges::equal(parse.Bytes, container->Bytes())) {
     // The same bytes: the document stays as it is, and the text as the dump shows them.
-    typed_ = false;
-    ShowHexDump(*container);
+    DiscardTypedBytes();
     return true;
   }
   container->LoadFromStream(parse.Bytes);

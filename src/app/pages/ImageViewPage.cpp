@@ -33,7 +33,7 @@ const std::vector<TFileFilter>& TgaFilter() {
 }
 
 TMessageIcon IconFor(const TImageMessage& message) {
-  return message.Caption == kCaptionError ? TMessageIcon::Error : TMessageIcon::Exclamation;
+  return BoxIcon(ToQString(message.Caption), TMessageIcon::Exclamation);
 }
 
 QImage PictureImage(const TPixelBuffer& picture) {

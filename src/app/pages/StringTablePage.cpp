@@ -150,7 +150,6 @@ void TStringTablePage::StringsTableSelectCell() {
   // The names the trees show may have changed; the user stays where they were in the class tree,
   // and the pages keep what they show.
   if (ApplyPendingStrings()) form_.RefreshNames();
-  StringsDirty = false;
 }
 
 bool TStringTablePage::HasPendingStrings() const {

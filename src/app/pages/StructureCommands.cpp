@@ -472,7 +472,7 @@ void TStructureCommands::XResourcesClick(int kind) {
   if (prompt->exec() != QDialog::Accepted) return;
   if (prompt->XName->text().isEmpty()) {
     form_.Message(QStringLiteral("It's official, you suck!!!"), QString::fromLatin1(kCaptionError),
-                  TMessageIcon::Information);
+                  TMessageIcon::Error);
     prompt->XName->setText(QStringLiteral("NewName"));
   }
   form_.StringTablePage().ApplyPendingStrings();
