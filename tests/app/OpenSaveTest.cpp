@@ -771,28 +771,36 @@ class OpenSaveTest : public QObject {
   // file since the document was read from it or saved to it, or when the file is read-only; No
   // keeps the file on disk as it is, and is the default.
   void saveAsksBeforeReplacingWhatItDidNotRead_data() {
+    QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("question");
     QTest::addColumn<bool>("replaced");
     const QString changed = "\"a.zyp\" has changed on disk since it was opened. Replace it?";
     const QString readOnly = "\"a.zyp\" is read-only. Replace it?";
-    QTest::newRow("unchanged") << "none" << false << "" << true;
-    QTest::newRow("saved to before") << "saved" << false << "" << true;
-    QTest::newRow("rewritten, No") << "rewritten" << false << changed << false;
-    QTest::newRow("rewritten, Yes") << "rewritten" << true << changed << true;
-    QTest::newRow("another file in its place, No") << "replaced" << false << changed << false;
-    QTest::newRow("read-only, No") << "read-only" << false << readOnly << false;
-    QTest::newRow("read-only, Yes") << "read-only" << true << readOnly << true;
+    const QByteArray a = "a.zyp";
+    QTest::newRow("unchanged") << a << "none" << false << "" << true;
+    QTest::newRow("saved to before") << a << "saved" << false << "" << true;
+    QTest::newRow("rewritten, No") << a << "rewritten" << false << changed << false;
+    QTest::newRow("rewritten, Yes") << a << "rewritten" << true << changed << true;
+    QTest::newRow("another file in its place, No") << a << "replaced" << false << changed << false;
+    QTest::newRow("another file in its place, a name that is not UTF-8, No")
+        << QByteArray::fromStdString(kOddName) << "replaced" << false
+        << "\"" + kOddShown + "\" has changed on disk since it was opened. Replace it?" << false;
+    QTest::newRow("read-only, No") << a << "read-only" << false << readOnly << false;
+    QTest::newRow("read-only, Yes") << a << "read-only" << true << readOnly << true;
   }
   void saveAsksBeforeReplacingWhatItDidNotRead() {
+    QFETCH(QByteArray, name);
     QFETCH(QString, change);
     QFETCH(bool, yes);
     QFETCH(QString, question);
     QFETCH(bool, replaced);
     TempDir dir;
     Window w;
-    const QString a = WriteFile(dir, "a.zyp", SmallFile());
+    const std::string file = dir.File(name.toStdString());
+    WriteFileBytes(file, SmallFile());
+    const QString a = DecodeFileName(file);
     w->OpenDocument(a);
     w.dialogs->saveAnswer = a;
     if (change == "saved") {
@@ -803,16 +811,16 @@ class OpenSaveTest : public QObject {
     }
     AddString(w);
     if (change == "rewritten") {
-      WriteFileBytes(dir.File("a.zyp"), OtherFile());
+      WriteFileBytes(file, OtherFile());
     } else if (change == "replaced") {
       WriteFileBytes(dir.File("new"), OtherFile());
-      std::filesystem::rename(dir.File("new"), dir.File("a.zyp"));
+      std::filesystem::rename(dir.File("new"), file);
     } else if (change == "read-only") {
-      std::filesystem::permissions(dir.File("a.zyp"), std::filesystem::perms::owner_read |
-                                                          std::filesystem::perms::group_read |
-                                                          std::filesystem::perms::others_read);
+      std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
     }
-    const Bytes before = ReadFileBytes(dir.File("a.zyp"));
+    const Bytes before = ReadFileBytes(file);
     w.dialogs->yesAnswer = yes;
     w.dialogs->questions.clear();
     QTest::mouseClick(w.Control<QPushButton>("ButSaveZyp"), Qt::LeftButton);
@@ -822,13 +830,13 @@ class OpenSaveTest : public QObject {
       QVERIFY(!q.yesIsDefault);
       QCOMPARE(q.caption, QStringLiteral("Warning!!!"));
     }
-    QCOMPARE(ReadFileBytes(dir.File("a.zyp")) != before, replaced);
+    QCOMPARE(ReadFileBytes(file) != before, replaced);
     QCOMPARE(w->HasUnsavedChanges(), !replaced);
-    if (replaced) QVERIFY(Holds(StringsOf(dir.File("a.zyp")), "hello"));
+    if (replaced) QVERIFY(Holds(StringsOf(file), "hello"));
     // Once replaced, the file on disk is the document's again: the next save asks nothing.
     if (replaced) {
       w.dialogs->questions.clear();
-      std::filesystem::permissions(dir.File("a.zyp"), std::filesystem::perms::owner_all);
+      std::filesystem::permissions(file, std::filesystem::perms::owner_all);
       w->ButSaveZypClick();
       QVERIFY(w.dialogs->questions.empty());
     }
