@@ -18,6 +18,9 @@ namespace {
 // The scan's column once the decode stream has run out.
 constexpr std::uint64_t kEndColumn = std::numeric_limits<std::uint64_t>::max();
 
+// The device opens when something plays, and may refuse then.
+constexpr const char* kCannotStart = "Can't start device";
+
 std::vector<std::atomic<std::uint16_t>> ZeroPeaks(int width) {
   return std::vector<std::atomic<std::uint16_t>>(static_cast<std::size_t>(std::max(width, 0)));
 }
@@ -179,7 +182,7 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
   }
 
   Engine.ChannelSetSync(PlayChannel, length, LoopSyncProc, this);
-  Engine.ChannelPlay(PlayChannel, false);
+  if (!Engine.ChannelPlay(PlayChannel, false)) ShowAudioError(kCannotStart);
 }
 
 std::optional<TNodeSound> TAudioPage::NodeSound(const TClassNode& node) {
@@ -262,7 +265,8 @@ bool TAudioPage::Playing() const {
 }
 
 void TAudioPage::OggPlayClick() {
-  if (FSoundOk && PlayChannel != 0) Engine.ChannelPlay(PlayChannel, false);
+  if (FSoundOk && PlayChannel != 0 && !Engine.ChannelPlay(PlayChannel, false))
+    ShowAudioError(kCannotStart);
 }
 
 void TAudioPage::OggStopClick() {
@@ -274,7 +278,7 @@ void TAudioPage::OggStopClick() {
 void TAudioPage::OggPauseClick(bool down) {
   if (!FSoundOk) return;
   if (down) Engine.Pause();
-  else Engine.Start();
+  else if (!Engine.Start()) ShowAudioError(kCannotStart);
 }
 
 void TAudioPage::SeekToColumn(int x) {
