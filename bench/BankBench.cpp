@@ -1,6 +1,6 @@
 // The memory a sound bank costs, against the bank's size on disk (target: 20x): read into the
-// class tree and written with DumpBankTree (what `zypdump --bank` does once it writes banks with
-// it), by `zypdump --bank` as built, and opened in the window through the audio page's open
+// class tree and written with DumpExpandedTree (what `zypdump --bank` does once it writes banks
+// with it), by `zypdump --bank` as built, and opened in the window through the audio page's open
 // buttons. The banks: FSB5 banks of nothing but 8-byte sample headers (4 MiB, 524,288
 // samples, and 16 MiB), the most samples a byte can hold, and a Q4 collection of 16,384 objects
 // with 8 entries each over a bank of 65,536 short samples.
@@ -13,7 +13,7 @@
 //
 //   bank_bench                      the run above
 //   bank_bench --write DIR          writes the banks into DIR
-//   bank_bench --dump FILE          reads FILE and writes it with DumpBankTree: "peak MIB"
+//   bank_bench --dump FILE          reads FILE and writes it with DumpExpandedTree: "peak MIB"
 //   bank_bench --window [FILE]      the window, opening FILE when given: "peak MIB"
 #include <QApplication>
 #include <QPushButton>
@@ -112,7 +112,7 @@ int DumpMain(const std::string& file) {
     if (!reader.LoadFromFile(file, tree, quiet)) return 1;
   }
   std::ofstream discard("/dev/null");
-  DumpBankTree(tree, discard);
+  DumpExpandedTree(tree, discard);
   std::printf("peak %.1f\n", PeakMiB());
   return 0;
 }
@@ -199,7 +199,7 @@ int MeasureMain() {
       continue;
     }
     std::printf(
-        "  Target reading the bank and writing it with DumpBankTree <= %.0fx the bank: "
+        "  Target reading the bank and writing it with DumpExpandedTree <= %.0fx the bank: "
         "%s (%.1fx, %.0f MiB)\n",
         kTarget, MetOrMissed(dump / mib <= kTarget), dump / mib, dump);
     std::printf("  Target zypdump --bank as built <= %.0fx the bank: %s (%.1fx, %.0f MiB)\n",

@@ -205,7 +205,7 @@ int DumpBank(const std::string& file, TUiLinks& ui) {
     std::cerr << ErrorReason(e) << "\n";
     return 2;
   }
-  DumpBankTree(tree, std::cout);
+  DumpExpandedTree(tree, std::cout);
   return complete ? 0 : 1;
 }
 
