@@ -18,9 +18,6 @@ namespace {
 // The scan's column once the decode stream has run out.
 constexpr std::uint64_t kEndColumn = std::numeric_limits<std::uint64_t>::max();
 
-// The device opens when something plays, and may refuse then.
-constexpr const char* kCannotStart = "Can't start device";
-
 std::vector<std::atomic<std::uint16_t>> ZeroPeaks(int width) {
   return std::vector<std::atomic<std::uint16_t>>(static_cast<std::size_t>(std::max(width, 0)));
 }
@@ -87,6 +84,11 @@ bool TAudioPage::InitAudio(int width, int height) {
 
 void TAudioPage::ShowAudioError(const std::string& message) {
   view_.ShowMessage(message.empty() ? Format("Error code: %d", {Engine.ErrorGetCode()}) : message);
+}
+
+void TAudioPage::ReportNotStarted(bool started) {
+  // The device opens when something plays, and may refuse then.
+  if (!started && Engine.ErrorGetCode() == aeStart) ShowAudioError("Can't start device");
 }
 
 void TAudioPage::FreeChannel() {
@@ -182,7 +184,7 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
   }
 
   Engine.ChannelSetSync(PlayChannel, length, LoopSyncProc, this);
-  if (!Engine.ChannelPlay(PlayChannel, false)) ShowAudioError(kCannotStart);
+  ReportNotStarted(Engine.ChannelPlay(PlayChannel, false));
 }
 
 std::optional<TNodeSound> TAudioPage::NodeSound(const TClassNode& node) {
@@ -265,8 +267,7 @@ bool TAudioPage::Playing() const {
 }
 
 void TAudioPage::OggPlayClick() {
-  if (FSoundOk && PlayChannel != 0 && !Engine.ChannelPlay(PlayChannel, false))
-    ShowAudioError(kCannotStart);
+  if (FSoundOk && PlayChannel != 0) ReportNotStarted(Engine.ChannelPlay(PlayChannel, false));
 }
 
 void TAudioPage::OggStopClick() {
@@ -278,7 +279,7 @@ void TAudioPage::OggStopClick() {
 void TAudioPage::OggPauseClick(bool down) {
   if (!FSoundOk) return;
   if (down) Engine.Pause();
-  else if (!Engine.Start()) ShowAudioError(kCannotStart);
+  else ReportNotStarted(Engine.Start());
 }
 
 void TAudioPage::SeekToColumn(int x) {

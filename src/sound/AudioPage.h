@@ -161,6 +161,8 @@ class TAudioPage {
   // ReplaceFileBytes does. Throws EFileError when the file cannot be written.
   void SaveSound(const std::string& fileName) const;
   void ShowAudioError(const std::string& message);
+  // Shows that the device would not start, when that is why a play or a resume failed.
+  void ReportNotStarted(bool started);
 
   // ---- Drawing ----
   // A sound plays (output not paused): its play cursor moves.
