@@ -1,7 +1,6 @@
 // The memory a sound bank costs, against the bank's size on disk (target: 20x): read into the
-// class tree and written with DumpBankTree (what `zypdump --bank` does once it writes banks with
-// it), by `zypdump --bank` as built, and opened in the window through the audio page's open
-// buttons. The banks: FSB5 banks of nothing but 8-byte sample headers (4 MiB, 524,288
+// class tree and written by `zypdump --bank` as built, and opened in the window through the audio
+// page's open buttons. The banks: FSB5 banks of nothing but 8-byte sample headers (4 MiB, 524,288
 // samples, and 16 MiB), the most samples a byte can hold, and a Q4 collection of 16,384 objects
 // with 8 entries each over a bank of 65,536 short samples.
 //
@@ -13,7 +12,6 @@
 //
 //   bank_bench                      the run above
 //   bank_bench --write DIR          writes the banks into DIR
-//   bank_bench --dump FILE          reads FILE and writes it with DumpBankTree: "peak MIB"
 //   bank_bench --window [FILE]      the window, opening FILE when given: "peak MIB"
 #include <QApplication>
 #include <QPushButton>
@@ -32,9 +30,6 @@
 #include "app/FormZyp.h"
 #include "app/View3DServices.h"
 #include "document/ByteWriter.h"
-#include "document/UiLinks.h"
-#include "sound/fsblib.h"
-#include "sound/soblib.h"
 
 using namespace dravik;
 using namespace dravik::bench;
@@ -100,22 +95,6 @@ int WriteMain(const fs::path& folder) {
 bool IsCollection(const std::string& file) { return fs::path(file).extension() == ".sob"; }
 
 // ---- The measured processes ---------------------------------------------------------------------
-
-int DumpMain(const std::string& file) {
-  TClassTree tree;
-  TUiLinks quiet;
-  if (IsCollection(file)) {
-    TSOBFile reader;
-    if (!reader.LoadFromFile(file, tree, quiet)) return 1;
-  } else {
-    TFSBFile reader;
-    if (!reader.LoadFromFile(file, tree, quiet)) return 1;
-  }
-  std::ofstream discard("/dev/null");
-  DumpBankTree(tree, discard);
-  std::printf("peak %.1f\n", PeakMiB());
-  return 0;
-}
 
 // The open dialog answers with the bank.
 class BankDialogs : public ConsoleDialogs {
@@ -190,18 +169,13 @@ int MeasureMain() {
     }
     const double mib = size / 1048576.0;
     std::printf("%s, %.1f MiB with its bank:\n", name, mib);
-    const double dump = MedianPeak({SelfPath(), "--dump", path.string()}, out, false);
     const double tool = MedianPeak({DRAVIK_ZYPDUMP, "--bank", path.string()}, out, false);
     const double window = MedianPeak({SelfPath(), "--window", path.string()}, out, true);
-    if (dump < 0 || tool < 0 || window < 0) {
+    if (tool < 0 || window < 0) {
       std::fprintf(stderr, "the measured processes failed for %s\n", name);
       failed = true;
       continue;
     }
-    std::printf(
-        "  Target reading the bank and writing it with DumpBankTree <= %.0fx the bank: "
-        "%s (%.1fx, %.0f MiB)\n",
-        kTarget, MetOrMissed(dump / mib <= kTarget), dump / mib, dump);
     std::printf("  Target zypdump --bank as built <= %.0fx the bank: %s (%.1fx, %.0f MiB)\n",
                 kTarget, MetOrMissed(tool / mib <= kTarget), tool / mib, tool);
     const double opened = window - windowAlone;
@@ -218,10 +192,9 @@ int MeasureMain() {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--write" && argc == 3) return WriteMain(argv[2]);
-  if (mode == "--dump" && argc == 3) return DumpMain(argv[2]);
   if (mode == "--window" && argc <= 3) return WindowMain(argc, argv, argc == 3 ? argv[2] : "");
   if (argc != 1) {
-    std::fprintf(stderr, "usage: bank_bench [--write DIR | --dump FILE | --window [FILE]]\n");
+    std::fprintf(stderr, "usage: bank_bench [--write DIR | --window [FILE]]\n");
     return 2;
   }
   return MeasureMain();

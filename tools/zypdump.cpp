@@ -205,7 +205,7 @@ int DumpBank(const std::string& file, TUiLinks& ui) {
     std::cerr << ErrorReason(e) << "\n";
     return 2;
   }
-  DumpBankTree(tree, std::cout);
+  DumpExpandedTree(tree, std::cout);
   return complete ? 0 : 1;
 }
 
@@ -448,14 +448,15 @@ int Run(int argc, char** argv) {
   if (file.empty()) return Usage();
   TZyp doc;
   std::string caption;
-  bool clean;
   try {
-    clean =
-        doc.LoadZypFileName(file, edition, caption, false, links) && doc.TrailingBytes().empty();
+    // A load that stops at damage, and bytes kept after the last container, are told through
+    // `links` as an error and a warning: either ends the command with 1 (status below).
+    doc.LoadZypFileName(file, edition, caption, false, links);
   } catch (const std::exception& e) {
     std::cerr << ErrorReason(e) << "\n";
     return 2;
   }
+  bool clean = true;
   // Damaged geometry is named as the window's open names it.
   for (const std::string& damage : FindGeometryDamage(doc)) {
     std::cerr << damage << "\n";

@@ -73,8 +73,9 @@ bool TAudioPageServices::InitAudio() {
 
 bool TAudioPageServices::Timer1Tick() {
   const bool moving = page_->Moving();
-  // A sound that played to its end leaves the device to be let go here.
-  if (!page_->Playing()) page_->Engine.ReleaseIdleDevice();
+  // A sound that played to its end leaves the device to be let go here; while one plays, the
+  // engine keeps it.
+  page_->Engine.ReleaseIdleDevice();
   DrawWave(form_.CurrentPage() == kPageAudio);
   return moving;
 }

@@ -395,6 +395,16 @@ void PrintTree(const TClassTree& tree, std::ostream& out, Open open, Close close
     stack.push_back({child, children.begin(), 0, opened, errors});
   }
 }
+
+// The `close` of a PrintTree whose `open` marked each node it built: gives back what the last
+// mark's node built once it is written. The errors met while building point to nodes that are
+// gone: they keep no node.
+void GiveBackOpened(TClassTree& tree, std::vector<TNodeStore::TBuildMark>& marks,
+                    const TClassNode& shown, std::size_t errorsBefore) {
+  for (std::size_t e = errorsBefore; e < tree.Errors.size(); ++e) tree.Errors[e].Parent = nullptr;
+  tree.GiveBackBuild(const_cast<TClassNode&>(shown), marks.back());
+  marks.pop_back();
+}
 }  // namespace
 
 void DumpClassTree(const TClassTree& tree, std::ostream& out) {
@@ -407,6 +417,23 @@ std::string DumpClassTree(const TClassTree& tree) {
   std::ostringstream out;
   DumpClassTree(tree, out);
   return std::move(out).str();
+}
+
+void DumpExpandedTree(TClassTree& tree, std::ostream& out) {
+  std::vector<TNodeStore::TBuildMark> marks;
+  PrintTree(
+      tree, out,
+      [&](const TClassNode& node, bool& opened) {
+        if (node.IsDeferred()) {
+          marks.push_back(tree.MarkBuild(node));
+          node.Children();
+          opened = true;
+        }
+        return node.BuiltChildren();
+      },
+      [&](const TClassNode& shown, std::size_t errorsBefore) {
+        GiveBackOpened(tree, marks, shown, errorsBefore);
+      });
 }
 
 int NodeLevel(const TClassNode* node) {
@@ -941,10 +968,7 @@ void StreamClassTree(TZyp& doc, TContainer* container, TClassTree& tree, std::os
         return node.BuiltChildren();
       },
       [&](const TClassNode& shown, std::size_t errorsBefore) {
-        for (std::size_t e = errorsBefore; e < tree.Errors.size(); ++e)
-          tree.Errors[e].Parent = nullptr;
-        tree.GiveBackBuild(const_cast<TClassNode&>(shown), marks.back());
-        marks.pop_back();
+        GiveBackOpened(tree, marks, shown, errorsBefore);
       });
 }
 

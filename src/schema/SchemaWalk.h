@@ -354,6 +354,11 @@ std::string ContainerCaption(const TContainer& c, std::string_view name);
 // goes out line by line.
 void DumpClassTree(const TClassTree& tree, std::ostream& out);
 std::string DumpClassTree(const TClassTree& tree);
+// Writes the tree as DumpClassTree does, building deferred nodes as it goes and giving back what
+// each built once it is written: the nodes are left as they were, and the tree never holds more
+// than the nodes built along one path (a sound bank's tree is written without ever holding all
+// its samples' fields). The errors met while building stay in Errors, pointing to no node.
+void DumpExpandedTree(TClassTree& tree, std::ostream& out);
 
 // Writes the class tree of a container as DumpClassTree writes the tree BuildClassTree builds of
 // it, byte for byte, limits and all, while holding little of it: containers below the first two

@@ -86,6 +86,11 @@ void TAudioPage::ShowAudioError(const std::string& message) {
   view_.ShowMessage(message.empty() ? Format("Error code: %d", {Engine.ErrorGetCode()}) : message);
 }
 
+void TAudioPage::ReportNotStarted(bool started) {
+  // The device opens when something plays, and may refuse then.
+  if (!started && Engine.ErrorGetCode() == aeStart) ShowAudioError("Can't start device");
+}
+
 void TAudioPage::FreeChannel() {
   if (PlayChannel == 0) return;
   Engine.ChannelStop(PlayChannel);
@@ -179,7 +184,7 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
   }
 
   Engine.ChannelSetSync(PlayChannel, length, LoopSyncProc, this);
-  Engine.ChannelPlay(PlayChannel, false);
+  ReportNotStarted(Engine.ChannelPlay(PlayChannel, false));
 }
 
 std::optional<TNodeSound> TAudioPage::NodeSound(const TClassNode& node) {
@@ -262,7 +267,7 @@ bool TAudioPage::Playing() const {
 }
 
 void TAudioPage::OggPlayClick() {
-  if (FSoundOk && PlayChannel != 0) Engine.ChannelPlay(PlayChannel, false);
+  if (FSoundOk && PlayChannel != 0) ReportNotStarted(Engine.ChannelPlay(PlayChannel, false));
 }
 
 void TAudioPage::OggStopClick() {
@@ -274,7 +279,7 @@ void TAudioPage::OggStopClick() {
 void TAudioPage::OggPauseClick(bool down) {
   if (!FSoundOk) return;
   if (down) Engine.Pause();
-  else Engine.Start();
+  else ReportNotStarted(Engine.Start());
 }
 
 void TAudioPage::SeekToColumn(int x) {

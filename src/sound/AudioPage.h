@@ -137,7 +137,8 @@ class TAudioPage {
   // ---- Playing ----
   // Plays a file (fileName not empty) or a block [Int32 n][n bytes], the latter with SoundRate,
   // SoundChannels and SoundIsMp3 as the caller set them. A block whose n is negative or larger
-  // than the bytes that follow is refused like a sound that cannot be played.
+  // than the bytes that follow is refused like a sound that cannot be played. A sound loaded that
+  // the device will not start playing stays loaded, and the failure is shown.
   void LoadAndPlaySound(const std::string& fileName, std::span<const std::uint8_t> block);
   // What a selected node of an opened FSB or SOB bank plays; none for other nodes.
   static std::optional<TNodeSound> NodeSound(const TClassNode& node);
@@ -147,6 +148,7 @@ class TAudioPage {
   void FreeChannel();
 
   // ---- Handlers ----
+  // Playing and resuming show a device that will not start.
   void OggPlayClick();
   void OggStopClick();
   void OggPauseClick(bool down);
@@ -159,6 +161,8 @@ class TAudioPage {
   // ReplaceFileBytes does. Throws EFileError when the file cannot be written.
   void SaveSound(const std::string& fileName) const;
   void ShowAudioError(const std::string& message);
+  // Shows that the device would not start, when that is why a play or a resume failed.
+  void ReportNotStarted(bool started);
 
   // ---- Drawing ----
   // A sound plays (output not paused): its play cursor moves.

@@ -48,32 +48,4 @@ void AddFloatField(TClassNode& node, const char* label, double value) {
   node.Add(Format("%s = %f", {label, value}));
 }
 
-namespace {
-
-// A bank's tree is a few levels deep (collection, object, entry, field), so the writing recurses.
-void DumpBankNodes(TNodeStore& tree, const TClassNode& parent, std::size_t depth,
-                   std::string& spaces, std::ostream& out) {
-  if (spaces.size() < 2 * (depth + 1)) spaces.resize(2 * (depth + 1), ' ');
-  for (const TNodeRef& child : parent.BuiltChildren()) {
-    out.write(spaces.data(), static_cast<std::streamsize>(2 * depth));
-    out << child->Caption() << '\n';
-    TClassNode& node = *child;
-    if (!node.IsDeferred()) {
-      DumpBankNodes(tree, node, depth + 1, spaces, out);
-      continue;
-    }
-    const TNodeStore::TBuildMark mark = tree.MarkBuild(node);
-    node.Children();
-    DumpBankNodes(tree, node, depth + 1, spaces, out);
-    tree.GiveBackBuild(node, mark);
-  }
-}
-
-}  // namespace
-
-void DumpBankTree(TNodeStore& tree, std::ostream& out) {
-  std::string spaces;
-  DumpBankNodes(tree, tree.RootNode(), 0, spaces, out);
-}
-
 }  // namespace dravik

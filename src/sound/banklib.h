@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -107,10 +106,5 @@ std::span<const std::uint8_t> SampleBytes(const TSampleBlock& block);
 // Child nodes "%s = %d" and "%s = %f" (two decimals, the user's decimal separator).
 void AddIntField(TClassNode& node, const char* label, std::int64_t value);
 void AddFloatField(TClassNode& node, const char* label, double value);
-
-// Writes a bank's tree as DumpClassTree writes a class tree, a caption a line indented two spaces a
-// level. The field nodes of each sample are built when the writing reaches them and given back
-// once written, so the tree of a bank is written without ever holding all its fields.
-void DumpBankTree(TNodeStore& tree, std::ostream& out);
 
 }  // namespace dravik

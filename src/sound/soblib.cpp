@@ -149,7 +149,9 @@ class TSABBank {
   }
   std::shared_ptr<TSOBData> Make(std::size_t slot) const;
 
-  TSharedBytes file_;  // the samples of a plain bank keep it
+  // The bank: the samples of a plain bank keep it; an interleaved bank keeps only its header and
+  // entry table, its samples reading the channels.
+  TSharedBytes file_;
   bool interleaved_ = false;
   std::uint32_t blockSize_ = 0;
   std::uint64_t dataStart_ = 0;
@@ -159,7 +161,9 @@ class TSABBank {
 };
 
 void TSABBank::Read(std::string& where) {
-  const std::span<const std::uint8_t> file(*file_);
+  // The whole bank stays alive while it is read, even once an interleaved bank lets it go.
+  const TSharedBytes whole = file_;
+  const std::span<const std::uint8_t> file(*whole);
   ByteReader r(file);
   ByteReader header(r.Take(kBankHeader));
   header.Seek(4);
@@ -190,6 +194,9 @@ void TSABBank::Read(std::string& where) {
     }
     channels_[0] = DeinterleaveChannel(file, blockSize, blockSize, blocks);
     channels_[1] = DeinterleaveChannel(file, blockSize, std::uint64_t{blockSize} * 2, blocks);
+    // From now on only the entry table is read from the bank.
+    const auto kept = file.first(static_cast<std::size_t>(dataStart_));
+    file_ = std::make_shared<const std::vector<std::uint8_t>>(kept.begin(), kept.end());
   }
 
   for (std::uint32_t i = 0; i < count; ++i) {

@@ -189,7 +189,7 @@ TEST(BankMemory, ATreeKeepsANodePerRowAndMakesFieldsWhenAsked) {
 
     const std::size_t bytes = l.tree.BytesHeld();
     std::ostringstream written;
-    DumpBankTree(l.tree, written);
+    DumpExpandedTree(l.tree, written);
     EXPECT_EQ(NodesHeld(l.tree.Root), c.rows);
     EXPECT_EQ(l.tree.BytesHeld(), bytes);
 
