@@ -81,7 +81,8 @@ TEST(ZypdumpListing, LoadErrorPrintsItsReason) {
                 std::to_string(file.size() - 4) + " of " + std::to_string(file.size()) + "\n");
 }
 
-// The walk's messages of --tree name the file on the line under their first.
+// The walk's messages of --tree name the file on the line under their first, and end the command
+// with 1.
 TEST(ZypdumpListing, WalkErrorsNameTheFile) {
   ZypFileBuilder b;
   b.rootIndex = 1;

@@ -203,23 +203,5 @@ TEST_F(ZypdumpDamage, AnExchangeThatCannotRunSaysWhyByName) {
   }
 }
 
-// The walk's errors under --tree end the command with 1.
-TEST_F(ZypdumpDamage, WalkErrorsEndTheTreeWithOne) {
-  ZypFileBuilder b;
-  b.rootIndex = 1;
-  Bytes group = Body({});
-  PutVar(group, 2);  // transform
-  PutVar(group, 0);  // childs
-  for (int i = 0; i < 4; ++i) PutF32(group, 0.0f);
-  PutU32(group, 0);
-  PutVar(group, 0);  // name
-  b.AddType("XGroup").records.push_back({true, group});
-  b.AddType("XTransform").records.push_back({true, Body({1, 2})});  // far too short
-  WriteFileBytes(File("walk.zyp"), b.Build());
-  const TRun tree = Zypdump("--tree " + Q("walk.zyp"));
-  EXPECT_EQ(tree.status, 1);
-  EXPECT_NE(tree.err.find("in AddClassTree() on XTransform [2]"), std::string::npos) << tree.err;
-}
-
 }  // namespace
 }  // namespace dravik
