@@ -18,14 +18,8 @@ using namespace test;
 
 const std::vector<TVec3> kQuad{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
 
-// A document of geometry containers; Ids follow the order of addition, from 1.
-struct DamageDoc {
-  WalkDoc d;
-  std::int32_t Add(XTypes type, Bytes body, const std::string& name = {}) {
-    TContainer* c = d.Add(type, std::move(body));
-    c->Name = name;
-    return c->Id;
-  }
+// The geometry document, with the open's check of it.
+struct DamageDoc : GeoDoc {
   std::vector<std::string> Check() const { return FindGeometryDamage(d.doc); }
 };
 

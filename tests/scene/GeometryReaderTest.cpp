@@ -17,14 +17,8 @@ using namespace test;
 
 TFace F(std::uint16_t a, std::uint16_t b, std::uint16_t c) { return {a, b, c, 0}; }
 
-// A document of geometry containers; Ids follow the order of addition, from 1.
-struct GeoDoc {
-  WalkDoc d;
-  std::int32_t Add(XTypes type, Bytes body, const std::string& name = {}) {
-    TContainer* c = d.Add(type, std::move(body));
-    c->Name = name;
-    return c->Id;
-  }
+// The geometry document, with its meshes read.
+struct GeoReadDoc : GeoDoc {
   std::int32_t Next() const { return d.doc.Containers.Count(); }
   std::unique_ptr<TMesh> Read(std::int32_t id) {
     auto node = std::make_unique<TMesh>(&d.doc.Containers);
@@ -37,7 +31,7 @@ const std::vector<TVec3> kQuad{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 2}};
 
 // An indexed triangle set with every stream; `change` may rewire its references first.
 struct QuadSet {
-  GeoDoc g;
+  GeoReadDoc g;
   TriangleSetRefs refs;
   std::int32_t coordSet, normalSet, colourSet, texSet, faceSet, otherType;
 
@@ -121,7 +115,7 @@ TEST(ReadGeometry, ShortCoordinatesScaleByAPowerOfTwo) {
       {20, 1024, 1.0f / 1024},  // beyond 15 the same rule goes on
   };
   for (const auto& c : cases) {
-    GeoDoc g;
+    GeoReadDoc g;
     const auto coords = g.Add(XTypes::XCoord3sSet_1uScale,
                               ScaledSet(c.scale, {c.stored, 0, static_cast<std::int16_t>(-1)}));
     auto m = g.Read(g.Add(XTypes::XIndexedTriangleSet, TriangleSet({0, coords})));
@@ -134,7 +128,7 @@ TEST(ReadGeometry, ShortCoordinatesScaleByAPowerOfTwo) {
 
 TEST(ReadGeometry, StripSetWithMultiIndexSetReindexesItsAttributes) {
   for (XTypes positionType : {XTypes::XIndexSet, XTypes::XIndexSet8}) {
-    GeoDoc g;
+    GeoReadDoc g;
     const auto positions = positionType == XTypes::XIndexSet
                                ? g.Add(positionType, IndexSet({0, 1, 2, 3}))
                                : g.Add(positionType, IndexSet8({0, 1, 2, 3}));
@@ -157,7 +151,7 @@ TEST(ReadGeometry, StripSetWithMultiIndexSetReindexesItsAttributes) {
 }
 
 TEST(ReadGeometry, StripSetWithoutMultiIndexSetReadsItsStrip) {
-  GeoDoc g;
+  GeoReadDoc g;
   const auto coords = g.Add(XTypes::XCoord3fSet, PointSet(kQuad));
   const auto strip = g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2, 3}));
   const auto strip8 = g.Add(XTypes::XIndexSet8, IndexSet8({0, 1, 2, 3}));
@@ -200,7 +194,7 @@ TEST(ReadGeometry, FacesNamingMissingVerticesAreKept) {
 
 // A skinned PS geometry set: streams named by their containers.
 struct PsSet {
-  GeoDoc g;
+  GeoReadDoc g;
   std::int32_t position, normal, uv, colour, indices, weights, other, faces;
   PsSet() {
     position = g.Add(XTypes::XPsVertexDataSet, PsVertexData(Floats({0, 0, 0, 1, 0, 0, 0, 1, 0})),
@@ -273,7 +267,7 @@ TEST(ReadGeometry, CustomSetReadsInterleavedSystemStream) {
       {"position only", {"LOOC"}, false, false},
   };
   for (const auto& c : cases) {
-    GeoDoc g;
+    GeoReadDoc g;
     Bytes data;
     for (int v = 0; v < 3; ++v) {
       PutPoint(data, {static_cast<float>(v), 1, 2});
@@ -301,7 +295,7 @@ TEST(ReadGeometry, CustomSetReadsInterleavedSystemStream) {
     EXPECT_EQ(m->Weights, (AAval{{1, 0}, {.5f, .5f}, {0, 1}}));
     EXPECT_EQ(m->Faces, (AFace{F(0, 1, 2)}));
   }
-  GeoDoc g;
+  GeoReadDoc g;
   const auto notStreams = g.Add(XTypes::XMatrix, Header());
   auto m = g.Read(g.Add(XTypes::XIndexedCustomTriangleSet, CustomSet(0, notStreams, false)));
   EXPECT_TRUE(m->Vertices.empty());
@@ -343,7 +337,7 @@ TEST(ReadGeometry, PaletteWeightsTakeTwoPairsAndAThirdInQut) {
        {{.1f, .2f}, {.4f, .3f}}},
   };
   for (const auto& c : cases) {
-    GeoDoc g;
+    GeoReadDoc g;
     g.d.doc.SetEdition(c.edition);
     const auto coords = g.Add(XTypes::XCoord3fSet, PointSet({{0, 0, 0}, {1, 1, 1}}));
     // The bone numbers fill the n + 2 bytes before a varint, and the weights follow it.
@@ -366,21 +360,22 @@ TEST(ReadGeometry, PaletteWeightsTakeTwoPairsAndAThirdInQut) {
 TEST(ReadGeometry, DataEndingBeforeItsCountsGivesWhatIsThereAndNamesItsContainer) {
   struct Case {
     const char* what;
-    std::function<std::int32_t(GeoDoc&)> build;  // returns the geometry set
+    std::function<std::int32_t(GeoReadDoc&)> build;  // returns the geometry set
     std::size_t vertices, faces, weights;
     const char* damage;
   };
-  auto coordsAndFaces = [](GeoDoc& g, Bytes coordBody, Bytes faceBody, std::int32_t weights = 0) {
+  auto coordsAndFaces = [](GeoReadDoc& g, Bytes coordBody, Bytes faceBody,
+                           std::int32_t weights = 0) {
     const auto coords = g.Add(XTypes::XCoord3fSet, std::move(coordBody));
     const auto faces = g.Add(XTypes::XIndexSet, std::move(faceBody));
     return g.Add(XTypes::XIndexedTriangleSet, TriangleSet({faces, coords, 0, 0, 0, weights}));
   };
-  const auto weightSet = [](GeoDoc& g, XTypes type, const Bytes& body) {
+  const auto weightSet = [](GeoReadDoc& g, XTypes type, const Bytes& body) {
     return g.Add(type, body);  // added before the sets of coordsAndFaces: Id 1
   };
   const Case cases[] = {
       {"coordinate count 1000 in a 10-byte body",
-       [&](GeoDoc& g) {
+       [&](GeoReadDoc& g) {
          Bytes b = Header();
          PutVar(b, 1000);
          b.resize(10, 0);
@@ -388,14 +383,14 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsGivesWhatIsThereAndNamesItsContainer
        },
        0, 1, 0, "XCoord3fSet [1] ends after 0 of its 1000 vertices"},
       {"face count past the index data",
-       [&](GeoDoc& g) {
+       [&](GeoReadDoc& g) {
          Bytes faces = IndexSet({0, 1, 2});
          faces[3] = 100;
          return coordsAndFaces(g, PointSet(kQuad), faces);
        },
        4, 1, 0, "XIndexSet [2] ends after 3 of its 100 indices"},
       {"weights past their data",
-       [&](GeoDoc& g) {
+       [&](GeoReadDoc& g) {
          Bytes w = Header();
          PutU16(w, 3);
          PutVar(w, 0);
@@ -405,7 +400,7 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsGivesWhatIsThereAndNamesItsContainer
        },
        4, 1, 1, "XWeightSet [1] ends after the weights of 1 of its 4 vertices"},
       {"palette weights past their data",
-       [&](GeoDoc& g) {
+       [&](GeoReadDoc& g) {
          Bytes w = Header();
          PutVar(w, 6);
          w.insert(w.end(), 8, 0);
@@ -416,7 +411,7 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsGivesWhatIsThereAndNamesItsContainer
        },
        4, 1, 1, "XPaletteWeightSet [1] ends after the weights of 1 of its 4 vertices"},
       {"vertex stream longer than its body",
-       [&](GeoDoc& g) {
+       [&](GeoReadDoc& g) {
          Bytes s = PsVertexData(Floats({1, 2, 3}));
          s[4] = 100;
          const auto stream = g.Add(XTypes::XPsVertexDataSet, s, "INvert.Position");
@@ -424,7 +419,7 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsGivesWhatIsThereAndNamesItsContainer
        },
        1, 0, 0, "XPsVertexDataSet [1] ends after 12 of its 100 bytes of data"},
       {"skin index stream shorter than the weights need",
-       [&](GeoDoc& g) {
+       [&](GeoReadDoc& g) {
          const auto pos =
              g.Add(XTypes::XPsVertexDataSet, PsVertexData(Floats({0, 0, 0, 1, 0, 0, 0, 1, 0})),
                    "INvert.Position");
@@ -438,7 +433,7 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsGivesWhatIsThereAndNamesItsContainer
        "XPsVertexDataSet [2] holds the bone numbers of 0 vertices, but XPsVertexDataSet [3] "
        "weighs 1"},
       {"system stream vertex count beyond its data",
-       [&](GeoDoc& g) {
+       [&](GeoReadDoc& g) {
          const auto system =
              g.Add(XTypes::XSystemStream, SystemStream(0x40000000, {"MRON"}, Floats({1, 2, 3})));
          const auto streams = g.Add(XTypes::XStreamSet, StreamSet({system}, {}, 0));
@@ -446,14 +441,14 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsGivesWhatIsThereAndNamesItsContainer
        },
        0, 0, 0, "XSystemStream [1] ends after 0 of its 1073741824 vertices"},
       {"geometry body shorter than its header",
-       [&](GeoDoc& g) {
+       [&](GeoReadDoc& g) {
          return g.Add(XTypes::XIndexedTriangleSet, Bytes{0, 0});
        },
        0, 0, 0, "XIndexedTriangleSet [1] ends before its fields"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    GeoDoc g;
+    GeoReadDoc g;
     const auto set = c.build(g);
     auto m = std::make_unique<TMesh>(&g.d.doc.Containers);
     m->Bones.push_back(m.get());
@@ -468,7 +463,7 @@ TEST(ReadGeometry, DataEndingBeforeItsCountsGivesWhatIsThereAndNamesItsContainer
 }
 
 TEST(ReadIndexList, WidensBytesReadsWordsAndIgnoresOtherTypes) {
-  GeoDoc g;
+  GeoReadDoc g;
   const auto bytes = g.Add(XTypes::XIndexSet8, IndexSet8({0, 200, 255}));
   const auto words = g.Add(XTypes::XIndexSet, IndexSet({1, 60000}));
   const auto other = g.Add(XTypes::XCoord3fSet, PointSet({{1, 2, 3}}));

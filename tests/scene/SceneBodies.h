@@ -4,12 +4,23 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene/ZypMeshLib.h"
 #include "support/WalkFixture.h"
 
 namespace dravik::test {
+
+// A document of geometry containers; Ids follow the order of addition, from 1.
+struct GeoDoc {
+  WalkDoc d;
+  std::int32_t Add(XTypes type, Bytes body, const std::string& name = {}) {
+    TContainer* c = d.Add(type, std::move(body));
+    c->Name = name;
+    return c->Id;
+  }
+};
 
 inline void PutRefs(Bytes& b, std::initializer_list<std::int32_t> refs) {
   for (auto r : refs) PutVar(b, static_cast<std::uint32_t>(r));
