@@ -257,6 +257,47 @@ class ModelExchangeTest : public QObject {
     QVERIFY(Selected(s.w).startsWith("XShape [10]"));
   }
 
+  // The crate of a file whose set of texture coordinates is stored empty is drawn untextured, and
+  // "Export 3DS" writes it so: with its material but without its texture, which is not written
+  // beside the file nor shown. A warning box names the file, the crate and what is missing.
+  void a3dsExportOfACrateWithoutTextureCoordinatesLeavesTheTextureOut() {
+    Sample s;
+    QVERIFY(s.made);
+    TZyp damaged;
+    std::string caption;
+    QVERIFY(damaged.LoadZypFileName(s.dir.File("demo.zyp"), Edition::Q3D, caption, false,
+                                    QuietLinks()));
+    TContainer* texCoords = damaged.Containers[25];
+    QCOMPARE(texCoords->Type, XTypes::XTexCoord2fSet);
+    texCoords->SetArray({}, 0, 8);
+    s.w->OpenDocument(QString::fromStdString(damaged.SaveToFile(s.dir.File("no coordinates.zyp"))));
+    s.Show("XShape [10]");
+    QVERIFY(s.Root());
+    QCOMPARE(s.Root()->LeftOut, std::uint8_t{kLeftOutTexCoords});
+    s.w.dialogs->messages.clear();
+    s.w->ImageViewPage().SetCurrentImage(nullptr);
+    s.w->ImageViewPage().ClearPicture();
+
+    const std::string file = s.dir.File("crate.3ds");
+    s.w.dialogs->saveAnswer = QString::fromStdString(file);
+    QTest::mouseClick(s.w.Control<QPushButton>("Export3DS"), Qt::LeftButton);
+    QCOMPARE(s.w.dialogs->saveCalls, 1);
+    QCOMPARE(s.w.dialogs->Texts(),
+             QStringList{QString::fromStdString(file) +
+                         " is written without the texture #15.tga of XShape [10] \"Crate\": its "
+                         "faces use 24 vertices, and it has 0 texture coordinates"});
+    QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Warning!!!"));
+    QVERIFY(!QFile::exists(QString::fromStdString(s.dir.File("#15.tga"))));
+    QVERIFY(!s.w->ImageViewPage().CurrentImage());
+
+    TMesh read(nullptr);
+    Read3ds(read, test::ReadFileBytes(file));
+    QCOMPARE(read.Faces.size(), std::size_t{12});
+    QVERIFY(read.TexCoords1.empty());
+    QCOMPARE(read.Attr.TextureFile, std::string());
+    QVERIFY(read.Attr.Material.HasMaterial);
+  }
+
   // The cube of another program's 3DS file, 83 units wide, comes in over the crate, 1 unit wide,
   // whose framing put the camera 3 units from its centre, inside the cube. The camera frames the
   // cube as a first show does (keeping the yaw the user turned it to), and Zoom Selected comes
