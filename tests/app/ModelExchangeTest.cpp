@@ -18,6 +18,7 @@
 #include "document/ZypRemap.h"
 #include "models/File3ds.h"
 #include "scene/SceneBodies.h"
+#include "support/ContainerBodies.h"
 #include "support/CubeModel.h"
 
 using namespace dravik;
@@ -296,6 +297,41 @@ class ModelExchangeTest : public QObject {
     QVERIFY(read.TexCoords1.empty());
     QCOMPARE(read.Attr.TextureFile, std::string());
     QVERIFY(read.Attr.Material.HasMaterial);
+  }
+
+  // A model with an empty child slot (a null reference in an interior node's list) goes out
+  // through "Export Zyp3D" whole, the slot written as an empty record.
+  void aZyp3dExportOfAModelWithAnEmptyChildSlot() {
+    TempDir dir;
+    Window w({QStringLiteral("dravik")}, false, true);
+    FileSpec f;
+    Bytes interior = Empty();
+    PutVar(interior, 2);
+    PutVar(interior, 2);
+    PutVar(interior, 0);
+    for (float v : {0.f, 1.f, 0.f, 2.5f}) PutF32(interior, v);
+    PutI32(interior, 0);
+    PutVar(interior, 0);
+    f.Add("XInteriorNode", interior).Add("XGroup", Group(0, {}));
+    w->OpenDocument(WriteFile(dir, "model.zyp", f.Build()));
+    w.dialogs->messages.clear();
+    w.Select(NodeWith(w, "XInteriorNode [1]"));
+    const TMesh* root = w.scene->Scene() ? w.scene->Scene()->Mesh() : nullptr;
+    QVERIFY(root);
+    QCOMPARE(root->Children.size(), std::size_t{2});
+    QVERIFY(root->Children[0] && !root->Children[1]);
+    auto* exportButton = w.Control<QPushButton>("ExportZyp3D");
+    QVERIFY(exportButton->isEnabled());
+
+    const std::string file = dir.File("model.zyp3d");
+    w.dialogs->saveAnswer = QString::fromStdString(file);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    QVERIFY2(w.dialogs->messages.empty(), qPrintable(w.dialogs->Texts().join('\n')));
+    const TZyp3DModel model = LoadZyp3D(test::ReadFileBytes(file), nullptr);
+    QVERIFY(model.Ok());
+    QVERIFY(model.Root);
+    QCOMPARE(model.Root->Children.size(), std::size_t{2});
+    QVERIFY(model.Root->Children[0] && !model.Root->Children[1]);
   }
 
   // The cube of another program's 3DS file, 83 units wide, comes in over the crate, 1 unit wide,

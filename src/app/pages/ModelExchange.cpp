@@ -58,7 +58,8 @@ TContainer* ImageAt(TZyp& doc, std::int32_t index) {
 TContainer* LastTexture(TZyp& doc, const TMesh& node) {
   TContainer* found = node.Attr.Texture > 0 ? ImageAt(doc, node.Attr.ImageIndex) : nullptr;
   for (const auto& child : node.Children)
-    if (TContainer* image = LastTexture(doc, *child)) found = image;
+    if (child)
+      if (TContainer* image = LastTexture(doc, *child)) found = image;
   return found;
 }
 
