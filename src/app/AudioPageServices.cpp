@@ -113,6 +113,10 @@ bool TAudioPageServices::PlayNodePayload(const TClassNode& node) {
 }
 
 void TAudioPageServices::PlaySoundFile(const std::string& path) {
+  // The rate and channels the page shows are those the dispatch read for this sound.
+  const TAudioViewPage& f = form_.AudioViewPage();
+  page_->SoundRate = f.SoundRate;
+  page_->SoundChannels = f.SoundChannels;
   page_->LoadAndPlaySound(path, {});
   ShowWave();
 }
@@ -213,8 +217,8 @@ void TAudioPageServices::SetLabel(TAudioLabel label, const std::string& text) {
 void TAudioPageServices::EnableWavSave() { form_.AudioViewPage().OggSave->setEnabled(true); }
 void TAudioPageServices::EnableMp3Save() { form_.AudioViewPage().Mp3save->setEnabled(true); }
 
-void TAudioPageServices::ShowMessage(const std::string& text) {
-  form_.Dialogs().Message(&form_, ToQString(text), QString(), TMessageIcon::None);
+void TAudioPageServices::ShowError(const std::string& text) {
+  form_.Message(ToQString(text), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 void TAudioPageServices::ShowErrorBox(const std::string& text) {
