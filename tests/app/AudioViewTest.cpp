@@ -452,21 +452,21 @@ class AudioViewTest : public QObject {
     struct Case {
       const char* button;
       const char* file;
-      QString message;
+      Bytes bytes;
+      QString message;  // how the one box begins
     };
+    const QString notFsb = QStringLiteral(
+        " is not an FSB sound bank: it does not begin with \"FSB\" "
+        "and a version digit from 1 to 5");
     const Case cases[] = {
-        {"FSBOpen", "doc.fsb",
-         QStringLiteral("\"doc.fsb\" is not an FSB sound bank: it does not begin with \"FSB\" "
-                        "and a version digit from 1 to 5")},
-        {"SobOpen", "doc.sob", QStringLiteral("\"doc.sob\" is not a sound collection: ")},
-        {"FSBOpen", "one.fsb",
-         QStringLiteral("\"one.fsb\" is not an FSB sound bank: it does not begin with \"FSB\" "
-                        "and a version digit from 1 to 5")},
+        {"FSBOpen", "doc.fsb", containerFile, QStringLiteral("\"doc.fsb\"") + notFsb},
+        {"SobOpen", "doc.sob", containerFile,
+         QStringLiteral("\"doc.sob\" is not a sound collection: ")},
+        {"FSBOpen", "one.fsb", Bytes{'F'}, QStringLiteral("\"one.fsb\"") + notFsb},
     };
     for (const Case& c : cases) {
       w.dialogs->messages.clear();
-      const Bytes bytes = std::string(c.file) == "one.fsb" ? Bytes{'F'} : containerFile;
-      w.dialogs->openAnswer = WriteFile(w.dir, c.file, bytes);
+      w.dialogs->openAnswer = WriteFile(w.dir, c.file, c.bytes);
       w.Control<QPushButton>(c.button)->click();
       QCOMPARE(w.dialogs->messages.size(), std::size_t(1));
       QVERIFY2(w.dialogs->messages[0].text.startsWith(c.message),
