@@ -59,8 +59,10 @@ END
 "$zypdump" --edition QUT "$d/all.zyp" >"$d/actual"
 diff "$d/expected" "$d/actual"
 
-# A part of it: only its containers and the strings they use.
-"$zypdump" --edition QUT --export 2 "$d/left.zyp" "$d/fx.zyp"
+# A part of it: only its containers and the strings they use, written under the name given.
+"$zypdump" --edition QUT --export 2 "$d/left" "$d/fx.zyp"
+[ ! -e "$d/left.zyp" ]
+mv "$d/left" "$d/left.zyp"
 cat >"$d/expected" <<'END'
 header types=1 containers=2 root=1 strings=3
 type 0 "XGroup" count=2 xtype=236
