@@ -80,7 +80,8 @@ constexpr const char* kUsage =
     "Messages, errors and damage go to standard error, each naming the file.\n"
     "\n"
     "Exit status:\n"
-    "  0  done, nothing reported.\n"
+    "  0  done, no warning or damage reported (a note may be: a file opened although its first\n"
+    "     bytes are not the usual ones).\n"
     "  1  failed: the command could not do its work; nothing was written (OUT, if any, is\n"
     "     untouched).\n"
     "  2  usage error (a bad or unknown option, a missing argument, an ID that names no container\n"
@@ -140,8 +141,11 @@ class TOutputBuffer : public std::streambuf {
 // when a build meets it.
 class TReport : public TUiLinks {
  public:
-  void ShowMessage(const std::string& text, const std::string& /*caption*/) override {
-    Print(text);
+  // A note (the caption "Information": a file that opens although its first bytes are not the
+  // usual ones) is printed, but it is neither a warning nor damage: the command stays clean.
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    if (caption == kCaptionInformation) std::cerr << text << "\n";
+    else Print(text);
   }
   void Print(const std::string& text) {
     std::cerr << text << "\n";

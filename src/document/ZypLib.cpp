@@ -360,8 +360,14 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
     for (std::uint32_t k = 0; k < Types[t].Count(); ++k) {
       if (static_cast<std::uint64_t>(LoadedCount) == toRead) return countsAgree;
       // No record starts at the end of the file: a container made there would be an empty body
-      // standing for one the file lacks.
-      if (cursor >= file.size()) return endedEarly();
+      // standing for one the file lacks. One case reads the same as a cut and is not one: the
+      // writer leaves nothing at all of an emptied last container that has no tag, so in a file
+      // whose containers carry none, the last one may end it empty.
+      if (cursor >= file.size()) {
+        const bool emptiedLastOfUntagged = static_cast<std::uint64_t>(LoadedCount) + 1 == toRead &&
+                                           (LoadedCount == 0 || !Containers[LoadedCount]->HasTag);
+        if (!emptiedLastOfUntagged) return endedEarly();
+      }
       const bool tagged = ByteReader(file, cursor).PeekTag(kContainerTag);
       const std::size_t bodyStart = cursor + (tagged ? 4 : 0);
       // Only the end is found here; the first name is made when someone first shows it.

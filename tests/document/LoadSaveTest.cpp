@@ -404,6 +404,35 @@ TEST(LoadSave, AFileThatEndsBeforeItsLastContainerSaysHowFarItGot) {
   }
 }
 
+// A cut where the last container starts and a last container emptied in a file without tags are
+// the same bytes at the end. Without tags the writer wrote the empty one and it loads, clean; where
+// the containers carry tags, the missing tag shows the cut.
+TEST(LoadSave, AnEmptyLastContainerWithoutATagIsNoCut) {
+  const auto file = [](bool tags) {
+    ZypFileBuilder b;
+    auto& sets = b.AddType("XIndexSet");
+    sets.records = {{tags, Body({1, 1, 0})}};
+    auto& t = b.AddType("XTechnique");
+    t.records = {{tags, {}}};
+    return b.Build();
+  };
+  const Bytes untagged = file(false);
+  FakeUiLinks ui;
+  TZyp doc;
+  EXPECT_TRUE(doc.LoadZypBuffer(untagged, Edition::Q3D, false, ui));
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(doc.LoadedCount, 2);
+  EXPECT_EQ(doc.Containers[2]->Size(), 0);
+  EXPECT_EQ(doc.SaveToBytes(), untagged);
+
+  const Bytes tagged = file(true);
+  const Bytes cut = test::Truncate(tagged, tagged.size() - 4);
+  TZyp cutDoc;
+  EXPECT_FALSE(cutDoc.LoadZypBuffer(cut, Edition::Q3D, false, ui));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The file ends after 1 of its 2 containers");
+}
+
 // The type records count 5 containers. A header that counts 3 leaves the record whose run passes
 // it named, and the load stops at the header's count; one that counts 7 leaves the last slots
 // empty, and says which. Neither load is clean, and what was read stays.

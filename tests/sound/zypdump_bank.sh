@@ -32,7 +32,9 @@ printf 'x' >"$d/byte.fsb"
 { printf 'MOIK\000\000\000\002'; head -c 56 /dev/zero; } >"$d/container.zyp"
 for name in not.fsb byte.fsb container.zyp; do
   status=0; "$zypdump" --bank "$d/$name" >"$d/actual" 2>"$d/err" || status=$?
-  [ "$status" = 2 ] && [ ! -s "$d/actual" ]
+  # Apart: under set -e a failed test on the left of && would not end the script.
+  [ "$status" = 2 ]
+  [ ! -s "$d/actual" ]
   grep -q "\"$name\"" "$d/err"
 done
 status=0; "$zypdump" --bank "$d/missing.fsb" 2>/dev/null || status=$?

@@ -89,6 +89,12 @@ if ! grep -q '^header types=18 containers=25 ' "$d/in/out.txt" || [ -s "$d/in/er
   failed=1
 fi
 
+# A file whose first bytes are not "MOIK" but whose tables read is listed with a note: a note is
+# no warning, so the listing ends with 0.
+{ printf 'QOIK'; tail -c +5 "$sample"; } >"$d/in/other.zyp"
+run 0 "$zypdump" "$d/in/other.zyp"
+says '"other.zyp" begins with 51 4F 49 4B ("QOIK") where a container file has "MOIK"; its header and tables read as a container file'"'"'s, so it was opened, and those 4 bytes are kept as they are'
+
 # OUT is written under the name given, and nothing is listed.
 status=0
 "$zypdump" --resave "$d/in/copy" "$sample" >"$d/in/out.txt" 2>"$d/in/err.txt" || status=$?
