@@ -70,39 +70,53 @@ int DigitCount(std::uint64_t u) {
   return below + 1 - static_cast<int>((u | 1) < kPowers[static_cast<std::size_t>(below)]);
 }
 
+// Two digits of `u` (below 100) as a word whose lowest byte is the first digit.
+std::uint64_t PairWord(std::uint64_t u) {
+  std::uint16_t two;
+  std::memcpy(&two, kDigitPairs.data() + 2 * u, 2);
+  return two;
+}
+
 // The decimal digits of `u` from `p` on; returns their end. Numbers below 10^8 (nearly all) are
-// written as eight digits, of which the last DigitCount are kept: no step depends on the number's
-// size. `p` must have 8 characters of room beyond the digits.
+// written as eight digits, of which the last DigitCount are kept, and numbers below 100 (most
+// integer parts of the values in container bodies) as two: no step depends on the number's size.
+// `p` must have 8 characters of room beyond the digits.
 char* PutUnsigned(std::uint64_t u, char* p) {
-  const int n = DigitCount(u);
   if (u >= 100000000) {
+    const int n = DigitCount(u);
     DecimalDigits(u, p + n);
     return p + n;
   }
-  // The halves and then the pairs are divided apart side by side, not one after the other.
-  const auto v = static_cast<std::uint32_t>(u);
-  const std::uint32_t high = v / 10000, low = v % 10000;
   if constexpr (std::endian::native == std::endian::little) {
-    // The eight characters put together in a word, its first character in its lowest byte, and
-    // stored at once: stored piecewise and read back whole they would wait for each other.
-    const auto pair = [](std::uint32_t k) {
-      std::uint16_t two;
-      std::memcpy(&two, kDigitPairs.data() + 2 * k, 2);
-      return static_cast<std::uint64_t>(two);
-    };
-    const std::uint64_t word =
-        pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
+    // The characters put together in a word, the first in its lowest byte, and stored at once:
+    // stored piecewise and read back whole they would wait for each other.
+    if (u < 100) {
+      const auto n = static_cast<std::size_t>(1 + (u >= 10 ? 1 : 0));
+      const std::uint64_t kept = PairWord(u) >> (8 * (2 - n));
+      std::memcpy(p, &kept, 2);
+      return p + n;
+    }
+    // The halves and then the pairs are divided apart side by side, not one after the other.
+    const auto v = static_cast<std::uint32_t>(u);
+    const std::uint32_t high = v / 10000, low = v % 10000;
+    const std::uint64_t word = PairWord(high / 100) | PairWord(high % 100) << 16 |
+                               PairWord(low / 100) << 32 | PairWord(low % 100) << 48;
+    const int n = DigitCount(u);
     const std::uint64_t kept = word >> (8 * (8 - n));
     std::memcpy(p, &kept, 8);
+    return p + n;
   } else {
+    const int n = DigitCount(u);
     char digits[16] = {};
+    const auto v = static_cast<std::uint32_t>(u);
+    const std::uint32_t high = v / 10000, low = v % 10000;
     PutPair(high / 100, digits + 2);
     PutPair(high % 100, digits + 4);
     PutPair(low / 100, digits + 6);
     PutPair(low % 100, digits + 8);
     std::memcpy(p, digits + 8 - n, 8);
+    return p + n;
   }
-  return p + n;
 }
 
 // The integer part, the separator and `Decimals` digits of `n` / 10^Decimals, from `p` on; returns
