@@ -1,0 +1,117 @@
+// How every benchmark measures and says what it found. A figure is only worth its reference: each
+// is measured in turns with the reference it is weighed against (round by round, so that both meet
+// the same state of a machine shared with other work), and each target line says "met" or
+// "MISSED", a target that could not be measured included. The load of the machine is printed
+// before and after, since a busy machine moves wall times far more than their ratios.
+#pragma once
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dravik::bench {
+
+inline double NowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The processor time of every thread of this process so far, the kernel's share included: work
+// the machine gave to other processes meanwhile does not count.
+inline double ProcessCpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct TTiming {
+  double Ms = 0;     // wall time
+  double CpuMs = 0;  // processor time of this process
+};
+
+template <typename Work>
+TTiming Time(Work&& work) {
+  const double wall = NowMs(), cpu = ProcessCpuMs();
+  work();
+  return {NowMs() - wall, ProcessCpuMs() - cpu};
+}
+
+// The middle of several timings, which a run disturbed by other work on the machine moves least.
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median of the rounds' ratios a[i] / b[i]: each round's two figures met the same machine.
+inline double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  return Median(ratios);
+}
+
+inline double Lowest(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+inline double Highest(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+inline const char* MetOrMissed(bool met) { return met ? "met" : "MISSED"; }
+
+// The targets of this process, counted for the closing line.
+struct TTally {
+  int Met = 0;
+  int Missed = 0;
+};
+inline TTally& Tally() {
+  static TTally tally;
+  return tally;
+}
+
+// "Target WHAT: met (SHOWN)" when `met`, else "MISSED"; returns `met`.
+inline bool ReportTarget(const std::string& what, bool met, const std::string& shown) {
+  ++(met ? Tally().Met : Tally().Missed);
+  std::printf("Target %s: %s (%s)\n", what.c_str(), MetOrMissed(met), shown.c_str());
+  return met;
+}
+
+// A target whose figure could not be taken counts as missed, and says why.
+inline void ReportUnmeasured(const std::string& what, const std::string& why) {
+  ++Tally().Missed;
+  std::printf("Target %s: MISSED (not measured: %s)\n", what.c_str(), why.c_str());
+}
+
+// printf into a std::string, for the figures shown beside a target.
+template <typename... Args>
+std::string Text(const char* format, Args... args) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+// The machine's load average over the last minute, and its processors.
+inline void PrintMachineLoad(const char* when) {
+  std::ifstream loadavg("/proc/loadavg");
+  double one = -1;
+  loadavg >> one;
+  std::printf("Machine load %s: %.2f over the last minute, %u processors\n", when, one,
+              std::thread::hardware_concurrency());
+}
+
+// The closing lines: the machine's load and how many targets were met.
+inline void PrintTally() {
+  PrintMachineLoad("at the end");
+  std::printf("Targets: %d met, %d MISSED\n", Tally().Met, Tally().Missed);
+}
+
+}  // namespace dravik::bench
