@@ -1,8 +1,13 @@
-// The model exchange on large inputs: the strip builder over the faces of a shuffled grid of 4050
-// and 32768 faces, and the model-file reader over files of about 2 and 20 MB that hold nothing but
-// empty group records, read as an import onto a small shape reads them. Each prints its time per
-// face or per byte at both sizes, their ratio (both must grow linearly) and, for the reader, the
-// most heap it held beside the file, as a share of the file's size.
+// The model exchange on large inputs, each size in turns with the small one it is weighed against:
+// the strip builder over the faces of a shuffled grid of 4050 and 32768 faces, and the model-file
+// reader over files of about 2 and 20 MB that hold nothing but empty group records, read as an
+// import onto a small shape reads them. Each prints its time per face or per byte at both sizes and
+// their ratio (both must grow linearly: the median of the rounds' ratios), and for the reader its
+// time for the 20 MB file (at most 3 s) and the most heap it held beside the file, as a share of
+// the file's size. The files are made in memory: no file is read, so there is no read to weigh
+// them against.
+//
+//   model_bench [--rounds N]
 #include <malloc.h>
 
 #include <algorithm>
@@ -12,8 +17,10 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "document/ByteWriter.h"
 #include "models/Zyp3DFile.h"
 #include "scene/ZypMeshLib.h"
@@ -45,6 +52,7 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 using namespace dravik;
+using namespace dravik::bench;
 
 namespace {
 
@@ -69,18 +77,14 @@ AFace ShuffledGrid(int n) {
   return faces;
 }
 
-// The best time a face of nine builds.
-double StripSecondsAFace(int n) {
-  const AFace faces = ShuffledGrid(n);
-  double best = 1e9;
-  for (int round = 0; round < 9; ++round) {
-    AFace work = faces;
-    const auto start = std::chrono::steady_clock::now();
-    const IFace strip = FacesToStrip(work);
-    best = std::min(best, Seconds(start));
-    if (strip.empty()) std::abort();
-  }
-  return best / static_cast<double>(faces.size());
+// The time a face of one build.
+double StripSecondsAFace(const AFace& faces) {
+  AFace work = faces;
+  const auto start = std::chrono::steady_clock::now();
+  const IFace strip = FacesToStrip(work);
+  const double seconds = Seconds(start);
+  if (strip.empty()) std::abort();
+  return seconds / static_cast<double>(faces.size());
 }
 
 // An interior node of groups, each of 4000 empty groups: seven bytes a record.
@@ -101,8 +105,7 @@ struct TRead {
   std::size_t Bytes = 0;
 };
 
-TRead ReadManyGroups(std::uint16_t blocks) {
-  const std::vector<std::uint8_t> file = ManyGroups(blocks);
+TRead ReadManyGroups(const std::vector<std::uint8_t>& file) {
   const std::int64_t before = gLive.load();
   gPeak.store(before);
   const auto start = std::chrono::steady_clock::now();
@@ -115,29 +118,56 @@ TRead ReadManyGroups(std::uint16_t blocks) {
   return r;
 }
 
-const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
-
 }  // namespace
 
-int main() {
-  const double small = StripSecondsAFace(45), large = StripSecondsAFace(128);
-  std::printf("Strip builder: %.3f us a face at 4050 faces, %.3f us at 32768\n", small * 1e6,
-              large * 1e6);
-  const double stripRatio = large / small;
-  std::printf("Linear: strip time a face at 32768 / at 4050 = %.2f (%s within %.1f)\n", stripRatio,
-              Verdict(stripRatio <= kLinearTarget), kLinearTarget);
+int main(int argc, char** argv) {
+  int rounds = 9;
+  if (argc == 3 && std::string(argv[1]) == "--rounds") {
+    rounds = std::max(1, std::atoi(argv[2]));
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: model_bench [--rounds N]\n");
+    return 2;
+  }
+  PrintMachineLoad("at the start");
+  const AFace smallGrid = ShuffledGrid(45), largeGrid = ShuffledGrid(128);
+  std::vector<double> smallStrip, largeStrip;
+  for (int round = 0; round < rounds; ++round) {
+    smallStrip.push_back(StripSecondsAFace(smallGrid));
+    largeStrip.push_back(StripSecondsAFace(largeGrid));
+  }
+  std::printf(
+      "Strip builder, medians of %d rounds in turns: %.3f us a face at %zu faces, %.3f us "
+      "at %zu\n",
+      rounds, Median(smallStrip) * 1e6, smallGrid.size(), Median(largeStrip) * 1e6,
+      largeGrid.size());
+  const double stripRatio = MedianRatio(largeStrip, smallStrip);
+  ReportTarget(Text("strip time a face at %zu faces <= %.1fx that at %zu (linear)",
+                    largeGrid.size(), kLinearTarget, smallGrid.size()),
+               stripRatio <= kLinearTarget, Text("%.2fx", stripRatio));
 
-  const TRead two = ReadManyGroups(70), twenty = ReadManyGroups(700);
-  std::printf("Model file of empty groups: %.1f MB in %.3f s, %.1f MB in %.3f s\n",
-              static_cast<double>(two.Bytes) / 1e6, two.Seconds,
-              static_cast<double>(twenty.Bytes) / 1e6, twenty.Seconds);
-  const double readRatio = (twenty.Seconds / static_cast<double>(twenty.Bytes)) /
-                           (two.Seconds / static_cast<double>(two.Bytes));
-  std::printf("Linear: read time a byte at 20 MB / at 2 MB = %.2f (%s within %.1f)\n", readRatio,
-              Verdict(readRatio <= kLinearTarget), kLinearTarget);
-  std::printf("Target the 20 MB file read in <= %.0f s: %s (%.2f s)\n", kReadSecondsTarget,
-              Verdict(twenty.Seconds <= kReadSecondsTarget), twenty.Seconds);
-  std::printf("Target heap while reading <= %.0fx the file (the file is the 4th): %s (%.3fx)\n",
-              kHeapShareTarget, Verdict(twenty.HeapShare <= kHeapShareTarget), twenty.HeapShare);
+  const std::vector<std::uint8_t> two = ManyGroups(70), twenty = ManyGroups(700);
+  std::vector<double> twoPerByte, twentyPerByte, twentySeconds, heapShares;
+  for (int round = 0; round < std::max(1, rounds / 3); ++round) {
+    const TRead a = ReadManyGroups(two), b = ReadManyGroups(twenty);
+    twoPerByte.push_back(a.Seconds / static_cast<double>(a.Bytes));
+    twentyPerByte.push_back(b.Seconds / static_cast<double>(b.Bytes));
+    twentySeconds.push_back(b.Seconds);
+    heapShares.push_back(b.HeapShare);
+  }
+  std::printf(
+      "Model file of empty groups, medians of %zu rounds in turns: %.1f MB in %.3f s, "
+      "%.1f MB in %.3f s\n",
+      twoPerByte.size(), static_cast<double>(two.size()) / 1e6,
+      Median(twoPerByte) * static_cast<double>(two.size()),
+      static_cast<double>(twenty.size()) / 1e6, Median(twentySeconds));
+  const double readRatio = MedianRatio(twentyPerByte, twoPerByte);
+  ReportTarget(Text("read time a byte at 20 MB <= %.1fx that at 2 MB (linear)", kLinearTarget),
+               readRatio <= kLinearTarget, Text("%.2fx", readRatio));
+  ReportTarget(Text("the 20 MB file read in <= %.0f s", kReadSecondsTarget),
+               Median(twentySeconds) <= kReadSecondsTarget, Text("%.2f s", Median(twentySeconds)));
+  ReportTarget(Text("heap while reading <= %.0fx the file (the file is the 4th)", kHeapShareTarget),
+               Highest(heapShares) <= kHeapShareTarget,
+               Text("%.3fx, the most of the rounds", Highest(heapShares)));
+  PrintTally();
   return 0;
 }
