@@ -6,9 +6,10 @@
 //   floor of a read into memory of one's own);
 // - the steps of the open done as the window does them, in a document of their own that is gone
 //   before the window opens the file: the load, the check for damaged geometry, the type tree and
-//   the walk of the class tree (repeats and deep containers kept folded). What the window adds to
-//   them (its models, its widgets, the paint) is the warm open less those steps, in processor time,
-//   which other work on the machine does not stretch.
+//   the walk of the class tree (repeats and deep containers kept folded). They are shown beside
+//   the open, not taken from it: the window's document and this one meet fresh memory differently
+//   (the window's open follows the release of its previous document), and on a machine where
+//   fresh pages are slow to touch that difference is larger than the window's own share.
 //
 // The files (BenchFiles.h): scene files of about 100 and 200 MB and the small file whose groups
 // share sub-groups, written to a fresh folder under TMPDIR and removed at the end. Runs offscreen.
@@ -74,7 +75,7 @@ TTiming OpenSteps(const std::string& path) {
 }
 
 struct TFileTimes {
-  std::vector<double> Plain, Huge, Steps, Cold, Warm, WindowCpu;
+  std::vector<double> Plain, Huge, Steps, Cold, Warm;
 };
 
 }  // namespace
@@ -110,50 +111,48 @@ int main(int argc, char** argv) {
         t.Plain.push_back(Time([&] { ReadPlain(f.Path, buffer, size); }).Ms);
       }
       t.Huge.push_back(Time([&] { ReadHuge(f.Path); }).Ms);
-      const TTiming steps = OpenSteps(f.Path);
+      t.Steps.push_back(OpenSteps(f.Path).Ms);
       ::malloc_trim(0);
-      t.Steps.push_back(steps.Ms);
       EvictFromCache(f.Path);
       t.Cold.push_back(OpenInWindow(form, f.Path).Ms);
-      const TTiming warm = OpenInWindow(form, f.Path);
-      t.Warm.push_back(warm.Ms);
-      t.WindowCpu.push_back(warm.CpuMs - steps.CpuMs);
+      t.Warm.push_back(OpenInWindow(form, f.Path).Ms);
     }
 
-  std::printf("Medians of %d rounds in turns (ms); the window's share in processor time\n", rounds);
-  std::printf("%-7s %7s %8s %8s %9s %9s %9s %9s %11s\n", "file", "MB", "read", "huge", "steps",
-              "cold", "warm", "window", "warm/huge");
+  std::printf("Medians of %d rounds in turns (ms):\n", rounds);
+  std::printf("%-7s %7s %8s %8s %9s %9s %9s\n", "file", "MB", "read", "huge", "steps", "cold",
+              "warm");
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TBenchFile& f = files[i];
     const TFileTimes& t = times[i];
-    std::printf("%-7s %7.1f %8.1f %8.1f %9.1f %9.1f %9.1f %9.1f %10.2fx\n", f.Label.c_str(),
+    std::printf("%-7s %7.1f %8.1f %8.1f %9.1f %9.1f %9.1f\n", f.Label.c_str(),
                 static_cast<double>(f.Size) / 1e6, Median(t.Plain), Median(t.Huge), Median(t.Steps),
-                Median(t.Cold), Median(t.Warm), Median(t.WindowCpu), MedianRatio(t.Warm, t.Huge));
+                Median(t.Cold), Median(t.Warm));
   }
-  for (std::size_t i = 0; i < files.size(); ++i)
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const TFileTimes& t = times[i];
     std::printf(
-        "  %s: the warm open %.2fx the plain read, %.2fx the read into huge pages; the "
-        "cold open %.2fx the plain read (no targets)\n",
-        files[i].Label.c_str(), MedianRatio(times[i].Warm, times[i].Plain),
-        MedianRatio(times[i].Warm, times[i].Huge), MedianRatio(times[i].Cold, times[i].Plain));
+        "  %s (no targets): the warm open %s the read into huge pages, %s the plain read; "
+        "the cold open %s the plain read\n",
+        files[i].Label.c_str(), RatioText(t.Warm, t.Huge).c_str(),
+        RatioText(t.Warm, t.Plain).c_str(), RatioText(t.Cold, t.Plain).c_str());
+  }
 
   const TFileTimes& shared = times[2];
   ReportTarget(
       Text("the shared file opens in well under a second (%.1f s), warm and cold",
            kSharedOpenMs / 1e3),
       Median(shared.Warm) < kSharedOpenMs && Median(shared.Cold) < kSharedOpenMs,
-      Text("warm %.0f ms, cold %.0f ms; warm %.2fx the read into huge pages", Median(shared.Warm),
-           Median(shared.Cold), MedianRatio(shared.Warm, shared.Huge)));
+      Text("warm %.0f ms, cold %.0f ms; warm %s the read into huge pages", Median(shared.Warm),
+           Median(shared.Cold), RatioText(shared.Warm, shared.Huge).c_str()));
   // Twice the bytes may take twice the time, not more.
   const double bytes = static_cast<double>(files[1].Size) / static_cast<double>(files[0].Size);
   for (const bool warm : {true, false}) {
     const auto& small = warm ? times[0].Warm : times[0].Cold;
     const auto& large = warm ? times[1].Warm : times[1].Cold;
-    const double growth = MedianRatio(large, small);
     ReportTarget(Text("the 200 MB file opens (%s) in at most %.2fx the time of the 100 MB one "
                       "(%.2fx the bytes, linear)",
                       warm ? "warm" : "cold", bytes * kGrowthSlack, bytes),
-                 growth <= bytes * kGrowthSlack, Text("%.2fx", growth));
+                 MedianRatio(large, small) <= bytes * kGrowthSlack, RatioText(large, small));
   }
   PrintTally();
   return 0;

@@ -43,6 +43,14 @@ TTiming Time(Work&& work) {
   return {NowMs() - wall, ProcessCpuMs() - cpu};
 }
 
+// printf into a std::string, for the figures shown beside a target.
+template <typename... Args>
+std::string Text(const char* format, Args... args) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
 // The middle of several timings, which a run disturbed by other work on the machine moves least.
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -51,19 +59,23 @@ inline double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The median of the rounds' ratios a[i] / b[i]: each round's two figures met the same machine.
-inline double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
-  return Median(ratios);
-}
-
 inline double Lowest(const std::vector<double>& v) {
   return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 inline double Highest(const std::vector<double>& v) {
   return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// The rounds' ratios a[i] / b[i]: each round's two figures met the same machine.
+inline std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  return ratios;
+}
+
+inline double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  return Median(Ratios(a, b));
 }
 
 inline const char* MetOrMissed(bool met) { return met ? "met" : "MISSED"; }
@@ -91,21 +103,30 @@ inline void ReportUnmeasured(const std::string& what, const std::string& why) {
   std::printf("Target %s: MISSED (not measured: %s)\n", what.c_str(), why.c_str());
 }
 
-// printf into a std::string, for the figures shown beside a target.
-template <typename... Args>
-std::string Text(const char* format, Args... args) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
+// "1.23x (rounds 1.10-1.60x)": the median of the rounds' ratios a[i] / b[i] and how far they
+// spread, which says how far the machine let the figure be trusted.
+inline std::string RatioText(const std::vector<double>& a, const std::vector<double>& b) {
+  const std::vector<double> ratios = Ratios(a, b);
+  return Text("%.2fx (rounds %.2f-%.2fx)", Median(ratios), Lowest(ratios), Highest(ratios));
 }
 
-// The machine's load average over the last minute, and its processors.
+// "1.23x (best of each)": for work that only computes, which other work on the machine can only
+// slow down, the least disturbed round of each is the figure, and their ratio.
+inline std::string BestRatioText(const std::vector<double>& a, const std::vector<double>& b) {
+  return Text("%.2fx, the best round of each", Lowest(b) > 0 ? Lowest(a) / Lowest(b) : 0.0);
+}
+
+// The machine's load average over the last minute, its processors and whether it gives huge
+// pages to the programs that ask (a read into fresh memory costs far less where it does).
 inline void PrintMachineLoad(const char* when) {
   std::ifstream loadavg("/proc/loadavg");
   double one = -1;
   loadavg >> one;
-  std::printf("Machine load %s: %.2f over the last minute, %u processors\n", when, one,
-              std::thread::hardware_concurrency());
+  std::string hugePages = "unknown";
+  std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), hugePages);
+  std::printf(
+      "Machine load %s: %.2f over the last minute, %u processors; transparent huge pages %s\n",
+      when, one, std::thread::hardware_concurrency(), hugePages.c_str());
 }
 
 // The closing lines: the machine's load and how many targets were met.

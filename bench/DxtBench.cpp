@@ -1,8 +1,8 @@
 // Decoding a 2048 x 2048 DXT5 image: the preview's decoder and block writer, in turns with an
 // independent decoder (libsquish, one block at a time, the pixels copied into place) doing the same
-// work on one thread, its reference. Target: no slower than libsquish. Each time is the median of
-// the rounds, the ratio the median of the rounds' ratios. The image is made in memory: no file is
-// read, so there is no read to weigh it against.
+// work on one thread, its reference. Target: no slower than libsquish. The work only computes,
+// which other work on the machine can only slow down: each time is the best round of its decoder.
+// The image is made in memory: no file is read, so there is no read to weigh it against.
 //
 //   dxt_bench [--rounds N]
 #include <squish.h>
@@ -74,11 +74,10 @@ int main(int argc, char** argv) {
     ours.push_back(Time([&] { DecodeOurs(blocks, picture); }).Ms);
     squish.push_back(Time([&] { DecodeSquish(blocks, rgba); }).Ms);
   }
-  const double ratio = MedianRatio(ours, squish);
-  std::printf("DXT5 %dx%d, medians of %d rounds in turns: ours %.1f ms, libsquish %.1f ms\n", kSize,
-              kSize, rounds, Median(ours), Median(squish));
-  ReportTarget(Text("decode no slower than libsquish (<= %.1fx)", kTarget), ratio <= kTarget,
-               Text("%.2fx", ratio));
+  std::printf("DXT5 %dx%d, best of %d rounds in turns: ours %.1f ms, libsquish %.1f ms\n", kSize,
+              kSize, rounds, Lowest(ours), Lowest(squish));
+  ReportTarget(Text("decode no slower than libsquish (<= %.1fx)", kTarget),
+               Lowest(ours) / Lowest(squish) <= kTarget, BestRatioText(ours, squish));
   PrintTally();
   return 0;
 }

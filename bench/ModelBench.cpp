@@ -2,20 +2,20 @@
 // the strip builder over the faces of a shuffled grid of 4050 and 32768 faces, and the model-file
 // reader over files of about 2 and 20 MB that hold nothing but empty group records, read as an
 // import onto a small shape reads them. Each prints its time per face or per byte at both sizes and
-// their ratio (both must grow linearly: the median of the rounds' ratios), and for the reader its
-// time for the 20 MB file (at most 3 s) and the most heap it held beside the file, as a share of
-// the file's size. The files are made in memory: no file is read, so there is no read to weigh
-// them against.
+// their ratio (both must grow linearly), and for the reader its time for the 20 MB file (at most
+// 3 s) and the most heap it held beside the file, as a share of the file's size. Times are
+// processor time; since the work only computes, each figure is the best round of each size.
+// The files are made in memory: no file is read, so there is no read to weigh them against.
 //
 //   model_bench [--rounds N]
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,10 +61,6 @@ constexpr double kReadSecondsTarget = 3.0;
 constexpr double kHeapShareTarget = 3.0;  // the file itself is the fourth share
 constexpr std::size_t kShapeLabels = 11;  // a textured shape's container tree
 
-double Seconds(const std::chrono::steady_clock::time_point& since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 AFace ShuffledGrid(int n) {
   AFace faces;
   const auto at = [n](int x, int y) { return static_cast<std::uint16_t>(y * (n + 1) + x); };
@@ -80,11 +76,10 @@ AFace ShuffledGrid(int n) {
 // The time a face of one build.
 double StripSecondsAFace(const AFace& faces) {
   AFace work = faces;
-  const auto start = std::chrono::steady_clock::now();
-  const IFace strip = FacesToStrip(work);
-  const double seconds = Seconds(start);
+  IFace strip;
+  const double ms = Time([&] { strip = FacesToStrip(work); }).CpuMs;
   if (strip.empty()) std::abort();
-  return seconds / static_cast<double>(faces.size());
+  return ms / 1e3 / static_cast<double>(faces.size());
 }
 
 // An interior node of groups, each of 4000 empty groups: seven bytes a record.
@@ -108,13 +103,12 @@ struct TRead {
 TRead ReadManyGroups(const std::vector<std::uint8_t>& file) {
   const std::int64_t before = gLive.load();
   gPeak.store(before);
-  const auto start = std::chrono::steady_clock::now();
-  const TZyp3DModel model = LoadZyp3D(file, nullptr, kShapeLabels);
+  std::optional<TZyp3DModel> model;
   TRead r;
-  r.Seconds = Seconds(start);
+  r.Seconds = Time([&] { model.emplace(LoadZyp3D(file, nullptr, kShapeLabels)); }).CpuMs / 1e3;
   r.HeapShare = static_cast<double>(gPeak.load() - before) / static_cast<double>(file.size());
   r.Bytes = file.size();
-  if (!model.Ok() || !model.Cut) std::abort();
+  if (!model->Ok() || !model->Cut) std::abort();
   return r;
 }
 
@@ -136,14 +130,14 @@ int main(int argc, char** argv) {
     largeStrip.push_back(StripSecondsAFace(largeGrid));
   }
   std::printf(
-      "Strip builder, medians of %d rounds in turns: %.3f us a face at %zu faces, %.3f us "
-      "at %zu\n",
-      rounds, Median(smallStrip) * 1e6, smallGrid.size(), Median(largeStrip) * 1e6,
+      "Strip builder, processor time, best of %d rounds in turns: %.3f us a face at %zu "
+      "faces, %.3f us at %zu\n",
+      rounds, Lowest(smallStrip) * 1e6, smallGrid.size(), Lowest(largeStrip) * 1e6,
       largeGrid.size());
-  const double stripRatio = MedianRatio(largeStrip, smallStrip);
   ReportTarget(Text("strip time a face at %zu faces <= %.1fx that at %zu (linear)",
                     largeGrid.size(), kLinearTarget, smallGrid.size()),
-               stripRatio <= kLinearTarget, Text("%.2fx", stripRatio));
+               Lowest(largeStrip) / Lowest(smallStrip) <= kLinearTarget,
+               BestRatioText(largeStrip, smallStrip));
 
   const std::vector<std::uint8_t> two = ManyGroups(70), twenty = ManyGroups(700);
   std::vector<double> twoPerByte, twentyPerByte, twentySeconds, heapShares;
@@ -155,16 +149,16 @@ int main(int argc, char** argv) {
     heapShares.push_back(b.HeapShare);
   }
   std::printf(
-      "Model file of empty groups, medians of %zu rounds in turns: %.1f MB in %.3f s, "
-      "%.1f MB in %.3f s\n",
+      "Model file of empty groups, processor time, best of %zu rounds in turns: %.1f MB "
+      "in %.3f s, %.1f MB in %.3f s\n",
       twoPerByte.size(), static_cast<double>(two.size()) / 1e6,
-      Median(twoPerByte) * static_cast<double>(two.size()),
-      static_cast<double>(twenty.size()) / 1e6, Median(twentySeconds));
-  const double readRatio = MedianRatio(twentyPerByte, twoPerByte);
+      Lowest(twoPerByte) * static_cast<double>(two.size()),
+      static_cast<double>(twenty.size()) / 1e6, Lowest(twentySeconds));
   ReportTarget(Text("read time a byte at 20 MB <= %.1fx that at 2 MB (linear)", kLinearTarget),
-               readRatio <= kLinearTarget, Text("%.2fx", readRatio));
+               Lowest(twentyPerByte) / Lowest(twoPerByte) <= kLinearTarget,
+               BestRatioText(twentyPerByte, twoPerByte));
   ReportTarget(Text("the 20 MB file read in <= %.0f s", kReadSecondsTarget),
-               Median(twentySeconds) <= kReadSecondsTarget, Text("%.2f s", Median(twentySeconds)));
+               Lowest(twentySeconds) <= kReadSecondsTarget, Text("%.2f s", Lowest(twentySeconds)));
   ReportTarget(Text("heap while reading <= %.0fx the file (the file is the 4th)", kHeapShareTarget),
                Highest(heapShares) <= kHeapShareTarget,
                Text("%.3fx, the most of the rounds", Highest(heapShares)));

@@ -2,7 +2,8 @@
 // whose groups share sub-groups, in turns with its references in the same process:
 //
 // - the load of the same file, the step before every walk (the walk of the 100 MB file: at most
-//   6x its load), and the file read into huge pages (the floor of a read; no target);
+//   6x its load), and the file read into huge pages (the floor of a read) and into 4 KiB pages
+//   (the plain read, whose fresh pages are of the walk's kind); no targets for those two;
 // - the 25 MB file for the 100 MB one: the walk's time a node may grow by 30% at most (linear);
 // - the shared file walked at once along every path, for the same file walked as the window walks
 //   it (repeats built when opened): well under a second.
@@ -71,7 +72,9 @@ namespace {
 using namespace dravik;
 using namespace dravik::bench;
 
-constexpr double kLoadsTarget = 6.0;  // the 100 MB walk, x its load
+// The 100 MB walk, x its load: the walk of 0.35 us a node made three times faster, beside a load
+// of 70 to 95 ns a container, when the target was set.
+constexpr double kLoadsTarget = 6.0;
 constexpr double kLinearTarget = 1.3;
 constexpr double kBytesPerNodeTarget = 80;
 constexpr double kAllocationsPerNodeTarget = 1;
@@ -116,7 +119,7 @@ TWalkCount Walk(TZyp& doc, const TBenchFile& f, bool onDemand) {
 }
 
 struct TFileTimes {
-  std::vector<double> Huge, Load, Walk, OnDemand;
+  std::vector<double> Plain, Huge, Load, Walk, OnDemand;
   TWalkCount Count, OnDemandCount;
 };
 
@@ -159,6 +162,11 @@ int MeasureMain(int rounds) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       const TBenchFile& f = files[i];
       TFileTimes& t = times[i];
+      {
+        std::unique_ptr<std::uint8_t[]> buffer;
+        std::size_t size = 0;
+        t.Plain.push_back(Time([&] { ReadPlain(f.Path, buffer, size); }).CpuMs);
+      }
       t.Huge.push_back(Time([&] { ReadHuge(f.Path); }).CpuMs);
       std::unique_ptr<TZyp> doc;
       t.Load.push_back(Time([&] { doc = LoadDocument(f.Path); }).CpuMs);
@@ -174,36 +182,40 @@ int MeasureMain(int rounds) {
     }
 
   std::printf("Medians of %d rounds in turns, processor time (ms):\n", rounds);
-  std::printf("%-7s %7s %10s %8s %8s %10s %9s %11s %11s %7s\n", "file", "MB", "nodes", "huge",
-              "load", "walk", "us/node", "bytes/node", "allocs/node", "budget");
+  std::printf("%-7s %7s %10s %8s %8s %8s %10s %9s %11s %11s %7s\n", "file", "MB", "nodes", "read",
+              "huge", "load", "walk", "us/node", "bytes/node", "allocs/node", "budget");
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TBenchFile& f = files[i];
     const TFileTimes& t = times[i];
-    std::printf("%-7s %7.1f %10zu %8.1f %8.1f %10.1f %9.3f %11.1f %11.2f %7s\n", f.Label.c_str(),
-                static_cast<double>(f.Size) / 1e6, t.Count.Nodes, Median(t.Huge), Median(t.Load),
-                Median(t.Walk), Median(t.Walk) * 1e3 / static_cast<double>(t.Count.Nodes),
-                t.Count.BytesPerNode, t.Count.AllocationsPerNode, t.Count.BudgetHit ? "hit" : "-");
+    std::printf("%-7s %7.1f %10zu %8.1f %8.1f %8.1f %10.1f %9.3f %11.1f %11.2f %7s\n",
+                f.Label.c_str(), static_cast<double>(f.Size) / 1e6, t.Count.Nodes, Median(t.Plain),
+                Median(t.Huge), Median(t.Load), Median(t.Walk),
+                Median(t.Walk) * 1e3 / static_cast<double>(t.Count.Nodes), t.Count.BytesPerNode,
+                t.Count.AllocationsPerNode, t.Count.BudgetHit ? "hit" : "-");
   }
 
   const TFileTimes& l = times[1];
   const std::string label = large.Label;
-  const std::string loadsWhat =
+  const std::string speedWhat =
       Text("walk <= %.0fx the load of the same file, %s", kLoadsTarget, label.c_str());
-  const double loads = MedianRatio(l.Walk, l.Load);
-  if (!l.Count.ReachedAll) ReportUnmeasured(loadsWhat, "the walk did not reach every container");
-  else
-    ReportTarget(loadsWhat, loads <= kLoadsTarget,
-                 Text("%.2fx, %.0f ms, %.3f us a node; %.2fx the read into huge pages", loads,
-                      Median(l.Walk), Median(l.Walk) * 1e3 / static_cast<double>(l.Count.Nodes),
-                      MedianRatio(l.Walk, l.Huge)));
+  if (!l.Count.ReachedAll) {
+    ReportUnmeasured(speedWhat, "the walk did not reach every container");
+  } else {
+    ReportTarget(speedWhat, MedianRatio(l.Walk, l.Load) <= kLoadsTarget,
+                 Text("%s, %.0f ms, %.3f us a node; %s the read into huge pages, %s the plain "
+                      "read",
+                      RatioText(l.Walk, l.Load).c_str(), Median(l.Walk),
+                      Median(l.Walk) * 1e3 / static_cast<double>(l.Count.Nodes),
+                      RatioText(l.Walk, l.Huge).c_str(), RatioText(l.Walk, l.Plain).c_str()));
+  }
   // Each round's two walks met the same machine: the ratio of their times a node.
   std::vector<double> smallPerNode, largePerNode;
   for (double ms : times[0].Walk)
     smallPerNode.push_back(ms / static_cast<double>(times[0].Count.Nodes));
   for (double ms : l.Walk) largePerNode.push_back(ms / static_cast<double>(l.Count.Nodes));
-  const double linear = MedianRatio(largePerNode, smallPerNode);
   ReportTarget(Text("walk time a node at 100 MB <= %.1fx that at 25 MB (linear)", kLinearTarget),
-               linear <= kLinearTarget, Text("%.2fx", linear));
+               MedianRatio(largePerNode, smallPerNode) <= kLinearTarget,
+               RatioText(largePerNode, smallPerNode));
   ReportTarget(
       Text("class-tree memory <= %.0f bytes a node, %s", kBytesPerNodeTarget, label.c_str()),
       l.Count.BytesPerNode <= kBytesPerNodeTarget,
@@ -216,10 +228,9 @@ int MeasureMain(int rounds) {
                     "opened",
                     kSharedTargetMs / 1e3),
                Median(s.OnDemand) < kSharedTargetMs,
-               Text("%.1f ms, %zu nodes; every path at once %.0f ms, %.1fx; %.2fx the read into "
-                    "huge pages",
+               Text("%.1f ms, %zu nodes; every path at once %.0f ms; %s the read into huge pages",
                     Median(s.OnDemand), s.OnDemandCount.Nodes, Median(s.Walk),
-                    MedianRatio(s.Walk, s.OnDemand), MedianRatio(s.OnDemand, s.Huge)));
+                    RatioText(s.OnDemand, s.Huge).c_str()));
 
   // The peak of a fresh process, since this one holds the files it wrote.
   const std::string peakWhat =

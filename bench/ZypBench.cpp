@@ -162,8 +162,9 @@ void PrintFileTable(const std::vector<TBenchFile>& files, const std::vector<TFil
         Text("load <= %.0fx the read into huge pages (aim %.0fx), %s", kLoadTarget, kLoadAim,
              f.Label.c_str()),
         ratio <= kLoadTarget,
-        Text("%.2fx%s, %.1f ms; %.2fx the plain read", ratio, ratio <= kLoadAim ? ", aim met" : "",
-             Median(t.Ms[kLoad]), MedianRatio(t.Ms[kLoad], t.Ms[kPlainRead])));
+        Text("%s%s, %.1f ms; %s the plain read", RatioText(t.Ms[kLoad], t.Ms[kHugeRead]).c_str(),
+             ratio <= kLoadAim ? ", aim met" : "", Median(t.Ms[kLoad]),
+             RatioText(t.Ms[kLoad], t.Ms[kPlainRead]).c_str()));
     std::printf(
         "  %s: save to bytes %.2fx the copy of the file's bytes, save to the file %.2fx "
         "the same bytes written the same way (no targets)\n",
@@ -319,17 +320,16 @@ bool RunResave(const fs::path& folder, int rounds) {
       "about %.0f ms (zypdump without --resave %.0f ms, less the load), save about %.0f ms "
       "(the difference --resave makes)\n",
       loadMs, saveMs, listOnly - loadMs, listOnly, total - listOnly);
-  const double hugeRatio = MedianRatio(resave, huge), plainRatio = MedianRatio(resave, plain);
   ReportTarget(Text("zypdump --resave <= %.1fx the file read into huge pages, written and "
                     "renamed",
                     kResaveHugeTarget),
-               hugeRatio <= kResaveHugeTarget,
-               Text("%.2fx, %.0f ms; %.2fx the plain reference", hugeRatio, total, plainRatio));
+               MedianRatio(resave, huge) <= kResaveHugeTarget,
+               Text("%s, %.0f ms", RatioText(resave, huge).c_str(), total));
   ReportTarget(Text("zypdump --resave <= %.1fx the file read into 4 KiB pages, written and "
                     "renamed",
                     kResaveTarget),
-               plainRatio <= kResaveTarget,
-               Text("%.2fx; %.2fx the reference read into huge pages", plainRatio, hugeRatio));
+               MedianRatio(resave, plain) <= kResaveTarget,
+               Text("%s, %.0f ms", RatioText(resave, plain).c_str(), total));
   return true;
 }
 
