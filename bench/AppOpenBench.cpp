@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
   QApplication app(argc, argv);
-  PrintMachineLoad("at the start");
+  BeginReport();
   TTempFolder folder("dravik-app-bench");
   std::vector<TBenchFile> files;
   for (const std::uint32_t mb : {100u, 200u})

@@ -151,7 +151,7 @@ double PeakOf(const std::vector<std::string>& args, const std::string& out, bool
 std::string PlainReadPath() { return (fs::path(SelfPath()).parent_path() / "plain_read").string(); }
 
 int MeasureMain() {
-  PrintMachineLoad("at the start");
+  BeginReport();
   TTempFolder folder("dravik-bank-bench");
   const std::string out = (folder.Path() / "out.txt").string();
   std::fprintf(stderr, "Writing the banks...\n");

@@ -129,6 +129,13 @@ inline void PrintMachineLoad(const char* when) {
       when, one, std::thread::hardware_concurrency(), hugePages.c_str());
 }
 
+// The opening line. Standard output goes out a line at a time from here on, so that it keeps its
+// place among the progress lines on standard error when both go to one file.
+inline void BeginReport() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  PrintMachineLoad("at the start");
+}
+
 // The closing lines: the machine's load and how many targets were met.
 inline void PrintTally() {
   PrintMachineLoad("at the end");

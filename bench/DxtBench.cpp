@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: dxt_bench [--rounds N]\n");
     return 2;
   }
-  PrintMachineLoad("at the start");
+  BeginReport();
   const std::vector<std::uint8_t> blocks = RandomBlocks();
   dravik::TPixelBuffer picture(kSize, kSize, 32);
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);

@@ -95,7 +95,7 @@ int MeasureMain() {
     std::fprintf(stderr, "idle_bench needs an X display (make bench runs it under xvfb-run)\n");
     return 1;
   }
-  PrintMachineLoad("at the start");
+  BeginReport();
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   TTempFolder folder("dravik-idle-bench");

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: model_bench [--rounds N]\n");
     return 2;
   }
-  PrintMachineLoad("at the start");
+  BeginReport();
   const AFace smallGrid = ShuffledGrid(45), largeGrid = ShuffledGrid(128);
   std::vector<double> smallStrip, largeStrip;
   for (int round = 0; round < rounds; ++round) {

@@ -198,7 +198,7 @@ int MeasureMain(int rounds) {
     std::fprintf(stderr, "tree_open_bench needs an X display with OpenGL (xvfb-run -a)\n");
     return 1;
   }
-  PrintMachineLoad("at the start");
+  BeginReport();
   TTempFolder folder("dravik-tree-bench");
   const std::string out = (folder.Path() / "out.txt").string();
   std::fprintf(stderr, "Writing the test files...\n");

@@ -138,7 +138,7 @@ int PeakMain(const std::string& path) {
 }
 
 int MeasureMain(int rounds) {
-  PrintMachineLoad("at the start");
+  BeginReport();
   std::vector<TBenchFile> files;
   std::optional<TTempFolder> folder;
   try {

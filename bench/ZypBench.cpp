@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  PrintMachineLoad("at the start");
+  BeginReport();
   try {
     TTempFolder folder("dravik-zyp-bench");
     if (!resaveOnly && !RunInProcess(folder.Path(), rounds)) return 1;
