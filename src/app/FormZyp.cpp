@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -138,14 +139,13 @@ void TFormZyp::ConnectHandlers() {
           [this](const QModelIndex& current) { TypeTreeChange(current); });
   connect(ClassTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
+            if (stayingOnRow_) return;
             TClassNode* node = classModel_->Node(current);
             const QPersistentModelIndex kept(current);
             const std::vector<std::size_t> rows = RowPath(node);
             if (!MayShowNode(node)) {
-              // The user stays on the row whose bytes the hex editor holds.
-              const QSignalBlocker quiet(ClassTree->selectionModel());
-              ClassTree->selectionModel()->setCurrentIndex(previous,
-                                                           QItemSelectionModel::ClearAndSelect);
+              // The user stays on the row they were on, whose container the hex editor holds.
+              StayOnRow(previous);
               return;
             }
             if (!kept.isValid()) {
@@ -315,6 +315,20 @@ void TFormZyp::Timer1Timer() {
   if (!pages_->Timer1Tick()) Timer1->stop();
 }
 
+void TFormZyp::StayOnRow(const QModelIndex& row) {
+  // A click goes on to select the clicked row after the view has made it current, and the view
+  // must see the row chosen again to paint it so: it is done once the event is over, in the open.
+  const QPersistentModelIndex kept(row);
+  QMetaObject::invokeMethod(
+      this,
+      [this, kept] {
+        if (!kept.isValid()) return;
+        const QScopedValueRollback<bool> staying(stayingOnRow_, true);
+        ClassTree->selectionModel()->setCurrentIndex(kept, QItemSelectionModel::ClearAndSelect);
+      },
+      Qt::QueuedConnection);
+}
+
 void TFormZyp::SetViewTimerRunning(bool running) {
   pages_->HoldViewTimer(!running);
   // Let go, the timer's first tick finds out whether anything moves.
@@ -415,7 +429,8 @@ void TFormZyp::OpenDocument(const QString& path) {
 
   // Nothing to save until the first edit.
   unsavedEdits_ = false;
-  ButSaveZyp->setEnabled(false);
+  saveOffered_ = false;
+  UpdateSaveEnabled();
   RememberDocumentFile(path, identity);
 
   // Records that run past their ends and bytes left after the last one are what reading a file
@@ -447,6 +462,9 @@ bool TFormZyp::SaveDocument() {
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return false;
   }
+  // Bytes typed into the hex editor are written into their container first, as "Rewrite Hex"
+  // writes them; bytes that are not whole pairs are reported and nothing is saved.
+  if (!hexViewPage_->WriteTypedBytes()) return false;
   stringTablePage_->ApplyPendingStrings();
   StoreChangedSites();
   static const std::vector<TFileFilter> kZypFilter = {{"Zyp file", "*.zyp"}};
@@ -517,7 +535,12 @@ bool TFormZyp::HasUnsavedChanges() const {
 
 void TFormZyp::DocumentChanged() {
   unsavedEdits_ = true;
-  ButSaveZyp->setEnabled(true);
+  saveOffered_ = true;
+  UpdateSaveEnabled();
+}
+
+void TFormZyp::UpdateSaveEnabled() {
+  ButSaveZyp->setEnabled(saveOffered_ || hexViewPage_->HasTypedBytes());
 }
 
 bool TFormZyp::MayLeaveDocument(const QString& next) {
@@ -528,9 +551,9 @@ bool TFormZyp::MayLeaveDocument(const QString& next) {
                      : QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, next);
   switch (dialogs_->AskSaveChanges(this, text, QString::fromLatin1(kCaptionWarning))) {
     case TSaveChoice::Save:
-      // The editor's clips go into the document as closing the editor writes them, and the bytes
-      // typed into the hex editor as "Rewrite Hex" does.
-      return pages_->CloseAnimEditor(true) && hexViewPage_->WriteTypedBytes() && SaveDocument();
+      // The editor's clips go into the document as closing the editor writes them; the save
+      // writes the bytes typed into the hex editor.
+      return pages_->CloseAnimEditor(true) && SaveDocument();
     case TSaveChoice::Discard: {
       const bool editorChanged = pages_->AnimEditorChanged();
       pages_->CloseAnimEditor(false);

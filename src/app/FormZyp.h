@@ -128,6 +128,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   bool HasUnsavedChanges() const;
   // Every edit of the document ends here: saving is enabled, and leaving the document asks first.
   void DocumentChanged();
+  // "Save Zyp" and Ctrl+S are offered after an edit, and while bytes typed into the hex editor
+  // wait to be written (a save writes them first); the hex editor calls this as they change.
+  void UpdateSaveEnabled();
   // Before the document is left (another file opened, the window closed): with unsaved changes,
   // asks whether to save them, naming what happens next ("opening another file", "closing").
   // Save writes them (the animation editor's clips first) and goes on only when that succeeded;
@@ -284,6 +287,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // RefreshKeepingView, building the scene again or not.
   void RefreshKeeping(bool refillStrings, bool showSceneAgain);
 
+  // The view has gone on to another row, which the user chose to stay away from: the row that was
+  // current is made current again, once the view has finished with the event that moved it.
+  void StayOnRow(const QModelIndex& row);
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
   void ReportUnreached(const TWalkVisits& visits);
@@ -338,6 +344,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   std::unique_ptr<IPageServices> pages_;
   TContainerRef shownScene_;   // the container whose scene the dispatch built last
   bool unsavedEdits_ = false;  // an edit since the last open or save
+  bool saveOffered_ = false;   // an edit since the last open: "Save Zyp" stays on after a save
+  bool stayingOnRow_ = false;  // StayOnRow is choosing the row again
   // The file the document was read from or last saved to, and its identity then: what a save
   // proposes, what the question before leaving names, what a save over it compares.
   QString documentFile_;
