@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/ClassTreeModel.h"
 #include "app/Resources.h"
@@ -168,6 +169,7 @@ void TFormZyp::ConnectHandlers() {
   // Enter in the search edit searches; the edit keeps no line break.
   connect(Search, &QLineEdit::returnPressed, this, [this] { FindTextClick(); });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+    MakePage(page);
     if (page == kPageHex) TabSheet3Show();
   });
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -202,8 +204,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   XMeshEvent = [this](QObject* sender) { pages_->AttachMesh(sender); };
   DelElementEvent = [this](QObject* sender) { pages_->DelElement(sender); };
   TypeTree->setMinimumWidth(200);
-  // 6.
-  hexViewPage_->ClearText();
+  // 6. (The hex editor starts empty whenever it is made.)
   try {
     // 7. The marker icons.
     const char* icons[] = {"DUMMY", "STAR", "BUILD", "LIGHT", "PYRAMID"};
@@ -236,8 +237,11 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   if (glOk) pages_->InitGLState();
   pages_->CreateAnimClock();
   if (glOk) pages_->BuildDisplayLists();
-  // 16, 17. Audio and the sound-bank readers.
-  FSoundOk = pages_->InitAudio();
+  // 16, 17. The sound-bank readers, and the audio library once the window has shown its first
+  // picture: bringing up the sound device takes longer than anything else of the start but
+  // OpenGL, and nothing plays before the user can choose something.
+  audioWaiting_ = true;
+  if (isVisible()) StartAudioAfterFirstPicture();
   pages_->CreateSoundBankReaders();
   pages_->SetViewTimerStart([this] {
     if (!Timer1->isActive()) Timer1->start();
@@ -248,6 +252,31 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
     const QString file = arguments.at(1);
     QTimer::singleShot(0, this, [this, file] { OpenDocument(file); });
   }
+}
+
+void TFormZyp::StartAudioAfterFirstPicture() {
+  QWindow* window = windowHandle();
+  if (!window) return;
+  if (!window->isExposed()) {
+    window->installEventFilter(this);
+    return;
+  }
+  audioWaiting_ = false;
+  window->removeEventFilter(this);
+  // After the event that shows the picture: a window paints as it is exposed.
+  QMetaObject::invokeMethod(
+      this, [this] { FSoundOk = pages_->InitAudio(); }, Qt::QueuedConnection);
+}
+
+void TFormZyp::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (audioWaiting_) StartAudioAfterFirstPicture();
+}
+
+bool TFormZyp::eventFilter(QObject* watched, QEvent* event) {
+  if (audioWaiting_ && event->type() == QEvent::Expose && watched == windowHandle())
+    StartAudioAfterFirstPicture();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- UiLinks -------------------------------------------------------------------------------------
@@ -414,15 +443,17 @@ void TFormZyp::OpenDocument(const QString& path) {
   ClassTree->setEnabled(true);
   // The text of a node of the document that is gone goes with its tree.
   FStatusPanel0->clear();
-  hexViewPage_->ForgetContainer();
+  if (hexViewPage_) hexViewPage_->ForgetContainer();
   DocumentPath = path;
   DocumentComplete = complete;
   setWindowTitle(ToQString(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
-  imageViewPage_->SetCurrentImage(nullptr);
+  if (imageViewPage_) {
+    imageViewPage_->SetCurrentImage(nullptr);
+    imageViewPage_->UVData = TUVData{};
+  }
   pages_->DocumentOpened();
   shownScene_.Reset();
-  imageViewPage_->UVData = TUVData{};
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
   view3DPage_->EnableShowBuild(doc_->IsQB());
@@ -464,8 +495,8 @@ bool TFormZyp::SaveDocument() {
   }
   // Bytes typed into the hex editor are written into their container first, as "Rewrite Hex"
   // writes them; bytes that are not whole pairs are reported and nothing is saved.
-  if (!hexViewPage_->WriteTypedBytes()) return false;
-  stringTablePage_->ApplyPendingStrings();
+  if (hexViewPage_ && !hexViewPage_->WriteTypedBytes()) return false;
+  if (stringTablePage_) stringTablePage_->ApplyPendingStrings();
   StoreChangedSites();
   static const std::vector<TFileFilter> kZypFilter = {{"Zyp file", "*.zyp"}};
   const QString file = dialogs_->SaveFile(this, kZypFilter, documentFile_);
@@ -529,8 +560,9 @@ void TFormZyp::WMDropFiles(const QStringList& files) {
 
 bool TFormZyp::HasUnsavedChanges() const {
   if (!doc_) return false;
-  return unsavedEdits_ || stringTablePage_->HasPendingStrings() || doc_->QBBuilds.Changed ||
-         pages_->AnimEditorChanged() || hexViewPage_->HasTypedBytes();
+  return unsavedEdits_ || (stringTablePage_ && stringTablePage_->HasPendingStrings()) ||
+         doc_->QBBuilds.Changed || pages_->AnimEditorChanged() ||
+         (hexViewPage_ && hexViewPage_->HasTypedBytes());
 }
 
 void TFormZyp::DocumentChanged() {
@@ -540,7 +572,7 @@ void TFormZyp::DocumentChanged() {
 }
 
 void TFormZyp::UpdateSaveEnabled() {
-  ButSaveZyp->setEnabled(saveOffered_ || hexViewPage_->HasTypedBytes());
+  ButSaveZyp->setEnabled(saveOffered_ || (hexViewPage_ && hexViewPage_->HasTypedBytes()));
 }
 
 bool TFormZyp::MayLeaveDocument(const QString& next) {
@@ -557,7 +589,7 @@ bool TFormZyp::MayLeaveDocument(const QString& next) {
     case TSaveChoice::Discard: {
       const bool editorChanged = pages_->AnimEditorChanged();
       pages_->CloseAnimEditor(false);
-      hexViewPage_->DiscardTypedBytes();
+      if (hexViewPage_) hexViewPage_->DiscardTypedBytes();
       // The model shows the document's clips again, should the document stay after all.
       if (editorChanged) ShowSceneAgain();
       return true;
@@ -627,10 +659,11 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
     ClearClassTree();
   }
   typeModel_->Relabel();
-  hexViewPage_->ShowAgainIfRewritten();
+  if (hexViewPage_) hexViewPage_->ShowAgainIfRewritten();
   FRefreshing = false;
 
-  if (refillStrings) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
+  // A string table made later is filled then.
+  if (refillStrings && stringTablePage_) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
 }
 
 void TFormZyp::TypeTreeChange(const QModelIndex& index) {
@@ -823,9 +856,10 @@ void TFormZyp::FindTextClick() {
 }
 
 void TFormZyp::TabSheet3Show() {
+  THexViewPage& hex = HexViewPage();
   if (TClassNode* node = SelectedNode())
     if (TContainer* c = node->AsContainer())
-      if (hexViewPage_->MayShowContainer(*c)) hexViewPage_->ShowHexDump(*c);
+      if (hex.MayShowContainer(*c)) hex.ShowHexDump(*c);
 }
 
 }  // namespace dravik
