@@ -214,12 +214,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
     return;
   }
   // 8. (The float edits take their colours from the palette: EditColor, EditDisabledColor.)
-  // 9. The cursors of the tools (11 stays unassigned).
-  const std::pair<const char*, int> cursors[] = {
-      {"SELECT", 8}, {"MOVE", 6},     {"ROTATE", 9}, {"SCALE", 10},    {"PAN", 2},
-      {"ZOOM", 1},   {"ZOOM2", 5},    {"PER", 4},    {"ROTXY", 3},     {"ROTZ", 7},
-      {"FILL", 12},  {"GETFILL", 13}, {"ERASE", 14}, {"OPENHAND", 15}, {"CLOSEDHAND", 16}};
-  for (const auto& [name, number] : cursors) cursors_.Load(number, name);
+  // 9. The cursors of the tools come after the window's first picture (FinishStartUp).
   // 10.
   pages_->SetFontListBase(2000);
   // 11. The select tool.
@@ -237,11 +232,10 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   if (glOk) pages_->InitGLState();
   pages_->CreateAnimClock();
   if (glOk) pages_->BuildDisplayLists();
-  // 16, 17. The sound-bank readers, and the audio library once the window has shown its first
-  // picture: bringing up the sound device takes longer than anything else of the start but
-  // OpenGL, and nothing plays before the user can choose something.
-  audioWaiting_ = true;
-  if (isVisible()) StartAudioAfterFirstPicture();
+  // 16, 17. The sound-bank readers; the audio library comes after the window's first picture
+  // (FinishStartUp).
+  finishWaiting_ = true;
+  if (isVisible()) FinishStartUpAfterFirstPicture();
   pages_->CreateSoundBankReaders();
   pages_->SetViewTimerStart([this] {
     if (!Timer1->isActive()) Timer1->start();
@@ -254,28 +248,41 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   }
 }
 
-void TFormZyp::StartAudioAfterFirstPicture() {
+void TFormZyp::FinishStartUp() {
+  // 9. The cursors of the tools (11 stays unassigned). The first image the window reads brings in
+  // every image format plug-in, and the select tool that is down shows the arrow.
+  const std::pair<const char*, int> cursors[] = {
+      {"SELECT", 8}, {"MOVE", 6},     {"ROTATE", 9}, {"SCALE", 10},    {"PAN", 2},
+      {"ZOOM", 1},   {"ZOOM2", 5},    {"PER", 4},    {"ROTXY", 3},     {"ROTZ", 7},
+      {"FILL", 12},  {"GETFILL", 13}, {"ERASE", 14}, {"OPENHAND", 15}, {"CLOSEDHAND", 16}};
+  for (const auto& [name, number] : cursors) cursors_.Load(number, name);
+  // 16. The audio library: bringing up the sound device takes longer than anything else of the
+  // start but OpenGL, and nothing plays before the user can choose something.
+  FSoundOk = pages_->InitAudio();
+}
+
+void TFormZyp::FinishStartUpAfterFirstPicture() {
   QWindow* window = windowHandle();
   if (!window) return;
   if (!window->isExposed()) {
     window->installEventFilter(this);
     return;
   }
-  audioWaiting_ = false;
+  finishWaiting_ = false;
   window->removeEventFilter(this);
   // After the event that shows the picture: a window paints as it is exposed.
   QMetaObject::invokeMethod(
-      this, [this] { FSoundOk = pages_->InitAudio(); }, Qt::QueuedConnection);
+      this, [this] { FinishStartUp(); }, Qt::QueuedConnection);
 }
 
 void TFormZyp::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (audioWaiting_) StartAudioAfterFirstPicture();
+  if (finishWaiting_) FinishStartUpAfterFirstPicture();
 }
 
 bool TFormZyp::eventFilter(QObject* watched, QEvent* event) {
-  if (audioWaiting_ && event->type() == QEvent::Expose && watched == windowHandle())
-    StartAudioAfterFirstPicture();
+  if (finishWaiting_ && event->type() == QEvent::Expose && watched == windowHandle())
+    FinishStartUpAfterFirstPicture();
   return QMainWindow::eventFilter(watched, event);
 }
 

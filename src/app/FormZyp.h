@@ -273,7 +273,7 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void dropEvent(QDropEvent* event) override;
   // Closing the window leaves the document: Cancel keeps the window open.
   void closeEvent(QCloseEvent* event) override;
-  // The first show and the first exposure of the window start the audio library.
+  // The first show and the first exposure of the window finish its start-up (FinishStartUp).
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -327,9 +327,12 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void ClearClassTree();
   void ReportUnreached(const TWalkVisits& visits);
   void SetProgressValue(int value);
-  // Starts the audio library right after the window's first picture: at once when the window is
-  // exposed already, else when it is.
-  void StartAudioAfterFirstPicture();
+  // The start-up steps that wait for the window's first picture, which shows sooner without them:
+  // the cursors of the 3D view's tools and the audio library.
+  void FinishStartUp();
+  // Runs FinishStartUp right after the window's first picture: at once when the window is exposed
+  // already, else when it is.
+  void FinishStartUpAfterFirstPicture();
   void Timer1Timer();
   void TabSheet3Show();
   // Parts of the dispatch.
@@ -380,12 +383,12 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   std::unique_ptr<IFormDialogs> dialogs_;
   TMessageReport* report_ = nullptr;  // the messages gathered for the command running
   std::unique_ptr<IPageServices> pages_;
-  TContainerRef shownScene_;   // the container whose scene the dispatch built last
-  bool unsavedEdits_ = false;  // an edit since the last open or save
-  bool saveOffered_ = false;   // an edit since the last open: "Save Zyp" stays on after a save
-  bool stayingOnRow_ = false;  // StayOnRow is choosing the row again
-  bool hexEditable_ = false;   // the dispatched node carries a container: its bytes may be edited
-  bool audioWaiting_ = false;  // start-up has come to the audio library, which waits for a picture
+  TContainerRef shownScene_;    // the container whose scene the dispatch built last
+  bool unsavedEdits_ = false;   // an edit since the last open or save
+  bool saveOffered_ = false;    // an edit since the last open: "Save Zyp" stays on after a save
+  bool stayingOnRow_ = false;   // StayOnRow is choosing the row again
+  bool hexEditable_ = false;    // the dispatched node carries a container: its bytes may be edited
+  bool finishWaiting_ = false;  // FinishStartUp waits for the window's first picture
   // The file the document was read from or last saved to, and its identity then: what a save
   // proposes, what the question before leaving names, what a save over it compares.
   QString documentFile_;

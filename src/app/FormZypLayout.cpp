@@ -15,8 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -51,6 +55,20 @@ class TPageControl : public QTabWidget {
     QSize size = QTabWidget::minimumSizeHint();
     size.setWidth(std::max(size.width(), 445));
     return size;
+  }
+
+ protected:
+  // A tab widget lays its pages out once it is shown, after they are: the 3D view would make its
+  // context, its first picture and their buffers at a passing size, and make them all again at
+  // its own. The page area is placed as the tab widget will place it, before the pages show.
+  void resizeEvent(QResizeEvent* event) override {
+    QTabWidget::resizeEvent(event);
+    if (isVisible()) return;
+    auto* pages = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!pages) return;
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    pages->setGeometry(style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this));
   }
 };
 

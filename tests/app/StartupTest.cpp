@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -128,9 +129,35 @@ class StartupTest : public QObject {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, LoadTgaResource("NOSUCH"));
   }
 
+  // The pages are laid out before they are first shown: the 3D view is sized once, at its own
+  // size, rather than first at a passing one (its context and first picture would be made twice).
+  void sizesTheViewOnceAsItShows() {
+    Window w;
+    struct Sizes : QObject {
+      std::vector<QSize> seen;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+          seen.push_back(static_cast<QResizeEvent*>(event)->size());
+        return false;
+      }
+    } sizes;
+    QWidget* view = w.Control<QWidget>("OpenGLBox");
+    view->installEventFilter(&sizes);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QCOMPARE(sizes.seen.size(), std::size_t{1});
+    QCOMPARE(sizes.seen[0], view->size());
+    view->removeEventFilter(&sizes);
+  }
+
+  // The cursors of the tools come after the window's first picture.
   void loadsTheCursorTable() {
     Window w;
     const TCursorTable& cursors = w->Cursors();
+    for (int n = 1; n <= 16; ++n) QVERIFY(!cursors.Loaded(n));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QTRY_VERIFY(cursors.Loaded(1));
     for (int n = 1; n <= 16; ++n) QCOMPARE(cursors.Loaded(n), n != 11);
     QCOMPARE(cursors.CursorFor(11).shape(), Qt::ArrowCursor);
     QCOMPARE(cursors.CursorFor(8).shape(), Qt::BitmapCursor);
