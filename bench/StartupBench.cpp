@@ -6,8 +6,8 @@
 //
 // Both run on the X display this program is given (make bench runs it under xvfb-run), taking
 // turns round by round after one round that is not counted (it brings the libraries into the page
-// cache); each figure is the best of the rounds (the run least disturbed by other work on the
-// machine), with the median beside it.
+// cache); each figure is the median of the rounds, which one disturbed round moves least, with
+// the best beside it.
 //
 //   startup_bench [--rounds N]   the run above
 //   startup_bench --window FILE  the measured window: prints "painted NS" (the monotonic clock
@@ -37,7 +37,7 @@ using namespace dravik::bench;
 namespace {
 
 constexpr double kTarget = 1.35;  // x the reference
-constexpr int kRounds = 15;
+constexpr int kRounds = 25;
 
 // ---- The window process ------------------------------------------------------------------------
 
@@ -115,15 +115,16 @@ int MeasureMain(int rounds) {
     reference.push_back(*r);
     window.push_back(*w);
   }
-  const double r = *std::min_element(reference.begin(), reference.end());
-  const double w = *std::min_element(window.begin(), window.end());
-  std::printf("Best of %d rounds (median), the window and its reference taking turns.\n", rounds);
+  const double r = Median(reference), w = Median(window);
+  const double bestR = *std::min_element(reference.begin(), reference.end());
+  const double bestW = *std::min_element(window.begin(), window.end());
+  std::printf("Median of %d rounds (best), the window and its reference taking turns.\n", rounds);
   std::printf("A Qt program with one OpenGL widget, launch to its first paint: %.0f ms (%.0f ms)\n",
-              r, Median(reference));
+              r, bestR);
   std::printf("The window with the sample, launch to the class tree painted: %.0f ms (%.0f ms)\n",
-              w, Median(window));
-  std::printf("Target the window <= %.2fx the reference: %s (%.2fx; medians %.2fx)\n", kTarget,
-              MetOrMissed(w / r <= kTarget), w / r, Median(window) / Median(reference));
+              w, bestW);
+  std::printf("Target the window <= %.2fx the reference: %s (%.2fx; best %.2fx)\n", kTarget,
+              MetOrMissed(w / r <= kTarget), w / r, bestW / bestR);
   return 0;
 }
 
