@@ -551,7 +551,7 @@ void TMeshBuilder::FitArraysToFaces(Slot& top) {
     if (!node) continue;
     const TArrayFit fit = dravik::FitArraysToFaces(*node);
     node->LeftOut = fit.LeftOut;
-    if (fit.LeftOut != 0) host_.ReportDamage(LeftOutMessage(*node, fit));
+    if (fit.LeftOut != 0) host_.ReportLeftOut(LeftOutMessage(*node, fit));
     for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
       nodes.push_back(it->get());
   }

@@ -64,10 +64,14 @@ class IMeshHost {
   // must not replace the shown model's clips.
   virtual bool RefillClipBox() const = 0;
 
-  // Damage the build met: a container whose body ends before what it claims, a node whose faces
-  // name a vertex it does not have (its geometry is not drawn) or one drawn without an array too
-  // short for its faces. The message names the container and is shown as an error.
+  // A damaged container the build met: its body ends before what it claims, or it names a
+  // container the file does not hold. The message names the container, in the words of the open's
+  // check (FindGeometryDamage), which names the damage when the document is opened; each container
+  // once a build.
   virtual void ReportDamage(const std::string& message) = 0;
+  // What the drawing of a node leaves out: all its geometry (its faces name a vertex it does not
+  // have) or the arrays too short for its faces. The message names the node's container.
+  virtual void ReportLeftOut(const std::string& message) = 0;
 };
 
 // The host of a build with no window behind it (the command-line tools, benchmarks, fuzzing):
@@ -89,9 +93,11 @@ class TWindowlessMeshHost : public IMeshHost {
   bool ShowUVTicked() const override { return false; }
   bool RefillClipBox() const override { return controls_; }
   void ReportDamage(const std::string& message) override { Damage.push_back(message); }
+  void ReportLeftOut(const std::string& message) override { Damage.push_back(message); }
 
   const TContainer* CurrentImage = nullptr;
   std::vector<std::string> ClipNames;
+  // The damage and what the drawing leaves out, in the order the build reported them.
   std::vector<std::string> Damage;
 
  private:
@@ -138,9 +144,9 @@ class TMeshBuilder {
   // there (nothing when the slot is empty), or only descends. Null containers and types without a
   // handler do nothing. Errors of the readers (EReadError of a body too short for its fields)
   // end the build and reach the caller; what was built so far stays. The geometry readers keep
-  // what a damaged body holds and report it. When the outermost call ends, every node of the
-  // slot's tree gets what its drawing leaves out (FitArraysToFaces), each node that leaves
-  // something out is reported to the host, and so is every damaged container, once.
+  // what a damaged body holds and report it, each container once. When the outermost call ends,
+  // every node of the slot's tree gets what its drawing leaves out (FitArraysToFaces), and each
+  // node that leaves something out is reported to the host.
   void BuildMesh(TContainer* container, Slot& slot);
 
   const TMeshBuildFlags& Flags() const { return flags_; }
