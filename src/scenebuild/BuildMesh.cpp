@@ -537,7 +537,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
 
 void TMeshBuilder::ReportDamage(const TGeometryDamage& damage) {
   for (const TDamagedContainer& d : damage)
-    if (reported_.insert(d.Container).second) host_.ReportDamage(d.Message);
+    if (reported_.insert(d.Message).second) host_.ReportDamage(d.Message);
 }
 
 // The drawing reads a node's arrays only once the node is complete: a shape's shader may come

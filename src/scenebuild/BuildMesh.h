@@ -64,10 +64,10 @@ class IMeshHost {
   // must not replace the shown model's clips.
   virtual bool RefillClipBox() const = 0;
 
-  // A damaged container the build met: its body ends before what it claims, or it names a
-  // container the file does not hold. The message names the container, in the words of the open's
-  // check (FindGeometryDamage), which names the damage when the document is opened; each container
-  // once a build.
+  // A damaged container the build met: its body ends before what it claims, it names a container
+  // the file does not hold, or its faces name entries the arrays drawn with them lack. The message
+  // names the container, in the words of the open's check (FindGeometryDamage), which names the
+  // same damage when the document is opened; each once a build.
   virtual void ReportDamage(const std::string& message) = 0;
   // What the drawing of a node leaves out: all its geometry (its faces name a vertex it does not
   // have) or the arrays too short for its faces. The message names the node's container.
@@ -144,7 +144,7 @@ class TMeshBuilder {
   // there (nothing when the slot is empty), or only descends. Null containers and types without a
   // handler do nothing. Errors of the readers (EReadError of a body too short for its fields)
   // end the build and reach the caller; what was built so far stays. The geometry readers keep
-  // what a damaged body holds and report it, each container once. When the outermost call ends,
+  // what a damaged body holds and report it, each message once. When the outermost call ends,
   // every node of the slot's tree gets what its drawing leaves out (FitArraysToFaces), and each
   // node that leaves something out is reported to the host.
   void BuildMesh(TContainer* container, Slot& slot);
@@ -169,7 +169,7 @@ class TMeshBuilder {
   void Enter(TContainer* container, Slot& slot);
   void Dispatch(TContainer& c, Slot& slot, bool onPath);
   void FitArraysToFaces(Slot& slot);
-  // Reports what a reader found damaged, each container once a build.
+  // Reports what a reader found damaged, each message once a build.
   void ReportDamage(const TGeometryDamage& damage);
 
   void GroupRule(TContainer& c, Slot& slot, bool onPath);
@@ -198,8 +198,8 @@ class TMeshBuilder {
   // a tree built before (a mesh attached to a dummy) searches the tree.
   bool indexed_;
   TBuiltNodes built_;
-  bool slotInTree_ = true;                          // the slot being built into is part of the tree
-  std::unordered_set<const TContainer*> reported_;  // damaged containers reported so far
+  bool slotInTree_ = true;                    // the slot being built into is part of the tree
+  std::unordered_set<std::string> reported_;  // damage reported so far
 };
 
 // What building the scene of a selected container found; the window's scene record is filled

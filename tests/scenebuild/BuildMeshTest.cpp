@@ -792,6 +792,11 @@ TEST(BuildMesh, ADamagedNodeCostsOnlyItself) {
     ASSERT_EQ(s.host.leftOut.size(), 1u);
     EXPECT_TRUE(s.host.leftOut[0].starts_with(Format("XShape [%d] \"broken\" ", {broken->Id})))
         << s.host.leftOut[0];
+    ASSERT_EQ(s.host.damage.size(), 1u);
+    EXPECT_NE(s.host.damage[0].find("has faces that use 4 vertices, but XCoord3fSet ["),
+              std::string::npos)
+        << s.host.damage[0];
+    EXPECT_EQ(s.host.damage, FindGeometryDamage(s.d.doc));
   }
   {
     SceneDoc s;
