@@ -146,18 +146,43 @@ class TDamageCheck : public IGeometryDamageNames {
     std::uint32_t& state = State(c);
     if (state & kBodyDone) return;
     state |= kBodyDone;
+    // What the array holds is kept for the sets that read it; an index list keeps what its faces
+    // use instead.
+    if (IsHeldKept(c.Type)) {
+      const std::optional<THeldRecords> held = HeldRecords(c);
+      if (held && held->Whole) {
+        state |= kWholeBody;
+        if (held->Count < kNumber) state |= static_cast<std::uint32_t>(held->Count + 1);
+        return;
+      }
+      if (held && held->Count < kNumber) state |= static_cast<std::uint32_t>(held->Count + 1);
+    }
     if (std::optional<std::string> message = ShortGeometryBody(c)) Name(c, std::move(*message));
   }
   void Name(const TContainer&, std::string message) override {
     if (named_.insert(message).second) messages_.push_back(std::move(message));
   }
+  std::optional<THeldRecords> Held(const TContainer& c) override {
+    if (!IsHeldKept(c.Type)) return HeldRecords(c);
+    Body(c);
+    const std::uint32_t state = State(c);
+    if ((state & kNumber) == 0) return HeldRecords(c);  // no count, or a count past the bits
+    return THeldRecords{(state & kNumber) - 1, (state & kWholeBody) != 0};
+  }
 
  private:
-  // Per container: its body was looked at; and for an index list what its faces use (plus one, 0
-  // until worked out), as a strip or not as the first set read it.
+  // Per container: its body was looked at, and whether it holds all it claims; for an index list
+  // what its faces use (plus one, 0 until worked out), as a strip or not as the first set read it,
+  // for another array what it holds (plus one).
   static constexpr std::uint32_t kBodyDone = 0x80000000u;
+  static constexpr std::uint32_t kWholeBody = 0x40000000u;
   static constexpr std::uint32_t kStrip = 0x20000000u;
-  static constexpr std::uint32_t kUsed = 0x1FFFFFFFu;
+  static constexpr std::uint32_t kNumber = 0x1FFFFFFFu;
+
+  static bool IsHeldKept(XTypes type) {
+    return (IsStoredArrayType(type) && type != XTypes::XIndexSet && type != XTypes::XIndexSet8) ||
+           type == XTypes::XSystemStream;
+  }
 
   std::uint32_t& State(const TContainer& c) { return state_[static_cast<std::size_t>(c.Id)]; }
 
@@ -173,7 +198,7 @@ class TDamageCheck : public IGeometryDamageNames {
   // body that ends before its count.
   std::size_t Used(const TContainer& list, bool strip) {
     std::uint32_t& state = State(list);
-    const std::uint32_t known = state & kUsed;
+    const std::uint32_t known = state & kNumber;
     if (known != 0 && ((state & kStrip) != 0) == strip) return known - 1;
     std::size_t used = 0;
     try {

@@ -234,35 +234,32 @@ const TContainer* FaceIndexList(const TGeometrySources& s) {
 
 // ---- Damage -------------------------------------------------------------------------------------
 
-namespace {
-
-// An array a set reads, as much as its body holds; none when the body ends before its count.
-struct THeldArray {
-  std::size_t Count = 0;
-  bool Whole = false;
-};
-
-std::optional<THeldArray> HeldArray(const TContainer& c, std::size_t psRecordSize) {
+std::optional<THeldRecords> HeldRecords(const TContainer& c) {
   try {
-    if (c.Type == XTypes::XSystemStream) {
-      const TStoredArray v = SystemStreamLayout(c).Vertices;
-      return THeldArray{static_cast<std::size_t>(v.HeldCount()), !v.Short()};
-    }
-    const TStoredArray a = StoredArray(c);
-    const std::size_t count = c.Type == XTypes::XPsVertexDataSet
-                                  ? a.Held.size() / psRecordSize
-                                  : static_cast<std::size_t>(a.HeldCount());
-    return THeldArray{count, !a.Short()};
+    const TStoredArray a =
+        c.Type == XTypes::XSystemStream ? SystemStreamLayout(c).Vertices : StoredArray(c);
+    return THeldRecords{static_cast<std::size_t>(a.HeldCount()), !a.Short()};
   } catch (const EReadError&) {
     return std::nullopt;
   }
+}
+
+namespace {
+
+// What an array a set reads holds, in records of its role (a vertex data set's bytes divided by
+// `psRecordSize`).
+std::optional<THeldRecords> HeldArray(IGeometryDamageNames& names, const TContainer& c,
+                                      std::size_t psRecordSize) {
+  std::optional<THeldRecords> held = names.Held(c);
+  if (held && c.Type == XTypes::XPsVertexDataSet) held->Count /= psRecordSize;
+  return held;
 }
 
 // Whether an index list of a multi-index set holds indices: an attribute is then put at the
 // positions its list and the position list give, one for each vertex.
 bool ListHoldsIndices(const TContainer* list) {
   if (!IsIndexList(list)) return false;
-  const std::optional<THeldArray> held = HeldArray(*list, 1);
+  const std::optional<THeldRecords> held = HeldRecords(*list);
   return held && held->Count > 0;
 }
 
@@ -275,8 +272,8 @@ std::string FacesPastArrayMessage(const TContainer& indexSet, std::size_t used,
 void NameFaceDamage(const TGeometrySources& s, std::size_t used, IGeometryDamageNames& names) {
   const TContainer* list = FaceIndexList(s);
   if (!list || used == 0) return;
-  const std::optional<THeldArray> positions =
-      s.Positions ? HeldArray(*s.Positions, 12) : THeldArray{0, true};
+  const std::optional<THeldRecords> positions =
+      s.Positions ? HeldArray(names, *s.Positions, 12) : THeldRecords{0, true};
   if (!positions) return;
   const std::size_t vertices = positions->Count;
   if (used > vertices) {
@@ -305,7 +302,7 @@ void NameFaceDamage(const TGeometrySources& s, std::size_t used, IGeometryDamage
   // untextured shape may well name an empty set of texture coordinates.
   for (const TFacesArray& a : attributes) {
     if (!a.Array || a.Reindexed) continue;
-    const std::optional<THeldArray> held = HeldArray(*a.Array, a.PsRecordSize);
+    const std::optional<THeldRecords> held = HeldArray(names, *a.Array, a.PsRecordSize);
     if (held && held->Whole && held->Count > 0 && held->Count < used)
       names.Name(*list, FacesPastArrayMessage(*list, used, *a.Array, held->Count, a.What));
   }
@@ -316,7 +313,7 @@ void NameWeightDamage(const TGeometrySources& s, std::size_t weightColumns, cons
   if (!s.Weights) return;
   std::uint64_t vertices = 0;
   if (s.Positions)
-    if (const std::optional<THeldArray> positions = HeldArray(*s.Positions, 12))
+    if (const std::optional<THeldRecords> positions = HeldArray(names, *s.Positions, 12))
       vertices = positions->Count;
   try {
     const TWeightLayout w =
@@ -331,8 +328,8 @@ void NameWeightDamage(const TGeometrySources& s, std::size_t weightColumns, cons
 
 void NameSkinDamage(const TGeometrySources& s, IGeometryDamageNames& names) {
   if (!s.SkinIndices || !s.SkinWeights) return;
-  const std::optional<THeldArray> weights = HeldArray(*s.SkinWeights, 12);
-  const std::optional<THeldArray> bones = HeldArray(*s.SkinIndices, 3);
+  const std::optional<THeldRecords> weights = HeldArray(names, *s.SkinWeights, 12);
+  const std::optional<THeldRecords> bones = HeldArray(names, *s.SkinIndices, 3);
   if (!weights || !bones || bones->Count >= weights->Count) return;
   names.Name(*s.SkinIndices,
              SkinBonesMessage(*s.SkinIndices, bones->Count, *s.SkinWeights, weights->Count));
@@ -342,8 +339,10 @@ void NameSkinDamage(const TGeometrySources& s, IGeometryDamageNames& names) {
 
 void NameGeometrySetDamage(const TGeometrySources& s, std::size_t used, std::size_t weightColumns,
                            const TEdition& edition, IGeometryDamageNames& names) {
-  names.Body(*s.Set);
-  if (s.FieldsCut) return;
+  if (s.FieldsCut) {
+    names.Name(*s.Set, Format("%s ends before its fields", {DamagedContainerName(*s.Set)}));
+    return;
+  }
   for (const TDamagedContainer& d : s.Missing) names.Name(*d.Container, d.Message);
   for (const TContainer* c : {s.MultiIndex, s.StreamSet, s.Positions, s.Normals, s.Colours,
                               s.MultiTexCoords, s.TexCoords2, s.TexCoords1})

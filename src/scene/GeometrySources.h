@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -83,6 +84,15 @@ TGeometrySources GeometrySources(const TContainers* containers, const TContainer
 // The index list whose indices the faces are made of; none when the reading gets no faces.
 const TContainer* FaceIndexList(const TGeometrySources& sources);
 
+// What the array of a counted set or a system stream holds: its records (the bytes of an
+// XPsVertexDataSet), and whether its body holds all its count claims.
+struct THeldRecords {
+  std::size_t Count = 0;
+  bool Whole = false;
+};
+// None when the body ends before its count, or the container holds no such array.
+std::optional<THeldRecords> HeldRecords(const TContainer& c);
+
 // The damage of a geometry set's reading, as the open's check and the readers both name it.
 class IGeometryDamageNames {
  public:
@@ -91,6 +101,9 @@ class IGeometryDamageNames {
   virtual void Body(const TContainer& c) = 0;
   // Damage named with its message.
   virtual void Name(const TContainer& c, std::string message) = 0;
+  // HeldRecords of a container; the check of a document works it out once for all the sets that
+  // read the container.
+  virtual std::optional<THeldRecords> Held(const TContainer& c) { return HeldRecords(c); }
 };
 
 // Names the damage of a geometry set's reading: references to containers the file lacks, bodies
