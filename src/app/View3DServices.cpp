@@ -402,6 +402,8 @@ void T3DViewServices::DocumentOpened() {
   // then nothing would bring the trees back.
   form_.View3DPage().ShowBuild->setChecked(false);
   ViewState().SelectedId = 0;
+  // The arrays of the scene freed belonged to the document that is gone: their memory goes too.
+  if (scene_) scene_->ReleaseSpareArrays();
   if (view_) {
     // A drawing failure stops the drawing of the document it happened in, not of the next one.
     view_->Meshes().State().DrawFailed = false;

@@ -24,13 +24,20 @@ namespace {
 
 // ---- Records ------------------------------------------------------------------------------------
 
-// The records of a run copied as they lie: the stored points, vectors, coordinate pairs and
-// colours have the layout of the node's arrays (little-endian, as the reader assumes).
+// The records of a run copied as they lie into an array: the stored points, vectors, coordinate
+// pairs and colours have the layout of the node's arrays (little-endian, as the reader assumes).
+// The array keeps its memory: a node of a scene built before comes with the arrays it had, and
+// filling them again touches no fresh pages.
+template <typename T>
+void FillRecords(std::vector<T>& out, std::span<const std::uint8_t> bytes) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  out.resize(bytes.size() / sizeof(T));
+  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+}
 template <typename T>
 std::vector<T> Records(std::span<const std::uint8_t> bytes) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  std::vector<T> out(bytes.size() / sizeof(T));
-  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+  std::vector<T> out;
+  FillRecords(out, bytes);
   return out;
 }
 static_assert(sizeof(TVec3) == 12 && sizeof(TTCoord) == 8 && sizeof(TUColor) == 4 &&
@@ -38,16 +45,15 @@ static_assert(sizeof(TVec3) == 12 && sizeof(TTCoord) == 8 && sizeof(TUColor) == 
 
 // The points of a set of three floats, or of three signed 16-bit values each worth
 // value x 2^-Scale (value / 32768 x 2^(15 - Scale)); scaling by a power of two is exact.
-AVer Points(const TStoredArray& a) {
-  if (a.RecordSize == 12) return Records<TVec3>(a.Held);
+void FillPoints(AVer& out, const TStoredArray& a) {
+  if (a.RecordSize == 12) return FillRecords(out, a.Held);
   const auto values = Records<std::int16_t>(a.Held);
-  AVer out(values.size() / 3);
+  out.resize(values.size() / 3);
   for (std::size_t i = 0; i < out.size(); ++i) {
     out[i].x = std::ldexp(static_cast<float>(values[3 * i]), -a.Scale);
     out[i].y = std::ldexp(static_cast<float>(values[3 * i + 1]), -a.Scale);
     out[i].z = std::ldexp(static_cast<float>(values[3 * i + 2]), -a.Scale);
   }
-  return out;
 }
 
 // Widened indices of an index set's array.
@@ -69,12 +75,13 @@ std::span<const std::uint8_t> WordBytes(std::span<const std::uint16_t> words) {
 }
 
 // The faces of stored indices (bytes or words, as they lie in a body), n / 3 faces of three, or
-// the faces of a strip; `used` becomes one past the highest index a face names (0 without faces).
-AFace FacesOf(std::span<const std::uint8_t> bytes, std::size_t indexSize, bool strip,
-              std::size_t& used) {
+// the faces of a strip, into an array that keeps its memory; `used` becomes one past the highest
+// index a face names (0 without faces).
+void FillFaces(AFace& faces, std::span<const std::uint8_t> bytes, std::size_t indexSize, bool strip,
+               std::size_t& used) {
   const std::size_t n = bytes.size() / indexSize;
   const std::uint8_t* at = bytes.data();
-  AFace faces;
+  faces.clear();
   std::uint16_t highest = 0;
   if (strip) {
     // At most a face per window: growing by doubling would copy the faces and touch twice the
@@ -99,7 +106,6 @@ AFace FacesOf(std::span<const std::uint8_t> bytes, std::size_t indexSize, bool s
     }
   }
   used = faces.empty() ? 0 : std::size_t{highest} + 1;
-  return faces;
 }
 
 bool IsDegenerate(const TFace& f) { return f.a == f.b || f.b == f.c || f.c == f.a; }
@@ -175,11 +181,11 @@ class TGeometryReading {
       std::optional<TStoredArray> a = c ? HeldArray(*c) : std::nullopt;
       return a ? a->Held : std::span<const std::uint8_t>();
     };
-    if (s.Positions) node_.Vertices = Records<TVec3>(bytes(s.Positions));
-    if (s.Normals) node_.Normals = Records<TVec3>(bytes(s.Normals));
-    if (s.Colours) node_.FColors = Records<TFColor>(bytes(s.Colours));
-    if (s.TexCoords1) node_.TexCoords1 = Records<TTCoord>(bytes(s.TexCoords1));
-    if (s.TexCoords2) node_.TexCoords2 = Records<TTCoord>(bytes(s.TexCoords2));
+    if (s.Positions) FillRecords(node_.Vertices, bytes(s.Positions));
+    if (s.Normals) FillRecords(node_.Normals, bytes(s.Normals));
+    if (s.Colours) FillRecords(node_.FColors, bytes(s.Colours));
+    if (s.TexCoords1) FillRecords(node_.TexCoords1, bytes(s.TexCoords1));
+    if (s.TexCoords2) FillRecords(node_.TexCoords2, bytes(s.TexCoords2));
     if (s.SkinWeights && !node_.Bones.empty())
       SkinWeights(bytes(s.SkinWeights), bytes(s.SkinIndices));
   }
@@ -211,17 +217,14 @@ class TGeometryReading {
     const std::size_t stride = layout.Vertices.RecordSize;
     const auto n = static_cast<std::size_t>(layout.Vertices.HeldCount());
     const std::uint8_t* at = layout.Vertices.Held.data();
-    AVer positions(n);
-    AVer normalList(layout.Normals ? n : 0);
-    ATCoord coordList(layout.TexCoords ? n : 0);
+    node_.Vertices.resize(n);
+    if (layout.Normals) node_.Normals.resize(n);
+    if (layout.TexCoords) node_.TexCoords1.resize(n);
     for (std::size_t i = 0; i < n; ++i, at += stride) {
-      std::memcpy(&positions[i], at, 12);
-      if (layout.Normals) std::memcpy(&normalList[i], at + 12, 12);
-      if (layout.TexCoords) std::memcpy(&coordList[i], at + stride - 8, 8);
+      std::memcpy(&node_.Vertices[i], at, 12);
+      if (layout.Normals) std::memcpy(&node_.Normals[i], at + 12, 12);
+      if (layout.TexCoords) std::memcpy(&node_.TexCoords1[i], at + stride - 8, 8);
     }
-    node_.Vertices = std::move(positions);
-    if (layout.Normals) node_.Normals = std::move(normalList);
-    if (layout.TexCoords) node_.TexCoords1 = std::move(coordList);
   }
 
   TIndexLists IndexedSet(const TGeometrySources& s) {
@@ -236,30 +239,30 @@ class TGeometryReading {
     node_.BoundsMin = {s.Box[0], s.Box[1], s.Box[2]};
     node_.BoundsMax = {s.Box[3], s.Box[4], s.Box[5]};
     if (!s.Positions) return lists;
-    if (auto a = HeldArray(*s.Positions)) node_.Vertices = Points(*a);
+    if (auto a = HeldArray(*s.Positions)) FillPoints(node_.Vertices, *a);
     if (s.Normals) {
-      if (auto a = HeldArray(*s.Normals)) node_.Normals = Points(*a);
+      if (auto a = HeldArray(*s.Normals)) FillPoints(node_.Normals, *a);
       if (s.Normals->Type == XTypes::XNormal3sSet_1uScale && !lists.normal.empty())
         Reindex(node_.Normals, lists.position, lists.normal);
     }
     if (s.Colours) {
-      if (auto a = HeldArray(*s.Colours)) node_.Colors = Records<TUColor>(a->Held);
+      if (auto a = HeldArray(*s.Colours)) FillRecords(node_.Colors, a->Held);
       if (!lists.colour.empty()) Reindex(node_.Colors, lists.position, lists.colour);
     }
     if (s.MultiTexCoords) {
-      node_.TexCoords2 = TexCoordSet(s.TexCoords2);
-      node_.TexCoords1 = TexCoordSet(s.TexCoords1);
+      FillTexCoords(node_.TexCoords2, s.TexCoords2);
+      FillTexCoords(node_.TexCoords1, s.TexCoords1);
     } else if (s.TexCoords1) {
-      node_.TexCoords1 = TexCoordSet(s.TexCoords1);
+      FillTexCoords(node_.TexCoords1, s.TexCoords1);
       if (!lists.texCoord.empty()) Reindex(node_.TexCoords1, lists.position, lists.texCoord);
     }
     return lists;
   }
 
   // The pairs of a texture-coordinate set; none without one.
-  static ATCoord TexCoordSet(const TContainer* c) {
+  static void FillTexCoords(ATCoord& out, const TContainer* c) {
     std::optional<TStoredArray> a = c ? HeldArray(*c) : std::nullopt;
-    return a ? Records<TTCoord>(a->Held) : ATCoord();
+    FillRecords(out, a ? a->Held : std::span<const std::uint8_t>());
   }
 
   // Puts the attribute of each corner at its position: new[position[i]] := old[attribute[i]].
@@ -305,12 +308,12 @@ class TGeometryReading {
   bool Faces(const TGeometrySources& s, const IFace& positionList, std::size_t& used) {
     if (!s.Faces) return false;
     if (s.FacesFromPositionList) {
-      node_.Faces = FacesOf(WordBytes(positionList), 2, true, used);
+      FillFaces(node_.Faces, WordBytes(positionList), 2, true, used);
       return true;
     }
     const std::optional<TStoredArray> indices = HeldArray(*s.Faces);
     if (!indices) return false;
-    node_.Faces = FacesOf(indices->Held, indices->RecordSize, s.Strip, used);
+    FillFaces(node_.Faces, indices->Held, indices->RecordSize, s.Strip, used);
     return true;
   }
 
@@ -341,8 +344,10 @@ IFace TMesh::ReadIndexList(std::int32_t index) const {
 }
 
 AFace StripToFaces(std::span<const std::uint16_t> strip) {
+  AFace faces;
   std::size_t used = 0;
-  return FacesOf(WordBytes(strip), 2, true, used);
+  FillFaces(faces, WordBytes(strip), 2, true, used);
+  return faces;
 }
 
 namespace {
@@ -529,8 +534,8 @@ bool ReadCollisionBody(TMesh& node, const TContainer& c, bool& damaged) {
     const std::uint64_t wanted = n / stride;
     const std::uint64_t held = std::min(wanted, n / 3);
     std::size_t used = 0;
-    node.Faces =
-        FacesOf(layout.Indices.Held.first(static_cast<std::size_t>(6 * held)), 2, false, used);
+    FillFaces(node.Faces, layout.Indices.Held.first(static_cast<std::size_t>(6 * held)), 2, false,
+              used);
     if (held < wanted) return false;
   }
   if (!layout.HasValues) return false;

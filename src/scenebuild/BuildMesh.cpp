@@ -288,7 +288,7 @@ void TMeshBuilder::SpendNodeData(const TMesh& node, std::size_t before) {
 TMesh& TMeshBuilder::NewNode(Slot& slot, const TContainer& c, const char* kind) {
   bytesSpent_ += sizeof(TMesh);
   TMesh* const replaced = slot.get();
-  TMesh* node = root_.Put(slot, root_.NewNode());
+  TMesh* node = root_.Put(slot, root_.NewNode(c.Id));
   node->Index = c.Id;
   node->Kind = kind;
   if (indexed_) built_.Made(*node, replaced, slotInTree_);
@@ -739,6 +739,7 @@ TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploa
     out.Error = e.what();
     out.Failed = true;
   }
+  root.ReleaseSpareArrays();
   if (out.Error.empty() && builder.TooDeep()) {
     out.ErrorClass = "ERangeError";
     out.Error = Format(

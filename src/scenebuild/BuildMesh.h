@@ -222,8 +222,9 @@ struct TMeshBuild {
   bool Failed = false;
 };
 
-// The build of a selection: frees the root's scene, builds the container into the root's slot
-// with flags that start cleared, and sums up the result. An error of a reader ends the build and
+// The build of a selection: frees the root's scene (its nodes' arrays lend their memory to the
+// nodes built again from the same containers), builds the container into the root's slot with
+// flags that start cleared, and sums up the result. An error of a reader ends the build and
 // is returned; the part built so far stays in the root. An animated model's clip library is read
 // into `animation` (none reads no library). The byte budget is the document's (SceneByteBudget)
 // unless one is given.

@@ -882,6 +882,29 @@ TEST(BuildMesh, DamagedBodiesAreReportedOnceAndWhatTheyHoldIsShown) {
   }
 }
 
+// A model built again fills the memory its arrays had (its four points' room holds the three it
+// has now), with what its containers hold now.
+TEST(BuildMesh, AModelBuiltAgainFillsTheArraysItHad) {
+  SceneDoc s;
+  TContainer* quad = s.Quad({.normals = 4, .texCoords = 4});
+  s.Build(quad);
+  ASSERT_TRUE(s.Mesh());
+  const TVec3* vertices = s.Mesh()->Vertices.data();
+  // The quad's coordinates (added first) now hold three points, which its faces pass.
+  TContainer* coords = s.d.doc.Containers[quad->Id - 4];
+  ASSERT_EQ(coords->Type, XTypes::XCoord3fSet);
+  coords->SetArray(Floats({1, 2, 3, 4, 5, 6, 7, 8, 9}), 3, 12);
+
+  s.Build(quad);
+  ASSERT_TRUE(s.Mesh());
+  EXPECT_EQ(s.Mesh()->Vertices.data(), vertices);
+  EXPECT_EQ(s.Mesh()->Vertices.capacity(), 4u);
+  EXPECT_EQ(s.Mesh()->Vertices, (AVer{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+  EXPECT_EQ(s.Mesh()->Faces.size(), 2u);
+  EXPECT_EQ(s.Mesh()->Normals.size(), 4u);
+  EXPECT_EQ(s.Mesh()->LeftOut, kLeftOutFaces);
+}
+
 TEST(BuildMesh, ShortBodyEndsTheBuildWithItsError) {
   SceneDoc s;
   TContainer* shape = s.Shape("box", {s.Add(XTypes::XAlphaTest, Body({1, 0}))});
