@@ -7,8 +7,9 @@
 // Each figure is the median of fresh processes: a child writes the banks, and each measured run
 // is a child of its own, since a process's peak counts from what it held when it was started.
 // The window's figure is the peak of a window that opened the bank less the peak of the same
-// window that opened none (the window's own libraries, fonts and widgets; measured in the same
-// run), and the absolute peak is printed beside it.
+// window that opened none (the window's own libraries, fonts and widgets), run in turns with it,
+// and the absolute peak is printed beside it. Beside the tool's figure is the peak of a process
+// that only reads the bank into huge pages (plain_read), run in turns with it too.
 //
 //   bank_bench                      the run above
 //   bank_bench --write DIR          writes the banks into DIR
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -135,30 +137,26 @@ int WindowMain(int argc, char** argv, const std::string& file) {
 
 // ---- The measuring process ----------------------------------------------------------------------
 
-double MedianPeak(const std::vector<std::string>& args, const std::string& out, bool fromOutput) {
-  std::vector<double> peaks;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto c = RunChild(args, out);
-    if (!c) continue;
-    double peak = c->PeakMiB;
-    if (fromOutput && std::sscanf(c->Output.c_str(), "peak %lf", &peak) != 1) continue;
-    peaks.push_back(peak);
-  }
-  return peaks.empty() ? -1 : Median(peaks);
+// The peak of a measured child: the one it printed ("peak MIB") when `fromOutput`, else the
+// system's count. Negative when it failed.
+double PeakOf(const std::vector<std::string>& args, const std::string& out, bool fromOutput) {
+  const auto c = RunChild(args, out);
+  if (!c) return -1;
+  double peak = c->PeakMiB;
+  if (fromOutput && std::sscanf(c->Output.c_str(), "peak %lf", &peak) != 1) return -1;
+  return peak;
 }
 
+// The plain_read program, beside this one.
+std::string PlainReadPath() { return (fs::path(SelfPath()).parent_path() / "plain_read").string(); }
+
 int MeasureMain() {
+  BeginReport();
   TTempFolder folder("dravik-bank-bench");
   const std::string out = (folder.Path() / "out.txt").string();
   std::fprintf(stderr, "Writing the banks...\n");
   if (!RunChild({SelfPath(), "--write", folder.Path().string()}, out)) return 1;
 
-  const double windowAlone = MedianPeak({SelfPath(), "--window"}, out, true);
-  if (windowAlone < 0) {
-    std::fprintf(stderr, "the window did not start\n");
-    return 1;
-  }
-  std::printf("the window without a bank: %.0f MiB (median of %d)\n", windowAlone, kRuns);
   bool failed = false;
   for (const char* name : {"bank4.fsb", "bank16.fsb", "level.sob"}) {
     const fs::path path = folder.Path() / name;
@@ -168,22 +166,43 @@ int MeasureMain() {
       size += static_cast<double>(fs::file_size(bank.replace_extension(".sab")));
     }
     const double mib = size / 1048576.0;
-    std::printf("%s, %.1f MiB with its bank:\n", name, mib);
-    const double tool = MedianPeak({DRAVIK_ZYPDUMP, "--bank", path.string()}, out, false);
-    const double window = MedianPeak({SelfPath(), "--window", path.string()}, out, true);
-    if (tool < 0 || window < 0) {
-      std::fprintf(stderr, "the measured processes failed for %s\n", name);
-      failed = true;
-      continue;
+    std::vector<double> read, tool, alone, window;
+    for (int i = 0; i < kRuns; ++i) {
+      read.push_back(PeakOf({PlainReadPath(), "--huge", path.string()}, out, false));
+      tool.push_back(PeakOf({DRAVIK_ZYPDUMP, "--bank", path.string()}, out, false));
+      alone.push_back(PeakOf({SelfPath(), "--window"}, out, true));
+      window.push_back(PeakOf({SelfPath(), "--window", path.string()}, out, true));
     }
-    std::printf("  Target zypdump --bank as built <= %.0fx the bank: %s (%.1fx, %.0f MiB)\n",
-                kTarget, MetOrMissed(tool / mib <= kTarget), tool / mib, tool);
-    const double opened = window - windowAlone;
-    std::printf(
-        "  Target the window's memory for the opened bank <= %.0fx the bank: %s (%.1fx, "
-        "%.0f MiB; the whole window %.0f MiB, %.1fx)\n",
-        kTarget, MetOrMissed(opened / mib <= kTarget), opened / mib, opened, window, window / mib);
+    const auto failedRun = [](const std::vector<double>& v) {
+      return std::any_of(v.begin(), v.end(), [](double peak) { return peak < 0; });
+    };
+    std::printf("%s, %.1f MiB with its bank (medians of %d runs in turns):\n", name, mib, kRuns);
+    const std::string toolWhat =
+        Text("zypdump --bank as built <= %.0fx the bank, %s", kTarget, name);
+    const std::string windowWhat =
+        Text("the window's memory for the opened bank <= %.0fx the bank, %s", kTarget, name);
+    if (failedRun(read) || failedRun(tool)) {
+      ReportUnmeasured(toolWhat, "a measured process failed");
+      failed = true;
+    } else {
+      ReportTarget(
+          toolWhat, Median(tool) / mib <= kTarget,
+          Text("%.1fx, %.0f MiB; %.2fx the peak of a process that reads the bank into "
+               "huge pages (%.0f MiB)",
+               Median(tool) / mib, Median(tool), Median(tool) / Median(read), Median(read)));
+    }
+    if (failedRun(alone) || failedRun(window)) {
+      ReportUnmeasured(windowWhat, "a measured window failed");
+      failed = true;
+    } else {
+      const double opened = Median(window) - Median(alone);
+      ReportTarget(windowWhat, opened / mib <= kTarget,
+                   Text("%.1fx, %.0f MiB; the whole window %.0f MiB, %.1fx, the window without a "
+                        "bank %.0f MiB",
+                        opened / mib, opened, Median(window), Median(window) / mib, Median(alone)));
+    }
   }
+  PrintTally();
   return failed ? 1 : 0;
 }
 

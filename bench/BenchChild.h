@@ -4,11 +4,11 @@
 #pragma once
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace dravik::bench {
 
@@ -35,27 +33,31 @@ inline std::int64_t NowNs() {
 }
 
 // Runs a program to its end with its standard output in `outFile` (or thrown away when empty);
-// its wall time and peak memory are those of the child alone. When its first line holds a
-// monotonic time after a word ("painted NS", "read NS"), the time runs from the start to that
-// moment. None when it could not run or did not end with status 0.
+// its wall time and peak memory are those of the child alone. The child is forked and then
+// replaced by the program: a child started by posix_spawn shares this process's memory until it
+// is replaced, and the system then counts this process's peak as the child's. When its first line
+// holds a monotonic time after a word ("painted NS", "read NS"), the time runs from the start to
+// that moment. None when it could not run or did not end with status 0.
 inline std::optional<TChild> RunChild(const std::vector<std::string>& args,
                                       const std::string& outFile) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-                                   outFile.empty() ? "/dev/null" : outFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const char* const out = outFile.empty() ? "/dev/null" : outFile.c_str();
   const std::int64_t start = NowNs();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    const int fd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(127);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
   int status = 0;
   struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
+  while (::wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
   TChild child;
   child.Ms = static_cast<double>(NowNs() - start) / 1e6;
   child.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;

@@ -30,8 +30,10 @@
 #include <utility>
 #include <vector>
 
+#include "BenchReport.h"
 #include "ModelDocs.h"
 #include "document/ByteWriter.h"
+#include "document/FileBytes.h"
 #include "document/ZypCntrLib.h"
 #include "document/ZypLib.h"
 
@@ -424,6 +426,17 @@ inline bool ReadPlain(const std::string& path, std::unique_ptr<std::uint8_t[]>& 
   return done == size;
 }
 
+// The floor of a read into memory of one's own: the document's own kind of block, mapped with huge
+// pages where the system gives them, so that filling it costs a page fault per 2 MiB instead of
+// one per 4 KiB. Empty when the file cannot be read.
+inline TFileBuffer ReadHuge(const std::string& path) {
+  try {
+    return ReadFileBuffer(path, 1);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // Drops the file's pages from the page cache, so that the next read comes from the disk.
 inline void EvictFromCache(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -438,16 +451,6 @@ inline double PeakMiB() {
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-inline const char* MetOrMissed(bool met) { return met ? "met" : "MISSED"; }
-
-// The middle of several timings, which a run disturbed by other work on the machine moves least.
-inline double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace dravik::bench

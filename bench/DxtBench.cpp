@@ -1,96 +1,83 @@
-// Decoding a 2048 x 2048 DXT5 image: the preview's decoder and block writer, and an independent
-// decoder (libsquish, one block at a time, the pixels copied into place) doing the same work on
-// one thread. Prints both timings and their ratio.
-#include <benchmark/benchmark.h>
+// Decoding a 2048 x 2048 DXT5 image: the preview's decoder and block writer, in turns with an
+// independent decoder (libsquish, one block at a time, the pixels copied into place) doing the same
+// work on one thread, its reference. Target: no slower than libsquish. The work only computes,
+// which other work on the machine can only slow down: each time is the best round of its decoder.
+// The image is made in memory: no file is read, so there is no read to weigh it against.
+//
+//   dxt_bench [--rounds N]
 #include <squish.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "BenchFiles.h"
+#include "BenchReport.h"
 #include "exchange/ImagePreview.h"
+
+using namespace dravik::bench;
 
 namespace {
 
 constexpr int kSize = 2048;
+constexpr double kTarget = 1.0;  // x libsquish
 
-const std::vector<std::uint8_t>& Blocks() {
-  static const std::vector<std::uint8_t> blocks = [] {
-    std::vector<std::uint8_t> b(
-        static_cast<std::size_t>(dravik::DxtImageBytes(dravik::TDxtFormat::Dxt5, kSize, kSize)));
-    std::mt19937 random(5);
-    for (auto& v : b) v = static_cast<std::uint8_t>(random());
-    return b;
-  }();
-  return blocks;
+std::vector<std::uint8_t> RandomBlocks() {
+  std::vector<std::uint8_t> b(
+      static_cast<std::size_t>(dravik::DxtImageBytes(dravik::TDxtFormat::Dxt5, kSize, kSize)));
+  std::mt19937 random(5);
+  for (auto& v : b) v = static_cast<std::uint8_t>(random());
+  return b;
 }
 
-void BM_DxtDecodeImage(benchmark::State& state) {
-  dravik::TPixelBuffer picture(kSize, kSize, 32);
+void DecodeOurs(const std::vector<std::uint8_t>& blocks, dravik::TPixelBuffer& picture) {
   dravik::TBlitTarget target{&picture, false, 0};
-  for (auto _ : state) {
-    dravik::DxtDecodeImage(Blocks(), dravik::TDxtFormat::Dxt5, kSize, kSize,
-                           [&](const dravik::TDxtBlockPixels& pixels, int x, int y) {
-                             dravik::BlitBlock(target, pixels, x, y);
-                           });
-    benchmark::DoNotOptimize(picture.Pixels.data());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Blocks().size()));
+  dravik::DxtDecodeImage(blocks, dravik::TDxtFormat::Dxt5, kSize, kSize,
+                         [&](const dravik::TDxtBlockPixels& pixels, int x, int y) {
+                           dravik::BlitBlock(target, pixels, x, y);
+                         });
 }
-BENCHMARK(BM_DxtDecodeImage)->Unit(benchmark::kMillisecond);
 
-void BM_SquishDecompress(benchmark::State& state) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
-  const std::uint8_t* blocks = Blocks().data();
-  for (auto _ : state) {
-    const std::uint8_t* block = blocks;
-    std::uint8_t pixels[64];
-    for (int y = 0; y < kSize; y += 4)
-      for (int x = 0; x < kSize; x += 4, block += 16) {
-        squish::Decompress(pixels, block, squish::kDxt5);
-        for (int i = 0; i < 4; ++i)
-          std::memcpy(&rgba[(static_cast<std::size_t>(y + i) * kSize + x) * 4], pixels + 16 * i,
-                      16);
-      }
-    benchmark::DoNotOptimize(rgba.data());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Blocks().size()));
+void DecodeSquish(const std::vector<std::uint8_t>& blocks, std::vector<std::uint8_t>& rgba) {
+  const std::uint8_t* block = blocks.data();
+  std::uint8_t pixels[64];
+  for (int y = 0; y < kSize; y += 4)
+    for (int x = 0; x < kSize; x += 4, block += 16) {
+      squish::Decompress(pixels, block, squish::kDxt5);
+      for (int i = 0; i < 4; ++i)
+        std::memcpy(&rgba[(static_cast<std::size_t>(y + i) * kSize + x) * 4], pixels + 16 * i, 16);
+    }
 }
-BENCHMARK(BM_SquishDecompress)->Unit(benchmark::kMillisecond);
-
-// Keeps the time per iteration of every run, for the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perIteration;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.iterations > 0)
-        perIteration[run.benchmark_name()] =
-            run.GetAdjustedRealTime();  // in the run's unit, the same for both
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.perIteration.find("BM_DxtDecodeImage");
-  const auto theirs = reporter.perIteration.find("BM_SquishDecompress");
-  if (ours != reporter.perIteration.end() && theirs != reporter.perIteration.end() &&
-      theirs->second > 0) {
-    const double ratio = ours->second / theirs->second;
-    std::cout << "DXT5 " << kSize << "x" << kSize << ": ours / libsquish = " << ratio << "\n"
-              << "Target decode no slower than libsquish (<= 1.0x): "
-              << dravik::bench::MetOrMissed(ratio <= 1.0) << " (" << ratio << "x)\n";
+  int rounds = 15;
+  if (argc == 3 && std::string(argv[1]) == "--rounds") {
+    rounds = std::max(1, std::atoi(argv[2]));
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: dxt_bench [--rounds N]\n");
+    return 2;
   }
-  benchmark::Shutdown();
+  BeginReport();
+  const std::vector<std::uint8_t> blocks = RandomBlocks();
+  dravik::TPixelBuffer picture(kSize, kSize, 32);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
+  // Once each first, so that neither pays for the first touch of its output.
+  DecodeOurs(blocks, picture);
+  DecodeSquish(blocks, rgba);
+  std::vector<double> ours, squish;
+  for (int round = 0; round < rounds; ++round) {
+    ours.push_back(Time([&] { DecodeOurs(blocks, picture); }).Ms);
+    squish.push_back(Time([&] { DecodeSquish(blocks, rgba); }).Ms);
+  }
+  std::printf("DXT5 %dx%d, best of %d rounds in turns: ours %.1f ms, libsquish %.1f ms\n", kSize,
+              kSize, rounds, Lowest(ours), Lowest(squish));
+  ReportTarget(Text("decode no slower than libsquish (<= %.1fx)", kTarget),
+               Lowest(ours) / Lowest(squish) <= kTarget, BestRatioText(ours, squish));
+  PrintTally();
   return 0;
 }

@@ -2,14 +2,16 @@
 // it is given (make bench runs this under xvfb-run) with the sample file open and the audio on
 // SDL's silent driver, left alone for a while; its wake-ups are the context switches of all its
 // threads (voluntary and not, from /proc/PID/task/*/status) over the measured seconds. Target: 5
-// a second. The reference of the same run is a plain Qt window of a tree view and a line edit,
-// idle the same way: the floor of the toolkit and the display.
+// a second. The reference, run in turns with it, is a plain Qt window of a tree view and a line
+// edit, idle the same way: the floor of the toolkit and the display. Nothing is timed here, so
+// there is no read to weigh it against.
 //
 //   idle_bench            the run above
 //   idle_bench --plain    the reference window (runs until it is ended)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -93,6 +95,7 @@ int MeasureMain() {
     std::fprintf(stderr, "idle_bench needs an X display (make bench runs it under xvfb-run)\n");
     return 1;
   }
+  BeginReport();
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   TTempFolder folder("dravik-idle-bench");
@@ -107,19 +110,16 @@ int MeasureMain() {
     if (w >= 0) window.push_back(w);
   }
   if (plain.empty() || window.empty()) {
-    std::fprintf(stderr, "the measured windows did not run\n");
+    ReportUnmeasured("the window with the sample open, nothing moving", "the windows did not run");
     return 1;
   }
   const double reference = Median(plain), idle = Median(window);
-  std::printf("a plain Qt window, idle: %.1f wake-ups/s (median of %d runs of %d s)\n", reference,
-              kRuns, kMeasureSeconds);
-  // An idle toolkit may not wake at all: the ratio to nothing is no figure.
-  const std::string ratio =
-      reference > 0 ? std::to_string(idle / reference).substr(0, 4) + "x the plain window" : "-";
-  std::printf(
-      "Target the window with the sample open, nothing moving, <= %.0f wake-ups/s: %s "
-      "(%.1f/s; %s)\n",
-      kTarget, MetOrMissed(idle <= kTarget), idle, ratio.c_str());
+  std::printf("a plain Qt window, idle: %.1f wake-ups/s (median of %d runs of %d s in turns)\n",
+              reference, kRuns, kMeasureSeconds);
+  // An idle toolkit may not wake at all, and a ratio to nothing is no figure: both are shown.
+  ReportTarget(Text("the window with the sample open, nothing moving, <= %.0f wake-ups/s", kTarget),
+               idle <= kTarget, Text("%.1f/s; the plain window %.1f/s", idle, reference));
+  PrintTally();
   return 0;
 }
 

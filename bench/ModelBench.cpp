@@ -1,19 +1,26 @@
-// The model exchange on large inputs: the strip builder over the faces of a shuffled grid of 4050
-// and 32768 faces, and the model-file reader over files of about 2 and 20 MB that hold nothing but
-// empty group records, read as an import onto a small shape reads them. Each prints its time per
-// face or per byte at both sizes, their ratio (both must grow linearly) and, for the reader, the
-// most heap it held beside the file, as a share of the file's size.
+// The model exchange on large inputs, each size in turns with the small one it is weighed against:
+// the strip builder over the faces of a shuffled grid of 4050 and 32768 faces, and the model-file
+// reader over files of about 2 and 20 MB that hold nothing but empty group records, read as an
+// import onto a small shape reads them. Each prints its time per face or per byte at both sizes and
+// their ratio (both must grow linearly), and for the reader its time for the 20 MB file (at most
+// 3 s) and the most heap it held beside the file, as a share of the file's size. Times are
+// processor time; since the work only computes, each figure is the best round of each size.
+// The files are made in memory: no file is read, so there is no read to weigh them against.
+//
+//   model_bench [--rounds N]
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "document/ByteWriter.h"
 #include "models/Zyp3DFile.h"
 #include "scene/ZypMeshLib.h"
@@ -45,6 +52,7 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 using namespace dravik;
+using namespace dravik::bench;
 
 namespace {
 
@@ -52,10 +60,6 @@ constexpr double kLinearTarget = 2.0;  // time a unit at the large size / at the
 constexpr double kReadSecondsTarget = 3.0;
 constexpr double kHeapShareTarget = 3.0;  // the file itself is the fourth share
 constexpr std::size_t kShapeLabels = 11;  // a textured shape's container tree
-
-double Seconds(const std::chrono::steady_clock::time_point& since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 AFace ShuffledGrid(int n) {
   AFace faces;
@@ -69,18 +73,13 @@ AFace ShuffledGrid(int n) {
   return faces;
 }
 
-// The best time a face of nine builds.
-double StripSecondsAFace(int n) {
-  const AFace faces = ShuffledGrid(n);
-  double best = 1e9;
-  for (int round = 0; round < 9; ++round) {
-    AFace work = faces;
-    const auto start = std::chrono::steady_clock::now();
-    const IFace strip = FacesToStrip(work);
-    best = std::min(best, Seconds(start));
-    if (strip.empty()) std::abort();
-  }
-  return best / static_cast<double>(faces.size());
+// The time a face of one build.
+double StripSecondsAFace(const AFace& faces) {
+  AFace work = faces;
+  IFace strip;
+  const double ms = Time([&] { strip = FacesToStrip(work); }).CpuMs;
+  if (strip.empty()) std::abort();
+  return ms / 1e3 / static_cast<double>(faces.size());
 }
 
 // An interior node of groups, each of 4000 empty groups: seven bytes a record.
@@ -101,43 +100,68 @@ struct TRead {
   std::size_t Bytes = 0;
 };
 
-TRead ReadManyGroups(std::uint16_t blocks) {
-  const std::vector<std::uint8_t> file = ManyGroups(blocks);
+TRead ReadManyGroups(const std::vector<std::uint8_t>& file) {
   const std::int64_t before = gLive.load();
   gPeak.store(before);
-  const auto start = std::chrono::steady_clock::now();
-  const TZyp3DModel model = LoadZyp3D(file, nullptr, kShapeLabels);
+  std::optional<TZyp3DModel> model;
   TRead r;
-  r.Seconds = Seconds(start);
+  r.Seconds = Time([&] { model.emplace(LoadZyp3D(file, nullptr, kShapeLabels)); }).CpuMs / 1e3;
   r.HeapShare = static_cast<double>(gPeak.load() - before) / static_cast<double>(file.size());
   r.Bytes = file.size();
-  if (!model.Ok() || !model.Cut) std::abort();
+  if (!model->Ok() || !model->Cut) std::abort();
   return r;
 }
 
-const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
-
 }  // namespace
 
-int main() {
-  const double small = StripSecondsAFace(45), large = StripSecondsAFace(128);
-  std::printf("Strip builder: %.3f us a face at 4050 faces, %.3f us at 32768\n", small * 1e6,
-              large * 1e6);
-  const double stripRatio = large / small;
-  std::printf("Linear: strip time a face at 32768 / at 4050 = %.2f (%s within %.1f)\n", stripRatio,
-              Verdict(stripRatio <= kLinearTarget), kLinearTarget);
+int main(int argc, char** argv) {
+  int rounds = 9;
+  if (argc == 3 && std::string(argv[1]) == "--rounds") {
+    rounds = std::max(1, std::atoi(argv[2]));
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: model_bench [--rounds N]\n");
+    return 2;
+  }
+  BeginReport();
+  const AFace smallGrid = ShuffledGrid(45), largeGrid = ShuffledGrid(128);
+  std::vector<double> smallStrip, largeStrip;
+  for (int round = 0; round < rounds; ++round) {
+    smallStrip.push_back(StripSecondsAFace(smallGrid));
+    largeStrip.push_back(StripSecondsAFace(largeGrid));
+  }
+  std::printf(
+      "Strip builder, processor time, best of %d rounds in turns: %.3f us a face at %zu "
+      "faces, %.3f us at %zu\n",
+      rounds, Lowest(smallStrip) * 1e6, smallGrid.size(), Lowest(largeStrip) * 1e6,
+      largeGrid.size());
+  ReportTarget(Text("strip time a face at %zu faces <= %.1fx that at %zu (linear)",
+                    largeGrid.size(), kLinearTarget, smallGrid.size()),
+               Lowest(largeStrip) / Lowest(smallStrip) <= kLinearTarget,
+               BestRatioText(largeStrip, smallStrip));
 
-  const TRead two = ReadManyGroups(70), twenty = ReadManyGroups(700);
-  std::printf("Model file of empty groups: %.1f MB in %.3f s, %.1f MB in %.3f s\n",
-              static_cast<double>(two.Bytes) / 1e6, two.Seconds,
-              static_cast<double>(twenty.Bytes) / 1e6, twenty.Seconds);
-  const double readRatio = (twenty.Seconds / static_cast<double>(twenty.Bytes)) /
-                           (two.Seconds / static_cast<double>(two.Bytes));
-  std::printf("Linear: read time a byte at 20 MB / at 2 MB = %.2f (%s within %.1f)\n", readRatio,
-              Verdict(readRatio <= kLinearTarget), kLinearTarget);
-  std::printf("Target the 20 MB file read in <= %.0f s: %s (%.2f s)\n", kReadSecondsTarget,
-              Verdict(twenty.Seconds <= kReadSecondsTarget), twenty.Seconds);
-  std::printf("Target heap while reading <= %.0fx the file (the file is the 4th): %s (%.3fx)\n",
-              kHeapShareTarget, Verdict(twenty.HeapShare <= kHeapShareTarget), twenty.HeapShare);
+  const std::vector<std::uint8_t> two = ManyGroups(70), twenty = ManyGroups(700);
+  std::vector<double> twoPerByte, twentyPerByte, twentySeconds, heapShares;
+  for (int round = 0; round < std::max(1, rounds / 3); ++round) {
+    const TRead a = ReadManyGroups(two), b = ReadManyGroups(twenty);
+    twoPerByte.push_back(a.Seconds / static_cast<double>(a.Bytes));
+    twentyPerByte.push_back(b.Seconds / static_cast<double>(b.Bytes));
+    twentySeconds.push_back(b.Seconds);
+    heapShares.push_back(b.HeapShare);
+  }
+  std::printf(
+      "Model file of empty groups, processor time, best of %zu rounds in turns: %.1f MB "
+      "in %.3f s, %.1f MB in %.3f s\n",
+      twoPerByte.size(), static_cast<double>(two.size()) / 1e6,
+      Lowest(twoPerByte) * static_cast<double>(two.size()),
+      static_cast<double>(twenty.size()) / 1e6, Lowest(twentySeconds));
+  ReportTarget(Text("read time a byte at 20 MB <= %.1fx that at 2 MB (linear)", kLinearTarget),
+               Lowest(twentyPerByte) / Lowest(twoPerByte) <= kLinearTarget,
+               BestRatioText(twentyPerByte, twoPerByte));
+  ReportTarget(Text("the 20 MB file read in <= %.0f s", kReadSecondsTarget),
+               Lowest(twentySeconds) <= kReadSecondsTarget, Text("%.2f s", Lowest(twentySeconds)));
+  ReportTarget(Text("heap while reading <= %.0fx the file (the file is the 4th)", kHeapShareTarget),
+               Highest(heapShares) <= kHeapShareTarget,
+               Text("%.3fx, the most of the rounds", Highest(heapShares)));
+  PrintTally();
   return 0;
 }

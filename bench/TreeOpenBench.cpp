@@ -5,8 +5,9 @@
 //   of about 100 MB and a file of 548k coordinate sets under groups (BenchFiles.h), against a
 //   fresh process that reads the same file whole (plain_read); and the window's peak memory above
 //   that of the window started without a file, against the file's size;
-// - zypdump's listing of the 93 MB file of 514k containers against the plain read of that file,
-//   and the peak memory of `zypdump --tree` of it against its size.
+// - zypdump's listing of the 93 MB file of 514k containers against the plain read of that file
+//   (target 3x) and against the read into huge pages (target 3.5x), and the peak memory of
+//   `zypdump --tree` of it against its size.
 //
 // The file is in the page cache throughout (a warm read), and the program and its reference take
 // turns, round by round; each figure is the best of the rounds (the run least disturbed by other
@@ -52,6 +53,7 @@ constexpr int kRounds = 5;
 constexpr double kWindowTimeTarget = 3.0;    // x the plain read
 constexpr double kWindowMemoryTarget = 2.0;  // x the file, above the empty window
 constexpr double kListingTarget = 3.0;       // x the plain read
+constexpr double kListingHugeTarget = 3.5;   // x the read into huge pages
 constexpr double kDumpMemoryTarget = 2.0;    // x the file
 
 // ---- The window process ------------------------------------------------------------------------
@@ -88,10 +90,6 @@ int WindowMain(int argc, char** argv) {
 // The plain_read program, beside this one.
 std::string PlainReadPath() { return (fs::path(SelfPath()).parent_path() / "plain_read").string(); }
 
-double Best(const std::vector<double>& v) {
-  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
 // A file written by a child of this program (`mode` FILE [MB]).
 std::optional<TBenchFile> WriteInChild(const std::string& mode, const fs::path& path,
                                        const std::string& out, const char* mb = nullptr) {
@@ -120,8 +118,8 @@ void ReadReferences(const TBenchFile& f, const std::string& out, TReferences& r)
 
 void PrintReferences(const TBenchFile& f, const TReferences& r) {
   std::printf("%s: %.1f MB, %u containers; warm plain read %.1f ms, into huge pages %.1f ms\n",
-              f.Label.c_str(), static_cast<double>(f.Size) / 1e6, f.Containers, Best(r.Plain),
-              Best(r.Huge));
+              f.Label.c_str(), static_cast<double>(f.Size) / 1e6, f.Containers, Lowest(r.Plain),
+              Lowest(r.Huge));
 }
 
 bool MeasureWindow(const TBenchFile& f, const std::string& out, int rounds, double emptyPeak) {
@@ -138,23 +136,23 @@ bool MeasureWindow(const TBenchFile& f, const std::string& out, int rounds, doub
     }
   }
   if (refs.Plain.empty() || refs.Huge.empty() || open.empty()) {
-    std::fprintf(stderr, "the measured processes failed\n");
+    ReportUnmeasured("window start to class tree painted, " + f.Label, "the processes failed");
+    ReportUnmeasured("window peak memory, " + f.Label, "the processes failed");
     return false;
   }
   PrintReferences(f, refs);
-  const double read = Best(refs.Plain), huge = Best(refs.Huge), best = Best(open);
-  std::printf(
-      "Target window start to class tree painted <= %.1fx the plain read, %s: %s (%.2fx, %.0f "
-      "ms; %.2fx the read into huge pages)\n",
-      kWindowTimeTarget, f.Label.c_str(), MetOrMissed(best / read <= kWindowTimeTarget),
-      best / read, best, best / huge);
+  const double read = Lowest(refs.Plain), huge = Lowest(refs.Huge), best = Lowest(open);
+  ReportTarget(
+      Text("window start to class tree painted <= %.1fx the plain read, %s", kWindowTimeTarget,
+           f.Label.c_str()),
+      best / read <= kWindowTimeTarget,
+      Text("%.2fx, %.0f ms; %.2fx the read into huge pages", best / read, best, best / huge));
   const double fileMiB = static_cast<double>(f.Size) / 1048576.0;
-  const double above = Best(peak) - emptyPeak;
-  std::printf(
-      "Target window peak memory above the empty window's <= %.1fx the file, %s: %s (%.2fx, "
-      "%.0f MiB above %.0f MiB)\n",
-      kWindowMemoryTarget, f.Label.c_str(), MetOrMissed(above / fileMiB <= kWindowMemoryTarget),
-      above / fileMiB, above, emptyPeak);
+  const double above = Lowest(peak) - emptyPeak;
+  ReportTarget(Text("window peak memory above the empty window's <= %.1fx the file, %s",
+                    kWindowMemoryTarget, f.Label.c_str()),
+               above / fileMiB <= kWindowMemoryTarget,
+               Text("%.2fx, %.0f MiB above %.0f MiB", above / fileMiB, above, emptyPeak));
   return true;
 }
 
@@ -170,22 +168,28 @@ bool MeasureZypdump(const TBenchFile& f, const std::string& out, int rounds) {
     }
   }
   if (refs.Plain.empty() || refs.Huge.empty() || listing.empty() || tree.empty()) {
-    std::fprintf(stderr, "the measured processes failed\n");
+    ReportUnmeasured("zypdump FILE (the listing)", "the processes failed");
+    ReportUnmeasured("zypdump --tree peak memory", "the processes failed");
     return false;
   }
   PrintReferences(f, refs);
-  const double read = Best(refs.Plain), huge = Best(refs.Huge), best = Best(listing);
-  std::printf(
-      "Target zypdump FILE (the listing) <= %.1fx the plain read: %s (%.2fx, %.0f ms; %.2fx the "
-      "read into huge pages)\n",
-      kListingTarget, MetOrMissed(best / read <= kListingTarget), best / read, best, best / huge);
+  const double read = Lowest(refs.Plain), huge = Lowest(refs.Huge), best = Lowest(listing);
+  ReportTarget(
+      Text("zypdump FILE (the listing) <= %.1fx the read into huge pages", kListingHugeTarget),
+      best / huge <= kListingHugeTarget,
+      Text("%.2fx, %.0f ms; %.2fx the plain read", best / huge, best, best / read));
+  ReportTarget(
+      Text("zypdump FILE (the listing) <= %.1fx the plain read", kListingTarget),
+      best / read <= kListingTarget,
+      Text("%.2fx, %.0f ms; %.2fx the read into huge pages", best / read, best, best / huge));
   const double fileMiB = static_cast<double>(f.Size) / 1048576.0;
-  const double peak = Best(treePeak);
-  std::printf("Target zypdump --tree peak memory <= %.1fx the file: %s (%.2fx, %.0f MiB)\n",
-              kDumpMemoryTarget, MetOrMissed(peak / fileMiB <= kDumpMemoryTarget), peak / fileMiB,
-              peak);
-  std::printf("zypdump --tree takes %.2fx the plain read (%.0f ms; no target)\n", Best(tree) / read,
-              Best(tree));
+  const double peak = Lowest(treePeak);
+  ReportTarget(Text("zypdump --tree peak memory <= %.1fx the file", kDumpMemoryTarget),
+               peak / fileMiB <= kDumpMemoryTarget, Text("%.2fx, %.0f MiB", peak / fileMiB, peak));
+  std::printf(
+      "zypdump --tree takes %.2fx the plain read, %.2fx the read into huge pages (%.0f ms; "
+      "no target)\n",
+      Lowest(tree) / read, Lowest(tree) / huge, Lowest(tree));
   return true;
 }
 
@@ -194,6 +198,7 @@ int MeasureMain(int rounds) {
     std::fprintf(stderr, "tree_open_bench needs an X display with OpenGL (xvfb-run -a)\n");
     return 1;
   }
+  BeginReport();
   TTempFolder folder("dravik-tree-bench");
   const std::string out = (folder.Path() / "out.txt").string();
   std::fprintf(stderr, "Writing the test files...\n");
@@ -218,13 +223,14 @@ int MeasureMain(int rounds) {
     std::fprintf(stderr, "the empty window did not start\n");
     return 1;
   }
-  std::printf("Best of %d rounds, the program and its reference taking turns.\n", rounds);
+  std::printf("Best of %d rounds, the program and its references taking turns.\n", rounds);
   // What every open pays before the file: the process, Qt, the forms and OpenGL.
-  std::printf("The empty window: start to painted %.0f ms, peak memory %.0f MiB\n", Best(emptyMs),
-              Best(emptyPeak));
-  bool ok = MeasureWindow(*scene, out, rounds, Best(emptyPeak));
-  ok = MeasureWindow(*sets, out, rounds, Best(emptyPeak)) && ok;
+  std::printf("The empty window: start to painted %.0f ms, peak memory %.0f MiB (no target)\n",
+              Lowest(emptyMs), Lowest(emptyPeak));
+  bool ok = MeasureWindow(*scene, out, rounds, Lowest(emptyPeak));
+  ok = MeasureWindow(*sets, out, rounds, Lowest(emptyPeak)) && ok;
   ok = MeasureZypdump(*dump, out, rounds) && ok;
+  PrintTally();
   return ok ? 0 : 1;
 }
 

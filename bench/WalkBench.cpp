@@ -1,23 +1,35 @@
 // The schema walk over scene files (BenchFiles.h) of about 25 and 100 MB and over the small file
-// whose groups share sub-groups: the time per node at both sizes (the walk must grow linearly),
-// the class tree's memory and heap allocations per node, and the peak memory of loading the
-// 100 MB file and building its tree, measured in a fresh process.
+// whose groups share sub-groups, in turns with its references in the same process:
 //
-// `walk_bench --peak FILE` is that process: it loads FILE, builds the class tree of its root and
-// prints its peak memory.
-#include <benchmark/benchmark.h>
+// - the load of the same file, the step before every walk (the walk of the 100 MB file: at most
+//   6x its load), and the file read into huge pages (the floor of a read) and into 4 KiB pages
+//   (the plain read, whose fresh pages are of the walk's kind); no targets for those two;
+// - the 25 MB file for the 100 MB one: the walk's time a node may grow by 30% at most (linear);
+// - the shared file walked at once along every path, for the same file walked as the window walks
+//   it (repeats built when opened): well under a second.
+//
+// Beside them the class tree's memory and heap allocations a node, counted during the walk, and
+// the peak memory of a fresh process that loads the 100 MB file and builds its tree, against the
+// file's size. The times are processor time, the kernel's share included (the page faults of a
+// read or a load), which other work on the machine does not stretch; each is the median of the
+// rounds, each ratio the median of the rounds' ratios.
+//
+//   walk_bench [--rounds N]
+//   walk_bench --peak FILE    the measured process: loads FILE, builds the class tree of its root
+//                             and prints its peak memory
 #include <malloc.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "BenchChild.h"
 #include "BenchFiles.h"
 #include "schema/SchemaWalk.h"
 
@@ -60,11 +72,13 @@ namespace {
 using namespace dravik;
 using namespace dravik::bench;
 
-// The walk's time per node before this work, on the machine the targets were set on.
-constexpr double kEarlierMicrosPerNode = 0.35;
-constexpr double kSpeedupTarget = 3.0;
+// The 100 MB walk, x its load: the walk of 0.35 us a node made three times faster, beside a load
+// of 70 to 95 ns a container, when the target was set.
+constexpr double kLoadsTarget = 6.0;
+constexpr double kLinearTarget = 1.3;
 constexpr double kBytesPerNodeTarget = 80;
 constexpr double kAllocationsPerNodeTarget = 1;
+constexpr double kSharedTargetMs = 500;
 constexpr double kPeakTargetMiB = 300;
 
 std::unique_ptr<TZyp> LoadDocument(const std::string& path) {
@@ -75,78 +89,39 @@ std::unique_ptr<TZyp> LoadDocument(const std::string& path) {
   return doc;
 }
 
-struct TWalkFigures {
+// What one walk made.
+struct TWalkCount {
   std::size_t Nodes = 0;
   double BytesPerNode = 0;
   double AllocationsPerNode = 0;
   bool BudgetHit = false;
+  bool ReachedAll = false;
 };
-std::map<std::string, TWalkFigures> gFigures;
 
 // `onDemand`: as the window walks, a container met again waits until it is opened.
-void Walk(benchmark::State& state, const TBenchFile& f, bool onDemand) {
-  const auto doc = LoadDocument(f.Path);
-  if (!doc) {
-    state.SkipWithError("the file could not be loaded");
-    return;
-  }
-  TWalkFigures figures;
-  for (auto _ : state) {
-    TClassTree tree;
-    const std::int64_t bytesBefore = gLiveBytes.load();
-    const std::size_t allocationsBefore = gAllocations.load();
-    TWalkVisits visits;
-    TWalkOptions options;
-    options.deferRepeats = onDemand;
-    options.visits = &visits;
-    BuildClassTree(*doc, doc->Root, tree, options);
-    state.PauseTiming();
-    figures.Nodes = tree.NodesMade();
-    const double nodes = static_cast<double>(std::max<std::size_t>(figures.Nodes, 1));
-    figures.BytesPerNode = static_cast<double>(gLiveBytes.load() - bytesBefore) / nodes;
-    figures.AllocationsPerNode =
-        static_cast<double>(gAllocations.load() - allocationsBefore) / nodes;
-    figures.BudgetHit = tree.BudgetReported;
-    if (visits.VisitedCount != static_cast<std::int32_t>(f.Containers))
-      state.SkipWithError("the walk did not reach every container");
-    tree.Clear();
-    state.ResumeTiming();
-  }
-  gFigures[(onDemand ? "OnDemand/" : "") + f.Label] = figures;
-  state.counters["nodes"] = static_cast<double>(figures.Nodes);
-  state.counters["us_per_node"] = benchmark::Counter(
-      static_cast<double>(figures.Nodes) * 1e-6,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+TWalkCount Walk(TZyp& doc, const TBenchFile& f, bool onDemand) {
+  TClassTree tree;
+  const std::int64_t bytesBefore = gLiveBytes.load();
+  const std::size_t allocationsBefore = gAllocations.load();
+  TWalkVisits visits;
+  TWalkOptions options;
+  options.deferRepeats = onDemand;
+  options.visits = &visits;
+  BuildClassTree(doc, doc.Root, tree, options);
+  TWalkCount count;
+  count.Nodes = tree.NodesMade();
+  const double nodes = static_cast<double>(std::max<std::size_t>(count.Nodes, 1));
+  count.BytesPerNode = static_cast<double>(gLiveBytes.load() - bytesBefore) / nodes;
+  count.AllocationsPerNode = static_cast<double>(gAllocations.load() - allocationsBefore) / nodes;
+  count.BudgetHit = tree.BudgetReported;
+  count.ReachedAll = visits.VisitedCount == static_cast<std::int32_t>(f.Containers);
+  return count;
 }
 
-// Shows the runs as usual and keeps the real time per pass of each.
-class TSummaryReporter : public benchmark::ConsoleReporter {
- public:
-  using benchmark::ConsoleReporter::ConsoleReporter;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    benchmark::ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-        seconds[run.run_name.function_name] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-  }
-  std::map<std::string, double> seconds;
+struct TFileTimes {
+  std::vector<double> Plain, Huge, Load, Walk, OnDemand;
+  TWalkCount Count, OnDemandCount;
 };
-
-// The peak memory of a fresh process that loads the file and builds its tree, in MiB.
-std::optional<double> PeakOfLoadAndWalk(const std::string& path) {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  const std::string command = "'" + self.string() + "' --peak '" + path + "'";
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return std::nullopt;
-  double mib = -1;
-  if (std::fscanf(p, "peak %lf", &mib) != 1) mib = -1;
-  ::pclose(p);
-  if (mib < 0) return std::nullopt;
-  return mib;
-}
 
 int PeakMain(const std::string& path) {
   auto doc = LoadDocument(path);
@@ -162,13 +137,8 @@ int PeakMain(const std::string& path) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--peak") return PeakMain(argv[2]);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
+int MeasureMain(int rounds) {
+  BeginReport();
   std::vector<TBenchFile> files;
   std::optional<TTempFolder> folder;
   try {
@@ -184,63 +154,112 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Cannot write the test files: %s\n", e.what());
     return 1;
   }
-  for (const auto& f : files)
-    benchmark::RegisterBenchmark(("Walk/" + f.Label).c_str(), Walk, f, false)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(f.Label == "shared" ? 0.5 : 2.0);
-  benchmark::RegisterBenchmark("WalkOnDemand/shared", Walk, files[2], true)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->MinTime(0.5);
+  const TBenchFile& large = files[1];
+  const TBenchFile& shared = files[2];
 
-  TSummaryReporter reporter(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                    : benchmark::ConsoleReporter::OO_Tabular);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::vector<TFileTimes> times(files.size());
+  for (int round = 0; round < rounds; ++round)
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const TBenchFile& f = files[i];
+      TFileTimes& t = times[i];
+      {
+        std::unique_ptr<std::uint8_t[]> buffer;
+        std::size_t size = 0;
+        t.Plain.push_back(Time([&] { ReadPlain(f.Path, buffer, size); }).CpuMs);
+      }
+      t.Huge.push_back(Time([&] { ReadHuge(f.Path); }).CpuMs);
+      std::unique_ptr<TZyp> doc;
+      t.Load.push_back(Time([&] { doc = LoadDocument(f.Path); }).CpuMs);
+      if (!doc) {
+        std::fprintf(stderr, "The %s file could not be loaded\n", f.Label.c_str());
+        return 1;
+      }
+      t.Walk.push_back(Time([&] { t.Count = Walk(*doc, f, false); }).CpuMs);
+      if (&f == &shared)
+        t.OnDemand.push_back(Time([&] { t.OnDemandCount = Walk(*doc, f, true); }).CpuMs);
+      doc.reset();
+      ::malloc_trim(0);
+    }
 
-  std::printf("\n%-7s %7s %10s %10s %9s %11s %11s %7s\n", "file", "MB", "nodes", "walk ms",
-              "us/node", "bytes/node", "allocs/node", "budget");
-  std::optional<double> perNode[2];
+  std::printf("Medians of %d rounds in turns, processor time (ms):\n", rounds);
+  std::printf("%-7s %7s %10s %8s %8s %8s %10s %9s %11s %11s %7s\n", "file", "MB", "nodes", "read",
+              "huge", "load", "walk", "us/node", "bytes/node", "allocs/node", "budget");
   for (std::size_t i = 0; i < files.size(); ++i) {
     const TBenchFile& f = files[i];
-    const auto it = reporter.seconds.find("Walk/" + f.Label);
-    const TWalkFigures& fig = gFigures[f.Label];
-    if (it == reporter.seconds.end() || fig.Nodes == 0) continue;
-    const double us = it->second * 1e6 / static_cast<double>(fig.Nodes);
-    if (i < 2) perNode[i] = us;
-    std::printf("%-7s %7.1f %10zu %10.1f %9.3f %11.1f %11.2f %7s\n", f.Label.c_str(),
-                static_cast<double>(f.Size) / 1e6, fig.Nodes, it->second * 1e3, us,
-                fig.BytesPerNode, fig.AllocationsPerNode, fig.BudgetHit ? "hit" : "-");
-    if (i == 1) {
-      std::printf("Target class-tree memory <= %.0f bytes a node, %s: %s (%.1f)\n",
-                  kBytesPerNodeTarget, f.Label.c_str(),
-                  MetOrMissed(fig.BytesPerNode <= kBytesPerNodeTarget), fig.BytesPerNode);
-      std::printf("Target <= %.0f allocation a node, %s: %s (%.2f)\n", kAllocationsPerNodeTarget,
-                  f.Label.c_str(), MetOrMissed(fig.AllocationsPerNode <= kAllocationsPerNodeTarget),
-                  fig.AllocationsPerNode);
-      std::printf("Target walk %.0fx faster than %.2f us a node, %s: %s (%.3f us)\n",
-                  kSpeedupTarget, kEarlierMicrosPerNode, f.Label.c_str(),
-                  MetOrMissed(us <= kEarlierMicrosPerNode / kSpeedupTarget), us);
-    }
-    if (f.Label == "shared") {
-      // Every path walked at once is the old way; the window builds a repeat when it is opened.
-      const auto onDemand = reporter.seconds.find("WalkOnDemand/shared");
-      const TWalkFigures& shown = gFigures["OnDemand/shared"];
-      if (onDemand != reporter.seconds.end())
-        std::printf(
-            "Target the shared file walks in well under a second, repeats built when "
-            "opened: %s (%.1f ms, %zu nodes; every path at once %.0f ms)\n",
-            MetOrMissed(onDemand->second < 0.5), onDemand->second * 1e3, shown.Nodes,
-            it->second * 1e3);
-    }
+    const TFileTimes& t = times[i];
+    std::printf("%-7s %7.1f %10zu %8.1f %8.1f %8.1f %10.1f %9.3f %11.1f %11.2f %7s\n",
+                f.Label.c_str(), static_cast<double>(f.Size) / 1e6, t.Count.Nodes, Median(t.Plain),
+                Median(t.Huge), Median(t.Load), Median(t.Walk),
+                Median(t.Walk) * 1e3 / static_cast<double>(t.Count.Nodes), t.Count.BytesPerNode,
+                t.Count.AllocationsPerNode, t.Count.BudgetHit ? "hit" : "-");
   }
-  if (perNode[0] && perNode[1])
-    std::printf("Linear: time a node at 100 MB / at 25 MB = %.2f (%s within 1.3)\n",
-                *perNode[1] / *perNode[0], MetOrMissed(*perNode[1] / *perNode[0] <= 1.3));
-  if (const auto peak = PeakOfLoadAndWalk(files[1].Path))
-    std::printf("Target peak memory of load + tree of %s <= %.0f MiB: %s (%.0f MiB)\n",
-                files[1].Label.c_str(), kPeakTargetMiB, MetOrMissed(*peak <= kPeakTargetMiB),
-                *peak);
-  benchmark::Shutdown();
+
+  const TFileTimes& l = times[1];
+  const std::string label = large.Label;
+  const std::string speedWhat =
+      Text("walk <= %.0fx the load of the same file, %s", kLoadsTarget, label.c_str());
+  if (!l.Count.ReachedAll) {
+    ReportUnmeasured(speedWhat, "the walk did not reach every container");
+  } else {
+    ReportTarget(speedWhat, MedianRatio(l.Walk, l.Load) <= kLoadsTarget,
+                 Text("%s, %.0f ms, %.3f us a node; %s the read into huge pages, %s the plain "
+                      "read",
+                      RatioText(l.Walk, l.Load).c_str(), Median(l.Walk),
+                      Median(l.Walk) * 1e3 / static_cast<double>(l.Count.Nodes),
+                      RatioText(l.Walk, l.Huge).c_str(), RatioText(l.Walk, l.Plain).c_str()));
+  }
+  // Each round's two walks met the same machine: the ratio of their times a node.
+  std::vector<double> smallPerNode, largePerNode;
+  for (double ms : times[0].Walk)
+    smallPerNode.push_back(ms / static_cast<double>(times[0].Count.Nodes));
+  for (double ms : l.Walk) largePerNode.push_back(ms / static_cast<double>(l.Count.Nodes));
+  ReportTarget(Text("walk time a node at 100 MB <= %.1fx that at 25 MB (linear)", kLinearTarget),
+               MedianRatio(largePerNode, smallPerNode) <= kLinearTarget,
+               RatioText(largePerNode, smallPerNode));
+  ReportTarget(
+      Text("class-tree memory <= %.0f bytes a node, %s", kBytesPerNodeTarget, label.c_str()),
+      l.Count.BytesPerNode <= kBytesPerNodeTarget,
+      Text("%.1f bytes, counted", l.Count.BytesPerNode));
+  ReportTarget(Text("<= %.0f heap allocation a node, %s", kAllocationsPerNodeTarget, label.c_str()),
+               l.Count.AllocationsPerNode <= kAllocationsPerNodeTarget,
+               Text("%.2f, counted", l.Count.AllocationsPerNode));
+  const TFileTimes& s = times[2];
+  ReportTarget(Text("the shared file walks in well under a second (%.1f s), repeats built when "
+                    "opened",
+                    kSharedTargetMs / 1e3),
+               Median(s.OnDemand) < kSharedTargetMs,
+               Text("%.1f ms, %zu nodes; every path at once %.0f ms; %s the read into huge pages",
+                    Median(s.OnDemand), s.OnDemandCount.Nodes, Median(s.Walk),
+                    RatioText(s.OnDemand, s.Huge).c_str()));
+
+  // The peak of a fresh process, since this one holds the files it wrote.
+  const std::string peakWhat =
+      Text("peak memory of load + tree of %s <= %.0f MiB", label.c_str(), kPeakTargetMiB);
+  if (const auto c =
+          RunChild({SelfPath(), "--peak", large.Path}, (folder->Path() / "out").string())) {
+    double mib = 0;
+    if (std::sscanf(c->Output.c_str(), "peak %lf", &mib) == 1)
+      ReportTarget(
+          peakWhat, mib <= kPeakTargetMiB,
+          Text("%.0f MiB, %.2fx the file", mib, mib * 1048576.0 / static_cast<double>(large.Size)));
+    else ReportUnmeasured(peakWhat, "the process printed no peak");
+  } else {
+    ReportUnmeasured(peakWhat, "the process failed");
+  }
+  PrintTally();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--peak") return PeakMain(argv[2]);
+  int rounds = 5;
+  if (argc == 3 && std::string(argv[1]) == "--rounds") {
+    rounds = std::max(1, std::atoi(argv[2]));
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: walk_bench [--rounds N | --peak FILE]\n");
+    return 2;
+  }
+  return MeasureMain(rounds);
 }

@@ -9,6 +9,7 @@
 
 #include "FuzzClassTree.h"
 #include "FuzzTarget.h"
+#include "document/Errors.h"
 #include "sound/fsblib.h"
 
 using namespace dravik;
@@ -23,7 +24,12 @@ void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
   TFSBFile reader;
   TClassTree& tree = RunClassTree();
   TUiLinks quiet;
-  reader.LoadFromBuffer(std::vector<std::uint8_t>(input.begin(), input.end()), tree, quiet);
+  try {
+    reader.LoadFromBuffer(std::vector<std::uint8_t>(input.begin(), input.end()), tree, quiet);
+  } catch (const EFileError&) {
+    // No bank: refused before anything was read.
+    return;
+  }
   DumpClassTree(tree);
   const TFSBChunks& chunks = reader.Chunks();
   for (std::size_t i = 0; i < chunks.Count(); ++i) {

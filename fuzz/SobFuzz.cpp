@@ -11,6 +11,7 @@
 
 #include "FuzzClassTree.h"
 #include "FuzzTarget.h"
+#include "document/Errors.h"
 #include "sound/soblib.h"
 
 using namespace dravik;
@@ -32,8 +33,15 @@ void fuzz::FuzzInput(std::span<const std::uint8_t> input) {
   TSOBFile reader;
   TClassTree& tree = RunClassTree();
   TUiLinks quiet;
-  reader.LoadFromBuffers(std::vector<std::uint8_t>(data + 4, bank),
-                         std::vector<std::uint8_t>(bank, bank + bankSize), "fuzz", tree, quiet);
+  try {
+    reader.LoadFromBuffers({.Collection = std::vector<std::uint8_t>(data + 4, bank),
+                            .Bank = std::vector<std::uint8_t>(bank, bank + bankSize),
+                            .Label = "fuzz"},
+                           tree, quiet);
+  } catch (const EFileError&) {
+    // Files that cannot be read at all: refused before anything was read.
+    return;
+  }
   DumpClassTree(tree);
   const TSOBChunks& samples = reader.Samples();
   for (std::size_t i = 0; i < samples.Count(); ++i) {

@@ -59,8 +59,10 @@ END
 "$zypdump" --edition QUT "$d/all.zyp" >"$d/actual"
 diff "$d/expected" "$d/actual"
 
-# A part of it: only its containers and the strings they use.
-"$zypdump" --edition QUT --export 2 "$d/left.zyp" "$d/fx.zyp"
+# A part of it: only its containers and the strings they use, written under the name given.
+"$zypdump" --edition QUT --export 2 "$d/left" "$d/fx.zyp"
+[ ! -e "$d/left.zyp" ]
+mv "$d/left" "$d/left.zyp"
 cat >"$d/expected" <<'END'
 header types=1 containers=2 root=1 strings=3
 type 0 "XGroup" count=2 xtype=236
@@ -83,8 +85,8 @@ grep -qx 'container 3 ParticleEmitterContainer size=402 tag=1 name="EmitterData"
 if grep -q 'error' "$d/actual"; then exit 1; fi
 
 # Deleting the shared container: the references to it become 0 (the lists keep their counts, so
-# "childs [1]" shows no child), the emitter moves up one.
-"$zypdump" --edition QUT --delete 4 --resave "$d/rest.zyp" "$d/fx.zyp" >"$d/listing"
+# "childs [1]" shows no child), the emitter moves up one. A resave of it lists nothing.
+"$zypdump" --edition QUT --delete 4 "$d/fx.zyp" >"$d/listing"
 cat >"$d/expected" <<'END'
 header types=2 containers=4 root=1 strings=6
 type 0 "XGroup" count=3 xtype=236
@@ -100,6 +102,8 @@ container 3 XGroup size=27 tag=1 name="right"
 container 4 ParticleEmitterContainer size=416 tag=1 name="EmitterData"
 END
 diff "$d/expected" "$d/listing"
+"$zypdump" --edition QUT --delete 4 --resave "$d/rest.zyp" "$d/fx.zyp" >"$d/listing"
+[ ! -s "$d/listing" ]
 "$zypdump" --edition QUT --tree "$d/rest.zyp" | grep -v '^ *[A-Z][A-Za-z]* = ' >"$d/actual"
 cat >"$d/expected" <<'END'
 XGroup [1] "root"

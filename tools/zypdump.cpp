@@ -1,59 +1,13 @@
 // zypdump: loads a container file as the window does and prints what the document holds, one
-// line per type, string and container. A test and debugging tool.
+// line per type, string and container. A test and debugging tool; the usage it prints on --help
+// (kUsage below) is what it promises, exit statuses included.
 //
-//   zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE
-//   zypdump --bank FILE
-//   zypdump [--edition ...] --image ID OUT FILE
-//   zypdump [--edition ...] --export ID OUT [--q3d] FILE
-//   zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE
-//   zypdump [--edition ...] --mesh ID FILE
-//   zypdump [--edition ...] --export-zyp3d ID OUT FILE
-//   zypdump [--edition ...] --export-3ds ID OUT FILE
-//   zypdump [--edition ...] --import-zyp3d ID IN [--resave OUT] FILE
-//   zypdump [--edition ...] --import-3ds ID IN [--resave OUT] FILE
-//   zypdump --help
-//
-// With --tree it prints the class tree of the root instead, one node a line, indented two spaces
-// a level, with a line "error: <message>" where the walk met an error; the walk's messages go to
-// standard error as the window shows them, each with the file and its reason on a second line.
-// With --bank it prints the tree the window shows for a sound bank in the same way: a .sob
-// collection (with its .sab bank beside it) by its extension, any other file as an FSB bank.
-// With --image it writes the picture of image container ID to OUT as the TGA export does.
-// With --export it writes container ID and everything it reaches to OUT as the Export command
-// does; with --q3d as "export for Q3D", without the fields edition Q3D lacks.
-// With --delete it deletes container ID as "Delete Cntr" does (every reference to it becomes 0,
-// and what only it reached goes too), then prints the result and writes it with --resave.
-// With --mesh it builds the scene of container ID as selecting it in the window does (after the
-// class tree of the root has filled every container's links) and prints the node tree, one node a
-// line indented two spaces a level ("KIND \"Name\" #Id v=VERTICES f=FACES tex=TEXTURE box=..."),
-// then the flags, the clip names, the current image, the damage the build met ("damage: ...":
-// containers whose bodies end before their counts, nodes drawn without an array too short for
-// their faces or not drawn at all) and the textures queued for upload; it ends with 1 when the
-// build met damage or stopped at an error (printed as "error: ...").
-// With --export-zyp3d and --export-3ds it builds the scene of container ID as --mesh does and
-// writes its root node as "Export Zyp3D" and "Export 3DS" do, textures beside OUT; a scene with no
-// root node writes nothing and says so, naming the container. With --import-zyp3d it reads model
-// file IN and, when its tree equals the structure tree of container ID, writes it back as "Import
-// Zyp3D" does after the comparison; with --import-3ds it writes the first object of IN into
-// container ID as "Import 3DS" does (a texture of another size replaces the old one), whether or
-// not its model can be shown. Both then print the document and write it with --resave. Messages go
-// to standard error; a refused exchange, and an export whose build met damage, end with 1, an ID
-// naming no container with 2.
-// --export and --delete end with 1 when the document refuses (the reason goes to standard error)
-// and 2 when ID names no container.
-// Every ID must be a container Id, a number; anything else (an empty one too) is a bad argument,
-// and so is a file name (FILE, IN or OUT) that is empty or starts with "-": that is an option, or a
-// mistake, never the name of a file to read or write.
-// With --help or -h it prints this usage to standard output and ends with 0.
-// Every command first names the damaged geometry of the file on standard error, one line a
-// container, as the window's open does (FindGeometryDamage).
-// Exit status: 0 when nothing went wrong, 1 when anything reported an error on standard error
-// though the command ran: the load (the message, with the file and the reason on a second line;
-// what was loaded is still printed), bytes kept after the last container (the message names the
-// file and says how many and where; --resave writes them back), damaged geometry, the walk's
-// errors under --tree, damage the build met, a message of the command itself, or memory that ran
-// out part-way (the message says so); 2 for bad arguments, an unreadable file or one that is not a
-// container file (the message names it).
+// Every command but --bank first names the damage the open finds (a load that stopped early,
+// bytes kept after the last container, a root that names no container, damaged geometry), each on
+// standard error, as the window's open does. Whatever goes to standard error goes there once and
+// ends a command that did its work with status 3, so that a script can tell a clean run (0) from
+// one that wrote its OUT all the same (3), one that wrote nothing (1) and a call that was wrong
+// (2).
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +21,7 @@
 #include <new>
 #include <streambuf>
 #include <string>
+#include <unordered_set>
 
 #include "animation/AnimationState.h"
 #include "document/Errors.h"
@@ -86,6 +41,59 @@
 using namespace dravik;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] [--] FILE\n"
+    "       zypdump --bank FILE\n"
+    "       zypdump [--edition ...] --image ID OUT FILE\n"
+    "       zypdump [--edition ...] --export ID OUT [--q3d] FILE\n"
+    "       zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE\n"
+    "       zypdump [--edition ...] --mesh ID FILE\n"
+    "       zypdump [--edition ...] --export-zyp3d|--export-3ds ID OUT FILE\n"
+    "       zypdump [--edition ...] --import-zyp3d|--import-3ds ID IN [--resave OUT] FILE\n"
+    "       zypdump --help\n"
+    "\n"
+    "Without a command it lists the header, the type table, the string table and every container\n"
+    "of FILE, read as the edition given (Q3D without one). ID is a container Id, a number; FILE,\n"
+    "IN and OUT are names that do not start with \"-\" (after -- FILE may).\n"
+    "  --resave OUT    writes the document to OUT, under exactly that name; a folder, a named\n"
+    "                  pipe, a device or a socket is refused. Nothing is listed then: only what\n"
+    "                  the load, the command and the save report.\n"
+    "  --tree          prints the class tree of the root instead, one node a line.\n"
+    "  --bank          prints the tree of a sound bank: a .sob collection (its .sab beside it) by\n"
+    "                  its extension, any other file as an FSB bank.\n"
+    "  --image         writes the picture of image container ID to OUT as a TGA file.\n"
+    "  --export        writes container ID and everything it reaches to OUT as a container\n"
+    "                  file; with --q3d without the fields edition Q3D lacks.\n"
+    "  --delete        deletes container ID (references to it become 0, what only it reached\n"
+    "                  goes too), then lists the document.\n"
+    "  --mesh          prints the scene container ID builds, one node a line (KIND \"Name\" #Id\n"
+    "                  v=VERTICES f=FACES tex=TEXTURE box=...), then its flags, clips, current\n"
+    "                  image and the textures queued for upload.\n"
+    "  --export-zyp3d, --export-3ds\n"
+    "                  write the model of container ID to OUT, textures beside it.\n"
+    "  --import-zyp3d  writes model file IN into container ID when their trees are equal,\n"
+    "                  then lists the document.\n"
+    "  --import-3ds    writes the first object of 3DS file IN into container ID, then lists the\n"
+    "                  document.\n"
+    "  --              ends the options: the next argument is FILE.\n"
+    "Messages, errors and damage go to standard error, each naming the file.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  done, no warning or damage reported (a note may be: a file opened although its first\n"
+    "     bytes are not the usual ones).\n"
+    "  1  failed: the command could not do its work; nothing was written (OUT, if any, is\n"
+    "     untouched).\n"
+    "  2  usage error (a bad or unknown option, a missing argument, an ID that names no container\n"
+    "     or a container of a kind the command cannot take), or FILE cannot be read, is no\n"
+    "     container file or (with --bank) cannot be read as a bank of that kind. Nothing written.\n"
+    "  3  done, and OUT written where the command writes one, but warnings or damage were\n"
+    "     reported on standard error (a load that stopped early, bytes kept after the last\n"
+    "     container, damaged geometry, walk errors under --tree, damage a build met, a texture an\n"
+    "     import could not find, a bank read only in part).\n";
+
+// The exit statuses of kUsage.
+enum TStatus : int { kDone = 0, kFailed = 1, kUsageError = 2, kDoneWithReports = 3 };
 
 // Standard output in large blocks: a listing or a tree is millions of short lines, each of which
 // would otherwise be a trip through the C library's stream.
@@ -128,46 +136,72 @@ class TOutputBuffer : public std::streambuf {
   std::unique_ptr<char[]> block_;
 };
 
-// Messages go to standard error; any that is not mere information makes the command end with 1.
-class StderrLinks : public TUiLinks {
+// Standard error, where everything the command reports goes. Damage is named with the file it was
+// found in, as the window's open names it in its box, and damage the open named is not named again
+// when a build meets it.
+class TReport : public TUiLinks {
  public:
+  // A note (the caption "Information": a file that opens although its first bytes are not the
+  // usual ones) is printed, but it is neither a warning nor damage: the command stays clean.
   void ShowMessage(const std::string& text, const std::string& caption) override {
-    std::cerr << text << "\n";
-    if (caption != kCaptionInformation) Reported = true;
+    if (caption == kCaptionInformation) std::cerr << text << "\n";
+    else Print(text);
   }
-  bool Reported = false;
+  void Print(const std::string& text) {
+    std::cerr << text << "\n";
+    reported_ = true;
+  }
+  // The file the damage below is found in.
+  void SetFile(const std::string& file) { file_ = FileNameOnly(file); }
+  void OpenDamage(const std::string& text) {
+    openDamage_.insert(text);
+    PrintDamage(text);
+  }
+  void BuildDamage(const std::string& text) {
+    if (!openDamage_.contains(text)) PrintDamage(text);
+  }
+  bool Reported() const { return reported_; }
+
+ private:
+  void PrintDamage(const std::string& text) { Print(Format("\"%s\": %s", {file_, text})); }
+
+  std::string file_;
+  std::unordered_set<std::string> openDamage_;
+  bool reported_ = false;
 };
 
 // The walk's errors as the window shows them, each naming the file on the line under its first.
-void PrintWalkErrors(const TClassTree& tree, const std::string& file) {
+void PrintWalkErrors(const TClassTree& tree, const std::string& file, TReport& report) {
   const std::string in = Format("In \"%s\"", {FileNameOnly(file)});
   for (const TWalkError& e : tree.Errors)
-    std::cerr << WithReason(e.Message, e.Reason.empty() ? in + "." : in + ": " + e.Reason) << "\n";
+    report.Print(WithReason(e.Message, e.Reason.empty() ? in + "." : in + ": " + e.Reason));
 }
 
-void PrintUsage(std::ostream& out) {
-  out << "usage: zypdump [--edition Q3D|QUT|QB|Q4|QP|QC|QS|QGC] [--resave OUT] [--tree] FILE\n"
-         "       zypdump --bank FILE\n"
-         "       zypdump [--edition ...] --image ID OUT FILE\n"
-         "       zypdump [--edition ...] --export ID OUT [--q3d] FILE\n"
-         "       zypdump [--edition ...] --delete ID [--resave OUT] [--tree] FILE\n"
-         "       zypdump [--edition ...] --mesh ID FILE\n"
-         "       zypdump [--edition ...] --export-zyp3d|--export-3ds ID OUT FILE\n"
-         "       zypdump [--edition ...] --import-zyp3d|--import-3ds ID IN [--resave OUT] "
-         "FILE\n"
-         "       zypdump --help\n";
+// A refusal of the document, with the file it concerns on the line under it.
+void PrintRefusal(const TEditResult& result, const std::string& file, TReport& report) {
+  report.Print(WithReason(result.Error, Format("In \"%s\".", {FileNameOnly(file)})));
+  for (const std::string& message : result.WalkErrors) report.Print(message);
 }
 
-int Usage() {
-  PrintUsage(std::cerr);
-  return 2;
+int Usage(const std::string& why) {
+  std::cerr << "zypdump: " << why << "\n" << kUsage;
+  return kUsageError;
 }
+
+// What the command line asks for.
+struct TArguments {
+  Edition edition = Edition::Q3D;
+  std::string file, resave, bank, imageId, imageOut, exportId, exportOut, deleteId, meshId;
+  std::string modelOption, modelId, modelPath;
+  bool tree = false, forQ3D = false, help = false;
+};
 
 // A file argument names a file: an empty one must not read as "not given", and one that starts
 // with "-" is an option given where the name was due.
-bool TakeFile(const std::string& option, const std::string& name, std::string& into) {
+bool TakeFile(const std::string& option, const std::string& name, std::string& into,
+              std::string& why) {
   if (name.empty() || name[0] == '-') {
-    std::cerr << "zypdump: " << option << " needs a file name, not \"" << name << "\"\n";
+    why = option + " needs a file name, not \"" + name + "\"";
     return false;
   }
   into = name;
@@ -175,60 +209,134 @@ bool TakeFile(const std::string& option, const std::string& name, std::string& i
 }
 
 // An Id argument is a container Id: decimal digits. An empty one must not read as "not given".
-bool TakeId(const std::string& option, const std::string& id, std::string& into) {
+bool TakeId(const std::string& option, const std::string& id, std::string& into, std::string& why) {
   const bool digits = !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) {
     return std::isdigit(c) != 0;
   });
   if (!digits) {
-    std::cerr << "zypdump: " << option << " needs a container Id (a number), not \"" << id
-              << "\"\n";
+    why = option + " needs a container Id (a number), not \"" + id + "\"";
     return false;
   }
   into = id;
   return true;
 }
 
-int DumpBank(const std::string& file, TUiLinks& ui) {
-  std::string extension = std::filesystem::path(file).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  TClassTree tree;
-  bool complete;
-  try {
-    if (extension == ".sob") {
-      TSOBFile reader;
-      complete = reader.LoadFromFile(file, tree, ui);
-    } else {
-      TFSBFile reader;
-      complete = reader.LoadFromFile(file, tree, ui);
+// Reads the command line into `a`; false with `why` for a usage error.
+bool ParseArguments(int argc, char** argv, TArguments& a, std::string& why) {
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options || arg.empty() || arg[0] != '-') {
+      if (!a.file.empty()) {
+        why = "one FILE only: \"" + a.file + "\" and \"" + arg + "\" were given";
+        return false;
+      }
+      a.file = arg;
+      continue;
     }
-  } catch (const std::exception& e) {
-    std::cerr << ErrorReason(e) << "\n";
-    return 2;
+    if (arg == "--") {
+      options = false;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      a.help = true;
+      return true;
+    }
+    // The values an option takes follow it.
+    const auto values = [&](int count, const char* what) {
+      if (i + count < argc) return true;
+      why = arg + " needs " + what;
+      return false;
+    };
+    const auto next = [&] { return std::string(argv[++i]); };
+    if (arg == "--tree") {
+      a.tree = true;
+    } else if (arg == "--q3d") {
+      a.forQ3D = true;
+    } else if (arg == "--edition") {
+      if (!values(1, "an edition")) return false;
+      const std::string code = next();
+      if (!ParseEdition(code, a.edition)) {
+        why = "--edition needs one of Q3D, QUT, QB, Q4, QP, QC, QS and QGC, not \"" + code + "\"";
+        return false;
+      }
+    } else if (arg == "--resave") {
+      if (!values(1, "OUT") || !TakeFile(arg, next(), a.resave, why)) return false;
+    } else if (arg == "--bank") {
+      if (!values(1, "FILE") || !TakeFile(arg, next(), a.bank, why)) return false;
+    } else if (arg == "--image") {
+      if (!values(2, "ID and OUT") || !TakeId(arg, next(), a.imageId, why) ||
+          !TakeFile(arg, next(), a.imageOut, why))
+        return false;
+    } else if (arg == "--export") {
+      if (!values(2, "ID and OUT") || !TakeId(arg, next(), a.exportId, why) ||
+          !TakeFile(arg, next(), a.exportOut, why))
+        return false;
+    } else if (arg == "--mesh") {
+      if (!values(1, "ID") || !TakeId(arg, next(), a.meshId, why)) return false;
+    } else if (arg == "--delete") {
+      if (!values(1, "ID") || !TakeId(arg, next(), a.deleteId, why)) return false;
+    } else if (arg == "--export-zyp3d" || arg == "--export-3ds" || arg == "--import-zyp3d" ||
+               arg == "--import-3ds") {
+      if (!a.modelOption.empty()) {
+        why = "one model exchange only: " + a.modelOption + " and " + arg + " were given";
+        return false;
+      }
+      a.modelOption = arg;
+      const char* what = arg.rfind("--import", 0) == 0 ? "ID and IN" : "ID and OUT";
+      if (!values(2, what) || !TakeId(arg, next(), a.modelId, why) ||
+          !TakeFile(arg, next(), a.modelPath, why))
+        return false;
+    } else {
+      why = "unknown option \"" + arg + "\"";
+      return false;
+    }
   }
-  DumpExpandedTree(tree, std::cout);
-  return complete ? 0 : 1;
+  return true;
 }
 
-// Exit status: 0 when written, 1 when the export refused (its message goes to standard error),
-// 2 when ID names no image container.
-int ExportImage(const TZyp& doc, const std::string& id, const std::string& out) {
-  std::int32_t slot = 0;
-  const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), slot);
-  const TContainer* image = nullptr;
-  if (ec == std::errc() && end == id.data() + id.size() && slot > 0 &&
-      slot < doc.Containers.Count())
-    image = doc.Containers[slot];
-  if (!image || image->Type != XTypes::XImage) {
-    std::cerr << "no image container " << id << "\n";
-    return 2;
-  }
-  const TImageExport result = SaveImageTGA(*image, doc.GetEdition(), out);
-  if (!result.Saved) {
-    std::cerr << result.Message.Text << "\n";
-    return 1;
-  }
-  return 0;
+// Options that cannot go together; "" when they can.
+std::string Conflict(const TArguments& a) {
+  const bool editing = !a.exportId.empty() || !a.deleteId.empty();
+  const bool importing = a.modelOption.rfind("--import", 0) == 0;
+  if (!a.bank.empty() && (!a.file.empty() || a.tree || !a.resave.empty() || !a.imageId.empty() ||
+                          editing || !a.meshId.empty() || !a.modelOption.empty()))
+    return "--bank goes with no other option and no FILE";
+  if (!a.imageId.empty() && (a.tree || !a.resave.empty() || editing))
+    return "--image goes with no other command, --tree or --resave";
+  if (!a.exportId.empty() && (a.tree || !a.resave.empty() || !a.deleteId.empty()))
+    return "--export goes with no other command, --tree or --resave";
+  if (a.forQ3D && a.exportId.empty()) return "--q3d goes with --export alone";
+  if (!a.meshId.empty() && (a.tree || !a.resave.empty() || !a.imageId.empty() || editing))
+    return "--mesh goes with no other command, --tree or --resave";
+  if (!a.modelOption.empty() && (a.tree || !a.imageId.empty() || editing || !a.meshId.empty() ||
+                                 (!a.resave.empty() && !importing)))
+    return a.modelOption + " goes with no other command or --tree" +
+           (importing ? "" : ", nor with --resave");
+  if (a.bank.empty() && a.file.empty()) return "FILE is missing";
+  return {};
 }
+
+// The one answer to an ID a command cannot take: the file, the command, what it needs and the
+// container the ID names, or that there is none.
+class TWrongContainer {
+ public:
+  TWrongContainer(const std::string& file, const std::string& option, const char* needs)
+      : file_(FileNameOnly(file)), option_(option), needs_(needs) {}
+  int None(const std::string& id) const { return Say("there is no container " + id); }
+  // `is` says how the container falls short: "is not one" of a kind, "makes none" of a build.
+  int NotOne(const TContainer& c, const char* is = "is not one") const {
+    return Say(ContainerCaption(c) + " " + is);
+  }
+
+ private:
+  int Say(const std::string& what) const {
+    std::cerr << Format("\"%s\": %s needs %s; %s", {file_, option_, needs_, what}) << "\n";
+    return kUsageError;
+  }
+  std::string file_, option_;
+  const char* needs_;
+};
 
 // The container a command-line Id names; null when it names none.
 TContainer* ContainerById(const TZyp& doc, const std::string& id) {
@@ -240,29 +348,86 @@ TContainer* ContainerById(const TZyp& doc, const std::string& id) {
   return doc.Containers[slot];
 }
 
-void PrintRefusal(const TEditResult& result) {
-  std::cerr << result.Error << "\n";
-  for (const std::string& message : result.WalkErrors) std::cerr << message << "\n";
+// A build that stopped at an error, naming the file and the container whose scene it was.
+void PrintBuildError(const TMeshBuild& build, const TContainer& container, const std::string& file,
+                     TReport& report) {
+  report.Print(
+      WithReason(Format("Error \"%s\" while building the scene of %s in \"%s\"",
+                        {build.ErrorClass, ContainerCaption(container), FileNameOnly(file)}),
+                 build.Error));
 }
 
-int ExportTo(TZyp& doc, const std::string& id, const std::string& out, bool forQ3D) {
-  TContainer* container = ContainerById(doc, id);
-  if (!container) {
-    std::cerr << "no container " << id << "\n";
-    return 2;
+// Writes a document read from `file` to `out`. A write that fails names `out`; a document the
+// writer refuses (one that was read only in part) is named by the file it came from.
+int Save(const TZyp& doc, const std::string& file, const std::string& out, TReport& report) {
+  try {
+    doc.SaveToPath(out);
+  } catch (const ERangeError& e) {
+    report.Print(WithReason(e.what(), Format("In \"%s\".", {FileNameOnly(file)})));
+    return kFailed;
+  } catch (const std::exception& e) {
+    report.Print(ErrorReason(e));
+    return kFailed;
   }
+  return kDone;
+}
+
+int DumpBank(const std::string& file, TReport& report) {
+  std::string extension = std::filesystem::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool collection = extension == ".sob";
+  TClassTree tree;
+  bool complete;
+  try {
+    if (collection) {
+      TSOBFile reader;
+      complete = reader.LoadFromFile(file, tree, report);
+    } else {
+      TFSBFile reader;
+      complete = reader.LoadFromFile(file, tree, report);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << ErrorReason(e) << "\n";
+    return kUsageError;
+  }
+  // A reader that met no bank of its kind at all, and said nothing and read nothing of it.
+  if (!complete && !report.Reported() && tree.Root.Children().empty()) {
+    std::cerr << Format("\"%s\" cannot be read as %s",
+                        {FileNameOnly(file), collection ? "an SOB collection" : "an FSB bank"})
+              << "\n";
+    return kUsageError;
+  }
+  DumpExpandedTree(tree, std::cout);
+  if (!complete && !report.Reported())
+    report.Print(Format("\"%s\" was read only in part", {FileNameOnly(file)}));
+  return kDone;
+}
+
+int ExportImage(const TZyp& doc, const std::string& file, const std::string& id,
+                const std::string& out, TReport& report) {
+  const TWrongContainer wrong(file, "--image", "an XImage");
+  const TContainer* image = ContainerById(doc, id);
+  if (!image) return wrong.None(id);
+  if (image->Type != XTypes::XImage) return wrong.NotOne(*image);
+  const TImageExport result = SaveImageTGA(*image, doc.GetEdition(), out);
+  if (!result.Saved) {
+    report.Print(WithReason(result.Message.Text, Format("In \"%s\".", {FileNameOnly(file)})));
+    return kFailed;
+  }
+  return kDone;
+}
+
+int ExportTo(TZyp& doc, const std::string& file, const std::string& id, const std::string& out,
+             bool forQ3D, TReport& report) {
+  TContainer* container = ContainerById(doc, id);
+  if (!container) return TWrongContainer(file, "--export", "a container").None(id);
   const TExportResult result = ExportContainer(doc, container, forQ3D);
   if (!result.Done()) {
-    PrintRefusal(result);
-    return 1;
+    PrintRefusal(result, file, report);
+    return kFailed;
   }
-  try {
-    result.Document->SaveToFile(out);
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return Save(*result.Document, file, out, report);
+  return kDone;
 }
 
 const char* TexelFormatName(TTexelFormat format) {
@@ -276,12 +441,10 @@ const char* TexelFormatName(TTexelFormat format) {
   return "?";
 }
 
-int DumpMesh(TZyp& doc, const std::string& id) {
+int DumpMesh(TZyp& doc, const std::string& file, const std::string& id, TReport& report) {
+  const TWrongContainer wrong(file, "--mesh", "a container that makes a model or an image");
   TContainer* container = ContainerById(doc, id);
-  if (!container) {
-    std::cerr << "no container " << id << "\n";
-    return 2;
-  }
+  if (!container) return wrong.None(id);
   TClassTree classTree;
   BuildClassTree(doc, doc.Root, classTree);
   TSceneRoot root(&doc.Containers);
@@ -289,7 +452,13 @@ int DumpMesh(TZyp& doc, const std::string& id) {
   TWindowlessMeshHost host(container);
   TAnimationState animation;
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container, &animation);
-  if (const TMesh* mesh = root.Mesh()) std::cout << DumpMeshTree(*mesh);
+  const TMesh* mesh = root.Mesh();
+  if (!mesh && !build.ImageShown) {
+    if (!build.Failed) return wrong.NotOne(*container, "makes neither");
+    PrintBuildError(build, *container, file, report);
+    return kFailed;
+  }
+  if (mesh) std::cout << DumpMeshTree(*mesh);
   std::cout << Format(
       "flags image=%d mesh=%d anim=%d\n",
       {build.ImageShown ? 1 : 0, build.MeshShown ? 1 : 0, build.AnimPresent ? 1 : 0});
@@ -299,62 +468,65 @@ int DumpMesh(TZyp& doc, const std::string& id) {
     std::cout << "\n";
   }
   if (host.CurrentImage) std::cout << Format("current image %d\n", {host.CurrentImage->Id});
-  for (const std::string& damage : host.Damage) std::cout << "damage: " << damage << "\n";
   for (const TTextureUpload& t : textures.Pending())
     std::cout << Format("texture %d %s %dx%d levels=%d %s\n",
                         {t.Name, TexelFormatName(t.Format), t.Width(), t.Height(), t.Levels.size(),
                          t.Clamp ? "clamp" : "repeat"});
-  if (!build.Error.empty()) {
-    std::cout << Format("error: %s: %s\n", {build.ErrorClass, build.Error});
-    return 1;
-  }
-  return host.Damage.empty() ? 0 : 1;
+  // What was built is shown; what the build met goes with the other reports.
+  for (const std::string& damage : host.Damage) report.BuildDamage(damage);
+  if (!build.Error.empty()) PrintBuildError(build, *container, file, report);
+  return kDone;
 }
 
-// The model exchange on the scene of container ID. Exit status as for the other commands.
-int ExchangeModel(TZyp& doc, const std::string& option, const std::string& id,
-                  const std::string& path, TUiLinks& links) {
+// The model exchange on the scene of container ID.
+int ExchangeModel(TZyp& doc, const std::string& file, const std::string& option,
+                  const std::string& id, const std::string& path, TReport& report) {
+  const bool import3ds = option == "--import-3ds";
+  const bool importZyp3D = option == "--import-zyp3d";
+  const TWrongContainer wrong(file, option,
+                              import3ds     ? "an XShape or an XCollisionGeometry"
+                              : importZyp3D ? "a container"
+                                            : "a container that makes a model in the 3D view");
   TContainer* container = ContainerById(doc, id);
-  if (!container) {
-    std::cerr << "no container " << id << "\n";
-    return 2;
-  }
+  if (!container) return wrong.None(id);
   TClassTree classTree;
   BuildClassTree(doc, doc.Root, classTree);
-  if (option == "--import-zyp3d") {
-    auto import = PrepareZyp3DImport(*container, &doc.Containers, path, links);
-    if (!import) return 1;
+  // The rule of the 3DS import, told here as the other commands tell theirs.
+  if (import3ds && container->Type != XTypes::XShape &&
+      container->Type != XTypes::XCollisionGeometry)
+    return wrong.NotOne(*container);
+  if (importZyp3D) {
+    auto import = PrepareZyp3DImport(*container, &doc.Containers, path, report);
+    if (!import) return kFailed;
     if (!import->Comparison.Equal) {
-      std::cerr << "the model's tree differs from the container's\n";
-      return 1;
+      report.Print(Format("The model's tree in \"%s\" differs from the container's, %s in \"%s\"",
+                          {FileNameOnly(path), ContainerCaption(*container), FileNameOnly(file)}));
+      return kFailed;
     }
-    return WriteBackZyp3D(doc, import->Model.Labels, import->OutTree, import->Folder, {}, links)
+    return WriteBackZyp3D(doc, import->Model.Labels, import->OutTree, import->Folder, {}, report)
                    .Done()
-               ? 0
-               : 1;
+               ? kDone
+               : kFailed;
   }
   const TAskYesNo yes = [](const std::string&, const std::string&) { return true; };
   // The write-back goes into the container itself: a model that cannot be shown can be repaired.
-  if (option == "--import-3ds") return Import3ds(doc, *container, path, yes, links).Done() ? 0 : 1;
+  if (import3ds) return Import3ds(doc, *container, path, yes, report).Done() ? kDone : kFailed;
   TSceneRoot root(&doc.Containers);
   TTextureUploads textures;
   TWindowlessMeshHost host(container);
   const TMeshBuild build = BuildMesh(doc, root, host, textures, *container);
-  for (const std::string& damage : host.Damage) std::cerr << damage << "\n";
+  for (const std::string& damage : host.Damage) report.BuildDamage(damage);
   // A build that a reader's error ended holds part of the model: the window offers no export of
   // it either.
   if (!build.Error.empty()) {
-    std::cerr << build.Error << "\n";
-    return 1;
+    PrintBuildError(build, *container, file, report);
+    return kFailed;
   }
-  if (!root.Mesh()) {
-    std::cerr << NoModelToExport(*container) << "\n";
-    return 1;
-  }
-  const bool written = option == "--export-zyp3d" ? SaveZyp3D(*root.Mesh(), doc, path, links).Saved
-                                                  : Export3ds(*root.Mesh(), doc, path, links);
-  // The file holds what the build gave; the damage it reported ends the command with 1.
-  return written && host.Damage.empty() ? 0 : 1;
+  if (!root.Mesh()) return wrong.NotOne(*container, "makes none");
+  const bool written = option == "--export-zyp3d" ? SaveZyp3D(*root.Mesh(), doc, path, report).Saved
+                                                  : Export3ds(*root.Mesh(), doc, path, report);
+  // The file holds what the build gave; the damage it reported makes the status 3.
+  return written ? kDone : kFailed;
 }
 
 void Print(const TZyp& doc) {
@@ -388,120 +560,62 @@ void Print(const TZyp& doc) {
 
 // The command; main ends it with a message when memory runs out.
 int Run(int argc, char** argv) {
-  Edition edition = Edition::Q3D;
-  std::string resave, file, bank, imageId, imageOut, exportId, exportOut, deleteId, meshId;
-  std::string modelOption, modelId, modelPath;
-  bool tree = false, forQ3D = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      PrintUsage(std::cout);
-      return 0;
-    }
-    if (arg == "--edition" && i + 1 < argc) {
-      if (!ParseEdition(argv[++i], edition)) return Usage();
-    } else if (arg == "--resave" && i + 1 < argc) {
-      if (!TakeFile(arg, argv[++i], resave)) return 2;
-    } else if (arg == "--tree") {
-      tree = true;
-    } else if (arg == "--bank" && i + 1 < argc) {
-      if (!TakeFile(arg, argv[++i], bank)) return 2;
-    } else if (arg == "--image" && i + 2 < argc) {
-      if (!TakeId(arg, argv[++i], imageId) || !TakeFile(arg, argv[++i], imageOut)) return 2;
-    } else if (arg == "--export" && i + 2 < argc) {
-      if (!TakeId(arg, argv[++i], exportId) || !TakeFile(arg, argv[++i], exportOut)) return 2;
-    } else if (arg == "--mesh" && i + 1 < argc) {
-      if (!TakeId(arg, argv[++i], meshId)) return 2;
-    } else if ((arg == "--export-zyp3d" || arg == "--export-3ds" || arg == "--import-zyp3d" ||
-                arg == "--import-3ds") &&
-               i + 2 < argc && modelOption.empty()) {
-      modelOption = arg;
-      if (!TakeId(arg, argv[++i], modelId) || !TakeFile(arg, argv[++i], modelPath)) return 2;
-    } else if (arg == "--q3d") {
-      forQ3D = true;
-    } else if (arg == "--delete" && i + 1 < argc) {
-      if (!TakeId(arg, argv[++i], deleteId)) return 2;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage();
-    } else if (file.empty()) {
-      file = arg;
-    } else {
-      return Usage();
-    }
+  TArguments a;
+  std::string why;
+  if (!ParseArguments(argc, argv, a, why)) return Usage(why);
+  if (a.help) {
+    std::cout << kUsage;
+    return kDone;
   }
-  if (!bank.empty() && (!file.empty() || tree || !resave.empty())) return Usage();
-  if (!imageId.empty() && (tree || !resave.empty() || !bank.empty())) return Usage();
-  const bool editing = !exportId.empty() || !deleteId.empty();
-  if (editing && (!bank.empty() || !imageId.empty())) return Usage();
-  if (!exportId.empty() && (tree || !resave.empty() || !deleteId.empty())) return Usage();
-  if (forQ3D && exportId.empty()) return Usage();
-  if (!meshId.empty() && (tree || !resave.empty() || !bank.empty() || !imageId.empty() || editing))
-    return Usage();
+  if (const std::string conflict = Conflict(a); !conflict.empty()) return Usage(conflict);
 
-  if (!modelOption.empty() &&
-      (tree || !bank.empty() || !imageId.empty() || editing || !meshId.empty() ||
-       (!resave.empty() && modelOption.rfind("--import", 0) != 0)))
-    return Usage();
+  TReport report;
+  // A command that did its work ends with 3 when anything was reported on the way.
+  const auto status = [&report](int command) {
+    return command == kDone && report.Reported() ? kDoneWithReports : command;
+  };
+  if (!a.bank.empty()) return status(DumpBank(a.bank, report));
 
-  StderrLinks links;
-  if (!bank.empty()) return DumpBank(bank, links);
-  if (file.empty()) return Usage();
+  report.SetFile(a.file);
   TZyp doc;
   std::string caption;
   try {
-    // A load that stops at damage, and bytes kept after the last container, are told through
-    // `links` as an error and a warning: either ends the command with 1 (status below).
-    doc.LoadZypFileName(file, edition, caption, false, links);
+    // A load that stops early, bytes kept after the last container and a root that names no
+    // container are told through the report.
+    doc.LoadZypFileName(a.file, a.edition, caption, false, report);
   } catch (const std::exception& e) {
     std::cerr << ErrorReason(e) << "\n";
-    return 2;
+    return kUsageError;
   }
-  bool clean = true;
   // Damaged geometry is named as the window's open names it.
-  for (const std::string& damage : FindGeometryDamage(doc)) {
-    std::cerr << damage << "\n";
-    clean = false;
+  for (const std::string& damage : FindGeometryDamage(doc)) report.OpenDamage(damage);
+
+  if (!a.imageId.empty()) return status(ExportImage(doc, a.file, a.imageId, a.imageOut, report));
+  if (!a.exportId.empty())
+    return status(ExportTo(doc, a.file, a.exportId, a.exportOut, a.forQ3D, report));
+  if (!a.meshId.empty()) return status(DumpMesh(doc, a.file, a.meshId, report));
+  if (!a.modelOption.empty()) {
+    const int exchanged = ExchangeModel(doc, a.file, a.modelOption, a.modelId, a.modelPath, report);
+    if (exchanged != kDone || a.modelOption.rfind("--export", 0) == 0) return status(exchanged);
   }
-  // A command that succeeded ends with 1 all the same when anything on the way reported an error.
-  const auto status = [&clean, &links](int command) {
-    return command == 0 && (!clean || links.Reported) ? 1 : command;
-  };
-  if (!imageId.empty()) return status(ExportImage(doc, imageId, imageOut));
-  if (!exportId.empty()) return status(ExportTo(doc, exportId, exportOut, forQ3D));
-  if (!modelOption.empty()) {
-    const int exchanged = ExchangeModel(doc, modelOption, modelId, modelPath, links);
-    if (exchanged != 0 || modelOption.rfind("--export", 0) == 0) return status(exchanged);
-  }
-  if (!meshId.empty()) return status(DumpMesh(doc, meshId));
-  if (!deleteId.empty()) {
-    TContainer* container = ContainerById(doc, deleteId);
-    if (!container) {
-      std::cerr << "no container " << deleteId << "\n";
-      return 2;
-    }
+  if (!a.deleteId.empty()) {
+    TContainer* container = ContainerById(doc, a.deleteId);
+    if (!container) return TWrongContainer(a.file, "--delete", "a container").None(a.deleteId);
     const TEditResult result = DeleteContainer(doc, container);
     if (!result.Done()) {
-      PrintRefusal(result);
-      return 1;
+      PrintRefusal(result, a.file, report);
+      return kFailed;
     }
   }
-  if (tree) {
+  if (a.tree) {
     TClassTree classTree;
     StreamClassTree(doc, doc.Root, classTree, std::cout);
-    PrintWalkErrors(classTree, file);
-    if (!classTree.Errors.empty()) clean = false;
-  } else {
+    PrintWalkErrors(classTree, a.file, report);
+  } else if (a.resave.empty()) {
     Print(doc);
   }
-  if (!resave.empty()) {
-    try {
-      doc.SaveToFile(resave);
-    } catch (const std::exception& e) {
-      std::cerr << e.what() << "\n";
-      return 1;
-    }
-  }
-  return status(0);
+  if (!a.resave.empty() && Save(doc, a.file, a.resave, report) != kDone) return kFailed;
+  return status(kDone);
 }
 
 }  // namespace
@@ -522,6 +636,6 @@ int main(int argc, char** argv) {
     // Whatever was printed stands; the rest of the command is not done.
     std::cout.flush();
     std::cerr << "zypdump: out of memory; the command was stopped\n";
-    return 1;
+    return kFailed;
   }
 }

@@ -7,6 +7,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <utility>
+#include <vector>
+
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/TextConvert.h"
@@ -113,6 +116,10 @@ bool TAudioPageServices::PlayNodePayload(const TClassNode& node) {
 }
 
 void TAudioPageServices::PlaySoundFile(const std::string& path) {
+  // The rate and channels the page shows are those the dispatch read for this sound.
+  const TAudioViewPage& f = form_.AudioViewPage();
+  page_->SoundRate = f.SoundRate;
+  page_->SoundChannels = f.SoundChannels;
   page_->LoadAndPlaySound(path, {});
   ShowWave();
 }
@@ -140,7 +147,23 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
       &form_, bank == TSoundBank::Fsb ? kFsbFilter : kSobFilter, filter, QString());
   if (file.isEmpty()) return;
   const std::string path = EncodeFileName(file);
+
+  // A file that cannot be read as a bank of its kind at all leaves the window as it was: the
+  // tree, the title and the document.
+  std::vector<std::uint8_t> fsb;
+  TSOBFiles sob;
+  try {
+    if (bank == TSoundBank::Fsb) fsb = TFSBFile::ReadBank(path);
+    else sob = TSOBFile::ReadFiles(path);
+  } catch (const std::exception& e) {
+    form_.Message(ToQString(ErrorReason(e)), QString::fromLatin1(kCaptionError),
+                  TMessageIcon::Error);
+    return;
+  }
   form_.setWindowTitle(ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(path)})));
+  // The status texts told of the document and its node, whose tree the bank replaces.
+  form_.SetStatusText(0, {});
+  form_.SetStatusText(1, {});
 
   // The tree is hidden while it changes, so the selection the rebuild makes plays nothing.
   QTreeView* view = form_.ClassTreeView();
@@ -149,10 +172,12 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
   model->BeginRebuild();
   std::string failure;
   try {
-    if (bank == TSoundBank::Fsb) page_->FSBReader.LoadFromFile(path, form_.ClassNodes(), form_);
-    else page_->SOBReader.LoadFromFile(path, form_.ClassNodes(), form_);
+    if (bank == TSoundBank::Fsb)
+      page_->FSBReader.LoadFromBuffer(std::move(fsb), form_.ClassNodes(), form_,
+                                      FileNameOnly(path));
+    else page_->SOBReader.LoadFromBuffers(std::move(sob), form_.ClassNodes(), form_);
   } catch (const std::exception& e) {
-    // The reader empties the tree first and keeps what it read before the failure.
+    // The reader reports what the bank lacks; only running out of memory comes here.
     failure = ErrorReason(e);
   }
   model->EndRebuild();
@@ -166,8 +191,7 @@ void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
   view->show();
   view->setEnabled(true);
   if (!failure.empty())
-    form_.Dialogs().Message(&form_, ToQString(failure), QString::fromLatin1(kCaptionError),
-                            TMessageIcon::Error);
+    form_.Message(ToQString(failure), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 void TAudioPageServices::SaveSound(const QString& presetName, const QString& caption,
@@ -213,8 +237,8 @@ void TAudioPageServices::SetLabel(TAudioLabel label, const std::string& text) {
 void TAudioPageServices::EnableWavSave() { form_.AudioViewPage().OggSave->setEnabled(true); }
 void TAudioPageServices::EnableMp3Save() { form_.AudioViewPage().Mp3save->setEnabled(true); }
 
-void TAudioPageServices::ShowMessage(const std::string& text) {
-  form_.Dialogs().Message(&form_, ToQString(text), QString(), TMessageIcon::None);
+void TAudioPageServices::ShowError(const std::string& text) {
+  form_.Message(ToQString(text), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 void TAudioPageServices::ShowErrorBox(const std::string& text) {

@@ -55,7 +55,7 @@ class TAudioPageServices : public IPageServices, public TAudioPageView {
   void SetLabel(TAudioLabel label, const std::string& text) override;
   void EnableWavSave() override;
   void EnableMp3Save() override;
-  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
 
  private:

@@ -1,9 +1,12 @@
 #include "document/Format.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace dravik {
 
@@ -14,36 +17,162 @@ char g_decimalSeparator = '.';
 // The longest fixed-point text of a double: 309 integer digits, a sign, a separator and the
 // decimals asked for.
 constexpr std::size_t kFixedRoom = 320;
+// Room for the quick fixed-point text of a float (16 digits, a sign, a separator and six decimals)
+// and for the decimal text of an integer (20 digits and a sign), each with the 8 characters that
+// PutUnsigned may write beyond its digits.
+constexpr std::size_t kFloatFixedRoom = 32;
+constexpr std::size_t kIntegerRoom = 29;
 
-// Fixed-point text of a value that a float can hold, with at most six decimals, written backwards
-// so that it ends at `end`; returns its first character, or null when the value takes the general
-// path. value x 10^d is then exact in a double, so rounding it to an integer (halves to even) gives
-// the same digits as rounding the exact binary value, at a fraction of the general conversion's
-// cost. This is the path nearly every value of a container body takes.
-char* FastFixed(double value, int decimals, char* end) {
+// "00" to "99": numbers are written two digits a step, one division by 100 instead of two by 10.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Two digits of `u` (below 100) ending at `p`.
+char* PutPair(std::uint64_t u, char* p) {
+  const std::size_t k = static_cast<std::size_t>(u) * 2;
+  *--p = kDigitPairs[k + 1];
+  *--p = kDigitPairs[k];
+  return p;
+}
+
+// The decimal digits of `u`, written backwards so that they end at `end`; returns the first.
+char* DecimalDigits(std::uint64_t u, char* end) {
+  char* p = end;
+  while (u >= 100) {
+    p = PutPair(u % 100, p);
+    u /= 100;
+  }
+  if (u >= 10) return PutPair(u, p);
+  *--p = static_cast<char>('0' + u);
+  return p;
+}
+
+// How many decimal digits `u` has, without a branch: the digits of numbers met in a row vary, and
+// a loop that stopped at a different place each time would be guessed wrong as often.
+int DigitCount(std::uint64_t u) {
+  static constexpr auto kPowers = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t p = 1;
+    for (auto& power : powers) {
+      power = p;
+      p *= 10;
+    }
+    return powers;
+  }();
+  const int bits = 64 - std::countl_zero(u | 1);
+  const int below = (bits * 1233) >> 12;  // log10 of 2^(bits - 1), rounded down
+  return below + 1 - static_cast<int>((u | 1) < kPowers[static_cast<std::size_t>(below)]);
+}
+
+// Two digits of `u` (below 100) as a word whose lowest byte is the first digit.
+std::uint64_t PairWord(std::uint64_t u) {
+  std::uint16_t two;
+  std::memcpy(&two, kDigitPairs.data() + 2 * u, 2);
+  return two;
+}
+
+// The decimal digits of `u` from `p` on; returns their end. Numbers below 10^8 (nearly all) are
+// written as eight digits, of which the last DigitCount are kept, and numbers below 100 (most
+// integer parts of the values in container bodies) as two: no step depends on the number's size.
+// `p` must have 8 characters of room beyond the digits.
+char* PutUnsigned(std::uint64_t u, char* p) {
+  if (u >= 100000000) {
+    const int n = DigitCount(u);
+    DecimalDigits(u, p + n);
+    return p + n;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    // The characters put together in a word, the first in its lowest byte, and stored at once:
+    // stored piecewise and read back whole they would wait for each other.
+    if (u < 100) {
+      const auto n = static_cast<std::size_t>(1 + (u >= 10 ? 1 : 0));
+      const std::uint64_t kept = PairWord(u) >> (8 * (2 - n));
+      std::memcpy(p, &kept, 2);
+      return p + n;
+    }
+    // The halves and then the pairs are divided apart side by side, not one after the other.
+    const auto v = static_cast<std::uint32_t>(u);
+    const std::uint32_t high = v / 10000, low = v % 10000;
+    const std::uint64_t word = PairWord(high / 100) | PairWord(high % 100) << 16 |
+                               PairWord(low / 100) << 32 | PairWord(low % 100) << 48;
+    const int n = DigitCount(u);
+    const std::uint64_t kept = word >> (8 * (8 - n));
+    std::memcpy(p, &kept, 8);
+    return p + n;
+  } else {
+    const int n = DigitCount(u);
+    char digits[16] = {};
+    const auto v = static_cast<std::uint32_t>(u);
+    const std::uint32_t high = v / 10000, low = v % 10000;
+    PutPair(high / 100, digits + 2);
+    PutPair(high % 100, digits + 4);
+    PutPair(low / 100, digits + 6);
+    PutPair(low % 100, digits + 8);
+    std::memcpy(p, digits + 8 - n, 8);
+    return p + n;
+  }
+}
+
+// The integer part, the separator and `Decimals` digits of `n` / 10^Decimals, from `p` on; returns
+// the end. A constant number of decimals lets the divisions become multiplications.
+template <int Decimals>
+char* PutFixed(std::uint64_t n, char* p) {
+  constexpr std::uint64_t kScale = [] {
+    std::uint64_t s = 1;
+    for (int i = 0; i < Decimals; ++i) s *= 10;
+    return s;
+  }();
+  p = PutUnsigned(n / kScale, p);
+  if constexpr (Decimals > 0) {
+    std::uint64_t part = n % kScale;
+    *p++ = g_decimalSeparator;
+    char* const end = p + Decimals;
+    char* q = end;
+    for (int left = Decimals; left >= 2; left -= 2, part /= 100) q = PutPair(part % 100, q);
+    if constexpr (Decimals % 2 != 0) *--q = static_cast<char>('0' + part);
+    p = end;
+  }
+  return p;
+}
+
+// Fixed-point text of a value that a float can hold, with at most six decimals, written from `p`
+// on (kFloatFixedRoom characters are free there); returns its end, or null when the value takes
+// the general path. value x 10^d is then exact in a double, so rounding it to an integer (halves
+// to even) gives the same digits as rounding the exact binary value, at a fraction of the general
+// conversion's cost. This is the path nearly every value of a container body takes.
+char* FloatFixed(double value, int decimals, char* p) {
   static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   if (decimals < 0 || decimals > 6) return nullptr;
+  // NaN, the infinities and values beyond a float's range (whose conversion to float would be
+  // undefined) are left to the general path first.
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 9.0e15)) return nullptr;
   if (static_cast<double>(static_cast<float>(value)) != value) return nullptr;
-  const double x = std::fabs(value) * kScale[decimals];
+  const double x = magnitude * kScale[decimals];
   if (!(x < 9.0e15)) return nullptr;
-  double whole = std::floor(x);
-  const double rest = x - whole;
-  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-  const auto n = static_cast<std::uint64_t>(whole);
-  const auto scale = static_cast<std::uint64_t>(kScale[decimals]);
-  char* p = end;
-  if (decimals > 0) {
-    std::uint64_t frac = n % scale;
-    for (int i = 0; i < decimals; ++i, frac /= 10) *--p = static_cast<char>('0' + frac % 10);
-    *--p = g_decimalSeparator;
+  // The conversion truncates whatever the rounding mode; below 2^53 the rest is exact. Which way
+  // a value rounds and whether it is negative are as good as random: both are worked out without
+  // a branch.
+  auto n = static_cast<std::uint64_t>(x);
+  const double rest = x - static_cast<double>(n);
+  n += static_cast<std::uint64_t>(rest > 0.5) | (static_cast<std::uint64_t>(rest == 0.5) & n & 1);
+  *p = '-';  // kept only for a negative value that does not round to zero: no "-0.00"
+  p += static_cast<std::size_t>(value < 0) & static_cast<std::size_t>(n != 0);
+  switch (decimals) {
+    case 0: return PutFixed<0>(n, p);
+    case 1: return PutFixed<1>(n, p);
+    case 2: return PutFixed<2>(n, p);
+    case 3: return PutFixed<3>(n, p);
+    case 4: return PutFixed<4>(n, p);
+    case 5: return PutFixed<5>(n, p);
+    default: return PutFixed<6>(n, p);
   }
-  std::uint64_t ip = n / scale;
-  do {
-    *--p = static_cast<char>('0' + ip % 10);
-    ip /= 10;
-  } while (ip);
-  if (value < 0 && n != 0) *--p = '-';  // no "-0.00"
-  return p;
 }
 
 // Appends the fixed-point text of a finite value through the general conversion.
@@ -64,25 +193,80 @@ void AppendExactFixed(std::string& out, double value, int decimals) {
   }
 }
 
+// The text of one format, gathered on the stack and handed to the string in large pieces: a format
+// makes a short text of many small pieces, and growing the string piece by piece cost more than
+// making them.
+class TFormatSink {
+ public:
+  explicit TFormatSink(std::string& out) : out_(out) {}
+  TFormatSink(const TFormatSink&) = delete;
+  TFormatSink& operator=(const TFormatSink&) = delete;
+
+  void Append(const char* text, std::size_t n) {
+    if (n > kRoom - used_) {
+      Flush();
+      if (n > kRoom) {
+        out_.append(text, n);
+        return;
+      }
+    }
+    std::memcpy(buf_ + used_, text, n);
+    used_ += n;
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  void Fill(char c, std::size_t n) {
+    while (n > 0) {
+      if (used_ == kRoom) Flush();
+      const std::size_t step = std::min(n, kRoom - used_);
+      std::memset(buf_ + used_, c, step);
+      used_ += step;
+      n -= step;
+    }
+  }
+  // Room for `n` characters (at most the sink's size) to be written in place and then kept with
+  // Commit.
+  char* Room(std::size_t n) {
+    if (n > kRoom - used_) Flush();
+    return buf_ + used_;
+  }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buf_); }
+  // The most that Room can give.
+  static constexpr std::size_t kRoom = 256;
+  // The string itself, for the general conversion: the text so far is moved into it first.
+  std::string& Out() {
+    Flush();
+    return out_;
+  }
+  void Flush() {
+    out_.append(buf_, used_);
+    used_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  std::size_t used_ = 0;
+  char buf_[kRoom];
+};
+
 // Appends `body` padded to `width`: blanks on the right when `left`, else zeros after the sign
 // when `zeros`, else blanks on the left.
-void AppendPadded(std::string& out, std::string_view body, int width, bool left, bool zeros) {
+void AppendPadded(TFormatSink& out, std::string_view body, int width, bool left, bool zeros) {
   const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > body.size()
                                ? static_cast<std::size_t>(width) - body.size()
                                : 0;
   if (fill == 0) {
-    out.append(body);
+    out.Append(body);
   } else if (left) {
-    out.append(body);
-    out.append(fill, ' ');
+    out.Append(body);
+    out.Fill(' ', fill);
   } else if (zeros) {
     const std::size_t sign = !body.empty() && body[0] == '-' ? 1 : 0;
-    out.append(body.substr(0, sign));
-    out.append(fill, '0');
-    out.append(body.substr(sign));
+    out.Append(body.substr(0, sign));
+    out.Fill('0', fill);
+    out.Append(body.substr(sign));
   } else {
-    out.append(fill, ' ');
-    out.append(body);
+    out.Fill(' ', fill);
+    out.Append(body);
   }
 }
 
@@ -100,15 +284,26 @@ char* IntegerChars(std::int64_t v, char conv, int precision, char* end) {
     } while (u);
   } else {
     negative = v < 0;
-    std::uint64_t u = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    do {
-      *--p = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u);
+    p = DecimalDigits(negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v),
+                      p);
   }
   for (int digits = static_cast<int>(end - p); digits < precision; ++digits) *--p = '0';
   if (negative) *--p = '-';
   return p;
+}
+
+// Fixed-point text of a real, NaN and the infinities included.
+void AppendFixedTo(TFormatSink& out, double value, int decimals) {
+  char* const at = out.Room(kFloatFixedRoom);
+  if (const char* end = FloatFixed(value, decimals, at)) {
+    out.Commit(end);
+  } else if (std::isnan(value)) {
+    out.Append("NAN", 3);
+  } else if (std::isinf(value)) {
+    out.Append(value < 0 ? std::string_view("-INF") : std::string_view("INF"));
+  } else {
+    AppendExactFixed(out.Out(), value, std::max(decimals, 0));
+  }
 }
 
 }  // namespace
@@ -159,16 +354,12 @@ double RoundHalfEven(double value) {
 }
 
 void AppendFixed(std::string& out, double value, int decimals) {
-  if (std::isnan(value)) {
-    out += "NAN";
-  } else if (std::isinf(value)) {
-    out += value < 0 ? "-INF" : "INF";
-  } else {
-    char buf[48];
-    if (const char* p = FastFixed(value, decimals, buf + sizeof buf))
-      out.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
-    else AppendExactFixed(out, value, std::max(decimals, 0));
-  }
+  char buf[kFloatFixedRoom];
+  if (const char* end = FloatFixed(value, decimals, buf))
+    out.append(buf, static_cast<std::size_t>(end - buf));
+  else if (std::isnan(value)) out += "NAN";
+  else if (std::isinf(value)) out += value < 0 ? "-INF" : "INF";
+  else AppendExactFixed(out, value, std::max(decimals, 0));
 }
 
 std::string FormatFixed(double value, int decimals) {
@@ -258,88 +449,165 @@ std::string FormatDecimalPattern(double value, std::string_view pattern) {
   return out;
 }
 
-void AppendFormat(std::string& out, std::string_view pattern, std::initializer_list<FmtArg> args) {
-  auto next = args.begin();
-  std::size_t i = 0;
-  while (i < pattern.size()) {
-    const std::size_t percent = pattern.find('%', i);
-    if (percent == std::string_view::npos) {
-      out.append(pattern.substr(i));
-      return;
+namespace {
+
+// Copies the literal text of a pattern from `i` up to its next '%' or its end; returns where it
+// stopped. Patterns are mostly short runs between directives: where eight bytes are left they are
+// looked at and stored at once, the '%' found among them by the bits of a word.
+std::size_t CopyLiteral(TFormatSink& sink, const char* text, std::size_t i, std::size_t size) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    constexpr std::uint64_t kPercents = kOnes * static_cast<unsigned char>('%');
+    while (i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, 8);
+      char* o = sink.Room(8);
+      std::memcpy(o, &word, 8);
+      const std::uint64_t x = word ^ kPercents;
+      // The lowest high bit set marks the first byte that is '%' (borrows only reach above it).
+      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+      if (found != 0) {
+        const auto k = static_cast<std::size_t>(std::countr_zero(found) / 8);
+        sink.Commit(o + k);
+        return i + k;
+      }
+      sink.Commit(o + 8);
+      i += 8;
     }
-    out.append(pattern.substr(i, percent - i));
-    i = percent;
-    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
-      out += '%';
+  }
+  char* o = sink.Room(8);
+  const std::size_t stop = std::min(size, i + 8);
+  while (i < stop && text[i] != '%') *o++ = text[i++];
+  sink.Commit(o);
+  return i;
+}
+
+using TFmtValue = std::variant<std::int64_t, double, std::string_view>;
+
+double RealOf(const TFmtValue& v) {
+  if (auto* r = std::get_if<double>(&v)) return *r;
+  if (auto* n = std::get_if<std::int64_t>(&v)) return static_cast<double>(*n);
+  return 0;
+}
+
+std::int64_t IntegerOf(const TFmtValue& v) {
+  if (auto* n = std::get_if<std::int64_t>(&v)) return *n;
+  if (auto* r = std::get_if<double>(&v)) return static_cast<std::int64_t>(*r);
+  return 0;
+}
+
+// "%d", "%u", "%s" or "%f" without flags, width or precision.
+void AppendPlain(TFormatSink& sink, char conv, const TFmtValue& v) {
+  if (conv == 's') {
+    if (auto* s = std::get_if<std::string_view>(&v)) sink.Append(*s);
+  } else if (conv == 'f') {
+    AppendFixedTo(sink, RealOf(v), 2);
+  } else {
+    const std::int64_t n = IntegerOf(v);
+    const bool negative = n < 0;
+    const std::uint64_t u =
+        negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    char* o = sink.Room(kIntegerRoom);
+    *o = '-';
+    o += static_cast<std::size_t>(negative);
+    sink.Commit(PutUnsigned(u, o));
+  }
+}
+
+// A directive with flags, a width or a precision.
+void AppendDirective(TFormatSink& sink, char conv, bool left, bool zeros, int width, int precision,
+                     const TFmtValue& v) {
+  if (conv == 's') {
+    std::string_view body;
+    if (auto* s = std::get_if<std::string_view>(&v)) body = *s;
+    if (precision >= 0 && body.size() > static_cast<std::size_t>(precision))
+      body = body.substr(0, static_cast<std::size_t>(precision));
+    AppendPadded(sink, body, width, left, zeros);
+  } else if (conv == 'f') {
+    std::string body;
+    AppendFixed(body, RealOf(v), precision < 0 ? 2 : precision);
+    AppendPadded(sink, body, width, left, zeros && precision < 0);
+  } else {
+    const std::int64_t n = IntegerOf(v);
+    // 64-bit digits, in hex or decimal, plus the zeros a precision asks for and a sign.
+    char small[80];
+    std::string large;
+    char* end = small + sizeof small;
+    if (precision > 64) {
+      large.resize(static_cast<std::size_t>(precision) + 24);
+      end = large.data() + large.size();
+    }
+    const char* p = IntegerChars(n, conv, precision, end);
+    AppendPadded(sink, std::string_view(p, static_cast<std::size_t>(end - p)), width, left,
+                 zeros && precision < 0);
+  }
+}
+
+}  // namespace
+
+void AppendFormat(std::string& out, std::string_view pattern, std::initializer_list<FmtArg> args) {
+  TFormatSink sink(out);
+  auto next = args.begin();
+  const char* const text = pattern.data();
+  const std::size_t size = pattern.size();
+  std::size_t i = 0;
+  while (i < size) {
+    if (text[i] != '%') {
+      i = CopyLiteral(sink, text, i, size);
+      continue;
+    }
+    const char after = i + 1 < size ? text[i + 1] : '\0';
+    if (after == '%') {
+      sink.Append("%", 1);
       i += 2;
+      continue;
+    }
+    if (after == 'f' || after == 'd' || after == 's' || after == 'u') {
+      // The plain directives of most patterns, without flags, width or precision.
+      i += 2;
+      if (next != args.end()) AppendPlain(sink, after, (next++)->Value());
       continue;
     }
     std::size_t j = i + 1;
     bool left = false, zeros = false;
-    for (; j < pattern.size() && (pattern[j] == '-' || pattern[j] == '0'); ++j)
-      (pattern[j] == '-' ? left : zeros) = true;
+    for (; j < size && (text[j] == '-' || text[j] == '0'); ++j)
+      (text[j] == '-' ? left : zeros) = true;
     int width = 0;
-    for (; j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9'; ++j)
-      width = width * 10 + (pattern[j] - '0');
+    for (; j < size && text[j] >= '0' && text[j] <= '9'; ++j) width = width * 10 + (text[j] - '0');
     int precision = -1;
-    if (j < pattern.size() && pattern[j] == '.') {
+    if (j < size && text[j] == '.') {
       precision = 0;
-      for (++j; j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9'; ++j)
-        precision = precision * 10 + (pattern[j] - '0');
+      for (++j; j < size && text[j] >= '0' && text[j] <= '9'; ++j)
+        precision = precision * 10 + (text[j] - '0');
     }
-    if (j >= pattern.size()) {
-      out.append(pattern.substr(i));
-      return;
+    if (j >= size) {
+      sink.Append(text + i, size - i);
+      break;
     }
-    const char conv = pattern[j];
-    const std::string_view directive = pattern.substr(i, j - i + 1);
+    const char conv = text[j];
+    const std::size_t start = i;
     i = j + 1;
     if (conv != 'd' && conv != 'u' && conv != 'x' && conv != 'X' && conv != 's' && conv != 'f') {
-      out.append(directive);
+      sink.Append(text + start, i - start);
       continue;
     }
     if (next == args.end()) continue;
     const auto& v = (next++)->Value();
-    if (conv == 's') {
-      std::string_view body;
-      if (auto* s = std::get_if<std::string_view>(&v)) body = *s;
-      if (precision >= 0 && body.size() > static_cast<std::size_t>(precision))
-        body = body.substr(0, static_cast<std::size_t>(precision));
-      AppendPadded(out, body, width, left, zeros);
+    if (width > 0 || (precision >= 0 && conv != 'f') || conv == 'x' || conv == 'X') {
+      AppendDirective(sink, conv, left, zeros, width, precision, v);
     } else if (conv == 'f') {
-      double d = 0;
-      if (auto* r = std::get_if<double>(&v)) d = *r;
-      else if (auto* n = std::get_if<std::int64_t>(&v)) d = static_cast<double>(*n);
-      const int decimals = precision < 0 ? 2 : precision;
-      if (width <= 0) {
-        AppendFixed(out, d, decimals);
-      } else {
-        std::string body;
-        AppendFixed(body, d, decimals);
-        AppendPadded(out, body, width, left, zeros && precision < 0);
-      }
+      // Flags without a width change nothing.
+      AppendFixedTo(sink, RealOf(v), precision < 0 ? 2 : precision);
     } else {
-      std::int64_t n = 0;
-      if (auto* p = std::get_if<std::int64_t>(&v)) n = *p;
-      else if (auto* r = std::get_if<double>(&v)) n = static_cast<std::int64_t>(*r);
-      // 64-bit digits, in hex or decimal, plus the zeros a precision asks for and a sign.
-      char small[80];
-      std::string large;
-      char* end = small + sizeof small;
-      if (precision > 64) {
-        large.resize(static_cast<std::size_t>(precision) + 24);
-        end = large.data() + large.size();
-      }
-      const char* p = IntegerChars(n, conv, precision, end);
-      AppendPadded(out, std::string_view(p, static_cast<std::size_t>(end - p)), width, left,
-                   zeros && precision < 0);
+      AppendPlain(sink, conv, v);
     }
   }
+  sink.Flush();
 }
 
 std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args) {
+  // No room is reserved: a short text reaches the string whole, in one allocation of its size.
   std::string out;
-  out.reserve(pattern.size() + 16);
   AppendFormat(out, pattern, args);
   return out;
 }

@@ -259,7 +259,7 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdit
 
   TLoadPlace place;
   try {
-    LoadTablesAndContainers(progress, ui, place);
+    if (!LoadTablesAndContainers(name, progress, ui, place)) return false;
   } catch (const std::exception& e) {
     std::string where = place.Part ? place.Part : "the containers";
     if (!place.Part && place.Type < Types.size())
@@ -308,18 +308,28 @@ std::span<const std::uint8_t> TZyp::TrailingBytes() const {
       .subspan(trailingAt_, trailingSize_);
 }
 
-void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place) {
+bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLinks& ui,
+                                   TLoadPlace& place) {
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
   const std::uint32_t typeCount = Header.TypeCount();
   // The type table first: a load that stops in the string table keeps it.
   ByteReader(file, kHeaderSize).Need(static_cast<std::uint64_t>(typeCount) * kTypeRecordSize);
   Types.resize(typeCount);
   std::vector<XTypes> typeValues(typeCount);
+  std::uint64_t counted = 0;
   for (std::uint32_t i = 0; i < typeCount; ++i) {
     std::copy_n(file.data() + kHeaderSize + kTypeRecordSize * i, kTypeRecordSize,
                 Types[i].Bytes.begin());
     typeValues[i] = XTypeFromName(Types[i].Name());
+    counted += Types[i].Count();
   }
+  // The list has the header's count of slots. Where the type table counts otherwise, one of them
+  // is wrong, and the types of the containers read cannot be trusted either.
+  const std::uint32_t slots = Header.ContainerCount();
+  const bool countsAgree = counted == slots;
+  if (!countsAgree) ReportCountMismatch(name, counted, ui);
+  const std::uint64_t toRead = std::min<std::uint64_t>(counted, slots);
+
   const TTableLayout layout = ReadTableLayout(file, typeCount, place.Part);
 
   if (progress) ui.SetStatusText(1, Format("Strings: (%d)", {layout.StringCount}));
@@ -330,6 +340,16 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
   namesStrings_ = Strings.size();
   const std::size_t firstContainer = layout.FirstContainer;
 
+  // A file that ends while containers are still to come was cut, or swallowed into the one before
+  // by the tag scan: what it lacks must not pass for a whole document.
+  const auto endedEarly = [&] {
+    ui.ShowMessage(
+        Format("%s ends after %d of its %d containers",
+               {name.empty() ? std::string("The file") : Naming("", name), LoadedCount, toRead}),
+        kCaptionError);
+    return false;
+  };
+
   // Containers: placeholder first, then each type's run in table order.
   place.Part = nullptr;
   Containers.Put(0, Containers.Make(0, file.data() + firstContainer, 0));
@@ -338,6 +358,16 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
   for (std::uint32_t t = 0; t < typeCount; ++t) {
     place.Type = t;
     for (std::uint32_t k = 0; k < Types[t].Count(); ++k) {
+      if (static_cast<std::uint64_t>(LoadedCount) == toRead) return countsAgree;
+      // No record starts at the end of the file: a container made there would be an empty body
+      // standing for one the file lacks. One case reads the same as a cut and is not one: the
+      // writer leaves nothing at all of an emptied last container that has no tag, so in a file
+      // whose containers carry none, the last one may end it empty.
+      if (cursor >= file.size()) {
+        const bool emptiedLastOfUntagged = static_cast<std::uint64_t>(LoadedCount) + 1 == toRead &&
+                                           (LoadedCount == 0 || !Containers[LoadedCount]->HasTag);
+        if (!emptiedLastOfUntagged) return endedEarly();
+      }
       const bool tagged = ByteReader(file, cursor).PeekTag(kContainerTag);
       const std::size_t bodyStart = cursor + (tagged ? 4 : 0);
       // Only the end is found here; the first name is made when someone first shows it.
@@ -370,10 +400,33 @@ void TZyp::LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& plac
       LoadedCount = id;
       if (static_cast<std::uint32_t>(id) == Header.RootIndex()) Root = created;
       if (progress) ui.SetProgressPosition(id);
-      if (lastOfFile) return;
+      if (lastOfFile)
+        return static_cast<std::uint64_t>(LoadedCount) < toRead ? endedEarly() : countsAgree;
       cursor = bodyEnd;
     }
   }
+  return countsAgree;
+}
+
+void TZyp::ReportCountMismatch(const std::string& name, std::uint64_t counted, TUiLinks& ui) const {
+  const std::uint32_t slots = Header.ContainerCount();
+  const std::string table = "The type table" + Naming(" of ", name);
+  if (counted < slots) {
+    ui.ShowMessage(Format("%s counts %d containers, its header %d: containers %d to %d were not "
+                          "read",
+                          {table, counted, slots, counted + 1, slots}),
+                   kCaptionError);
+    return;
+  }
+  // The record whose run passes the header's count: the load stops inside it.
+  std::uint64_t before = 0;
+  std::size_t record = 0;
+  while (record + 1 < Types.size() && before + Types[record].Count() <= slots)
+    before += Types[record++].Count();
+  ui.ShowMessage(Format("%s counts %d containers, its header %d: the record of %s (%d "
+                        "containers) runs past the header's count, where the load stopped",
+                        {table, counted, slots, Types[record].Name(), Types[record].Count()}),
+                 kCaptionError);
 }
 
 // ---- Save --------------------------------------------------------------------------------------------
@@ -525,10 +578,14 @@ void TZyp::SaveInto(std::vector<std::uint8_t>& out) const {
   WriteDocument(sink);
 }
 
+void TZyp::SaveToPath(const std::string& path) const {
+  CheckSavable();
+  ReplaceFile(path, [this](TFileSink& sink) { WriteDocument(sink); });
+}
+
 std::string TZyp::SaveToFile(const std::string& fileName) const {
   const std::string target = ZypSaveFileName(fileName);
-  CheckSavable();
-  ReplaceFile(target, [this](TFileSink& sink) { WriteDocument(sink); });
+  SaveToPath(target);
   return target;
 }
 

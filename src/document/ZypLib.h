@@ -127,11 +127,14 @@ class TZyp final : private TFirstNameSource {
   // nor has a header and tables that read cleanly (TablesReadCleanly in ZypLib.cpp says what that
   // takes) throws (EFileError, its message naming the file) and leaves the document as it was. A
   // file with other first bytes whose tables do read is loaded, those bytes kept as they are (the
-  // writer writes the header as held), and `ui` is told so. An error
-  // while reading the tables or the containers is shown through `ui` ("Error \"%s\" in
-  // LoadZypFileName() on [%d] ", and on a second line the file, what was being read and why it
-  // failed) and ends the load keeping what was created; the result is then false. True for a
-  // clean load. With `progress` the string count and the containers read go to `ui` as well.
+  // writer writes the header as held), and `ui` is told so. An error while reading the tables or
+  // the containers is shown through `ui` ("Error \"%s\" in LoadZypFileName() on [%d] ", and on a
+  // second line the file, what was being read and why it failed) and ends the load keeping what
+  // was created; the result is then false. So does a file that ends before its last container
+  // ("\"x.zyp\" ends after 8 of its 25 containers"; no container is made where the file ends), and
+  // a type table that counts the containers otherwise than the header (told by name, before the
+  // string table is read; no more containers are read than the header counts). True for a clean
+  // load. With `progress` the string count and the containers read go to `ui` as well.
   // Bytes after the last container the type table counts are kept (TrailingBytes) and shown
   // through `ui` as a warning naming the file; the load is still clean, since the document saves
   // them back. A root that names no container of the file is shown through `ui` as an error naming
@@ -163,11 +166,13 @@ class TZyp final : private TFirstNameSource {
   std::vector<std::uint8_t> SaveToBytes() const;
   // The same into `out`, replacing what it held (its memory is reused).
   void SaveInto(std::vector<std::uint8_t>& out) const;
-  // Writes the document to a file, under ZypSaveFileName(fileName); the file is
-  // replaced as ReplaceFile does (a failed or killed save leaves the old file as it was, a link is
-  // followed to the file it names, a folder name or anything else that is not a plain file is
-  // refused). The bytes are streamed to the file, never gathered whole in memory. Returns the name
-  // written. Throws EFileError or ERangeError.
+  // Writes the document to the file `path` names, as given; the file is replaced as ReplaceFile
+  // does (a failed or killed save leaves the old file as it was, a link is followed to the file it
+  // names, a folder name or anything else that is not a plain file is refused). The bytes are
+  // streamed to the file, never gathered whole in memory. Throws EFileError or ERangeError.
+  void SaveToPath(const std::string& path) const;
+  // The save of the save dialogs: SaveToPath under ZypSaveFileName(fileName). Returns the name
+  // written.
   std::string SaveToFile(const std::string& fileName) const;
   void WriteHeader(std::vector<std::uint8_t>& out, std::uint32_t stringCount,
                    std::uint32_t dataSize) const;
@@ -241,7 +246,11 @@ class TZyp final : private TFirstNameSource {
   // `name` is the file's name without its folder, as the messages name it ("" for none).
   bool LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdition& edition,
                       bool progress, TUiLinks& ui);
-  void LoadTablesAndContainers(bool progress, TUiLinks& ui, TLoadPlace& place);
+  // False when the load stopped early without an error: the file ended before the last container
+  // or the type table and the header count the containers differently (each shown through `ui`).
+  bool LoadTablesAndContainers(const std::string& name, bool progress, TUiLinks& ui,
+                               TLoadPlace& place);
+  void ReportCountMismatch(const std::string& name, std::uint64_t counted, TUiLinks& ui) const;
   void KeepTrailingBytes(const std::string& name, TUiLinks& ui);
 
   // Refuses (ERangeError) a document that cannot be written consistently.

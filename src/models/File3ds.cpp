@@ -273,6 +273,26 @@ void Walk3ds(TMesh& scratch, std::span<const std::uint8_t> file) {
 
 TVec3 Sub(const TVec3& a, const TVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
+// A node as the export's messages name it: its container, or its own name when it stands for
+// none.
+std::string NodeCaption(const TMesh& node) {
+  const TContainer* c = node.ContainerAt(node.Index);
+  return c ? ContainerCaption(*c) : Format("\"%s\"", {node.Name});
+}
+
+// Why a textured node's texture coordinates cannot go into the file, the vertices its faces use
+// being `used`; empty when they can.
+std::string MissingTexCoords(const TMesh& node, std::size_t used) {
+  const std::size_t coords = node.TexCoords1.size();
+  if (!node.Faces.empty())
+    return coords < used ? Format("its faces use %d vertices, and it has %d texture coordinates",
+                                  {used, coords})
+                         : std::string();
+  return coords == 0 && !node.Vertices.empty()
+             ? Format("it has %d vertices and no texture coordinates", {node.Vertices.size()})
+             : std::string();
+}
+
 }  // namespace
 
 std::uint32_t Pack3dsColor(const TFColor& c) {
@@ -308,15 +328,27 @@ T3dsEncoding Encode3ds(const TMesh& node) {
   if (v > kMaxCount || f > kMaxCount)
     throw ERefused(
         Format("%d vertices and %d faces do not fit a 3DS mesh (at most 65535 each)", {v, f}));
-  for (const TFace& face : node.Faces)
-    if (face.a >= v || face.b >= v || face.c >= v)
+  std::size_t used = 0;  // the vertices the faces use: one past their highest index
+  for (const TFace& face : node.Faces) {
+    const std::uint16_t highest = std::max({face.a, face.b, face.c});
+    if (highest >= v)
       throw ERefused(Format("a face of \"%s\" names vertex %d, but it has %d vertices",
-                            {node.Name, std::max({face.a, face.b, face.c}), v}));
+                            {node.Name, highest, v}));
+    used = std::max(used, std::size_t{highest} + 1);
+  }
 
   T3dsEncoding e;
   const TMaterial& material = node.Attr.Material;
   const bool hasMaterial = material.HasMaterial;
-  const bool textured = hasMaterial && node.Attr.Texture > 0;
+  bool textured = hasMaterial && node.Attr.Texture > 0;
+  if (textured) {
+    const std::string missing = MissingTexCoords(node, used);
+    if (!missing.empty()) {
+      e.LeftOut = Format("the texture %s of %s: %s",
+                         {TextureName3ds(node.Attr.ImageIndex), NodeCaption(node), missing});
+      textured = false;
+    }
+  }
   if (textured) e.Image = node.Attr.ImageIndex;
   const T3dsMaterial mat = Make3dsMaterial(material, textured ? TextureName3ds(e.Image) : "");
   const std::string name = ObjectName3ds(node.Name);
@@ -365,6 +397,7 @@ T3dsEncoding Encode3ds(const TMesh& node) {
   if (textured) {
     Header(w, kTexCoords, X);
     w.U16(static_cast<std::uint16_t>(V));
+    // Only vertices no face uses can be past the coordinates here: (0, 0) stands for theirs.
     for (std::size_t i = 0; i < v; ++i) {
       const TTCoord t = i < node.TexCoords1.size() ? node.TexCoords1[i] : TTCoord{};
       w.F32(t.u).F32(t.v);
@@ -383,8 +416,10 @@ T3dsEncoding Encode3ds(const TMesh& node) {
   return e;
 }
 
-bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, TUiLinks& ui) {
+bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, TUiLinks& ui,
+               std::int32_t* texture) {
   const TContainers& containers = doc.Containers;
+  if (texture) *texture = 0;
   T3dsEncoding e;
   try {
     e = Encode3ds(node);
@@ -400,6 +435,9 @@ bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, 
     ui.ShowMessage(error.what(), kCaptionError);
     return false;
   }
+  if (!e.LeftOut.empty())
+    ui.ShowMessage(Format("%s is written without %s", {fileName, e.LeftOut}), kCaptionWarning);
+  if (texture) *texture = e.Image;
   if (e.Image != 0) {
     const std::string path =
         (std::filesystem::path(fileName).parent_path() / TextureName3ds(e.Image)).string();

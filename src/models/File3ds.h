@@ -48,15 +48,26 @@ std::string TextureName3ds(std::int32_t imageIndex);
 struct T3dsEncoding {
   std::vector<std::uint8_t> Bytes;
   std::int32_t Image = 0;  // the image the file names as its texture, 0 for none
+  // What the file leaves out of the node, and why, as the end of a sentence ("the texture #15.tga
+  // of XShape [10] \"Crate\": its faces use 24 vertices, and it has 0 texture coordinates");
+  // empty when the file holds all of it.
+  std::string LeftOut;
 };
-// The file of one node (its children are not written). Refused (ERefused) for more than 65535
-// vertices or faces and for a face naming a vertex the node does not have.
+// The file of one node (its children are not written). A textured node whose texture coordinates
+// do not reach every vertex its faces use (or that has none at all) is written with its material
+// but without its texture: a file naming a texture for corners without coordinates would be
+// textured at random by whoever reads it. Normals, colours and the second texture's coordinates
+// are not part of the file, whatever they hold. Refused (ERefused) for more than 65535 vertices or
+// faces and for a face naming a vertex the node does not have.
 T3dsEncoding Encode3ds(const TMesh& node);
 
 // "Export 3DS": the 3DS file, then the texture as "#%d.tga" in its folder (reported through `ui`
 // when it cannot be written). A node the format cannot hold, or a file that cannot be written, is
-// reported under "Error" and writes nothing, a texture neither.
-bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, TUiLinks& ui);
+// reported under "Error" and writes nothing, a texture neither. What the written file leaves out
+// is reported under "Warning!!!", naming the file, the node's container and what is missing.
+// `texture`, when given, gets the image the file names as its texture (0 for none).
+bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, TUiLinks& ui,
+               std::int32_t* texture = nullptr);
 
 // Reads the first material and the first object that holds a mesh into a scratch node (name,
 // vertices, texture coordinates cut or padded to the vertex count, faces with the 3DS face flags in

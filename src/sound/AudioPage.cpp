@@ -83,7 +83,7 @@ bool TAudioPage::InitAudio(int width, int height) {
 }
 
 void TAudioPage::ShowAudioError(const std::string& message) {
-  view_.ShowMessage(message.empty() ? Format("Error code: %d", {Engine.ErrorGetCode()}) : message);
+  view_.ShowError(message.empty() ? Format("Error code: %d", {Engine.ErrorGetCode()}) : message);
 }
 
 void TAudioPage::ReportNotStarted(bool started) {
@@ -112,6 +112,13 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
 
   const auto cannotPlay = [this] {
     view_.SetLabel(TAudioLabel::OggStatus, "Not loaded");
+    // What was shown of the last sound is not this one's.
+    for (TAudioLabel label :
+         {TAudioLabel::OggFileSize, TAudioLabel::OggTime, TAudioLabel::oggbitrate})
+      view_.SetLabel(label, {});
+    StopScan();
+    for (auto* peaks : {&PeaksLeft, &PeaksRight})
+      for (auto& peak : *peaks) peak.store(0);
     ShowAudioError("Can't play file");
   };
   const bool fromBlock = fileName.empty();

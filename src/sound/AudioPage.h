@@ -53,8 +53,8 @@ class TAudioPageView {
   }
   virtual void EnableWavSave() {}  // OggSave
   virtual void EnableMp3Save() {}  // Mp3save
-  // A plain message box.
-  virtual void ShowMessage(const std::string& text) { (void)text; }
+  // An error of the page, shown as the window shows its other errors.
+  virtual void ShowError(const std::string& text) { (void)text; }
   // An error box without owner, with the default caption and the error icon.
   virtual void ShowErrorBox(const std::string& text) { (void)text; }
 };
@@ -137,8 +137,10 @@ class TAudioPage {
   // ---- Playing ----
   // Plays a file (fileName not empty) or a block [Int32 n][n bytes], the latter with SoundRate,
   // SoundChannels and SoundIsMp3 as the caller set them. A block whose n is negative or larger
-  // than the bytes that follow is refused like a sound that cannot be played. A sound loaded that
-  // the device will not start playing stays loaded, and the failure is shown.
+  // than the bytes that follow is refused like a sound that cannot be played. A sound that cannot
+  // be played is "Not loaded": its rate and channels show, and none of the last sound's other
+  // facts or its waveform. A sound loaded that the device will not start playing stays loaded,
+  // and the failure is shown.
   void LoadAndPlaySound(const std::string& fileName, std::span<const std::uint8_t> block);
   // What a selected node of an opened FSB or SOB bank plays; none for other nodes.
   static std::optional<TNodeSound> NodeSound(const TClassNode& node);

@@ -40,6 +40,14 @@ std::span<const std::uint8_t> SampleBytes(const TSampleBlock& block) {
   return std::span<const std::uint8_t>(*block.buffer_).subspan(block.offset_, block.stored_);
 }
 
+std::string QuotedName(const std::string& name, const std::string& unnamed) {
+  return name.empty() ? unnamed : "\"" + name + "\"";
+}
+
+std::string PlaceInBank(const std::string& place, const std::string& name) {
+  return name.empty() ? place : place + " of " + QuotedName(name, "");
+}
+
 void AddIntField(TClassNode& node, const char* label, std::int64_t value) {
   node.Add(Format("%s = %d", {label, static_cast<long long>(value)}));
 }

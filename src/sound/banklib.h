@@ -103,6 +103,12 @@ class TSampleBlock {
 
 std::span<const std::uint8_t> SampleBytes(const TSampleBlock& block);
 
+// A bank file as the readers' messages name it: its name (without its folder) in double quotes,
+// or `unnamed` for bytes that came without a name.
+std::string QuotedName(const std::string& name, const std::string& unnamed);
+// Where in a bank a message points ("sample [3]"), followed by the bank's file when it has a name.
+std::string PlaceInBank(const std::string& place, const std::string& name);
+
 // Child nodes "%s = %d" and "%s = %f" (two decimals, the user's decimal separator).
 void AddIntField(TClassNode& node, const char* label, std::int64_t value);
 void AddFloatField(TClassNode& node, const char* label, double value);

@@ -10,6 +10,7 @@
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/UiLinks.h"
+#include "document/ZypLib.h"
 
 namespace dravik {
 
@@ -53,9 +54,20 @@ constexpr std::uint32_t kFormat31 = 0x00030001;  // version 3 with 80-byte sampl
 constexpr std::size_t kShortHeader = 64;
 constexpr std::size_t kBasicHeader = 8;
 
-// Where the samples of a bank lie, from its file header.
+// The file header's size by version.
+constexpr std::size_t kHeaderSize[] = {0, 16, 16, 24, 48, 60};
+
+// The character after "FSB" at the start of a file; -1 when it does not start so.
+int VersionDigit(std::span<const std::uint8_t> file) {
+  if (file.size() < 4 || std::memcmp(file.data(), "FSB", 3) != 0) return -1;
+  return file[3];
+}
+
+}  // namespace
+
 struct TBankLayout {
   int Version = 0;
+  std::size_t HeaderSize = 0;
   std::uint32_t Count = 0;
   std::uint64_t DataStart = 0;
   std::uint32_t Mode = 0;
@@ -72,37 +84,57 @@ struct TBankLayout {
   }
 };
 
-TBankLayout ReadLayout(ByteReader& r, int version) {
-  static constexpr std::size_t kHeaderSize[] = {0, 16, 16, 24, 48, 60};
-  const std::size_t headerSize = kHeaderSize[version];
-  ByteReader h(r.Take(headerSize));
+namespace {
+
+// The file header of a bank of a version 1 to 5, which the file holds whole.
+TBankLayout ReadLayout(std::span<const std::uint8_t> file, int version) {
   TBankLayout b;
   b.Version = version;
+  b.HeaderSize = kHeaderSize[version];
+  ByteReader h(file.first(b.HeaderSize));
   h.Seek(version == 5 ? 8 : 4);
   b.Count = h.U32();
   const std::uint32_t headersSize = h.U32();
   switch (version) {
-    case 1: b.DataStart = headerSize + std::uint64_t{kShortHeader} * b.Count; break;
-    case 2: b.DataStart = headerSize + std::uint64_t{headersSize}; break;
+    case 1: b.DataStart = b.HeaderSize + std::uint64_t{kShortHeader} * b.Count; break;
+    case 2: b.DataStart = b.HeaderSize + std::uint64_t{headersSize}; break;
     case 3:
       h.Seek(16);
       b.Format = h.U32();
       b.Mode = h.U32();
-      b.DataStart = headerSize + std::uint64_t{headersSize};
+      b.DataStart = b.HeaderSize + std::uint64_t{headersSize};
       break;
     case 4:
       h.Seek(20);
       b.Mode = h.U32();
-      b.DataStart = headerSize + std::uint64_t{headersSize};
+      b.DataStart = b.HeaderSize + std::uint64_t{headersSize};
       break;
     case 5:
       b.NameTableSize = h.U32();
-      b.NameTable = headerSize + std::uint64_t{headersSize};
+      b.NameTable = b.HeaderSize + std::uint64_t{headersSize};
       b.DataStart = b.NameTable + b.NameTableSize;
       break;
   }
-  if (std::uint64_t{b.Count} * b.MinSampleHeader() > r.Left())
-    throw EReadError(Format("the bank counts %d samples, more than the file can hold", {b.Count}));
+  return b;
+}
+
+[[noreturn]] void RefuseBank(const std::string& name, const std::string& why) {
+  throw EFileError(QuotedName(name, "The file") + " is not an FSB sound bank: " + why);
+}
+
+// The layout of a file that is a bank whose file header can be right; else EFileError.
+TBankLayout CheckedLayout(std::span<const std::uint8_t> file, const std::string& name) {
+  const int digit = VersionDigit(file);
+  if (digit < '1' || digit > '5')
+    RefuseBank(name, "it does not begin with \"FSB\" and a version digit from 1 to 5");
+  const int version = digit - '0';
+  if (file.size() < kHeaderSize[version])
+    RefuseBank(name, Format("it is shorter than the %d-byte file header of version %d",
+                            {kHeaderSize[version], version}));
+  const TBankLayout b = ReadLayout(file, version);
+  if (std::uint64_t{b.Count} * b.MinSampleHeader() > file.size() - b.HeaderSize)
+    RefuseBank(name,
+               Format("its header counts %d samples, more than the file can hold", {b.Count}));
   return b;
 }
 
@@ -180,9 +212,9 @@ std::string TableName(std::span<const std::uint8_t> file, const TBankLayout& b, 
   return table.CString();
 }
 
-// Version 5: two words, then chunks while their "more" bit is set. False for a chunk of a type
-// the reader does not know, which ends the load.
-bool ReadFSB5Header(ByteReader& r, std::span<const std::uint8_t> file, const TBankLayout& b,
+// Version 5: two words, then chunks while their "more" bit is set. A chunk of a type the reader
+// does not know ends the load.
+void ReadFSB5Header(ByteReader& r, std::span<const std::uint8_t> file, const TBankLayout& b,
                     std::uint32_t i, TFSBSampleHeader& current, TSampleHead& head) {
   const std::uint32_t w1 = r.U32();
   const std::uint32_t w2 = r.U32();
@@ -194,7 +226,9 @@ bool ReadFSB5Header(ByteReader& r, std::span<const std::uint8_t> file, const TBa
     more = (c & 1) != 0;
     const std::uint32_t size = (c >> 1) & 0x7FFFFF;
     const std::uint32_t type = c >> 24;
-    if (type != 2 && type != 4 && type != 6) return false;
+    if (type != 2 && type != 4 && type != 6)
+      throw EReadError(
+          Format("the sample's header holds a chunk of type %d, which is not known", {type}));
     ByteReader payload(r.Take(size));
     if (type == 2) {
       channels = payload.U8();
@@ -224,16 +258,15 @@ bool ReadFSB5Header(ByteReader& r, std::span<const std::uint8_t> file, const TBa
   head.Length = next - head.Offset;
   current.lengthcompressedbytes = static_cast<std::uint32_t>(head.Length);
   head.Caption = b.NameTableSize > 0 ? TableName(file, b, i) : std::to_string(i);
-  return true;
 }
 
 // Reads the header of sample i by the bank's version into the full header in force (`current`)
-// and what it gives. False ends the load.
-bool ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const TBankLayout& b,
+// and what it gives.
+void ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const TBankLayout& b,
                       std::uint32_t i, TFSBSampleHeader& current, TSampleHead& head) {
   switch (b.Version) {
     case 1:
-    case 2: head.Length = LengthAt36(r.Take(kShortHeader)); return true;
+    case 2: head.Length = LengthAt36(r.Take(kShortHeader)); return;
     case 3:
       if (b.Basic() && i > 0) {
         r.Skip(4);
@@ -245,7 +278,7 @@ bool ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const T
       } else {
         head.Length = LengthAt36(r.Take(kShortHeader));
       }
-      return true;
+      return;
     case 4:
       if (b.Basic() && i > 0) {
         current.lengthsamples = r.U32();
@@ -256,8 +289,8 @@ bool ReadSampleHeader(ByteReader& r, std::span<const std::uint8_t> file, const T
         head.Caption = current.NameText();
       }
       head.Length = current.lengthcompressedbytes;
-      return true;
-    default: return ReadFSB5Header(r, file, b, i, current, head);
+      return;
+    default: ReadFSB5Header(r, file, b, i, current, head);
   }
 }
 
@@ -307,7 +340,7 @@ class TFSBBank final : public TNodeSource {
         ReadSampleHeader(first, file, layout_, 0, s.Header, firstHead);
       }
       ByteReader r(file, static_cast<std::size_t>(places_[i].Header));
-      if (!ReadSampleHeader(r, file, layout_, number, s.Header, s.Head)) return std::nullopt;
+      ReadSampleHeader(r, file, layout_, number, s.Header, s.Head);
     } catch (const EZypError&) {
       return std::nullopt;
     }
@@ -340,65 +373,68 @@ const TFSBChunks& TFSBFile::Chunks() const {
   return bank_ ? bank_->Samples : kNone;
 }
 
-int TFSBFile::GetVersion() const {
-  if (!stream_ || stream_->size() < 4 || std::memcmp(stream_->data(), "FSB", 3) != 0) return -1;
-  return (*stream_)[3];
+int TFSBFile::GetVersion() const { return stream_ ? VersionDigit(*stream_) : -1; }
+
+std::vector<std::uint8_t> TFSBFile::ReadBank(const std::string& fileName) {
+  std::vector<std::uint8_t> file = ReadFileBytes(fileName);
+  CheckBank(file, FileNameOnly(fileName));
+  return file;
+}
+
+void TFSBFile::CheckBank(std::span<const std::uint8_t> file, const std::string& name) {
+  CheckedLayout(file, name);
 }
 
 bool TFSBFile::LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLinks& ui) {
-  tree.Clear();
-  Reset();
-  return LoadFromBuffer(ReadFileBytes(fileName), tree, ui);
+  return LoadFromBuffer(ReadBank(fileName), tree, ui, FileNameOnly(fileName));
 }
 
-bool TFSBFile::LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree, TUiLinks& ui) {
+bool TFSBFile::LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree, TUiLinks& ui,
+                              const std::string& name) {
+  // Bytes that are no bank change nothing: the tree and the samples of the last load stay.
+  const TBankLayout layout = CheckedLayout(file, name);
   tree.Clear();
   Reset();
   file.shrink_to_fit();
   stream_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(file));
-  const bool complete = ReadBank(tree, ui);
+  const bool complete = ReadSamples(layout, name, tree, ui);
   // The samples keep the file as long as they need it.
   stream_.reset();
   return complete;
 }
 
-bool TFSBFile::ReadBank(TClassTree& tree, TUiLinks& ui) {
-  const int digit = GetVersion();
-  if (digit < '1' || digit > '5') return false;
+bool TFSBFile::ReadSamples(const TBankLayout& b, const std::string& name, TClassTree& tree,
+                           TUiLinks& ui) {
   const std::span<const std::uint8_t> file(*stream_);
-  std::string where = "the file header";
+  std::string where = PlaceInBank("the file header", name);
   try {
-    ByteReader r(file);
-    const TBankLayout b = ReadLayout(r, digit - '0');
+    ByteReader r(file, b.HeaderSize);
     bank_ = std::make_shared<TFSBBank>(stream_, b);
     const std::shared_ptr<const TNodeSource> source = bank_;
     TFSBSampleHeader current;
     std::uint64_t dataOffset = b.DataStart;
     for (std::uint32_t i = 0; i < b.Count; ++i) {
-      where = Format("sample [%d]", {i});
+      where = PlaceInBank(Format("sample [%d]", {i}), name);
       const std::size_t headerAt = r.Pos();
       TSampleHead head;
       std::uint64_t offset = 0;
-      bool known = false;
+      bool headerRead = false;
       try {
-        known = ReadSampleHeader(r, file, b, i, current, head);
+        ReadSampleHeader(r, file, b, i, current, head);
+        headerRead = true;
         offset = b.Version == 5 ? head.Offset : dataOffset;
-        if (known && (offset > file.size() || head.Length > file.size() - offset))
+        if (offset > file.size() || head.Length > file.size() - offset)
           throw EReadError("the sample's data run past the end of the file");
-        if (known) TSampleBlock::CheckLength(head.Length);
+        TSampleBlock::CheckLength(head.Length);
       } catch (const std::exception&) {
         // The sample that ended the load keeps its place in the tree, without a sample: as far
         // as its header was read, with its caption and fields.
-        TClassNode* stopped = tree.Root.Add(known ? head.Caption : std::string());
-        if (known) {
+        TClassNode* stopped = tree.Root.Add(headerRead ? head.Caption : std::string());
+        if (headerRead) {
           stopped->SetImage(kSoundImage);
           AddSampleFields(*stopped, b, i, current);
         }
         throw;
-      }
-      if (!known) {
-        tree.Root.Add("");
-        return false;
       }
       bank_->Add(headerAt, offset);
       tree.AddSourced(&tree.Root, head.Caption, kSoundImage, source, i, HasFields(b));
@@ -406,7 +442,7 @@ bool TFSBFile::ReadBank(TClassTree& tree, TUiLinks& ui) {
     }
   } catch (const std::exception& e) {
     ui.ShowMessage(Format("Error \"%s\" in TFSBFile.LoadFromFile() on %s: %s",
-                          {ErrorClassName(e), where, e.what()}),
+                          {ErrorClassName(e), where, ErrorReason(e)}),
                    kCaptionError);
     return false;
   }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,28 +71,42 @@ using TFSBChunks = TSampleList<TFSBData>;
 
 // The samples of one bank as the tree shows them: the bank's bytes and where each sample lies.
 class TFSBBank;
+// Where the samples of a bank lie, from its file header.
+struct TBankLayout;
 
 class TFSBFile {
  public:
-  // Clears the tree, reads the bank and adds one top-level node per sample. A file that is not a
-  // bank of versions 1 to 5 leaves the tree empty without a message. A damaged bank ends the load
-  // with a message through `ui`, keeping the samples read before the damage; so does an FSB5
-  // chunk of unknown type, without a message. True when every sample was read. Throws EFileError
-  // when the file cannot be read (the tree is then empty).
+  // Reads a file whole and checks it as CheckBank does. Throws EFileError, naming the file and the
+  // reason, when it cannot be read or is no bank; the reader, its samples and the tree are left
+  // as they were.
+  static std::vector<std::uint8_t> ReadBank(const std::string& fileName);
+  // Throws EFileError, naming the bank (`name`: its file without the folder, or none) and the
+  // reason, when the bytes are no bank of versions 1 to 5 or its file header cannot be right:
+  // shorter than its version's, or counting more samples than the file can hold.
+  static void CheckBank(std::span<const std::uint8_t> file, const std::string& name);
+
+  // ReadBank, then LoadFromBuffer.
   bool LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLinks& ui);
-  // The same from bytes in memory.
-  bool LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree, TUiLinks& ui);
+  // Checks the bytes as CheckBank does, throwing before anything changes; then clears the tree,
+  // forgets the last load and adds one top-level node per sample. True when every sample was
+  // read. A damaged sample, or a version 5 header with a chunk of a type the reader does not
+  // know, ends the load with one message through `ui` under the error caption, naming the bank
+  // and the reason; the samples read before it stay, and so does the node of the sample that
+  // ended it.
+  bool LoadFromBuffer(std::vector<std::uint8_t> file, TClassTree& tree, TUiLinks& ui,
+                      const std::string& name = {});
 
   // Forgets the file and the samples of the last load. The tree nodes of that load must be gone.
   void Reset();
-  // The character after "FSB" at the start of the file; -1 when the file does not start so.
+  // The character after "FSB" at the start of the file being read; -1 when it does not start so.
   int GetVersion() const;
 
   // One slot per sample the bank counts; the samples past a damage that ended the load are empty.
   const TFSBChunks& Chunks() const;
 
  private:
-  bool ReadBank(TClassTree& tree, TUiLinks& ui);
+  bool ReadSamples(const TBankLayout& layout, const std::string& name, TClassTree& tree,
+                   TUiLinks& ui);
 
   TSharedBytes stream_;  // the file being read; the bank keeps it
   std::shared_ptr<TFSBBank> bank_;

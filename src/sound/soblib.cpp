@@ -14,6 +14,7 @@
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/UiLinks.h"
+#include "document/ZypLib.h"
 
 namespace dravik {
 
@@ -125,20 +126,92 @@ std::string ToLower(std::string s) {
   return s;
 }
 
+// The header of a bank that can be read: whether it is interleaved, its entries and block size.
+struct TBankHeader {
+  bool Interleaved = false;
+  std::uint32_t Count = 0;
+  std::uint32_t BlockSize = 0;
+};
+
+[[noreturn]] void RefuseFile(const std::string& name, const char* kind, const std::string& why) {
+  throw EFileError(QuotedName(name, "The file") + " is not " + kind + ": " + why);
+}
+
+TBankHeader CheckedBankHeader(std::span<const std::uint8_t> bank, const std::string& name) {
+  constexpr const char* kKind = "a sample bank";
+  if (bank.size() < kBankHeader)
+    RefuseFile(name, kKind, Format("it is shorter than its %d-byte header", {kBankHeader}));
+  ByteReader header(bank.first(kBankHeader));
+  header.Seek(4);
+  const std::uint8_t mode = header.U8();
+  header.Seek(8);
+  TBankHeader b;
+  b.Count = header.U32();
+  b.BlockSize = header.U32();
+  b.Interleaved = mode == kInterleavedMode;
+  if (std::uint64_t{b.Count} * TSABEntry::kSize > bank.size() - kBankHeader)
+    RefuseFile(name, kKind,
+               Format("its header counts %d entries, more than the file can hold", {b.Count}));
+  if (b.Interleaved && b.BlockSize == 0)
+    RefuseFile(name, kKind, "it is interleaved with a block size of 0");
+  return b;
+}
+
+// The sound objects a collection that can be read counts.
+std::uint32_t CheckedObjectCount(std::span<const std::uint8_t> collection,
+                                 const std::string& name) {
+  constexpr const char* kKind = "a sound collection";
+  if (collection.size() < kCollectionHeader)
+    RefuseFile(name, kKind, Format("it is shorter than its %d-byte header", {kCollectionHeader}));
+  ByteReader r(collection, 8);
+  const std::uint32_t count = r.U32();
+  if (std::uint64_t{count} * (kObjectRecord + kNameRecordMin) >
+      collection.size() - kCollectionHeader)
+    RefuseFile(name, kKind,
+               Format("its header counts %d sound objects, more than the file can hold", {count}));
+  // A collection has nothing else to be told by: no objects are all it holds, and the first
+  // object carries the marker.
+  if (count == 0 && collection.size() > kCollectionHeader)
+    RefuseFile(name, kKind,
+               Format("its header counts no sound objects, yet %d bytes follow it",
+                      {collection.size() - kCollectionHeader}));
+  if (count > 0) {
+    ByteReader first(collection, kCollectionHeader + 4);
+    if (first.U32() != kObjectMarker)
+      RefuseFile(name, kKind, "its first sound object lacks the marker 0xFFFFFFFF");
+  }
+  return count;
+}
+
 }  // namespace
 
 class TSABBank {
  public:
-  explicit TSABBank(TSharedBytes file) : file_(std::move(file)) {}
+  TSABBank(TSharedBytes file, const TBankHeader& header)
+      : file_(std::move(file)), interleaved_(header.Interleaved), count_(header.Count),
+        blockSize_(header.BlockSize),
+        dataStart_(kBankHeader + std::uint64_t{count_} * TSABEntry::kSize) {}
   TSABBank(const TSABBank&) = delete;
   TSABBank& operator=(const TSABBank&) = delete;
 
-  // Reads the header and checks every entry's sample against the bank, up to the first damage,
-  // which throws; the entries before it stay readable.
-  void Read(std::string& where);
-  // The bank entry of the sample in a slot, and whether the slot holds the second channel of an
-  // interleaved entry; none for an empty slot.
-  std::optional<TSABEntry> SlotEntry(std::size_t slot, bool* second = nullptr) const;
+  // Checks every entry's sample against the bank, up to the first damage, which throws; the
+  // entries before it stay readable.
+  void Read(const std::string& name, std::string& where);
+
+  // Where the sample in a slot comes from.
+  struct TSlotSource {
+    std::size_t Entry;  // the bank entry
+    bool Second;        // the second channel of an interleaved entry
+    TSABEntry Values;
+  };
+  // The one statement of how slots map to the bank's entries. Slot i holds the sample of entry i,
+  // in an interleaved bank its first channel; there a slot that no present entry of its own fills
+  // holds the second channel of the entry before it, and one slot behind the entries holds the
+  // last entry's second channel. None for an empty slot, and for entries the load did not find
+  // whole.
+  std::optional<TSlotSource> SlotSource(std::size_t slot) const;
+  // The slots SlotSource maps.
+  std::size_t SlotCount() const { return std::size_t{count_} + (interleaved_ ? 1 : 0); }
 
   TSOBChunks Samples;
 
@@ -152,61 +225,47 @@ class TSABBank {
   // The bank: the samples of a plain bank keep it; an interleaved bank keeps only its header and
   // entry table, its samples reading the channels.
   TSharedBytes file_;
-  bool interleaved_ = false;
-  std::uint32_t blockSize_ = 0;
-  std::uint64_t dataStart_ = 0;
+  bool interleaved_;
+  std::uint32_t count_;
+  std::uint32_t blockSize_;
+  std::uint64_t dataStart_;
   std::size_t read_ = 0;  // the entries checked whole
   // The two channels of an interleaved bank, taken apart once; its samples keep them.
   TSharedBytes channels_[2];
 };
 
-void TSABBank::Read(std::string& where) {
+void TSABBank::Read(const std::string& name, std::string& where) {
   // The whole bank stays alive while it is read, even once an interleaved bank lets it go.
   const TSharedBytes whole = file_;
   const std::span<const std::uint8_t> file(*whole);
-  ByteReader r(file);
-  ByteReader header(r.Take(kBankHeader));
-  header.Seek(4);
-  const std::uint8_t mode = header.U8();
-  header.Seek(8);
-  const std::uint32_t count = header.U32();
-  const std::uint32_t blockSize = header.U32();
-  if (std::uint64_t{count} * TSABEntry::kSize > r.Left())
-    throw EReadError(Format("the bank counts %d entries, more than the file can hold", {count}));
-  interleaved_ = mode == kInterleavedMode;
-  if (interleaved_ && blockSize == 0)
-    throw EReadError("the interleaved bank has a block size of 0");
-  blockSize_ = blockSize;
-  // The last entry's second channel gets a slot of its own.
-  Samples.SetSlots(std::size_t{count} + (interleaved_ ? 1 : 0),
-                   [this](std::size_t slot) { return Make(slot); });
-  dataStart_ = kBankHeader + std::uint64_t{count} * TSABEntry::kSize;
+  Samples.SetSlots(SlotCount(), [this](std::size_t slot) { return Make(slot); });
 
   // Every entry of an interleaved bank reads the two channels from the first two blocks on, so
   // each channel is taken apart once, as far as the longest sample needs it, and shared.
   if (interleaved_) {
     std::uint64_t blocks = 0;
     ByteReader table(file, kBankHeader);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count_; ++i) {
       const TSABEntry entry = TSABEntry::Read(table);
       if (entry.present > 0 && entry.size <= file.size())
-        blocks = std::max<std::uint64_t>(blocks, entry.size / blockSize);
+        blocks = std::max<std::uint64_t>(blocks, entry.size / blockSize_);
     }
-    channels_[0] = DeinterleaveChannel(file, blockSize, blockSize, blocks);
-    channels_[1] = DeinterleaveChannel(file, blockSize, std::uint64_t{blockSize} * 2, blocks);
+    channels_[0] = DeinterleaveChannel(file, blockSize_, blockSize_, blocks);
+    channels_[1] = DeinterleaveChannel(file, blockSize_, std::uint64_t{blockSize_} * 2, blocks);
     // From now on only the entry table is read from the bank.
     const auto kept = file.first(static_cast<std::size_t>(dataStart_));
     file_ = std::make_shared<const std::vector<std::uint8_t>>(kept.begin(), kept.end());
   }
 
-  for (std::uint32_t i = 0; i < count; ++i) {
-    where = Format("bank entry [%d]", {i});
+  ByteReader r(file, kBankHeader);
+  for (std::uint32_t i = 0; i < count_; ++i) {
+    where = PlaceInBank(Format("bank entry [%d]", {i}), name);
     const TSABEntry entry = TSABEntry::Read(r);
     if (entry.present > 0) {
       if (interleaved_) {
-        CheckInside(file, blockSize, "the first channel");
+        CheckInside(file, blockSize_, "the first channel");
         if (entry.size > file.size()) throw EReadError("the sample is larger than the bank");
-        CheckInside(file, std::uint64_t{blockSize} * 2, "the second channel");
+        CheckInside(file, std::uint64_t{blockSize_} * 2, "the second channel");
       } else {
         const ByteReader data = At(file, dataStart_ + entry.offset, "the sample's data");
         if (!data.Has(entry.size))
@@ -218,35 +277,30 @@ void TSABBank::Read(std::string& where) {
   }
 }
 
-std::optional<TSABEntry> TSABBank::SlotEntry(std::size_t slot, bool* second) const {
-  if (second) *second = false;
+std::optional<TSABBank::TSlotSource> TSABBank::SlotSource(std::size_t slot) const {
   if (slot < read_) {
     const TSABEntry entry = EntryAt(slot);
-    if (entry.present > 0) return entry;
+    if (entry.present > 0) return TSlotSource{slot, false, entry};
   }
-  // A slot no entry of its own fills keeps the second channel of the entry before it.
   if (interleaved_ && slot >= 1 && slot - 1 < read_) {
     const TSABEntry entry = EntryAt(slot - 1);
-    if (entry.present > 0) {
-      if (second) *second = true;
-      return entry;
-    }
+    if (entry.present > 0) return TSlotSource{slot - 1, true, entry};
   }
   return std::nullopt;
 }
 
 std::shared_ptr<TSOBData> TSABBank::Make(std::size_t slot) const {
-  bool second = false;
-  const std::optional<TSABEntry> entry = SlotEntry(slot, &second);
-  if (!entry) return nullptr;
+  const std::optional<TSlotSource> source = SlotSource(slot);
+  if (!source) return nullptr;
   auto sample = std::make_shared<TSOBData>();
-  sample->Index = static_cast<int>(second ? slot - 1 : slot);
+  sample->Index = static_cast<int>(source->Entry);
   try {
     if (interleaved_)
-      sample->LoadInterleaved(channels_[second ? 1 : 0], *entry, blockSize_, entry->size);
+      sample->LoadInterleaved(channels_[source->Second ? 1 : 0], source->Values, blockSize_,
+                              source->Values.size);
     else
-      sample->LoadSample(file_, static_cast<std::size_t>(dataStart_ + entry->offset), *entry,
-                         entry->size);
+      sample->LoadSample(file_, static_cast<std::size_t>(dataStart_ + source->Values.offset),
+                         source->Values, source->Values.size);
   } catch (const EZypError&) {
     // Read checked each sample against the bank: none fails here.
     return nullptr;
@@ -296,12 +350,13 @@ class TSOBCollection final : public TNodeSource {
     AddIntField(entry, "sampleBankIndex", r.U32());
     const std::uint32_t sampleIndex = r.U32();
     AddIntField(entry, "sampleObjectIndex", sampleIndex);
-    if (const std::optional<TSABEntry> sample = bank_->SlotEntry(sampleIndex)) {
-      AddIntField(entry, "sampleRate", sample->sampleRate);
-      AddIntField(entry, "channels", sample->channels);
-      AddIntField(entry, "loopStart", sample->loopStart);
-      AddIntField(entry, "loopEnd", sample->loopEnd);
-      AddIntField(entry, "size", sample->size);
+    if (const auto source = bank_->SlotSource(sampleIndex)) {
+      const TSABEntry& sample = source->Values;
+      AddIntField(entry, "sampleRate", sample.sampleRate);
+      AddIntField(entry, "channels", sample.channels);
+      AddIntField(entry, "loopStart", sample.loopStart);
+      AddIntField(entry, "loopEnd", sample.loopEnd);
+      AddIntField(entry, "size", sample.size);
     }
   }
 
@@ -361,52 +416,66 @@ std::string TSOBFile::CollectionLabel(const std::string& collectionFile) {
   return label;
 }
 
-bool TSOBFile::LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLinks& ui) {
-  tree.Clear();
-  Reset();
-  auto bank = ReadFileBytes(BankFileName(fileName));
-  auto collection = ReadFileBytes(fileName);
-  return LoadFromBuffers(std::move(collection), std::move(bank), CollectionLabel(fileName), tree,
-                         ui);
+TSOBFiles TSOBFile::ReadFiles(const std::string& fileName) {
+  TSOBFiles files;
+  // The collection first: a file that cannot be read is the one the user chose.
+  files.Collection = ReadFileBytes(fileName);
+  files.CollectionName = FileNameOnly(fileName);
+  files.Label = CollectionLabel(fileName);
+  const std::string bankFile = BankFileName(fileName);
+  files.Bank = ReadFileBytes(bankFile);
+  files.BankName = FileNameOnly(bankFile);
+  CheckFiles(files);
+  return files;
 }
 
-bool TSOBFile::LoadFromBuffers(std::vector<std::uint8_t> collection, std::vector<std::uint8_t> bank,
-                               const std::string& label, TClassTree& tree, TUiLinks& ui) {
+void TSOBFile::CheckFiles(const TSOBFiles& files) {
+  CheckedObjectCount(files.Collection, files.CollectionName);
+  CheckedBankHeader(files.Bank, files.BankName);
+}
+
+bool TSOBFile::LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLinks& ui) {
+  return LoadFromBuffers(ReadFiles(fileName), tree, ui);
+}
+
+bool TSOBFile::LoadFromBuffers(TSOBFiles files, TClassTree& tree, TUiLinks& ui) {
+  // Files that cannot be read at all change nothing: the tree and the lists of the last load stay.
+  CheckedObjectCount(files.Collection, files.CollectionName);
+  const TBankHeader header = CheckedBankHeader(files.Bank, files.BankName);
   tree.Clear();
   Reset();
-  collection.shrink_to_fit();
-  bank.shrink_to_fit();
+  files.Collection.shrink_to_fit();
+  files.Bank.shrink_to_fit();
   bank_ = std::make_shared<TSABBank>(
-      std::make_shared<const std::vector<std::uint8_t>>(std::move(bank)));
-  std::string where = "the bank header";
+      std::make_shared<const std::vector<std::uint8_t>>(std::move(files.Bank)), header);
+  std::string where;
   try {
-    bank_->Read(where);
-    return ReadCollection(std::move(collection), label, tree, where, ui);
+    bank_->Read(files.BankName, where);
+    return ReadCollection(std::move(files.Collection), files, tree, where, ui);
   } catch (const std::exception& e) {
     ui.ShowMessage(Format("Error \"%s\" in TSOBFile.LoadFromFile() on %s: %s",
-                          {ErrorClassName(e), where, e.what()}),
+                          {ErrorClassName(e), where, ErrorReason(e)}),
                    kCaptionError);
   }
   return false;
 }
 
-bool TSOBFile::ReadCollection(std::vector<std::uint8_t> bytes, const std::string& label,
+bool TSOBFile::ReadCollection(std::vector<std::uint8_t> bytes, const TSOBFiles& names,
                               TClassTree& tree, std::string& where, TUiLinks& ui) {
+  const std::string& name = names.CollectionName;
+  where = PlaceInBank("the collection header", name);
   auto collection = std::make_shared<TSOBCollection>(std::move(bytes), bank_);
   const std::shared_ptr<const TNodeSource> source = collection;
   ByteReader r(collection->Bytes());
-  where = "the collection header";
+  // The header is whole and its count fits the file (CheckedObjectCount).
   ByteReader header(r.Take(kCollectionHeader));
   header.Seek(8);
   const std::uint32_t count = header.U32();
-  if (std::uint64_t{count} * (kObjectRecord + kNameRecordMin) > r.Left())
-    throw EReadError(
-        Format("the collection counts %d sound objects, more than the file can hold", {count}));
   objects_.SetCount(count);
-  TClassNode* root = tree.Root.Add("soundCollection \"" + label + "\"");
+  TClassNode* root = tree.Root.Add("soundCollection \"" + names.Label + "\"");
 
   for (std::uint32_t i = 0; i < count; ++i) {
-    where = Format("sound object [%d]", {i});
+    where = PlaceInBank(Format("sound object [%d]", {i}), name);
     ByteReader record(r.Take(kObjectRecord));
     const std::uint8_t type = record.U8();
     record.Seek(4);
@@ -418,8 +487,9 @@ bool TSOBFile::ReadCollection(std::vector<std::uint8_t> bytes, const std::string
     object->Node = root->Add("");
     objects_.Put(i, object);
     if (marker != kObjectMarker) {
-      // A plain box: no caption of its own, no icon.
-      ui.ShowMessage(Format("Error reading SOB stream[%d] 0x%x", {i, r.Pos()}), std::string());
+      ui.ShowMessage(WithReason(Format("Error reading SOB stream[%d] 0x%x", {i, r.Pos()}),
+                                where + " lacks the marker 0xFFFFFFFF"),
+                     kCaptionError);
       return false;
     }
     if ((type & 1) != 0) r.Skip(64);
@@ -439,7 +509,7 @@ bool TSOBFile::ReadCollection(std::vector<std::uint8_t> bytes, const std::string
   }
 
   for (std::uint32_t i = 0; i < count; ++i) {
-    where = Format("the name of sound object [%d]", {i});
+    where = PlaceInBank(Format("the name of sound object [%d]", {i}), name);
     r.Skip(4);
     const auto text = r.Take(r.U32());
     const auto shown = text.first(std::min(text.size(), kNameMax));

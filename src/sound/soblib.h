@@ -66,16 +66,34 @@ using TSOBChunks = TSampleList<TSOBData>;
 // The samples of one bank, by slot, made from its bytes when asked for.
 class TSABBank;
 
+// A collection and its bank as they were read, with the names their messages give them.
+struct TSOBFiles {
+  std::vector<std::uint8_t> Collection{}, Bank{};
+  // The files' names without their folders; empty for bytes that came without a file.
+  std::string CollectionName{}, BankName{};
+  // The collection's label in its root node (CollectionLabel).
+  std::string Label{};
+};
+
 class TSOBFile {
  public:
-  // Clears the tree and reads the collection with its bank (BankFileName). A damaged collection
-  // or bank ends the load with a message through `ui`, keeping what was read; the tree then
-  // shows the objects read so far. True when everything was read. Throws EFileError, with an
-  // empty tree, when either file cannot be read.
+  // Reads a collection and its bank (BankFileName) whole and checks them as CheckFiles does.
+  // Throws EFileError, naming the file and the reason, when either cannot be read or is no such
+  // file; the reader, its lists and the tree are left as they were.
+  static TSOBFiles ReadFiles(const std::string& fileName);
+  // Throws EFileError, naming the file and the reason, when the collection or the bank cannot be
+  // read at all: a header cut short or counting more than its file can hold, a collection whose
+  // first sound object lacks its marker, an interleaved bank without a block size.
+  static void CheckFiles(const TSOBFiles& files);
+
+  // ReadFiles, then LoadFromBuffers.
   bool LoadFromFile(const std::string& fileName, TClassTree& tree, TUiLinks& ui);
-  // The same from bytes in memory; the label names the collection in its root node.
-  bool LoadFromBuffers(std::vector<std::uint8_t> collection, std::vector<std::uint8_t> bank,
-                       const std::string& label, TClassTree& tree, TUiLinks& ui);
+  // Checks the files as CheckFiles does, throwing before anything changes; then clears the tree,
+  // forgets the last load and reads the collection with its bank. True when everything was read.
+  // A damaged bank entry, sound object or name ends the load with one message through `ui` under
+  // the error caption, naming the file and the reason; what was read before it stays, and the
+  // tree shows the objects read so far.
+  bool LoadFromBuffers(TSOBFiles files, TClassTree& tree, TUiLinks& ui);
 
   // Forgets both files and both lists of the last load. The tree nodes of that load must be gone.
   void Reset();
@@ -93,7 +111,7 @@ class TSOBFile {
   static std::string CollectionLabel(const std::string& collectionFile);
 
  private:
-  bool ReadCollection(std::vector<std::uint8_t> collection, const std::string& label,
+  bool ReadCollection(std::vector<std::uint8_t> collection, const TSOBFiles& names,
                       TClassTree& tree, std::string& where, TUiLinks& ui);
 
   std::shared_ptr<TSABBank> bank_;

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -67,21 +69,26 @@ Bytes Fsb4Bank(const std::string& name, const Bytes& sample) {
   return b;
 }
 
-// A sample bank of one present entry of 16-bit mono PCM, and a collection of one sound object
-// (type 0) whose entry plays it.
-Bytes SabBank(const Bytes& pcm, std::uint32_t rate) {
+// A sample bank of present entries of 16-bit mono PCM, each with its rate, and a collection of one
+// sound object (type 0) with an entry that plays each sample in turn.
+Bytes SabBank(const std::vector<std::pair<Bytes, std::uint32_t>>& samples) {
   Bytes b(4, 0);
   PutU8(b, 0);  // mode: plain
   b.resize(8, 0);
-  PutU32(b, 1);
+  PutU32(b, static_cast<std::uint32_t>(samples.size()));
   PutU32(b, 0);
   b.resize(24, 0);
-  for (std::uint32_t v : {1u, 1u, rate, static_cast<std::uint32_t>(pcm.size()), 0u, 0u, 0u})
-    PutU32(b, v);
-  b.insert(b.end(), pcm.begin(), pcm.end());
+  std::uint32_t offset = 0;
+  for (const auto& [pcm, rate] : samples) {
+    const auto size = static_cast<std::uint32_t>(pcm.size());
+    for (std::uint32_t v : {1u, 1u, rate, size, 0u, 0u, offset}) PutU32(b, v);
+    offset += size;
+  }
+  for (const auto& sample : samples) b.insert(b.end(), sample.first.begin(), sample.first.end());
   return b;
 }
-Bytes SobCollection(const std::string& name) {
+Bytes SabBank(const Bytes& pcm, std::uint32_t rate) { return SabBank({{pcm, rate}}); }
+Bytes SobCollection(const std::string& name, std::uint32_t entries = 1) {
   Bytes b(8, 0);
   PutU32(b, 1);  // objects
   b.resize(16, 0);
@@ -89,12 +96,14 @@ Bytes SobCollection(const std::string& name) {
   b.resize(20, 0);
   PutU32(b, 0xFFFFFFFF);
   b.resize(16 + 32, 0);
-  PutU32(b, 1);  // entries
+  PutU32(b, entries);
   b.resize(16 + 44, 0);
-  PutU32(b, 7);
-  PutU32(b, 0);  // sampleBankIndex
-  PutU32(b, 0);  // sampleObjectIndex
-  b.insert(b.end(), 16, 0);
+  for (std::uint32_t e = 0; e < entries; ++e) {
+    PutU32(b, 7);
+    PutU32(b, 0);  // sampleBankIndex
+    PutU32(b, e);  // sampleObjectIndex
+    b.insert(b.end(), 16, 0);
+  }
   PutU32(b, 0);
   PutU32(b, static_cast<std::uint32_t>(name.size()));
   PutText(b, name);
@@ -152,9 +161,52 @@ struct AudioWindow {
     if (form->ClassTreeView()->currentIndex() == index) form->ClassTreeDblClick();
     else form->ClassTreeView()->setCurrentIndex(index);
   }
+  // A click on a class-tree row, as a user makes it.
+  void ClickRow(const TClassNode* node) const {
+    QVERIFY(node);
+    QTreeView* view = form->ClassTreeView();
+    const QModelIndex index = form->ClassModel()->IndexOf(node);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+  }
   bool Playing() const {
     return Page().PlayChannel != 0 &&
            Page().Engine.ChannelIsActive(Page().PlayChannel) == acPlaying;
+  }
+  QString Label(const char* name) const { return Control<QLabel>(name)->text(); }
+};
+
+// A container file as the program writes one, and a node of it selected: what a bank that cannot
+// be opened must leave as it is.
+struct ShownDocument {
+  QString title, status0, status1, path;
+  int rows = 0;
+  TClassNode* first = nullptr;
+  int containers = 0;
+  explicit ShownDocument(const AudioWindow& w) {
+    FileSpec f;
+    f.Add("XGroup", GroupBody({2})).Add("XShape", Empty());
+    w.form->OpenDocument(WriteFile(w.dir, "doc.zyp", f.Build()));
+    // The open made the root's row the current one, which is shown as a double-click shows it.
+    w.form->ClassTreeDblClick();
+    title = w.form->windowTitle();
+    status0 = w.form->StatusText(0);
+    status1 = w.form->StatusText(1);
+    path = w.form->DocumentPath;
+    rows = w.form->ClassModel()->rowCount();
+    first = w.form->ClassModel()->First();
+    containers = w.form->Doc().Containers.Count();
+  }
+  void Verify(const AudioWindow& w) const {
+    QCOMPARE(w.form->windowTitle(), title);
+    QCOMPARE(w.form->StatusText(0), status0);
+    QCOMPARE(w.form->StatusText(1), status1);
+    QCOMPARE(w.form->DocumentPath, path);
+    QCOMPARE(w.form->ClassModel()->rowCount(), rows);
+    QCOMPARE(w.form->ClassModel()->First(), first);
+    QCOMPARE(w.form->SelectedNode(), first);
+    QCOMPARE(w.form->Doc().Containers.Count(), containers);
+    QVERIFY(w.form->ClassTreeView()->isVisible());
   }
 };
 
@@ -242,9 +294,12 @@ class AudioViewTest : public QObject {
   void bankOpenFailuresAndCancel() {
     AudioWindow w;
     w.dialogs->openAnswer = QString::fromStdString(w.dir.File("missing.fsb"));
+    const QString startTitle = w.form->windowTitle();
     w.Control<QPushButton>("FSBOpen")->click();
     QCOMPARE(w.dialogs->messages.size(), std::size_t(1));
     QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QVERIFY(w.dialogs->messages[0].text.contains(QStringLiteral("missing.fsb")));
+    QCOMPARE(w.form->windowTitle(), startTitle);
     QCOMPARE(w.form->ClassModel()->rowCount(), 0);
     QVERIFY(w.form->ClassTreeView()->isVisible());
 
@@ -337,8 +392,114 @@ class AudioViewTest : public QObject {
     w.dialogs->messages.clear();
     w.Select(QStringLiteral("XStreamData"));
     QCOMPARE(w.Control<QLabel>("OggStatus")->text(), QStringLiteral("Not loaded"));
+    // The rate the stream container gives, not the last sound's.
+    QCOMPARE(w.Label("oggrate"), QStringLiteral("44100 Hz"));
     QCOMPARE(w.dialogs->Texts(), QStringList{QStringLiteral("Can't play file")});
+    QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QCOMPARE(w.dialogs->messages[0].icon, TMessageIcon::Error);
     QVERIFY(!w.Playing());
+  }
+
+  // A bank sample chosen after a sound played, that cannot be played itself: the page shows the
+  // sample's own rate and channels and nothing of the sound before, and the error box looks like
+  // every other.
+  void aSampleThatCannotBePlayedShowsNothingOfTheLastSound() {
+    AudioWindow w;
+    WriteFile(w.dir, "two.sab", SabBank({{OneSecondPcm(), 22050}, {OneSecondPcm(), 0}}));
+    w.dialogs->openAnswer = WriteFile(w.dir, "two.sob", SobCollection("pair", 2));
+    w.Control<QPushButton>("SobOpen")->click();
+    const TClassNode* object = w.Node(QStringLiteral("soundItem [0]"));
+    QVERIFY(object);
+    w.ClickRow(object->Children()[0].get());
+    QCOMPARE(w.Label("OggStatus"), QStringLiteral("Loaded"));
+    QCOMPARE(w.Label("OggFileSize"), QStringLiteral("44 100 byte"));
+    w.Page().WaitForScan();
+    w.audio->Timer1Tick();
+    TWaveBox* wave = w.Control<TWaveBox>("PB");
+    const auto drawn = [wave] {
+      const auto& lines = wave->Picture().Lines;
+      return std::count_if(lines.begin(), lines.end(), [](const TWaveLine& l) {
+        return l.Color == kWaveGreen && l.Y1 != l.Y2;
+      });
+    };
+    QVERIFY(drawn() > 0);
+
+    w.dialogs->messages.clear();
+    w.ClickRow(object->Children()[1].get());
+    QCOMPARE(w.Label("OggStatus"), QStringLiteral("Not loaded"));
+    QCOMPARE(w.Label("oggrate"), QStringLiteral("0 Hz"));
+    QCOMPARE(w.Label("oggchan"), QStringLiteral("Mono"));
+    QCOMPARE(w.Label("oggformat"), QStringLiteral("WAV"));
+    QCOMPARE(w.Label("OggFileSize"), QString());
+    QCOMPARE(w.Label("OggTime"), QString());
+    QCOMPARE(w.Label("oggbitrate"), QString());
+    QCOMPARE(wave->Picture().Width, wave->width());
+    QCOMPARE(drawn(), 0);
+    QVERIFY(!w.Playing());
+    QCOMPARE(w.dialogs->Texts(), QStringList{QStringLiteral("Can't play file")});
+    QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QCOMPARE(w.dialogs->messages[0].icon, TMessageIcon::Error);
+  }
+
+  // A file that is no bank of its kind is refused with one error box that names it, and the
+  // window stays as it was: the tree with its selection, the title, the status texts, the
+  // document.
+  void aFileThatIsNoBankChangesNothing() {
+    AudioWindow w;
+    const ShownDocument shown(w);
+    const Bytes containerFile = FileBytes(QString::fromStdString(w.dir.File("doc.zyp")));
+    WriteFile(w.dir, "doc.sab", SabBank(OneSecondPcm(), 22050));
+    struct Case {
+      const char* button;
+      const char* file;
+      Bytes bytes;
+      QString message;  // how the one box begins
+    };
+    const QString notFsb = QStringLiteral(
+        " is not an FSB sound bank: it does not begin with \"FSB\" "
+        "and a version digit from 1 to 5");
+    const Case cases[] = {
+        {"FSBOpen", "doc.fsb", containerFile, QStringLiteral("\"doc.fsb\"") + notFsb},
+        {"SobOpen", "doc.sob", containerFile,
+         QStringLiteral("\"doc.sob\" is not a sound collection: ")},
+        {"FSBOpen", "one.fsb", Bytes{'F'}, QStringLiteral("\"one.fsb\"") + notFsb},
+    };
+    for (const Case& c : cases) {
+      w.dialogs->messages.clear();
+      w.dialogs->openAnswer = WriteFile(w.dir, c.file, c.bytes);
+      w.Control<QPushButton>(c.button)->click();
+      QCOMPARE(w.dialogs->messages.size(), std::size_t(1));
+      QVERIFY2(w.dialogs->messages[0].text.startsWith(c.message),
+               qPrintable(w.dialogs->messages[0].text));
+      QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+      QCOMPARE(w.dialogs->messages[0].icon, TMessageIcon::Error);
+      shown.Verify(w);
+    }
+  }
+
+  // A bank opened in place of a document takes the title and leaves none of the document's status
+  // texts; a damaged one shows what it could read and one error box that names the file.
+  void aBankReplacesTheDocumentsTreeAndStatus() {
+    AudioWindow w;
+    const ShownDocument shown(w);
+    QVERIFY(!shown.status0.isEmpty());
+    QVERIFY(!shown.status1.isEmpty());
+    Bytes bank = Fsb4Bank("a", SilentMp3(2));
+    bank.resize(bank.size() - 1);
+    w.dialogs->openAnswer = WriteFile(w.dir, "cut.fsb", bank);
+    QCOMPARE(w.dialogs->Texts(), QStringList());
+    w.Control<QPushButton>("FSBOpen")->click();
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Dravik v.3.0 by Tessmark - [cut.fsb]"));
+    QCOMPARE(w.form->StatusText(0), QString());
+    QCOMPARE(w.form->StatusText(1), QString());
+    QCOMPARE(w.form->ClassModel()->rowCount(), 1);
+    QVERIFY(w.Node(QStringLiteral("a")));
+    QVERIFY(w.form->ClassTreeView()->isVisible());
+    QCOMPARE(w.dialogs->messages.size(), std::size_t(1));
+    QVERIFY2(w.dialogs->messages[0].text.contains(QStringLiteral("on sample [0] of \"cut.fsb\": ")),
+             qPrintable(w.dialogs->messages[0].text));
+    QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QCOMPARE(w.dialogs->messages[0].icon, TMessageIcon::Error);
   }
 
   // The painted picture: lines leave out their end point, as the waveform's arithmetic expects

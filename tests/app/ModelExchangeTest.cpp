@@ -18,6 +18,7 @@
 #include "document/ZypRemap.h"
 #include "models/File3ds.h"
 #include "scene/SceneBodies.h"
+#include "support/ContainerBodies.h"
 #include "support/CubeModel.h"
 
 using namespace dravik;
@@ -255,6 +256,82 @@ class ModelExchangeTest : public QObject {
     QCOMPARE(s.w.dialogs->openCalls, 2);
     QVERIFY(Bodies(s.w->Doc()) == after);
     QVERIFY(Selected(s.w).startsWith("XShape [10]"));
+  }
+
+  // The crate of a file whose set of texture coordinates is stored empty is drawn untextured, and
+  // "Export 3DS" writes it so: with its material but without its texture, which is not written
+  // beside the file nor shown. A warning box names the file, the crate and what is missing.
+  void a3dsExportOfACrateWithoutTextureCoordinatesLeavesTheTextureOut() {
+    Sample s;
+    QVERIFY(s.made);
+    TZyp damaged;
+    std::string caption;
+    QVERIFY(damaged.LoadZypFileName(s.dir.File("demo.zyp"), Edition::Q3D, caption, false,
+                                    QuietLinks()));
+    TContainer* texCoords = damaged.Containers[25];
+    QCOMPARE(texCoords->Type, XTypes::XTexCoord2fSet);
+    texCoords->SetArray({}, 0, 8);
+    s.w->OpenDocument(QString::fromStdString(damaged.SaveToFile(s.dir.File("no coordinates.zyp"))));
+    s.Show("XShape [10]");
+    QVERIFY(s.Root());
+    QCOMPARE(s.Root()->LeftOut, std::uint8_t{kLeftOutTexCoords});
+    s.w.dialogs->messages.clear();
+    s.w->ImageViewPage().SetCurrentImage(nullptr);
+    s.w->ImageViewPage().ClearPicture();
+
+    const std::string file = s.dir.File("crate.3ds");
+    s.w.dialogs->saveAnswer = QString::fromStdString(file);
+    QTest::mouseClick(s.w.Control<QPushButton>("Export3DS"), Qt::LeftButton);
+    QCOMPARE(s.w.dialogs->saveCalls, 1);
+    QCOMPARE(s.w.dialogs->Texts(),
+             QStringList{QString::fromStdString(file) +
+                         " is written without the texture #15.tga of XShape [10] \"Crate\": its "
+                         "faces use 24 vertices, and it has 0 texture coordinates"});
+    QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Warning!!!"));
+    QVERIFY(!QFile::exists(QString::fromStdString(s.dir.File("#15.tga"))));
+    QVERIFY(!s.w->ImageViewPage().CurrentImage());
+
+    TMesh read(nullptr);
+    Read3ds(read, test::ReadFileBytes(file));
+    QCOMPARE(read.Faces.size(), std::size_t{12});
+    QVERIFY(read.TexCoords1.empty());
+    QCOMPARE(read.Attr.TextureFile, std::string());
+    QVERIFY(read.Attr.Material.HasMaterial);
+  }
+
+  // A model with an empty child slot (a null reference in an interior node's list) goes out
+  // through "Export Zyp3D" whole, the slot written as an empty record.
+  void aZyp3dExportOfAModelWithAnEmptyChildSlot() {
+    TempDir dir;
+    Window w({QStringLiteral("dravik")}, false, true);
+    FileSpec f;
+    Bytes interior = Empty();
+    PutVar(interior, 2);
+    PutVar(interior, 2);
+    PutVar(interior, 0);
+    for (float v : {0.f, 1.f, 0.f, 2.5f}) PutF32(interior, v);
+    PutI32(interior, 0);
+    PutVar(interior, 0);
+    f.Add("XInteriorNode", interior).Add("XGroup", Group(0, {}));
+    w->OpenDocument(WriteFile(dir, "model.zyp", f.Build()));
+    w.dialogs->messages.clear();
+    w.Select(NodeWith(w, "XInteriorNode [1]"));
+    const TMesh* root = w.scene->Scene() ? w.scene->Scene()->Mesh() : nullptr;
+    QVERIFY(root);
+    QCOMPARE(root->Children.size(), std::size_t{2});
+    QVERIFY(root->Children[0] && !root->Children[1]);
+    auto* exportButton = w.Control<QPushButton>("ExportZyp3D");
+    QVERIFY(exportButton->isEnabled());
+
+    const std::string file = dir.File("model.zyp3d");
+    w.dialogs->saveAnswer = QString::fromStdString(file);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    QVERIFY2(w.dialogs->messages.empty(), qPrintable(w.dialogs->Texts().join('\n')));
+    const TZyp3DModel model = LoadZyp3D(test::ReadFileBytes(file), nullptr);
+    QVERIFY(model.Ok());
+    QVERIFY(model.Root);
+    QCOMPARE(model.Root->Children.size(), std::size_t{2});
+    QVERIFY(model.Root->Children[0] && !model.Root->Children[1]);
   }
 
   // The cube of another program's 3DS file, 83 units wide, comes in over the crate, 1 unit wide,

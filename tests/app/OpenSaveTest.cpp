@@ -616,6 +616,36 @@ class OpenSaveTest : public QObject {
     QCOMPARE(box.icon, TMessageIcon::Error);
   }
 
+  // The sample cut where its 9th container starts, opened with Ctrl+O: the open's one box says how
+  // far the file got, the document opens with what it holds and is not taken for whole.
+  void aFileThatEndsBeforeItsLastContainerSaysSoWhenItOpens() {
+    TempDir dir;
+    QVERIFY(WriteSampleFile(dir.File("demo.zyp")));
+    const Bytes whole = ReadFileBytes(dir.File("demo.zyp"));
+    TZyp sample;
+    std::string caption;
+    QVERIFY(sample.LoadZypFileName(dir.File("demo.zyp"), Edition::Q3D, caption, false,
+                                   test::QuietLinks()));
+    const TContainer& ninth = *sample.Containers[9];
+    QVERIFY(ninth.HasTag);
+    const auto cut = ninth.Data() - sample.FileBuffer.data() - 4;
+    Window w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w.dialogs->openAnswer = WriteFile(dir, "cut.zyp", Bytes(whole.begin(), whole.begin() + cut));
+    QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(w->windowTitle(), Title("cut.zyp"));
+    QCOMPARE(w.dialogs->messages.size(), std::size_t{1});
+    const auto& box = w.dialogs->messages[0];
+    QVERIFY2(box.text.startsWith("Opening \"cut.zyp\":\n\n\"cut.zyp\" ends after 8 of its 25 "
+                                 "containers\n"),
+             qPrintable(box.text));
+    QCOMPARE(box.caption, QStringLiteral("Error"));
+    QCOMPARE(box.icon, TMessageIcon::Error);
+    QVERIFY(!w->DocumentComplete);
+    QVERIFY(!w->AllLinked);
+  }
+
   // A load that stops early shows what it made, never nodes of the document before it, and
   // refuses to save it.
   void partialLoadRefreshesAndRefusesToSave() {

@@ -1,9 +1,11 @@
 // Damaged container files: every truncation, and patched counts, offsets and bytes across the whole
 // file. Each load must end in one of three ways (clean, an error shown through UiLinks, or an
 // EFileError) and must leave a document that either saves to a file that loads again or is
-// refused by the writer. A clean load may warn of bytes after the last container, which the save
-// must then carry, of a root that names no container, and of first bytes other than "MOIK", which
-// the save keeps too. Run under the sanitizers, this also shows any read outside the buffers.
+// refused by the writer. A load that is not clean says why: a type table that counts otherwise
+// than the header, a file that ends before its last container, or an error that stopped it. A clean
+// load may warn of bytes after the last container, which the save must then carry, of a root that
+// names no container, and of first bytes other than "MOIK", which the save keeps too. Run under the
+// sanitizers, this also shows any read outside the buffers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +66,7 @@ ZypFileBuilder MeasuredFile() {
 
 struct Tally {
   int clean = 0, reported = 0, refused = 0, saved = 0, saveRefused = 0, trailing = 0,
-      rootMissing = 0, unusualMagic = 0;
+      rootMissing = 0, unusualMagic = 0, countsDisagree = 0, endedEarly = 0;
 };
 
 // The warning of a clean load that kept bytes after the last container.
@@ -109,6 +111,47 @@ void CheckNotes(const Bytes& file, const TZyp& doc, bool clean,
   }
 }
 
+// The messages of a load that is not clean, after the note of other first bytes: the type table
+// and the header counting differently (when they do), then a file that ended before its last
+// container or the error that stopped the load, each under "Error".
+void CheckStop(const Bytes& file, const TZyp& doc, std::vector<FakeUiLinks::Message> messages,
+               Tally& tally) {
+  if (!std::equal(file.begin(), file.begin() + 4, "MOIK")) messages.erase(messages.begin());
+  ASSERT_FALSE(messages.empty());
+  for (const auto& m : messages) EXPECT_EQ(m.caption, "Error") << m.text;
+  std::uint64_t counted = 0;
+  for (const auto& t : doc.Types) counted += t.Count();
+  const bool disagree =
+      doc.Types.size() == doc.Header.TypeCount() && counted != doc.Header.ContainerCount();
+  const std::string table = "The type table counts " + std::to_string(counted) +
+                            " containers, its header " +
+                            std::to_string(doc.Header.ContainerCount()) + ": ";
+  if (disagree) {
+    ++tally.countsDisagree;
+    EXPECT_EQ(messages.front().text.rfind(table, 0), 0u) << messages.front().text;
+    messages.erase(messages.begin());
+    if (messages.empty()) return;
+  }
+  ASSERT_EQ(messages.size(), 1u) << messages.back().text;
+  const std::string& whole = messages.back().text;
+  const std::string ended = "The file ends after " + std::to_string(doc.LoadedCount) + " of its ";
+  if (whole.rfind(ended, 0) == 0) {
+    ++tally.endedEarly;
+    return;
+  }
+  // The first line names the class and the containers loaded; the second says why.
+  const std::string suffix =
+      "\" in LoadZypFileName() on [" + std::to_string(doc.LoadedCount) + "] ";
+  const std::size_t lineEnd = whole.find('\n');
+  ASSERT_NE(lineEnd, std::string::npos) << whole;
+  EXPECT_GT(whole.size(), lineEnd + 1) << "no reason: " << whole;
+  const std::string text = whole.substr(0, lineEnd);
+  EXPECT_EQ(text.rfind("Error \"", 0), 0u) << text;
+  EXPECT_TRUE(text.size() > suffix.size() &&
+              text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
+      << text;
+}
+
 void LoadAndCheck(const Bytes& file, Tally& tally) {
   FakeUiLinks ui;
   TZyp doc;
@@ -134,20 +177,7 @@ void LoadAndCheck(const Bytes& file, Tally& tally) {
   } else {
     EXPECT_TRUE(doc.TrailingBytes().empty());
     ++tally.reported;
-    ASSERT_FALSE(ui.messages.empty());
-    // The first line names the class and the containers loaded; the second says why.
-    const std::string suffix =
-        "\" in LoadZypFileName() on [" + std::to_string(doc.LoadedCount) + "] ";
-    const std::string& whole = ui.messages.back().text;
-    const std::size_t lineEnd = whole.find('\n');
-    ASSERT_NE(lineEnd, std::string::npos) << whole;
-    EXPECT_GT(whole.size(), lineEnd + 1) << "no reason: " << whole;
-    const std::string text = whole.substr(0, lineEnd);
-    EXPECT_EQ(text.rfind("Error \"", 0), 0u) << text;
-    EXPECT_TRUE(text.size() > suffix.size() &&
-                text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
-        << text;
-    EXPECT_EQ(ui.messages.back().caption, "Error");
+    CheckStop(file, doc, ui.messages, tally);
   }
   if (!std::equal(file.begin(), file.begin() + 4, "MOIK")) ++tally.unusualMagic;
 
@@ -292,6 +322,8 @@ TEST(Corruption, DamagedFilesLoadCleanlyOrFailCleanly) {
     EXPECT_GT(tally.trailing, 0);
     EXPECT_GT(tally.rootMissing, 0);
     EXPECT_GT(tally.unusualMagic, 0);
+    EXPECT_GT(tally.countsDisagree, 0);
+    EXPECT_GT(tally.endedEarly, 0);
     RecordProperty("fixture" + std::to_string(f),
                    std::to_string(tally.clean) + " clean (" + std::to_string(tally.trailing) +
                        " with kept bytes), " + std::to_string(tally.reported) + " reported, " +

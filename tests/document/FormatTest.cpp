@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "document/Format.h"
 
@@ -49,7 +54,85 @@ TEST(Format, FixedPointRoundsHalvesToEvenAndUsesTheUsersSeparator) {
   EXPECT_EQ(FormatFixed(-2.25, 1), "-2,2");
 }
 
-// The quick path for values a float holds must give exactly the digits of the general conversion.
+// Fixed-point texts as the formatter has always written them: halves at every number of decimals
+// (to even), values that only look like halves, negative zero and negatives that round to zero,
+// the largest and smallest values, NaN and the infinities, and the user's separator. Each value
+// goes through FormatFixed and through the "%.Nf" directive, which share one conversion.
+TEST(Format, FixedPointOfAwkwardValues) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kFloatMax = std::numeric_limits<float>::max();
+  const struct {
+    double value;
+    int decimals;
+    const char* want;
+  } cases[] = {
+      {0.5, 0, "0"},
+      {1.5, 0, "2"},
+      {2.5, 0, "2"},
+      {-0.5, 0, "0"},
+      {-1.5, 0, "-2"},
+      {9999.5, 0, "10000"},
+      {0.25, 1, "0.2"},
+      {0.75, 1, "0.8"},
+      {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},
+      {0.0625, 3, "0.062"},
+      {0.1875, 3, "0.188"},
+      {0.03125, 4, "0.0312"},
+      {0.09375, 4, "0.0938"},
+      {0.015625, 5, "0.01562"},
+      {0.046875, 5, "0.04688"},
+      {0.0078125, 6, "0.007812"},
+      {-0.0234375, 6, "-0.023438"},
+      {0.00390625, 7, "0.0039062"},
+      // Below or above the half they look like.
+      {1.005f, 2, "1.00"},
+      {9.995f, 2, "9.99"},
+      {2.675, 2, "2.67"},
+      {0.045, 2, "0.04"},
+      {99.995, 2, "100.00"},
+      {-0.0, 2, "0.00"},
+      {-0.0, 0, "0"},
+      {-0.004, 2, "0.00"},
+      {-0.005, 2, "-0.01"},
+      {-0.005f, 2, "0.00"},
+      {1e20, 2, "100000000000000000000.00"},
+      {kFloatMax, 2, "340282346638528859811704183484516925440.00"},
+      {-kFloatMax, 0, "-340282346638528859811704183484516925440"},
+      {1e15f, 2, "999999986991104.00"},
+      {123456789.0f, 2, "123456792.00"},
+      {16777216.0f, 6, "16777216.000000"},
+      {99999999.0, 0, "99999999"},
+      {10000000.0f, 2, "10000000.00"},
+      {1e-300, 2, "0.00"},
+      {-1e-300, 2, "0.00"},
+      {5e-324, 6, "0.000000"},
+      {1.4e-45f, 6, "0.000000"},
+      {std::numeric_limits<float>::min(), 6, "0.000000"},
+      {kNaN, 2, "NAN"},
+      {-kNaN, 2, "NAN"},
+      {kInf, 2, "INF"},
+      {-kInf, 0, "-INF"},
+      {1.5, 9, "1.500000000"},
+      {0.1, 20, "0.10000000000000000555"},
+      {2.5, -1, "2"},
+  };
+  for (const char separator : {'.', ','}) {
+    SeparatorScope scope(separator);
+    for (const auto& c : cases) {
+      std::string want = c.want;
+      std::replace(want.begin(), want.end(), '.', separator);
+      EXPECT_EQ(FormatFixed(c.value, c.decimals), want) << c.value << " with " << c.decimals;
+      if (c.decimals < 0) continue;
+      const std::string pattern = "%." + std::to_string(c.decimals) + "f";
+      EXPECT_EQ(Format(pattern, {c.value}), want) << c.value << " with " << pattern;
+    }
+  }
+}
+
+// The quick path for values a float holds must give exactly the digits of the general conversion,
+// with every number of decimals it takes.
 TEST(Format, FixedPointOfFloatsMatchesTheExactConversion) {
   SeparatorScope dot('.');
   std::mt19937 rng(7);
@@ -59,7 +142,9 @@ TEST(Format, FixedPointOfFloatsMatchesTheExactConversion) {
     float f;
     std::memcpy(&f, &b, 4);
     if (!std::isfinite(f)) continue;
-    for (int d : {0, 2, 6}) {
+    // The counts of decimals the values of container bodies use, and in turn each of the others.
+    constexpr int kOthers[] = {1, 3, 4, 5};
+    for (int d : {0, 2, 6, kOthers[i % 4]}) {
       char buf[400];
       auto r =
           std::to_chars(buf, buf + sizeof buf, static_cast<double>(f), std::chars_format::fixed, d);
@@ -68,6 +153,45 @@ TEST(Format, FixedPointOfFloatsMatchesTheExactConversion) {
       ASSERT_EQ(FormatFixed(f, d), want) << b << " with " << d;
     }
   }
+}
+
+// Integers around every change in their number of digits, and the ends of the range.
+TEST(Format, IntegersMatchTheirDecimalText) {
+  std::vector<std::int64_t> values{std::numeric_limits<std::int64_t>::min(),
+                                   std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t power = 1;; power *= 10) {
+    for (std::int64_t v : {power - 1, power, power + 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+    if (power > std::numeric_limits<std::int64_t>::max() / 10) break;
+  }
+  for (const std::int64_t v : values) {
+    EXPECT_EQ(Format("%d", {v}), std::to_string(v));
+    EXPECT_EQ(Format("%u|%.1d", {v, v}), std::to_string(v) + "|" + std::to_string(v));
+    std::string appended = "n=";
+    AppendDecimal(appended, v);
+    EXPECT_EQ(appended, "n=" + std::to_string(v));
+  }
+}
+
+// Literal text of every length around the directives, longer patterns and texts than the
+// formatter gathers at once, and text already in the string, all come out whole and in order.
+TEST(Format, LiteralTextAroundDirectives) {
+  SeparatorScope dot('.');
+  for (std::size_t k = 0; k <= 20; ++k) {
+    const std::string a(k, 'a'), b(k, 'b');
+    EXPECT_EQ(Format(a + "%d" + b + "%%" + a, {42}), a + "42" + b + "%" + a) << k;
+    EXPECT_EQ(Format(a + "<%f; %s>" + b, {1.5, "x"}), a + "<1.50; x>" + b) << k;
+  }
+  const std::string longText(1000, 'z'), longPattern(600, 'p');
+  EXPECT_EQ(Format(longPattern + "%s|%d" + longPattern + "%f", {longText, 7, 2.5}),
+            longPattern + longText + "|7" + longPattern + "2.50");
+  std::string out = "kept ";
+  AppendFormat(out, "%d-%s", {1, "two"});
+  AppendFormat(out, "", {});
+  AppendFormat(out, "%300d", {3});
+  EXPECT_EQ(out, "kept 1-two" + std::string(299, ' ') + "3");
 }
 
 // Numbers the user types or pastes: one sign, blanks around, the user's separator; never the

@@ -213,7 +213,9 @@ TEST(LoadSave, RootIsTheContainerNamedByRootIndex) {
   }
 }
 
-TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
+// The tag scan of the first container runs to the end of the file: it takes every byte, and the
+// load says that the file ended there rather than pass for a whole document.
+TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndSaysTheRestIsMissing) {
   ZypFileBuilder b;
   b.strings = {"one"};
   auto& t = b.AddType("XTechnique");
@@ -224,8 +226,11 @@ TEST(LoadSave, FileWithoutTagsLoadsOneContainerAndCannotBeSaved) {
 
   FakeUiLinks ui;
   TZyp doc;
-  EXPECT_TRUE(doc.LoadZypBuffer(file, Edition::Q3D, false, ui));
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_FALSE(doc.LoadZypBuffer(file, Edition::Q3D, false, ui));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The file ends after 1 of its 3 containers");
+  EXPECT_EQ(ui.messages[0].caption, "Error");
+  ui.messages.clear();
   EXPECT_EQ(doc.LoadedCount, 1);
   ASSERT_EQ(doc.Containers.Count(), 4);
   ASSERT_NE(doc.Containers[1], nullptr);
@@ -328,29 +333,135 @@ TEST(LoadSave, TruncatedFileNamesWhatRanPastTheEndAndWhere) {
                 ui.messages[0].text.substr(ui.messages[0].text.find('\n') + 1));
 }
 
-TEST(LoadSave, TypeCountsBeyondTheHeaderCountStopTheLoad) {
-  // The type records count 5 containers; the header says 3 (an error) or 7 (slots left empty).
-  for (std::int64_t headerCount : {3, 7}) {
-    SCOPED_TRACE(headerCount);
-    ZypFileBuilder b = Sample();
-    b.containerCountOverride = headerCount;
+// A file that ends where a container starts, or inside a container whose end is found by the tag
+// scan, while the type table counts more: the load keeps what it read, says how far it got (naming
+// the file when it has one) and is not clean, so that nothing takes it for the whole document. No
+// empty container stands for one the file lacks.
+TEST(LoadSave, AFileThatEndsBeforeItsLastContainerSaysHowFarItGot) {
+  const Bytes sample = Sample().Build();
+  // Where each container of the sample starts, its tag included.
+  std::vector<std::size_t> starts;
+  {
+    TZyp whole;
+    ASSERT_TRUE(whole.LoadZypBuffer(sample, Edition::Q3D, false, test::QuietLinks()));
+    for (std::int32_t i = 1; i < whole.Containers.Count(); ++i) {
+      const TContainer& c = *whole.Containers[i];
+      starts.push_back(static_cast<std::size_t>(c.Data() - whole.FileBuffer.data()) -
+                       (c.HasTag ? 4 : 0));
+    }
+  }
+  ASSERT_EQ(starts.size(), 5u);
+  ZypFileBuilder measured;
+  auto& sets = measured.AddType("XIndexSet");
+  sets.records = {{true, Body({1, 1, 0})}, {true, Body({1, 2, 0})}, {true, Body({1, 3, 0})}};
+  const Bytes sets3 = measured.Build();
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::int32_t loaded, of;
+  };
+  const Case cases[] = {
+      {"cut where the first container starts", test::Truncate(sample, starts[0]), 0, 5},
+      {"cut where the second starts: the first scans to the end", test::Truncate(sample, starts[1]),
+       1, 5},
+      {"cut inside the fourth, found by the scan", test::Truncate(sample, starts[3] + 5), 4, 5},
+      {"cut where the last starts", test::Truncate(sample, starts[4]), 4, 5},
+      {"cut after the second of three measured containers",
+       test::Truncate(sets3, sets3.size() - 10), 2, 3},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     FakeUiLinks ui;
     TZyp doc;
-    const bool clean = doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, ui);
-    EXPECT_EQ(clean, headerCount == 7);
-    if (headerCount == 3) {
-      ASSERT_EQ(ui.messages.size(), 1u);
-      EXPECT_EQ(ui.messages[0].text,
-                "Error \"EListError\" in LoadZypFileName() on [3] \n"
-                "container 4 (EFMV_CreateCustomHudGraphicEven): List index out of bounds (4)");
-      EXPECT_EQ(ui.messages[0].caption, "Error");
-      EXPECT_FALSE(doc.ContainersMisread());  // the tables disagree: no edition explains that
-    } else {
-      EXPECT_TRUE(ui.messages.empty());
-    }
-    // What was created stays.
-    EXPECT_EQ(doc.LoadedCount, headerCount == 3 ? 3 : 5);
-    EXPECT_EQ(doc.Containers.Count(), headerCount + 1);
+    EXPECT_FALSE(doc.LoadZypBuffer(c.file, Edition::Q3D, false, ui));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              Format("The file ends after %d of its %d containers", {c.loaded, c.of}));
+    EXPECT_EQ(ui.messages[0].caption, "Error");
+    EXPECT_EQ(doc.LoadedCount, c.loaded);
+    for (std::int32_t i = 1; i < doc.Containers.Count(); ++i)
+      EXPECT_EQ(doc.Containers[i] != nullptr, i <= c.loaded) << i;
+    EXPECT_FALSE(doc.ContainersMisread());
+    EXPECT_TRUE(doc.TrailingBytes().empty());
+    EXPECT_THROW(doc.SaveToBytes(), ERangeError);
+
+    WriteFileBytes(dir.File("cut.zyp"), c.file);
+    FakeUiLinks named;
+    std::string caption;
+    EXPECT_FALSE(doc.LoadZypFileName(dir.File("cut.zyp"), Edition::Q3D, caption, false, named));
+    ASSERT_EQ(named.messages.size(), 1u);
+    EXPECT_EQ(named.messages[0].text,
+              Format("\"cut.zyp\" ends after %d of its %d containers", {c.loaded, c.of}));
+  }
+  // Whole, both load without a word.
+  for (const Bytes& whole : {sample, sets3}) {
+    FakeUiLinks ui;
+    TZyp doc;
+    EXPECT_TRUE(doc.LoadZypBuffer(whole, Edition::Q3D, false, ui));
+    EXPECT_TRUE(ui.messages.empty());
+  }
+}
+
+// A cut where the last container starts and a last container emptied in a file without tags are
+// the same bytes at the end. Without tags the writer wrote the empty one and it loads, clean; where
+// the containers carry tags, the missing tag shows the cut.
+TEST(LoadSave, AnEmptyLastContainerWithoutATagIsNoCut) {
+  const auto file = [](bool tags) {
+    ZypFileBuilder b;
+    auto& sets = b.AddType("XIndexSet");
+    sets.records = {{tags, Body({1, 1, 0})}};
+    auto& t = b.AddType("XTechnique");
+    t.records = {{tags, {}}};
+    return b.Build();
+  };
+  const Bytes untagged = file(false);
+  FakeUiLinks ui;
+  TZyp doc;
+  EXPECT_TRUE(doc.LoadZypBuffer(untagged, Edition::Q3D, false, ui));
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(doc.LoadedCount, 2);
+  EXPECT_EQ(doc.Containers[2]->Size(), 0);
+  EXPECT_EQ(doc.SaveToBytes(), untagged);
+
+  const Bytes tagged = file(true);
+  const Bytes cut = test::Truncate(tagged, tagged.size() - 4);
+  TZyp cutDoc;
+  EXPECT_FALSE(cutDoc.LoadZypBuffer(cut, Edition::Q3D, false, ui));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The file ends after 1 of its 2 containers");
+}
+
+// The type records count 5 containers. A header that counts 3 leaves the record whose run passes
+// it named, and the load stops at the header's count; one that counts 7 leaves the last slots
+// empty, and says which. Neither load is clean, and what was read stays.
+TEST(LoadSave, TypeCountsThatDisagreeWithTheHeaderAreNamed) {
+  struct Case {
+    std::int64_t headerCount;
+    std::int32_t loaded;
+    const char* says;
+  };
+  const Case cases[] = {
+      {3, 3,
+       "The type table counts 5 containers, its header 3: the record of "
+       "EFMV_CreateCustomHudGraphicEven (1 containers) runs past the header's count, where the "
+       "load stopped"},
+      {7, 5, "The type table counts 5 containers, its header 7: containers 6 to 7 were not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headerCount);
+    ZypFileBuilder b = Sample();
+    b.containerCountOverride = c.headerCount;
+    FakeUiLinks ui;
+    TZyp doc;
+    EXPECT_FALSE(doc.LoadZypBuffer(b.Build(), Edition::Q3D, false, ui));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, c.says);
+    EXPECT_EQ(ui.messages[0].caption, "Error");
+    EXPECT_FALSE(doc.ContainersMisread());  // the tables disagree: no edition explains that
+    EXPECT_EQ(doc.LoadedCount, c.loaded);
+    EXPECT_EQ(doc.Containers.Count(), c.headerCount + 1);
     for (std::int32_t i = 1; i <= doc.LoadedCount; ++i) EXPECT_NE(doc.Containers[i], nullptr);
     for (std::int32_t i = doc.LoadedCount + 1; i < doc.Containers.Count(); ++i)
       EXPECT_EQ(doc.Containers[i], nullptr);

@@ -62,7 +62,8 @@ TEST(ZypdumpListing, MatchesTheGoldenText) {
 }
 
 // A load that stops prints its message on standard error as the window shows it: the first line,
-// then the file, the container and the offset in it, and what ran past the end.
+// then the file, the container and the offset in it, and what ran past the end. What was read is
+// still listed: the command did its work, with a report (status 3).
 TEST(ZypdumpListing, LoadErrorPrintsItsReason) {
   ZypFileBuilder b;
   b.AddType("XIndexSet").records.push_back({true, Body({3, 1, 0, 2, 0, 3, 0})});
@@ -74,7 +75,7 @@ TEST(ZypdumpListing, LoadErrorPrintsItsReason) {
   int status = -1;
   const std::string errors =
       RunCommand(std::string(ZYPDUMP) + " " + name + " 2>&1 >/dev/null", &status);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, 3);
   EXPECT_EQ(errors,
             "Error \"EReadError\" in LoadZypFileName() on [0] \n"
             "In \"cut.zyp\", container 1 (XIndexSet): read of 6 bytes past the end at offset " +
@@ -82,7 +83,7 @@ TEST(ZypdumpListing, LoadErrorPrintsItsReason) {
 }
 
 // The walk's messages of --tree name the file on the line under their first, and end the command
-// with 1.
+// with 3.
 TEST(ZypdumpListing, WalkErrorsNameTheFile) {
   ZypFileBuilder b;
   b.rootIndex = 1;
@@ -100,7 +101,7 @@ TEST(ZypdumpListing, WalkErrorsNameTheFile) {
   int status = -1;
   const std::string errors =
       RunCommand(std::string(ZYPDUMP) + " --tree " + name + " 2>&1 >/dev/null", &status);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, 3);
   const std::string first =
       "Error \"EReadError\" in AddClassTree() on XTransform [2] \nIn \"walk.zyp\": read of ";
   EXPECT_EQ(errors.substr(0, first.size()), first) << errors;

@@ -115,7 +115,7 @@ TEST(File3ds, AnExportReadsBack) {
   TMesh& n = *mesh;
   n.Name = "Big Rock Model 01";
   n.Vertices.push_back({2, 3, 4});
-  n.TexCoords1 = {{0.25f, 0.5f}, {1, 0}, {0, 1}};  // one short: padded with (0, 0)
+  n.TexCoords1 = {{0.25f, 0.5f}, {1, 0}, {0, 1}, {0.75f, 0.125f}};
   n.Faces.push_back({3, 2, 1, 0});
   n.Attr.Material.Diffuse = {0.2f, 0.4f, 0.6f, 0.5f};
   n.Attr.Material.Specular = {1, 1, 1, 1};
@@ -124,7 +124,7 @@ TEST(File3ds, AnExportReadsBack) {
   EXPECT_EQ(back.Name, "Big_Rock_M");
   EXPECT_EQ(back.Vertices, n.Vertices);
   EXPECT_EQ(back.Faces, (AFace{{0, 1, 2, 7}, {3, 2, 1, 7}}));
-  EXPECT_EQ(back.TexCoords1, (ATCoord{{0.25f, 0.5f}, {1, 0}, {0, 1}, {0, 0}}));
+  EXPECT_EQ(back.TexCoords1, n.TexCoords1);
   const TMaterial& m = back.Attr.Material;
   EXPECT_TRUE(m.HasMaterial);
   EXPECT_EQ(m.Name, "mat");
@@ -201,6 +201,11 @@ TEST(File3ds, FilesOfOtherProgramsImportTheirFirstObjectIntoTheSample) {
     EXPECT_EQ(root.Mesh()->Normals.size(), c.vertices);
     EXPECT_EQ(root.Mesh()->TexCoords1.size(), c.vertices);
     EXPECT_EQ(FindGeometryDamage(s.doc), std::vector<std::string>{});
+    // What the import wrote is whole: the crate goes out again with its texture, and not a word.
+    FakeUiLinks out;
+    ASSERT_TRUE(Export3ds(*root.Mesh(), s.doc, s.dir.File("again.3ds"), out));
+    EXPECT_TRUE(out.messages.empty()) << out.messages[0].text;
+    EXPECT_TRUE(std::filesystem::exists(s.dir.File(TextureName3ds(root.Mesh()->Attr.ImageIndex))));
     // The document still saves and loads.
     TZyp again;
     EXPECT_TRUE(again.LoadZypBuffer(s.doc.SaveToBytes(), s.doc.GetEdition(), false, QuietLinks()));
@@ -367,6 +372,103 @@ TEST(File3ds, TheWalkCutsLengthsToTheirParentsAndEndsAtABrokenChunkAfterTheObjec
     if (c.material) {
       EXPECT_EQ(in.ui.messages[0].text, Format("Can not open %s!!!", {in.dir.File("t.tga")}));
     }
+  }
+}
+
+// A shape whose drawing left an array out: the file holds only what is sound. Texture coordinates
+// that do not reach every vertex the faces use take the texture out of the file (the material
+// stays) and the export says so by name; normals, colours and the second texture's coordinates are
+// not part of a 3DS file, so their damage changes nothing; faces naming a vertex the shape lacks
+// leave nothing sound to write.
+TEST(File3ds, AnExportOfADamagedShapeLeavesOutWhatIsMissingAndSaysSo) {
+  struct Case {
+    const char* what;
+    std::function<void(TMesh&)> spoil;
+    const char* caption;  // of the one message, empty for none
+    std::string message;  // after the file's name, or after "Can not export <file>: "
+    bool textured;        // the file names the texture, which is written beside it
+    bool asWhole;         // the file is the one the undamaged shape gives
+  };
+  const std::string without = " is written without the texture #%d.tga of XShape [%d] \"box\": ";
+  const Case cases[] = {
+      {"no texture coordinates", [](TMesh& n) { n.TexCoords1.clear(); }, "Warning!!!",
+       without + "its faces use 4 vertices, and it has 0 texture coordinates", false, false},
+      {"texture coordinates short of the faces", [](TMesh& n) { n.TexCoords1.resize(3); },
+       "Warning!!!", without + "its faces use 4 vertices, and it has 3 texture coordinates", false,
+       false},
+      {"no faces and no texture coordinates",
+       [](TMesh& n) {
+         n.Faces.clear();
+         n.TexCoords1.clear();
+       },
+       "Warning!!!", without + "it has 4 vertices and no texture coordinates", false, false},
+      {"a vertex no face uses without texture coordinates",
+       [](TMesh& n) {
+         n.Vertices.push_back({5, 5, 5});
+       },
+       "", "", true, false},
+      {"an untextured shape without texture coordinates",
+       [](TMesh& n) {
+         n.Attr.Texture = 0;
+         n.TexCoords1.clear();
+       },
+       "", "", false, false},
+      {"normals short of the faces", [](TMesh& n) { n.Normals.resize(1); }, "", "", true, true},
+      {"colours short of the faces", [](TMesh& n) { n.Colors.resize(1); }, "", "", true, true},
+      {"the second texture's coordinates short of the faces",
+       [](TMesh& n) {
+         n.Attr.MultiTexture = true;
+         n.TexCoords2 = {{1, 1}};
+       },
+       "", "", true, true},
+      {"faces naming a vertex the shape lacks", [](TMesh& n) { n.Vertices.resize(3); }, "Error",
+       "a face of \"box\" names vertex 3, but it has 3 vertices", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModelScene scene;
+    const ModelScene::Shape s = scene.AddShape(false);
+    TMesh* shown = scene.Build(s.shape);
+    ASSERT_TRUE(shown);
+    const Bytes whole = Encode3ds(*shown).Bytes;
+    c.spoil(*shown);
+    TempDir dir;
+    const std::string file = dir.File("box.3ds");
+    const std::string texture = Format("#%d.tga", {s.image->Id});
+    FakeUiLinks ui;
+    std::int32_t named = -1;
+    const bool written = Export3ds(*shown, scene.d.doc, file, ui, &named);
+    if (*c.caption == 0) {
+      EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    } else {
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].caption, c.caption);
+    }
+    if (c.caption == std::string("Error")) {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(ui.messages[0].text, "Can not export " + file + ": " + c.message);
+      EXPECT_TRUE(dir.Listing().empty());
+      continue;
+    }
+    ASSERT_TRUE(written);
+    if (*c.caption != 0) {
+      EXPECT_EQ(ui.messages[0].text, file + Format(c.message, {s.image->Id, s.shape->Id}));
+    }
+    EXPECT_EQ(named, c.textured ? s.image->Id : 0);
+    std::set<std::string> listing{"box.3ds"};
+    if (c.textured) listing.insert(texture);
+    EXPECT_EQ(dir.Listing(), listing);
+    const Bytes bytes = ReadFileBytes(file);
+    if (c.asWhole) {
+      EXPECT_EQ(bytes, whole);
+    }
+    TMesh back(nullptr);
+    Read3ds(back, bytes);
+    EXPECT_EQ(back.Attr.TextureFile, c.textured ? texture : "");
+    EXPECT_EQ(back.TexCoords1.size(), c.textured ? back.Vertices.size() : 0u);
+    // The material's colours go out all the same.
+    EXPECT_TRUE(back.Attr.Material.HasMaterial);
+    EXPECT_EQ(back.Attr.Material.Ambient, (TFColor{1, 0, 0, 1}));
   }
 }
 

@@ -48,8 +48,8 @@ else
     exec "$zypdump" --import-zyp3d "$crate" "$d/many.zyp3d" "$d/demo.zyp") >/dev/null \
     2>"$d/messages.txt" || status=$?
 fi
-if [ "$status" != 1 ] || ! grep -q "the model's tree differs from the container's" "$d/messages.txt"
-then
+differs="The model's tree in \"many.zyp3d\" differs from the container's, XShape \[$crate\] \"Crate\" in \"demo.zyp\""
+if [ "$status" != 1 ] || ! grep -qx "$differs" "$d/messages.txt"; then
   head -c 2000 "$d/messages.txt" >&2
   echo "the import ended with status $status" >&2
   exit 1

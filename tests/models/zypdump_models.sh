@@ -2,6 +2,8 @@
 # zypdump's model exchange on the sample file: the crate shape goes out as a model file and as a
 # 3DS file and comes back into the document, which then saves and loads cleanly; the exports write
 # their textures beside them, and an export that cannot write its file writes no texture either.
+# An import that cannot find a texture still writes the rest and says so, with status 3; one that
+# is refused writes nothing, with status 1.
 set -e
 make_sample="$1"
 zypdump="$2"
@@ -29,7 +31,8 @@ mkdir "$d/out"
 printf 'old' > "$d/XTexture#$texture.tga"
 printf 'old' > "$d/#$texture.tga"
 for option in --export-zyp3d --export-3ds; do
-  if "$zypdump" "$option" "$crate" "$d/out" "$d/demo.zyp" >/dev/null 2>"$d/err"; then exit 1; fi
+  status=0; "$zypdump" "$option" "$crate" "$d/out" "$d/demo.zyp" >/dev/null 2>"$d/err" || status=$?
+  [ "$status" = 1 ]
   grep -q 'names a folder' "$d/err"
 done
 test "$(cat "$d/XTexture#$texture.tga")" = old
@@ -38,8 +41,20 @@ test -z "$(ls -A "$d/out")"
 
 # A file that is no model changes nothing and says so.
 printf 'nothing' > "$d/bad.zyp3d"
-if "$zypdump" --import-zyp3d "$crate" "$d/bad.zyp3d" --resave "$d/bad.zyp" "$d/demo.zyp" \
-    >/dev/null 2>"$d/err"; then exit 1; fi
+status=0
+"$zypdump" --import-zyp3d "$crate" "$d/bad.zyp3d" --resave "$d/bad.zyp" "$d/demo.zyp" \
+  >/dev/null 2>"$d/err" || status=$?
+[ "$status" = 1 ]
 grep -q 'Bad format Zyp3D!!!' "$d/err"
 test ! -e "$d/bad.zyp"
+
+# A model whose texture is gone beside it: the geometry is written, the texture named.
+mkdir "$d/bare"
+cp "$d/crate.zyp3d" "$d/bare/crate.zyp3d"
+status=0
+"$zypdump" --import-zyp3d "$crate" "$d/bare/crate.zyp3d" --resave "$d/bare.zyp" "$d/demo.zyp" \
+  >/dev/null 2>"$d/err" || status=$?
+[ "$status" = 3 ]
+grep -q "XTexture#$texture.tga" "$d/err"
+test -s "$d/bare.zyp"
 echo ok

@@ -58,8 +58,8 @@ TEST(LoadOtherDocument, RefusesWhatCannotBeMerged) {
       {"a missing file", {}, "could not be read"},
       {"a file shorter than a header", test::Truncate(whole, 20), "could not be read"},
       {"a load that reported an error", badStrings.Build(), "was not read completely"},
-      {"a load that stopped early", test::Truncate(whole, whole.size() - 6),
-       "slot 2 of the container list is empty"},
+      {"a file that ends before its last container", test::Truncate(whole, whole.size() - 6),
+       "was not read completely"},
       {"a document without a root", rootless.Build(), "has no root"},
   };
   for (const Case& k : cases) {

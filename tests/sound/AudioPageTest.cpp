@@ -42,7 +42,7 @@ class FakeAudioView : public TAudioPageView {
   void SetLabel(TAudioLabel label, const std::string& text) override { labels[label] = text; }
   void EnableWavSave() override { wavSave = true; }
   void EnableMp3Save() override { mp3Save = true; }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowError(const std::string& text) override { messages.push_back(text); }
   void ShowErrorBox(const std::string& text) override { errorBoxes.push_back(text); }
 };
 
@@ -114,8 +114,8 @@ TEST_F(AudioPageTest, AnEmptyBlockHasNoBitRate) {
   page.WaitForScan();
 }
 
-// A block is [Int32 n][n bytes]; one that claims more than it holds is refused before anything
-// of the last sound changes.
+// A block is [Int32 n][n bytes]; one that claims more than it holds is refused before its bytes
+// are taken: what the save buttons write stays the last sound's.
 TEST_F(AudioPageTest, RefusesBlocksThatClaimMoreThanTheyHold) {
   PlayPcm(Sine(100, 22050), 22050, 1);
   const auto saved = page.SoundStream();
@@ -131,6 +131,29 @@ TEST_F(AudioPageTest, RefusesBlocksThatClaimMoreThanTheyHold) {
   EXPECT_EQ(view.messages, std::vector<std::string>(3, "Can't play file"));
   EXPECT_FALSE(view.wavSave);
   EXPECT_EQ(page.SoundStream(), saved);
+}
+
+// A sound that cannot be played shows its own rate and channels, and nothing else of the sound
+// played before it: neither its size, time and bit rate nor its waveform.
+TEST_F(AudioPageTest, ASoundThatCannotBePlayedShowsNothingOfTheLastOne) {
+  PlayPcm(Sine(22050, 22050), 22050, 1);
+  page.WaitForScan();
+  ASSERT_GT(page.PeaksLeft[1].load(), 0);
+  ASSERT_EQ(view.labels[TAudioLabel::OggFileSize], "44 100 byte");
+
+  page.SoundRate = 32000;
+  page.SoundChannels = 2;
+  page.SoundIsMp3 = true;
+  page.LoadAndPlaySound({}, SampleBlock({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(view.labels[TAudioLabel::OggStatus], "Not loaded");
+  EXPECT_EQ(view.labels[TAudioLabel::oggrate], "32000 Hz");
+  EXPECT_EQ(view.labels[TAudioLabel::oggchan], "Stereo");
+  for (TAudioLabel label :
+       {TAudioLabel::OggFileSize, TAudioLabel::OggTime, TAudioLabel::oggbitrate})
+    EXPECT_EQ(view.labels[label], "") << int(label);
+  const auto picture = page.TimerPicture(true);
+  ASSERT_TRUE(picture.has_value());
+  for (const TWaveLine& line : picture->Lines) EXPECT_EQ(line.Y1, line.Y2) << line.X1;
 }
 
 TEST_F(AudioPageTest, ASoundThatCannotBeDecodedIsNotLoaded) {

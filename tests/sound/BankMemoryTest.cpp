@@ -107,8 +107,8 @@ TEST(BankMemory, OverlappingSamplesShareTheBanksBytes) {
       EXPECT_EQ(SampleBytes(reader.Chunks().Items(0)->Block).size(), c.sampleLength);
     } else {
       TSOBFile reader;
-      ASSERT_TRUE(reader.LoadFromBuffers({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, c.file,
-                                         "bank", tree, links));
+      ASSERT_TRUE(
+          reader.LoadFromBuffers({.Collection = Bytes(16, 0), .Bank = c.file}, tree, links));
       held = HeldBytes(reader.Samples(), withBytes);
       EXPECT_EQ(reader.Samples().Items(kSamples - 1)->Block.Length(), c.sampleLength);
     }
@@ -152,7 +152,8 @@ struct LoadedBank {
   TClassTree tree;
   bool Load(bool isFsb, const Bytes& file, const Bytes& collection = {}) {
     return isFsb ? fsb.LoadFromBuffer(file, tree, test::QuietLinks())
-                 : sob.LoadFromBuffers(collection, file, "bank", tree, test::QuietLinks());
+                 : sob.LoadFromBuffers({.Collection = collection, .Bank = file}, tree,
+                                       test::QuietLinks());
   }
 };
 

@@ -72,8 +72,9 @@ struct Loaded {
   bool complete = false;
 };
 
-void Load(Loaded& l, const Bytes& file, TUiLinks& ui = test::QuietLinks()) {
-  l.complete = l.reader.LoadFromBuffer(file, l.tree, ui);
+void Load(Loaded& l, const Bytes& file, TUiLinks& ui = test::QuietLinks(),
+          const std::string& name = {}) {
+  l.complete = l.reader.LoadFromBuffer(file, l.tree, ui, name);
 }
 
 Bytes BlockOf(const Bytes& data) {
@@ -404,6 +405,7 @@ TEST(FsbBank, Version5TakesNamesFromItsNameTable) {
             BlockOf(Bytes(data.begin(), data.begin() + 64)));
 }
 
+// The sample is left out with a message that says why, as a damaged one is.
 TEST(FsbBank, Version5UnknownChunkEndsTheLoadAtThatSample) {
   FakeUiLinks links;
   auto samples = ThreeFsb5Samples();
@@ -411,9 +413,13 @@ TEST(FsbBank, Version5UnknownChunkEndsTheLoadAtThatSample) {
   PutU32(samples[1].chunks, Chunk(3, 4, false));
   PutU32(samples[1].chunks, 0);
   Loaded l;
-  Load(l, Fsb5Bank(samples, {}, Fsb5Data()), links);
+  Load(l, Fsb5Bank(samples, {}, Fsb5Data()), links, "sfx.fsb");
   EXPECT_FALSE(l.complete);
-  EXPECT_TRUE(links.messages.empty());
+  ASSERT_EQ(links.messages.size(), 1u);
+  EXPECT_EQ(links.messages[0].text,
+            "Error \"EReadError\" in TFSBFile.LoadFromFile() on sample [1] of \"sfx.fsb\": the "
+            "sample's header holds a chunk of type 3, which is not known");
+  EXPECT_EQ(links.messages[0].caption, kCaptionError);
   ASSERT_EQ(l.tree.Root.Children().size(), 2u);
   EXPECT_EQ(l.tree.Root.Children()[0]->Caption(), "0");
   const TClassNode& stopped = *l.tree.Root.Children()[1];
@@ -429,7 +435,7 @@ TEST(FsbBank, Version5UnknownChunkEndsTheLoadAtThatSample) {
 struct DamagedCase {
   const char* label;
   Bytes file;
-  const char* message;   // part of the message shown; empty: none
+  const char* message;   // part of the message shown
   std::size_t nodes;     // top-level nodes left
   std::size_t withData;  // of which carry a sample
 };
@@ -448,13 +454,6 @@ std::vector<DamagedCase> DamagedBanks() {
   Bytes unterminated = named;
   std::memset(unterminated.data() + table + 12, 'x', 16 + 4);  // names and padding
   std::vector<DamagedCase> cases = {
-      {"not_a_bank", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}, "", 0, 0},
-      {"version_6", Bytes{'F', 'S', 'B', '6', 0, 0, 0, 0}, "", 0, 0},
-      {"three_bytes", Bytes{'F', 'S', 'B'}, "", 0, 0},
-      {"header_cut", Bytes{'F', 'S', 'B', '3', 1, 0}, "past the end", 0, 0},
-      {"count_v1", Patched(LayoutBank({"", '1', 0, false, {}, false}), 4, 0xFFFFFFFF),
-       "more than the file can hold", 0, 0},
-      {"count_v5", Patched(v5, 8, 0xFFFFFFFF), "more than the file can hold", 0, 0},
       {"headers_size_v2", Patched(LayoutBank({"", '2', 0, false, {}, false}), 8, 0xFFFFFFF0),
        "past the end", 1, 0},
       {"second_past_end_v4", Patched(v4, 48 + 80 + 36, 1000), "past the end", 2, 1},
@@ -474,18 +473,15 @@ TEST(FsbBank, DamagedBanksEndTheLoadWithAMessageKeepingWhatWasRead) {
     SCOPED_TRACE(c.label);
     FakeUiLinks links;
     Loaded l;
-    Load(l, c.file, links);
+    Load(l, c.file, links, "bank.fsb");
     EXPECT_FALSE(l.complete);
-    if (*c.message) {
-      ASSERT_EQ(links.messages.size(), 1u);
-      EXPECT_NE(links.messages[0].text.find("in TFSBFile.LoadFromFile() on"), std::string::npos)
-          << links.messages[0].text;
-      EXPECT_NE(links.messages[0].text.find(c.message), std::string::npos)
-          << links.messages[0].text;
-      EXPECT_EQ(links.messages[0].caption, kCaptionError);
-    } else {
-      EXPECT_TRUE(links.messages.empty());
-    }
+    ASSERT_EQ(links.messages.size(), 1u);
+    EXPECT_NE(links.messages[0].text.find("in TFSBFile.LoadFromFile() on"), std::string::npos)
+        << links.messages[0].text;
+    EXPECT_NE(links.messages[0].text.find(" of \"bank.fsb\": "), std::string::npos)
+        << links.messages[0].text;
+    EXPECT_NE(links.messages[0].text.find(c.message), std::string::npos) << links.messages[0].text;
+    EXPECT_EQ(links.messages[0].caption, kCaptionError);
     ASSERT_EQ(l.tree.Root.Children().size(), c.nodes);
     std::size_t withData = 0;
     for (const auto& node : l.tree.Root.Children()) withData += node->AsPayload<TFSBData>() ? 1 : 0;
@@ -493,9 +489,51 @@ TEST(FsbBank, DamagedBanksEndTheLoadWithAMessageKeepingWhatWasRead) {
   }
 }
 
-// Every cut of a bank, and a byte of 0xFF at every place, ends as a load or with one error message;
-// whatever samples it keeps lie inside the file. Under the sanitizers this also shows any read
-// outside the file.
+// Files that are no bank, or whose file header cannot be right, are refused before anything
+// changes: the tree and the samples of the last load stay, and the refusal names the file.
+TEST(FsbBank, FilesThatAreNoBankAreRefusedLeavingTheLastLoad) {
+  struct Case {
+    const char* label;
+    Bytes file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"container_file", Bytes{'M', 'O', 'I', 'K', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       "it does not begin with \"FSB\" and a version digit from 1 to 5"},
+      {"one_byte", Bytes{'F'}, "it does not begin with \"FSB\" and a version digit from 1 to 5"},
+      {"version_6", Bytes{'F', 'S', 'B', '6', 0, 0, 0, 0},
+       "it does not begin with \"FSB\" and a version digit from 1 to 5"},
+      {"header_cut", Bytes{'F', 'S', 'B', '3', 1, 0},
+       "it is shorter than the 24-byte file header of version 3"},
+      {"count_v1", Patched(LayoutBank({"", '1', 0, false, {}, false}), 4, 0xFFFFFFFF),
+       "its header counts 4294967295 samples, more than the file can hold"},
+      {"count_v5", Patched(Fsb5Bank(ThreeFsb5Samples(), {}, Fsb5Data()), 8, 1000),
+       "its header counts 1000 samples, more than the file can hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeUiLinks links;
+    Loaded l;
+    Load(l, Fsb5Bank(ThreeFsb5Samples(), {}, Fsb5Data()));
+    const std::string before = DumpClassTree(l.tree);
+    const TFSBData* sample = l.reader.Chunks().Items(1);
+    try {
+      Load(l, c.file, links, "sounds.fsb");
+      ADD_FAILURE() << "not refused";
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("\"sounds.fsb\" is not an FSB sound bank: ") + c.reason);
+    }
+    EXPECT_TRUE(links.messages.empty());
+    EXPECT_EQ(DumpClassTree(l.tree), before);
+    EXPECT_EQ(l.reader.Chunks().Count(), 3u);
+    EXPECT_EQ(l.reader.Chunks().Items(1), sample);
+  }
+}
+
+// Every cut of a bank, and a byte of 0xFF at every place, is refused, or ends as a load or with
+// one error message; whatever samples it keeps lie inside the file. Under the sanitizers this also
+// shows any read outside the file.
 TEST(FsbBank, EveryCutAndPatchedByteIsReadSafely) {
   const std::vector<Bytes> banks = {LayoutBank({"", '4', 0, true, {}, true}),
                                     LayoutBank({"", '3', 0x00030001, false, {}, true}),
@@ -504,7 +542,13 @@ TEST(FsbBank, EveryCutAndPatchedByteIsReadSafely) {
   const auto expectReadOrReported = [&links](const Bytes& file) {
     links.messages.clear();
     Loaded l;
-    Load(l, file, links);
+    try {
+      Load(l, file, links);
+    } catch (const EFileError&) {
+      EXPECT_TRUE(links.messages.empty());
+      EXPECT_TRUE(l.tree.Root.Children().empty());
+      return;
+    }
     const auto& nodes = l.tree.Root.Children();
     std::size_t withData = 0;
     for (const auto& node : nodes) {
@@ -513,22 +557,15 @@ TEST(FsbBank, EveryCutAndPatchedByteIsReadSafely) {
         EXPECT_LE(SampleBytes(sample->Block).size(), file.size());
       }
     }
-    const bool isBank = file.size() >= 4 && std::memcmp(file.data(), "FSB", 3) == 0 &&
-                        file[3] >= '1' && file[3] <= '5';
     if (l.complete) {
       EXPECT_TRUE(links.messages.empty());
       EXPECT_EQ(withData, nodes.size());
       EXPECT_EQ(l.reader.Chunks().Count(), nodes.size());
-    } else if (!links.messages.empty()) {
+    } else {
       ASSERT_EQ(links.messages.size(), 1u);
       EXPECT_NE(links.messages[0].text.find("in TFSBFile.LoadFromFile() on"), std::string::npos)
           << links.messages[0].text;
       EXPECT_EQ(links.messages[0].caption, kCaptionError);
-    } else if (isBank) {
-      // Only a chunk of a type the reader does not know ends a bank's load without a message.
-      EXPECT_EQ(file[3], '5');
-    } else {
-      EXPECT_TRUE(nodes.empty());
     }
   };
   for (const Bytes& bank : banks) {
@@ -562,9 +599,29 @@ TEST(FsbBank, LoadFromFileReplacesTheTreeAndTheSamples) {
   EXPECT_EQ(tree.Root.Children().size(), 2u);
   EXPECT_EQ(reader.Chunks().Count(), 2u);
 
+  // A file that cannot be read, or is no bank, changes nothing; the refusal names it.
   EXPECT_THROW(reader.LoadFromFile(dir.File("missing.fsb"), tree, test::QuietLinks()), EFileError);
-  EXPECT_TRUE(tree.Root.Children().empty());
-  EXPECT_EQ(reader.Chunks().Count(), 0u);
+  test::WriteFileBytes(dir.File("text.fsb"), {'h', 'i'});
+  try {
+    reader.LoadFromFile(dir.File("text.fsb"), tree, test::QuietLinks());
+    ADD_FAILURE() << "not refused";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "\"text.fsb\" is not an FSB sound bank: it does not begin "
+              "with \"FSB\" and a version digit from 1 to 5");
+  }
+  EXPECT_EQ(tree.Root.Children().size(), 2u);
+  EXPECT_EQ(reader.Chunks().Count(), 2u);
+
+  // A damaged bank is named in the message.
+  Bytes damaged = LayoutBank({"", '4', 0, false, {}, true});
+  damaged.resize(damaged.size() - 1);
+  test::WriteFileBytes(name, damaged);
+  FakeUiLinks links;
+  EXPECT_FALSE(reader.LoadFromFile(name, tree, links));
+  ASSERT_EQ(links.messages.size(), 1u);
+  EXPECT_NE(links.messages[0].text.find("on sample [1] of \"bank.fsb\": "), std::string::npos)
+      << links.messages[0].text;
 }
 
 }  // namespace

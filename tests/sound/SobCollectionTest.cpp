@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/Errors.h"
+#include "document/Format.h"
 #include "sound/soblib.h"
 #include "support/FakeUiLinks.h"
 #include "support/TempDir.h"
@@ -155,9 +156,14 @@ struct Loaded {
   bool complete = false;
 };
 
-void Load(Loaded& l, const Bytes& collection, const Bytes& bank, TUiLinks& ui = test::QuietLinks(),
-          const std::string& label = "Level1") {
-  l.complete = l.reader.LoadFromBuffers(collection, bank, label, l.tree, ui);
+void Load(Loaded& l, const Bytes& collection, const Bytes& bank,
+          TUiLinks& ui = test::QuietLinks()) {
+  l.complete = l.reader.LoadFromBuffers({.Collection = collection,
+                                         .Bank = bank,
+                                         .CollectionName = "Level1.SOB",
+                                         .BankName = "Level1.sab",
+                                         .Label = "Level1"},
+                                        l.tree, ui);
 }
 
 Bytes BlockOf(const Bytes& data) {
@@ -313,6 +319,59 @@ TEST(SobCollection, InterleavedChannelStopsAtTheEndOfTheBank) {
             BlockOf(Join(Join(Bytes(128, 2), Bytes(88, 4)), Bytes(40, 0))));
 }
 
+// An entry's fields and the sample it plays name the same slot of the bank: the entry itself, or
+// in an interleaved bank the second channel of the entry before a slot no entry fills.
+TEST(SobCollection, EntryFieldsAndSampleAgreeOnEverySlot) {
+  struct Slot {
+    int entry;  // -1: none
+    bool second;
+  };
+  struct Case {
+    const char* label;
+    Bytes bank;
+    std::vector<Slot> slots;  // for sampleObjectIndex 0, 1, ...
+  };
+  const std::vector<SabEntry> entries = {
+      {1, 2, 1000, 200, 0, 0, 0}, {0, 2, 2000, 200, 0, 0, 0}, {1, 2, 3000, 300, 0, 0, 0}};
+  const Case cases[] = {
+      {"interleaved",
+       BlockBank(entries),
+       {{0, false}, {0, true}, {2, false}, {2, true}, {-1, false}}},
+      {"plain",
+       SabBank(0, 0, entries, Bytes(512, 9)),
+       {{0, false}, {-1, false}, {2, false}, {-1, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Bytes collection = CollectionHeader(1);
+    PutObject(collection, 32, static_cast<std::uint32_t>(c.slots.size()));
+    for (std::uint32_t i = 0; i < c.slots.size(); ++i) PutSampleEntry(collection, 0, i);
+    PutName(collection, "all");
+    Loaded l;
+    Load(l, collection, c.bank);
+    ASSERT_TRUE(l.complete);
+    const TClassNode& object = *l.tree.Root.Children()[0]->Children()[0];
+    for (std::size_t i = 0; i < c.slots.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "slot " << i);
+      const TClassNode& entry = *object.Children()[i];
+      const TSOBData* sample = entry.AsPayload<TSOBData>();
+      const Slot& want = c.slots[i];
+      ASSERT_EQ(sample != nullptr, want.entry >= 0);
+      // sampleBankIndex, sampleObjectIndex, then the sample's five fields.
+      ASSERT_EQ(entry.Children().size(), want.entry >= 0 ? 7u : 2u);
+      if (want.entry < 0) continue;
+      const std::uint32_t rate = entries[static_cast<std::size_t>(want.entry)].sampleRate;
+      EXPECT_EQ(entry.Children()[2]->Caption(), Format("sampleRate = %d", {rate}));
+      EXPECT_EQ(sample->Index, want.entry);
+      EXPECT_EQ(sample->Entry.sampleRate, rate);
+      EXPECT_EQ(sample, l.reader.Samples().Items(i));
+      if (want.second) {
+        EXPECT_EQ(sample->Block.Make()[4], 2);  // the second channel's first block
+      }
+    }
+  }
+}
+
 // A bank damaged at an entry keeps the samples of the entries before it as they were read: in an
 // interleaved bank that includes the second channel of the entry before the damage, in the slot the
 // damaged entry would have taken.
@@ -395,12 +454,12 @@ TEST(SobCollection, LoadsLevel1SobWithItsBank) {
   EXPECT_EQ(tree.Root.Children()[0]->Caption(), "soundCollection \"Level1\"");
   EXPECT_EQ(reader.Samples().Count(), 3u);
 
-  // Without its bank the collection is not read, and the last load is gone.
+  // Without its bank the collection is not read, and the last load stays.
   std::filesystem::remove(dir.File("Level1.sab"));
   EXPECT_THROW(reader.LoadFromFile(dir.File("Level1.SOB"), tree, test::QuietLinks()), EFileError);
-  EXPECT_TRUE(tree.Root.Children().empty());
-  EXPECT_EQ(reader.Samples().Count(), 0u);
-  EXPECT_EQ(reader.Objects().Count(), 0u);
+  EXPECT_EQ(tree.Root.Children().size(), 1u);
+  EXPECT_EQ(reader.Samples().Count(), 3u);
+  EXPECT_EQ(reader.Objects().Count(), 9u);
 }
 
 // ---- Damaged files ------------------------------------------------------------------------------
@@ -425,7 +484,7 @@ struct DamagedCase {
   const char* label;
   Bytes collection;
   Bytes bank;
-  const char* message;  // part of the one message shown
+  const char* message;  // part of the one message shown, which names the file
   std::string dump;     // the tree left
 };
 
@@ -434,10 +493,6 @@ std::vector<DamagedCase> DamagedFiles() {
   const std::size_t secondEntries = 16 + 44 + 32;  // entry count of the second object
   const Bytes small = SmallCollection();
   return {
-      {"bank_count", small, Patched(PlainBank(), 8, 0xFFFFFFFF), "more than the file can hold", ""},
-      {"bank_header_cut", small, Bytes(10, 0), "past the end", ""},
-      {"block_size_0", small, SabBank(6, 0, {{1, 1, 1, 4, 0, 0, 0}}, Bytes(64, 1)),
-       "block size of 0", ""},
       {"block_past_end", small, SabBank(6, 0x10000, {{1, 1, 1, 4, 0, 0, 0}}, Bytes(64, 1)),
        "past the end of the bank", ""},
       {"interleaved_size", small, SabBank(6, 4, {{1, 1, 1, 0xFFFFFFFF, 0, 0, 0}}, Bytes(64, 1)),
@@ -446,14 +501,13 @@ std::vector<DamagedCase> DamagedFiles() {
        "past the end of the bank", ""},
       {"sample_size", small, Patched(PlainBank(), entry0 + 2 * 28 + 12, 7),
        "past the end of the bank", ""},
-      {"collection_count", Patched(small, 8, 0xFFFFFFFF), PlainBank(),
-       "more than the file can hold", ""},
       {"entry_count", Patched(small, secondEntries, 0xFFFFFFFF), PlainBank(),
        "more than the file can hold",
        "soundCollection \"Level1\"\n"
        "  \n"
        "  soundItem\n"},
-      {"bad_marker", SmallCollection(0x12345678), PlainBank(), "Error reading SOB stream[1] 0x68",
+      {"bad_marker", SmallCollection(0x12345678), PlainBank(),
+       "sound object [1] of \"Level1.SOB\" lacks the marker",
        "soundCollection \"Level1\"\n"
        "  \n"
        "  \n"},
@@ -477,33 +531,98 @@ TEST(SobCollection, DamagedFilesEndTheLoadWithAMessageKeepingWhatWasRead) {
     EXPECT_FALSE(l.complete);
     ASSERT_EQ(links.messages.size(), 1u);
     EXPECT_NE(links.messages[0].text.find(c.message), std::string::npos) << links.messages[0].text;
-    // A bad marker is told in a plain box; a failed read is an error.
-    const bool marker = std::string(c.message).starts_with("Error reading SOB stream[");
-    EXPECT_EQ(links.messages[0].caption, marker ? "" : kCaptionError);
+    EXPECT_TRUE(links.messages[0].text.find(" of \"Level1.SOB\"") != std::string::npos ||
+                links.messages[0].text.find(" of \"Level1.sab\"") != std::string::npos)
+        << links.messages[0].text;
+    EXPECT_EQ(links.messages[0].caption, kCaptionError);
     EXPECT_EQ(DumpClassTree(l.tree), c.dump);
   }
 }
 
-TEST(SobCollection, BadMarkerShowsOnlyThePlainMessage) {
+TEST(SobCollection, BadMarkerIsToldWithTheStreamPosition) {
   FakeUiLinks links;
   Loaded l;
   Load(l, SmallCollection(0), PlainBank(), links);
   ASSERT_EQ(links.messages.size(), 1u);
-  EXPECT_EQ(links.messages[0].text, "Error reading SOB stream[1] 0x68");
-  EXPECT_EQ(links.messages[0].caption, "");
+  EXPECT_EQ(links.messages[0].text,
+            "Error reading SOB stream[1] 0x68\n"
+            "sound object [1] of \"Level1.SOB\" lacks the marker 0xFFFFFFFF");
+  EXPECT_EQ(links.messages[0].caption, kCaptionError);
   EXPECT_EQ(l.reader.Objects().Count(), 2u);
   EXPECT_EQ(l.reader.Objects().Items(0)->Name, "");
 }
 
-// Every cut of either file, and a byte of 0xFF at every place, ends as a load or with one error
-// message; whatever samples it keeps lie inside the bank. Under the sanitizers this also shows any
-// read outside the files.
+// Files that cannot be read as a collection or a bank at all are refused before anything
+// changes: the tree and the lists of the last load stay, and the refusal names the file.
+TEST(SobCollection, FilesThatCannotBeReadAtAllAreRefusedLeavingTheLastLoad) {
+  const Bytes small = SmallCollection();
+  // As the program writes one: the header's opaque bytes, where a collection counts its objects,
+  // are zero.
+  test::ZypFileBuilder writer;
+  writer.headerFill = 0;
+  writer.AddType("XInternalSampleData").records.push_back({false, Bytes(8, 1)});
+  const Bytes containerFile = writer.Build();
+  struct Case {
+    const char* label;
+    Bytes collection, bank;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"container_file", containerFile, PlainBank(),
+       Format("\"Level1.SOB\" is not a sound collection: its header counts no sound objects, yet "
+              "%d bytes follow it",
+              {containerFile.size() - 16})},
+      {"first_marker", Patched(small, 16 + 4, 0), PlainBank(),
+       "\"Level1.SOB\" is not a sound collection: its first sound object lacks the marker "
+       "0xFFFFFFFF"},
+      {"one_byte", Bytes{1}, PlainBank(),
+       "\"Level1.SOB\" is not a sound collection: it is shorter than its 16-byte header"},
+      {"collection_count", Patched(small, 8, 0xFFFFFFFF), PlainBank(),
+       "\"Level1.SOB\" is not a sound collection: its header counts 4294967295 sound objects, "
+       "more than the file can hold"},
+      {"bank_header_cut", small, Bytes(10, 0),
+       "\"Level1.sab\" is not a sample bank: it is shorter than its 24-byte header"},
+      {"bank_count", small, Patched(PlainBank(), 8, 0xFFFFFFFF),
+       "\"Level1.sab\" is not a sample bank: its header counts 4294967295 entries, more than the "
+       "file can hold"},
+      {"block_size_0", small, SabBank(6, 0, {{1, 1, 1, 4, 0, 0, 0}}, Bytes(64, 1)),
+       "\"Level1.sab\" is not a sample bank: it is interleaved with a block size of 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeUiLinks links;
+    Loaded l;
+    Load(l, AllKindsCollection(), PlainBank());
+    const std::string before = DumpClassTree(l.tree);
+    const TSOBData* sample = l.reader.Samples().Items(2);
+    try {
+      Load(l, c.collection, c.bank, links);
+      ADD_FAILURE() << "not refused";
+    } catch (const EFileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.refusal);
+    }
+    EXPECT_TRUE(links.messages.empty());
+    EXPECT_EQ(DumpClassTree(l.tree), before);
+    EXPECT_EQ(l.reader.Objects().Count(), 9u);
+    EXPECT_EQ(l.reader.Samples().Items(2), sample);
+  }
+}
+
+// Every cut of either file, and a byte of 0xFF at every place, is refused, or ends as a load or
+// with one error message; whatever samples it keeps lie inside the bank. Under the sanitizers this
+// also shows any read outside the files.
 TEST(SobCollection, EveryCutAndPatchedByteIsReadSafely) {
   FakeUiLinks links;
   const auto expectReadOrReported = [&links](const Bytes& collection, const Bytes& bank) {
     links.messages.clear();
     Loaded l;
-    Load(l, collection, bank, links);
+    try {
+      Load(l, collection, bank, links);
+    } catch (const EFileError&) {
+      EXPECT_TRUE(links.messages.empty());
+      EXPECT_TRUE(l.tree.Root.Children().empty());
+      return;
+    }
     const TSOBChunks& samples = l.reader.Samples();
     for (std::size_t i = 0; i < samples.Count(); ++i) {
       if (const TSOBData* sample = samples.Items(i)) {
@@ -517,10 +636,10 @@ TEST(SobCollection, EveryCutAndPatchedByteIsReadSafely) {
     } else {
       ASSERT_EQ(links.messages.size(), 1u);
       const std::string& text = links.messages[0].text;
-      const bool marker = text.starts_with("Error reading SOB stream[");
-      EXPECT_TRUE(text.find("in TSOBFile.LoadFromFile() on") != std::string::npos || marker)
+      EXPECT_TRUE(text.find("in TSOBFile.LoadFromFile() on") != std::string::npos ||
+                  text.starts_with("Error reading SOB stream["))
           << text;
-      EXPECT_EQ(links.messages[0].caption, marker ? "" : kCaptionError);
+      EXPECT_EQ(links.messages[0].caption, kCaptionError);
     }
   };
   const Bytes collection = AllKindsCollection();

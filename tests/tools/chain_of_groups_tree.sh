@@ -2,8 +2,8 @@
 # usage: chain_of_groups_tree.sh ZYPDUMP GROUPS asan|plain
 # A file of GROUPS groups, each listing the next one twice, has 2^GROUPS paths through a few bytes
 # a group. Its class tree must come out under a memory limit of 1 GB: the walk stops repeating
-# containers once its budget is spent and says so, and the command ends (status 0 or 1), never
-# aborts. A sanitized build cannot run under an address-space limit (its shadow memory alone is
+# containers once its budget is spent and says so, and the command ends with status 3 (the tree
+# written, that message reported), never aborts. A sanitized build cannot run under an address-space limit (its shadow memory alone is
 # larger), so there the sanitizer enforces a resident-set limit instead.
 set -u
 zypdump=$1
@@ -47,7 +47,7 @@ else
   (ulimit -v 1048576 && exec "$zypdump" --tree "$d/chain.zyp") >/dev/null 2>"$d/messages.txt" ||
     status=$?
 fi
-if [ "$status" != 0 ] && [ "$status" != 1 ]; then
+if [ "$status" != 3 ]; then
   head -c 2000 "$d/messages.txt" >&2
   echo "the tree of the chain ended with status $status" >&2
   exit 1

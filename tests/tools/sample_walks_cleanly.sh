@@ -4,7 +4,8 @@
 # (which must load cleanly, every byte in a container, and show no "error:" line and must reach the
 # model, the clips and the sound) and resaves it (which must give the same bytes). Read as edition
 # QP, whose layouts measure one of its records shorter, it leaves bytes after the last container:
-# the load says so, naming the file, and the resave still gives the same bytes.
+# the load says so, naming the file, the resave still gives the same bytes, and the command ends
+# with 3 (written, with a warning).
 set -eu
 make_sample=$1
 zypdump=$2
@@ -34,13 +35,18 @@ done
 
 rm -f "$dir/again.zyp"
 status=0
-"$zypdump" --edition QP --resave "$dir/again.zyp" "$dir/demo.zyp" >/dev/null \
+"$zypdump" --edition QP --resave "$dir/again.zyp" "$dir/demo.zyp" >"$dir/listing.txt" \
   2>"$dir/messages.txt" || status=$?
 kept='[1-9][0-9]* bytes after the last container of "demo.zyp" at offset [0-9]+ were kept as '
 kept="${kept}they are; the file may belong to another edition"
-if [ "$status" != 1 ] || ! grep -Eqx "$kept" "$dir/messages.txt"; then
+if [ "$status" != 3 ] || ! grep -Eqx "$kept" "$dir/messages.txt"; then
   cat "$dir/messages.txt" >&2
   echo "QP: status $status, and no message of the bytes kept after the last container" >&2
   exit 1
 fi
 cmp "$dir/demo.zyp" "$dir/again.zyp"
+# A resave lists nothing: the listing of a large file would bury what the save reports.
+if [ -s "$dir/listing.txt" ]; then
+  echo "QP: the resave printed a listing" >&2
+  exit 1
+fi

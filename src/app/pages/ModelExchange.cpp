@@ -46,17 +46,20 @@ void AddLabels(QTreeWidgetItem& parent, const std::vector<TTreeLabel>& labels) {
   }
 }
 
-// The image of the last textured node of a tree, in the order the exports write their textures;
-// null when no node is textured or the document no longer holds an image there.
-TContainer* LastTexture(TZyp& doc, const TMesh& node, bool withChildren) {
-  TContainer* found = nullptr;
-  if (node.Attr.Texture > 0) {
-    TContainer* image = doc.Containers.Get(node.Attr.ImageIndex);
-    if (image && image->Type == XTypes::XImage) found = image;
-  }
-  if (!withChildren) return found;
+// The image container at an index; null when the document holds no image there.
+TContainer* ImageAt(TZyp& doc, std::int32_t index) {
+  if (index <= 0 || index >= doc.Containers.Count()) return nullptr;
+  TContainer* c = doc.Containers[index];
+  return c && c->Type == XTypes::XImage ? c : nullptr;
+}
+
+// The image of the last textured node of a tree, in the order the model file writes its
+// textures; null when no node is textured or the document no longer holds an image there.
+TContainer* LastTexture(TZyp& doc, const TMesh& node) {
+  TContainer* found = node.Attr.Texture > 0 ? ImageAt(doc, node.Attr.ImageIndex) : nullptr;
   for (const auto& child : node.Children)
-    if (TContainer* image = LastTexture(doc, *child, true)) found = image;
+    if (child)
+      if (TContainer* image = LastTexture(doc, *child)) found = image;
   return found;
 }
 
@@ -137,7 +140,7 @@ void TModelExchange::ExportZyp3DClick() {
   if (file.isEmpty()) return;
   if (!SaveZyp3D(*root, form_.Doc(), EncodeFileName(file), form_).Saved) return;
   // The Image View page shows the last texture written, as a TGA export leaves it.
-  if (TContainer* image = LastTexture(form_.Doc(), *root, true))
+  if (TContainer* image = LastTexture(form_.Doc(), *root))
     form_.ImageViewPage().ShowExportedImage(*image);
 }
 
@@ -186,8 +189,10 @@ void TModelExchange::Export3dsClick() {
   const QString file =
       form_.Dialogs().SaveFile(&form_, Model3dsFilter(), name + QStringLiteral(".3ds"));
   if (file.isEmpty()) return;
-  if (!Export3ds(*root, form_.Doc(), EncodeFileName(file), form_)) return;
-  if (TContainer* image = LastTexture(form_.Doc(), *root, false))
+  std::int32_t texture = 0;
+  if (!Export3ds(*root, form_.Doc(), EncodeFileName(file), form_, &texture)) return;
+  // A texture the file leaves out is not written either, so there is none to show.
+  if (TContainer* image = ImageAt(form_.Doc(), texture))
     form_.ImageViewPage().ShowExportedImage(*image);
 }
 
