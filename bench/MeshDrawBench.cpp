@@ -38,6 +38,7 @@
 
 #include "BenchChild.h"
 #include "BenchFiles.h"
+#include "BenchReport.h"
 #include "ModelDocs.h"
 #include "animation/AnimationState.h"
 #include "app/gl/GLPrimitives.h"
@@ -316,7 +317,7 @@ class TModelView {
     click.Build = Ms(t);
     click.BuildPages = static_cast<double>(PagesTouched() - pages);
     if (!built.Error.empty() || !root_->Mesh() || root_->Mesh()->Children.size() != kShapes) {
-      std::printf("mesh_draw_bench: the model did not build (%s)\n", built.Error.c_str());
+      std::fprintf(stderr, "mesh_draw_bench: the model did not build (%s)\n", built.Error.c_str());
       return std::nullopt;
     }
     t.start();
@@ -446,13 +447,25 @@ std::optional<TProcessClicks> RunClicks(const std::string& program, const std::s
   return p;
 }
 
-void PrintClick(const char* what, const TClick& c, double ratio, double target) {
+void PrintClick(const char* what, const TClick& c) {
   std::printf(
-      "    %-13s %7.1f ms: build %.1f (%.0f fresh pages), texture %.1f, first frame %.1f (%.0f "
+      "  %-13s %7.1f ms: build %.1f (%.0f fresh pages), texture %.1f, first frame %.1f (%.0f "
       "fresh pages)\n",
       what, c.Total(), c.Build, c.BuildPages, c.Upload, c.FirstFrame, c.FramePages);
-  std::printf("      ratio to one drawing %.2f, target at most %.2f: %s\n", ratio, target,
-              MetOrMissed(ratio <= target));
+}
+
+// "4.71 drawings (processes 4.20-5.10)".
+std::string DrawingsText(const std::vector<TProcessClicks>& ps,
+                         double (TProcessClicks::*ratio)() const) {
+  std::vector<double> v;
+  for (const TProcessClicks& p : ps) v.push_back((p.*ratio)());
+  return Text("%.2f drawings (processes %.2f-%.2f)", Median(v), Lowest(v), Highest(v));
+}
+
+std::vector<double> Totals(const std::vector<TClick>& clicks) {
+  std::vector<double> v;
+  for (const TClick& c : clicks) v.push_back(c.Total());
+  return v;
 }
 
 }  // namespace
@@ -461,102 +474,107 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   if (!OpenGLAvailable()) {
-    std::printf("mesh_draw_bench: no OpenGL on this display (run it under xvfb-run -a)\n");
+    std::fprintf(stderr, "mesh_draw_bench: no OpenGL on this display (run it under xvfb-run -a)\n");
     return 1;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--clicks") return MeasureClicks();
   std::string reference;
-  if (args.size() == 2 && args[0] == "--reference") reference = args[1];
-  else if (!args.empty()) {
-    std::printf("usage: mesh_draw_bench [--reference PATH]\n");
+  if (args.size() == 2 && args[0] == "--reference") {
+    reference = args[1];
+  } else if (!args.empty()) {
+    std::fprintf(stderr, "usage: mesh_draw_bench [--reference PATH]\n");
     return 2;
   }
+  BeginReport();
 
   // The clicks, in fresh processes; with a reference build, one of each in turns.
   const TTempFolder folder("mesh_draw_bench");
   const std::string file = (folder.Path() / "clicks.txt").string();
   std::vector<TProcessClicks> here, there;
-  for (int i = 0; i < kProcesses; ++i) {
+  bool measured = true;
+  for (int i = 0; i < kProcesses && measured; ++i) {
     const std::optional<TProcessClicks> p = RunClicks(SelfPath(), file);
-    if (!p) {
-      std::printf("mesh_draw_bench: a measuring process failed\n");
-      return 1;
+    if (p) here.push_back(*p);
+    if (!p || reference.empty()) {
+      measured = p.has_value();
+      continue;
     }
-    here.push_back(*p);
-    if (reference.empty()) continue;
     const std::optional<TProcessClicks> r = RunClicks(reference, file);
-    if (!r) {
-      std::printf("mesh_draw_bench: the reference %s failed\n", reference.c_str());
-      return 1;
-    }
-    there.push_back(*r);
+    if (r) there.push_back(*r);
+    measured = r.has_value();
   }
 
   // The frame rates of the node drawing and of plain arrays, in turns, the best of each kept:
   // other work on the machine only slows a round down.
   TModelView m;
-  if (!m.Open()) {
-    std::printf("mesh_draw_bench: the view got no GL context\n");
+  if (!m.Open() || !m.Click()) {
+    std::fprintf(stderr, "mesh_draw_bench: the view got no GL context, or the model no scene\n");
     return 1;
   }
-  if (!m.Click()) return 1;
   TMesh& model = *m.Root().Mesh();
   std::size_t triangles = 0;
   for (const auto& child : model.Children) triangles += child->Faces.size();
   ReferenceScene plainArrays(m.Box(), m.View(), model);
-  double nodes = 1e300, plain = 1e300;
+  std::vector<double> nodes, plain;
   for (int round = 0; round < kRounds; ++round) {
-    nodes = std::min(nodes, m.TimeFrames(m.View().Meshes()));
-    plain = std::min(plain, m.TimeFrames(plainArrays));
+    nodes.push_back(m.TimeFrames(m.View().Meshes()));
+    plain.push_back(m.TimeFrames(plainArrays));
   }
-  const double ratio = plain / nodes;
   std::printf("mesh_draw_bench: %d textured shapes, %zu triangles, %dx%d view, %s\n", kShapes,
               triangles, m.View().State().ViewWidth, m.View().State().ViewHeight,
               reinterpret_cast<const char*>(m.Box().GL()->glGetString(GL_RENDERER)));
   std::printf("  walk %.1f ms\n", m.Walk);
-  std::printf("  scene nodes:           %7.2f frames/s (%.1f ms a frame)\n", 1000 / nodes, nodes);
-  std::printf("  reference (arrays):    %7.2f frames/s (%.1f ms a frame)\n", 1000 / plain, plain);
-  std::printf("  ratio %.2f, target at least %.2f: %s\n", ratio, kTarget,
-              MetOrMissed(ratio >= kTarget));
+  std::printf("  scene nodes:        %7.2f frames/s (%.1f ms a frame)\n", 1000 / Lowest(nodes),
+              Lowest(nodes));
+  std::printf("  reference (arrays): %7.2f frames/s (%.1f ms a frame)\n", 1000 / Lowest(plain),
+              Lowest(plain));
+  ReportTarget(Text("the scene nodes' frame rate >= %.2fx that of plain arrays", kTarget),
+               Lowest(plain) / Lowest(nodes) >= kTarget, BestRatioText(plain, nodes));
 
-  const double drawing = MedianOf(here, [](const TProcessClicks& p) { return p.Drawing; });
-  const double firstRatio = MedianOf(here, [](const TProcessClicks& p) { return p.FirstRatio(); });
-  const double againRatio = MedianOf(here, [](const TProcessClicks& p) { return p.AgainRatio(); });
+  const std::string first = Text("a first click (select to drawn) <= %.0f drawings", kFirstTarget);
+  const std::string later = Text("a later click <= %.0f drawings", kAgainTarget);
+  const std::string first733 = "a first click no slower than at commit 733fbbe";
+  const std::string later733 = "a later click no slower than at commit 733fbbe";
+  if (!measured) {
+    for (const std::string& target : {first, later, first733, later733})
+      ReportUnmeasured(target, "a measuring process failed");
+    PrintTally();
+    return 1;
+  }
   std::printf(
       "  a click on the model, select to drawn: %d fresh processes, each with its first click and "
       "%d more, each click in turn with one drawing (%.1f ms); medians:\n",
-      kProcesses, kClicksAgain, drawing);
-  PrintClick("first click:", MedianClick(FirstClicks(here)), firstRatio, kFirstTarget);
-  PrintClick("later clicks:", MedianClick(LaterClicks(here)), againRatio, kAgainTarget);
+      kProcesses, kClicksAgain, MedianOf(here, [](const TProcessClicks& p) { return p.Drawing; }));
+  PrintClick("first click:", MedianClick(FirstClicks(here)));
+  PrintClick("later clicks:", MedianClick(LaterClicks(here)));
+  const double firstRatio = MedianOf(here, [](const TProcessClicks& p) { return p.FirstRatio(); });
+  const double againRatio = MedianOf(here, [](const TProcessClicks& p) { return p.AgainRatio(); });
+  ReportTarget(first, firstRatio <= kFirstTarget, DrawingsText(here, &TProcessClicks::FirstRatio));
+  ReportTarget(later, againRatio <= kAgainTarget, DrawingsText(here, &TProcessClicks::AgainRatio));
 
   if (reference.empty()) {
-    std::printf(
-        "  reference: commit 733fbbe (this program built on it), clicks at %.2f and %.2f "
-        "drawings\n",
-        kFirst733, kAgain733);
-    const double first = firstRatio / kFirst733, again = againRatio / kAgain733;
-    std::printf("    first click %.2f of 733fbbe's, target at most 1.00: %s\n", first,
-                MetOrMissed(first <= 1.0));
-    std::printf("    later clicks %.2f of 733fbbe's, target at most 1.00: %s\n", again,
-                MetOrMissed(again <= 1.0));
-    return 0;
+    // 733fbbe's ratios to one drawing, measured with this program built on that commit.
+    ReportTarget(
+        first733, firstRatio <= kFirst733,
+        Text("%.2f drawings, 733fbbe %.2f: %.2fx", firstRatio, kFirst733, firstRatio / kFirst733));
+    ReportTarget(
+        later733, againRatio <= kAgain733,
+        Text("%.2f drawings, 733fbbe %.2f: %.2fx", againRatio, kAgain733, againRatio / kAgain733));
+  } else {
+    // Each process of this build against the reference's that ran beside it.
+    std::printf("  reference %s, its processes in turns with these:\n", reference.c_str());
+    PrintClick("first click:", MedianClick(FirstClicks(there)));
+    PrintClick("later clicks:", MedianClick(LaterClicks(there)));
+    const std::vector<double> firstHere = Totals(FirstClicks(here)),
+                              firstThere = Totals(FirstClicks(there)),
+                              laterHere = Totals(LaterClicks(here)),
+                              laterThere = Totals(LaterClicks(there));
+    ReportTarget(Text("a first click no slower than with %s", reference.c_str()),
+                 MedianRatio(firstHere, firstThere) <= 1.0, RatioText(firstHere, firstThere));
+    ReportTarget(Text("a later click no slower than with %s", reference.c_str()),
+                 MedianRatio(laterHere, laterThere) <= 1.0, RatioText(laterHere, laterThere));
   }
-  // Each process of this build against the reference's that ran beside it.
-  std::vector<double> first, again;
-  for (std::size_t i = 0; i < here.size(); ++i) {
-    first.push_back(here[i].First.Total() / there[i].First.Total());
-    again.push_back(here[i].Again.Total() / there[i].Again.Total());
-  }
-  std::printf("  reference: %s, its processes in turns with these\n", reference.c_str());
-  std::printf("    its first click %.1f ms (%.2f drawings), later clicks %.1f ms (%.2f drawings)\n",
-              MedianClick(FirstClicks(there)).Total(),
-              MedianOf(there, [](const TProcessClicks& p) { return p.FirstRatio(); }),
-              MedianClick(LaterClicks(there)).Total(),
-              MedianOf(there, [](const TProcessClicks& p) { return p.AgainRatio(); }));
-  std::printf("    first click %.2f of the reference's, target at most 1.00: %s\n", Median(first),
-              MetOrMissed(Median(first) <= 1.0));
-  std::printf("    later clicks %.2f of the reference's, target at most 1.00: %s\n", Median(again),
-              MetOrMissed(Median(again) <= 1.0));
+  PrintTally();
   return 0;
 }
