@@ -273,13 +273,6 @@ void Walk3ds(TMesh& scratch, std::span<const std::uint8_t> file) {
 
 TVec3 Sub(const TVec3& a, const TVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-// A node as the export's messages name it: its container, or its own name when it stands for
-// none.
-std::string NodeCaption(const TMesh& node) {
-  const TContainer* c = node.ContainerAt(node.Index);
-  return c ? ContainerCaption(*c) : Format("\"%s\"", {node.Name});
-}
-
 // Why a textured node's texture coordinates cannot go into the file, the vertices its faces use
 // being `used`; empty when they can.
 std::string MissingTexCoords(const TMesh& node, std::size_t used) {
@@ -345,7 +338,7 @@ T3dsEncoding Encode3ds(const TMesh& node) {
     const std::string missing = MissingTexCoords(node, used);
     if (!missing.empty()) {
       e.LeftOut = Format("the texture %s of %s: %s",
-                         {TextureName3ds(node.Attr.ImageIndex), NodeCaption(node), missing});
+                         {TextureName3ds(node.Attr.ImageIndex), node.Caption(), missing});
       textured = false;
     }
   }

@@ -3,7 +3,9 @@
 #include <bit>
 #include <utility>
 
+#include "document/Format.h"
 #include "document/ZypCntrLib.h"
+#include "schema/SchemaWalk.h"
 
 namespace dravik {
 
@@ -91,6 +93,11 @@ void TMesh::GetWorldBounds(TVec3& boxMin, TVec3& boxMax, const TMatrix& modelvie
 const TContainer* TMesh::ContainerAt(std::int32_t index) const {
   if (!Containers || index <= 0 || index >= Containers->Count()) return nullptr;
   return Containers->Get(index);
+}
+
+std::string TMesh::Caption() const {
+  const TContainer* c = ContainerAt(Index);
+  return c ? ContainerCaption(*c) : Format("\"%s\"", {Name});
 }
 
 }  // namespace dravik

@@ -195,6 +195,10 @@ class TMesh {
   // The container with an Id in the node's list; null for 0, for an Id outside the list and for
   // an empty slot.
   const TContainer* ContainerAt(std::int32_t index) const;
+
+  // The node as messages name it: its container's caption, or its own name in quotes when it
+  // stands for no container.
+  std::string Caption() const;
 };
 
 // The indices of an index set (see TMesh::ReadIndexList); `complete` tells whether its body held

@@ -11,7 +11,6 @@
 #include "document/ZypLib.h"
 #include "exchange/UVData.h"
 #include "scene/NodeDrawData.h"
-#include "schema/SchemaWalk.h"
 
 namespace dravik {
 
@@ -249,8 +248,7 @@ std::size_t UploadBytes(const TTextureUpload& upload) {
 // its normals and texture coordinates: its faces use 24 vertices, and it has 20 normals and 0
 // texture coordinates".
 std::string LeftOutMessage(const TMesh& node, const TArrayFit& fit) {
-  const TContainer* c = node.ContainerAt(node.Index);
-  const std::string name = c ? ContainerCaption(*c) : Format("\"%s\"", {node.Name});
+  const std::string name = node.Caption();
   if (fit.LeftOut & kLeftOutFaces)
     return Format("%s is not shown: its faces use %d vertices, but it has %d",
                   {name, fit.Used, node.Vertices.size()});
