@@ -425,6 +425,10 @@ void T3DViewServices::FreeScene() {
   if (view_) view_->Repaint();
 }
 
+void T3DViewServices::SceneFreedForGood() {
+  if (scene_) scene_->ReleaseSpareArrays();
+}
+
 bool T3DViewServices::DrawFailed() const { return view_ && view_->Meshes().State().DrawFailed; }
 
 TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {

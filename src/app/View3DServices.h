@@ -117,6 +117,7 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   void DocumentOpened() override;
   // Frees the scene and the animation state (the clip library, the current and base clips).
   void FreeScene() override;
+  void SceneFreedForGood() override;
   bool DrawFailed() const override;
   // Builds into the scene root; the textures it asks for go to the view, which uploads them once
   // it has its context. A reader's error ends the build and is reported; what was built stays.

@@ -299,6 +299,20 @@ class SceneServicesTest : public QObject {
     QVERIFY2(!notes.contains("XCoord3fSet [22] holds 20"), qPrintable(notes));
   }
 
+  // A delete frees the scene for good: the memory its arrays had is not kept for a model shown
+  // again, whose containers now have other numbers.
+  void aDeleteLetsGoOfTheScenesMemory() {
+    Sample s;
+    QVERIFY(s.made);
+    s.Show("XShape [11]");
+    QVERIFY(s.Root());
+    s.w->StructureCommands().DeleteCntrClick();
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    QVERIFY(!s.w.Node("XShape [11]"));
+    QVERIFY(!s.Root());
+    QCOMPARE(s.w.scene->Scene()->SpareBytes(), std::size_t{0});
+  }
+
   void anotherDocumentTakesTheSceneAway() {
     Sample s;
     QVERIFY(s.made);
