@@ -24,7 +24,9 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -466,6 +468,15 @@ std::vector<double> Totals(const std::vector<TClick>& clicks) {
   std::vector<double> v;
   for (const TClick& c : clicks) v.push_back(c.Total());
   return v;
+}
+
+// Whether this display makes GL contexts of the view's format at all. The probe stays with the
+// application: dropped at once, it would take the driver's screen with it, and the view's context
+// made after it would set all that up a second time.
+bool OpenGLAvailable() {
+  auto* probe = new QOpenGLContext(QCoreApplication::instance());
+  probe->setFormat(TOpenGLBox::ViewFormat());
+  return probe->create();
 }
 
 }  // namespace

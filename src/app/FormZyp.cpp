@@ -437,7 +437,11 @@ void TFormZyp::OpenDocument(const QString& path) {
   }
   // A model whose bodies end before their counts, or whose faces name vertices it lacks, is
   // named now rather than found missing in the 3D view.
-  for (const std::string& damage : FindGeometryDamage(*doc_)) ShowMessage(damage, kCaptionError);
+  OpenNamedDamage.clear();
+  for (std::string& damage : FindGeometryDamage(*doc_)) {
+    ShowMessage(damage, kCaptionError);
+    OpenNamedDamage.insert(std::move(damage));
+  }
 
   // The 3D page starts afresh, as at start-up: an animation editor still open lets go of the clips
   // of the document that is gone, and the building-site view of its sites (the roads into an open

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -264,6 +266,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   bool AllLinked = false;     // the last open created every container its header counts
   // The last open read the whole file; a partly loaded document is never saved.
   bool DocumentComplete = false;
+  // The damaged geometry the last open named in its box; a build names only damage beside it.
+  std::unordered_set<std::string> OpenNamedDamage;
   QString DocumentPath;         // the file the document came from
   QString OpenDialogFileName;   // the file last chosen in the open dialog
   bool TreeRebuilding = false;  // the type tree is being rebuilt: its selection is not a choice

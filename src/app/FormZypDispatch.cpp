@@ -156,6 +156,7 @@ void TFormZyp::DisableSceneCommands() {
 void TFormZyp::FreeScene() {
   shownScene_.Reset();
   pages_->FreeScene();
+  pages_->SceneFreedForGood();
   DisableSceneCommands();
 }
 

@@ -87,6 +87,9 @@ class IPageServices {
     return false;
   }
   virtual void FreeScene() {}
+  // The scene was freed for good, not for a build that follows: the memory kept for a model shown
+  // again goes.
+  virtual void SceneFreedForGood() {}
   // A drawing of the scene failed earlier in this document (the 3D view then draws no scene
   // nodes).
   virtual bool DrawFailed() const { return false; }

@@ -425,6 +425,10 @@ void T3DViewServices::FreeScene() {
   if (view_) view_->Repaint();
 }
 
+void T3DViewServices::SceneFreedForGood() {
+  if (scene_) scene_->ReleaseSpareArrays();
+}
+
 bool T3DViewServices::DrawFailed() const { return view_ && view_->Meshes().State().DrawFailed; }
 
 TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
@@ -451,7 +455,8 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
     form_.Message(QString::fromUtf8(built.Error.c_str()), QString::fromLatin1(kCaptionError),
                   TMessageIcon::Error);
   // The damage was named when the document was opened: choosing the model again shows what can be
-  // drawn of it, with a line in the status bar instead of another box.
+  // drawn of it, with a line in the status bar instead of another box; that line also names the
+  // damage the open did not.
   ShowSceneNotes();
 
   TSceneBuild out;
@@ -470,7 +475,7 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
 
 void T3DViewServices::ShowSceneNotes() {
   QStringList notes;
-  for (const std::string& note : host_.LeftOut()) notes << ToQString(note);
+  for (const std::string& note : host_.Notes()) notes << ToQString(note);
   sceneNotes_->setText(notes.join(QStringLiteral("; ")));
   sceneNotes_->setToolTip(notes.join(QLatin1Char('\n')));
 }

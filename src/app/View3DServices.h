@@ -78,6 +78,12 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   TViewCamera& HomeCamera() { return ViewState().HomeCamera; }
 
   // ---- For the animation editor ----
+  // The window as the scene's builds see it: a mesh attached to a dummy is built with it, so that
+  // its notes join the shown model's.
+  TWindowMeshHost& MeshHost() { return host_; }
+  // The status bar's line on the shown model (TWindowMeshHost::Notes): what its drawing leaves out
+  // and the damage the open did not name; empty for a whole model or none.
+  void ShowSceneNotes();
   // The selected object: the container Id of a scene node, or building-site index + 1; 0 none.
   int SelectedId() { return ViewState().SelectedId; }
   // A selection made elsewhere (the animation tree); the view shows it at its next frame.
@@ -111,6 +117,7 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   void DocumentOpened() override;
   // Frees the scene and the animation state (the clip library, the current and base clips).
   void FreeScene() override;
+  void SceneFreedForGood() override;
   bool DrawFailed() const override;
   // Builds into the scene root; the textures it asks for go to the view, which uploads them once
   // it has its context. A reader's error ends the build and is reported; what was built stays.
@@ -164,9 +171,6 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   class TEventFilter;
 
   TFrameInputs ReadButtons() const;
-  // The status bar's line on the shown model: what its drawing leaves out (the damage behind it
-  // was named in the box of the document's open); empty for a whole model or none.
-  void ShowSceneNotes();
   // The auto-rotation is on, or a clip plays on the shown model.
   bool PictureMovesWithTime();
   // Starts the view timer unless it is held.

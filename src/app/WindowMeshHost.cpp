@@ -1,5 +1,7 @@
 #include "app/WindowMeshHost.h"
 
+#include <algorithm>
+
 #include <QTreeView>
 
 #include "app/ClassTreeModel.h"
@@ -39,9 +41,18 @@ bool TWindowMeshHost::ShowUVTicked() const { return form_.ImageViewPage().ShowUV
 
 bool TWindowMeshHost::RefillClipBox() const { return form_.View3DPage().ClipComboRefill; }
 
+void TWindowMeshHost::ReportDamage(const std::string& message) {
+  if (!form_.OpenNamedDamage.contains(message)) Note(message);
+}
+
+void TWindowMeshHost::Note(const std::string& message) {
+  // A mesh attached to a dummy adds to the notes of the model shown, and may meet the same.
+  if (std::find(notes_.begin(), notes_.end(), message) == notes_.end()) notes_.push_back(message);
+}
+
 void TWindowMeshHost::Forget() {
   image_ = nullptr;
-  leftOut_.clear();
+  notes_.clear();
 }
 
 }  // namespace dravik

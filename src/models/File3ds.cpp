@@ -411,7 +411,6 @@ T3dsEncoding Encode3ds(const TMesh& node) {
 
 bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, TUiLinks& ui,
                std::int32_t* texture) {
-  const TContainers& containers = doc.Containers;
   if (texture) *texture = 0;
   T3dsEncoding e;
   try {
@@ -434,9 +433,8 @@ bool Export3ds(const TMesh& node, const TZyp& doc, const std::string& fileName, 
   if (e.Image != 0) {
     const std::string path =
         (std::filesystem::path(fileName).parent_path() / TextureName3ds(e.Image)).string();
-    const TContainer* image =
-        e.Image > 0 && e.Image < containers.Count() ? containers[e.Image] : nullptr;
-    if (!image || image->Type != XTypes::XImage) {
+    const TContainer* image = ImageAt(&doc.Containers, e.Image);
+    if (!image) {
       ui.ShowMessage(Format("Can not write %s: container %d is no image", {path, e.Image}),
                      kCaptionError);
     } else {

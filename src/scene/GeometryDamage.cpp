@@ -190,7 +190,7 @@ class TDamageCheck : public IGeometryDamageNames {
     const TGeometrySources sources = GeometrySources(&doc_.Containers, set);
     const TContainer* list = FaceIndexList(sources);
     const std::size_t used = list ? Used(*list, sources.Strip) : 0;
-    // Palette weights are judged as for a node without bones: the check builds no skins.
+    // The check builds no skins: palette weights are judged with the bones unknown.
     NameGeometrySetDamage(sources, used, 0, doc_.GetEdition(), *this);
   }
 

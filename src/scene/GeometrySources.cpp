@@ -15,11 +15,6 @@ namespace dravik {
 
 namespace {
 
-const TContainer* At(const TContainers* list, std::int32_t id) {
-  if (!list || id <= 0 || id >= list->Count()) return nullptr;
-  return list->Get(id);
-}
-
 bool Is(const TContainer* c, XTypes type) { return c && c->Type == type; }
 bool IsIndexList(const TContainer* c) {
   return Is(c, XTypes::XIndexSet) || Is(c, XTypes::XIndexSet8);
@@ -80,7 +75,7 @@ class TSourceSteps {
   // The container a reference names. One the file does not hold is named for the container that
   // makes the reference, its first such reference only.
   const TContainer* Linked(const TContainer& from, std::int32_t id, const char* what) {
-    const TContainer* c = At(list_, id);
+    const TContainer* c = ContainerAt(list_, id);
     if (id != 0 && !c &&
         std::none_of(s_.Missing.begin(), s_.Missing.end(),
                      [&from](const TDamagedContainer& d) { return d.Container == &from; }))
@@ -205,7 +200,7 @@ class TSourceSteps {
   void Faces() {
     // The position list of a multi-index set was named already when the file lacks it.
     const TContainer* list = faceFrom_ == s_.MultiIndex && s_.MultiIndex
-                                 ? At(list_, faceRef_)
+                                 ? ContainerAt(list_, faceRef_)
                                  : Linked(*faceFrom_, faceRef_, "faces");
     if (!IsIndexList(list)) return;
     s_.Faces = list;
@@ -315,9 +310,11 @@ void NameWeightDamage(const TGeometrySources& s, std::size_t weightColumns, cons
   if (s.Positions)
     if (const std::optional<THeldRecords> positions = HeldArray(names, *s.Positions, 12))
       vertices = positions->Count;
+  // With the bones unknown a vertex may hold as few as two pairs (a node of one or two bones):
+  // only weights short even of those are named.
   try {
     const TWeightLayout w =
-        WeightLayout(*s.Weights, vertices, weightColumns ? weightColumns : 100, edition.IsQUT());
+        WeightLayout(*s.Weights, vertices, weightColumns ? weightColumns : 2, edition.IsQUT());
     if (w.Rows < vertices)
       names.Name(*s.Weights, Format("%s ends after the weights of %d of its %d vertices",
                                     {DamagedContainerName(*s.Weights), w.Rows, vertices}));
@@ -352,7 +349,7 @@ void NameGeometrySetDamage(const TGeometrySources& s, std::size_t used, std::siz
   // Every vertex data set of the list is read, whatever its name.
   ByteReader refs(s.VertexData);
   for (std::uint64_t i = 0; i < s.VertexDataCount; ++i)
-    if (const TContainer* data = At(s.Containers, ReadVarInt(refs));
+    if (const TContainer* data = ContainerAt(s.Containers, ReadVarInt(refs));
         Is(data, XTypes::XPsVertexDataSet))
       names.Body(*data);
   if (s.Faces && !s.FacesFromPositionList) names.Body(*s.Faces);

@@ -112,7 +112,8 @@ class IGeometryDamageNames {
 // there are, and skin weights for more vertices than bone numbers. An array whose body ends before
 // its count is named by that alone, which says how much it holds; one whose body is whole but
 // holds less than the faces use is named with the faces. Palette weights take `weightColumns`
-// columns (0: as for a node without bones) and three pairs a vertex in edition QUT.
+// columns and three pairs a vertex in edition QUT past two columns; 0 columns (the bones unknown)
+// takes the fewest pairs a vertex, two.
 void NameGeometrySetDamage(const TGeometrySources& sources, std::size_t used,
                            std::size_t weightColumns, const TEdition& edition,
                            IGeometryDamageNames& names);

@@ -13,13 +13,24 @@ void TakeMemory(std::vector<T>& to, std::vector<T>& from) {
   to.clear();
 }
 
+template <typename T>
+std::size_t MemoryOf(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
 }  // namespace
+
+std::size_t TSceneRoot::TNodeArrays::Bytes() const {
+  return MemoryOf(Vertices) + MemoryOf(SkinnedVertices) + MemoryOf(Normals) + MemoryOf(Faces) +
+         MemoryOf(Colors) + MemoryOf(FColors) + MemoryOf(TexCoords1) + MemoryOf(TexCoords2);
+}
 
 std::unique_ptr<TMesh> TSceneRoot::NewNode(std::int32_t index) {
   auto node = std::make_unique<TMesh>(containers_);
   const auto it = spare_.find(index);
   if (it == spare_.end()) return node;
   TNodeArrays& a = it->second;
+  spareBytes_ -= a.Bytes();
   TakeMemory(node->Vertices, a.Vertices);
   TakeMemory(node->SkinnedVertices, a.SkinnedVertices);
   TakeMemory(node->Normals, a.Normals);
@@ -51,6 +62,7 @@ void TSceneRoot::KeepArrays(TMesh& node) {
   a.FColors = std::move(node.FColors);
   a.TexCoords1 = std::move(node.TexCoords1);
   a.TexCoords2 = std::move(node.TexCoords2);
+  spareBytes_ += a.Bytes();
   spare_.emplace(node.Index, std::move(a));
 }
 
@@ -69,6 +81,16 @@ void TSceneRoot::Clear() {
   ++version_;
 }
 
-void TSceneRoot::ReleaseSpareArrays() { spare_.clear(); }
+void TSceneRoot::ReleaseSpareArrays() {
+  spare_.clear();
+  spareBytes_ = 0;
+}
+
+void TSceneRoot::TrimSpareArrays(std::size_t bytes) {
+  while (spareBytes_ > bytes && !spare_.empty()) {
+    spareBytes_ -= spare_.begin()->second.Bytes();
+    spare_.erase(spare_.begin());
+  }
+}
 
 }  // namespace dravik

@@ -2,6 +2,7 @@
 // the window keeps one of these per document, bound to the document's container list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -35,8 +36,15 @@ class TSceneRoot {
   // kept for the nodes made next (NewNode), until ReleaseSpareArrays: a window frees the scene
   // before it builds the next.
   void Clear();
-  // Frees the memory kept by Clear that no node has taken: a build calls it when it is done.
+  // Frees the memory kept by Clear that no node has taken: a build calls it when it is done, and
+  // the window when the scene is freed for good.
   void ReleaseSpareArrays();
+  // Frees kept memory until what is left of it takes at most `bytes`: a build keeps only as much
+  // as its byte budget leaves beside what it has built, so that going from one large model to
+  // another never holds both.
+  void TrimSpareArrays(std::size_t bytes);
+  // The bytes of the memory kept by Clear that no node has taken.
+  std::size_t SpareBytes() const { return spareBytes_; }
   // Changes with every Put and Clear, so that what was worked out for the tree (the view's pose)
   // can tell the tree is no longer the one it was made for.
   std::uint64_t Version() const { return version_; }
@@ -49,6 +57,7 @@ class TSceneRoot {
     AUColor Colors;
     AFColor FColors;
     ATCoord TexCoords1, TexCoords2;
+    std::size_t Bytes() const;
   };
   void KeepArrays(TMesh& node);
 
@@ -56,6 +65,7 @@ class TSceneRoot {
   std::unique_ptr<TMesh> mesh_;
   std::vector<std::unique_ptr<TMesh>> replaced_;
   std::unordered_multimap<std::int32_t, TNodeArrays> spare_;  // by the nodes' container Ids
+  std::size_t spareBytes_ = 0;
   std::uint64_t version_ = 0;
 };
 

@@ -90,9 +90,22 @@ void TMesh::GetWorldBounds(TVec3& boxMin, TVec3& boxMax, const TMatrix& modelvie
   }
 }
 
+const TContainer* ContainerAt(const TContainers* list, std::int32_t index) {
+  if (!list || index <= 0 || index >= list->Count()) return nullptr;
+  return list->Get(index);
+}
+
+const TContainer* ImageAt(const TContainers* list, std::int32_t index) {
+  const TContainer* c = ContainerAt(list, index);
+  return c && c->Type == XTypes::XImage ? c : nullptr;
+}
+
+TContainer* ImageAt(TContainers* list, std::int32_t index) {
+  return const_cast<TContainer*>(ImageAt(static_cast<const TContainers*>(list), index));
+}
+
 const TContainer* TMesh::ContainerAt(std::int32_t index) const {
-  if (!Containers || index <= 0 || index >= Containers->Count()) return nullptr;
-  return Containers->Get(index);
+  return dravik::ContainerAt(Containers, index);
 }
 
 std::string TMesh::Caption() const {

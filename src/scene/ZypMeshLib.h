@@ -201,6 +201,13 @@ class TMesh {
   std::string Caption() const;
 };
 
+// The container with an Id in a list; null for no list, for 0, for an Id outside the list and for
+// an empty slot.
+const TContainer* ContainerAt(const TContainers* list, std::int32_t index);
+// The same when it is an XImage, else null: the image a node's texture or an export names.
+const TContainer* ImageAt(const TContainers* list, std::int32_t index);
+TContainer* ImageAt(TContainers* list, std::int32_t index);
+
 // The indices of an index set (see TMesh::ReadIndexList); `complete` tells whether its body held
 // all its count claims.
 IFace ReadIndexList(const TContainer* container, bool* complete = nullptr);

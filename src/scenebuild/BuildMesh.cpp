@@ -348,6 +348,10 @@ void TMeshBuilder::Enter(TContainer* container, Slot& slot) {
     tooLarge_ = true;
     return;
   }
+  // The memory the scene freed before keeps for this build only what the budget leaves beside
+  // what is built: a model shown again takes it back as it goes, and another large model does not
+  // hold both.
+  root_.TrimSpareArrays(byteBudget_ - bytesSpent_);
   TPathEntry entry(path_, container);
   Dispatch(*container, slot, onPath);
 }

@@ -30,6 +30,7 @@
 #include "app/pages/AnimEditorPage.h"
 #include "app/widgets/TrackPanel.h"
 #include "document/Format.h"
+#include "scene/SceneBodies.h"
 #include "scene/ZypMeshLib.h"
 #include "support/ContainerBodies.h"
 
@@ -871,6 +872,57 @@ class AnimEditorPageTest : public QObject {
     remove->trigger();
     QVERIFY(hand->Children.empty());
     QCOMPARE(Outline(tree->model()), QStringList({"Dummys", "  Hand"}));
+  }
+
+  // A mesh attached to a dummy whose faces name a vertex it lacks is not drawn, and the status
+  // bar's scene notes say so, as they do for a selection, without a box.
+  void attachingAMeshThatCannotBeDrawnSaysSo() {
+    // Entries: the group "Root" [3], the descriptor [2]; the descriptor names the triangle set
+    // [8] over three points [6], whose faces [7] use four.
+    Bytes graph;
+    PutVar(graph, 2);
+    for (std::uint32_t entry : {3u, 2u}) {
+      graph.insert(graph.end(), 16, 0);
+      PutVar(graph, entry);
+      PutVar(graph, 1);
+    }
+    Bytes descriptor;
+    PutVar(descriptor, 4);
+    descriptor.push_back(0);
+    PutVar(descriptor, 8);
+    descriptor.insert(descriptor.end(), 2, 0);
+    TriangleSetRefs refs;
+    refs.faces = 7;
+    refs.coords = 6;
+    FileSpec f;
+    f.strings = {"Entry", "Root", "Hand", "Broken mesh"};
+    f.Add("XGraphSet", graph)
+        .Add("XMeshDescriptor", descriptor)
+        .Add("XGroup", Group(2, {4}, 5))
+        .Add("XGroup", Group(3, {}, 5))
+        .Add("XTransform", Identity())
+        .Add("XCoord3fSet", PointSet({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}))
+        .Add("XIndexSet", IndexSet({0, 1, 2, 2, 1, 3}))
+        .Add("XIndexedTriangleSet", TriangleSet(refs));
+    TempDir dir;
+    Window w({QStringLiteral("dravik")}, false, true);
+    w->OpenDocument(WriteFile(dir, "dummy.zyp", f.Build()));
+    w.Select(w.Node("XGraphSet [1]"));
+    w.dialogs->messages.clear();
+    auto* notes = w.Control<QLabel>("SceneNotes");
+    QCOMPARE(notes->text(), QString());
+
+    auto* tree = w.Control<TAnimTreeView>("TreeView2");
+    w.Control<QToolButton>("ShowDummy")->click();
+    tree->setCurrentIndex(Row(tree->model(), {"Dummys", "Hand"}));
+    w->View3DPage().AnimEditor().DummyMenuPopup();
+    auto* select = w.Control<QMenu>("DummySelect");
+    QCOMPARE(select->actions().size(), 1);
+    select->actions()[0]->trigger();
+    QVERIFY2(w.dialogs->messages.empty(), qPrintable(w.dialogs->Texts().join('\n')));
+    QCOMPARE(w.scene->Scene()->Mesh()->Children[0]->Children.size(), std::size_t{1});
+    QVERIFY2(notes->text().contains(" is not shown: its faces use 4 vertices, but it has 3"),
+             qPrintable(notes->text()));
   }
 };
 

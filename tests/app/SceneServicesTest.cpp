@@ -252,6 +252,67 @@ class SceneServicesTest : public QObject {
     QCOMPARE(notes->text(), QString());
   }
 
+  // Damage the open could not name, here a count raised past the body after the open as a hex
+  // edit can, is named by the build of a click in the status bar's scene notes, not in a box;
+  // damage the open named is not named there again.
+  void damageAfterTheOpenGoesToTheSceneNotes() {
+    Sample s;
+    QVERIFY(s.made);
+    // The crate's coordinates hold 20 of the 24 points its faces use from the open on.
+    TZyp doc;
+    FakeUiLinks ui;
+    std::string caption;
+    QVERIFY(doc.LoadZypFileName(s.dir.File("demo.zyp"), Edition::Q3D, caption, false, ui));
+    TContainer* coords = doc.Containers[22];
+    QCOMPARE(coords->Type, XTypes::XCoord3fSet);
+    const Bytes kept(coords->Bytes().begin() + TContainer::Body() + 1,
+                     coords->Bytes().begin() + TContainer::Body() + 1 + 20 * 12);
+    coords->SetArray(kept, 20, 12);
+    WriteFileBytes(s.dir.File("damaged.zyp"), doc.SaveToBytes());
+    s.w.dialogs->openAnswer = QString::fromStdString(s.dir.File("damaged.zyp"));
+    s.w->resize(1000, 728);
+    s.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.w.form.get()));
+    QTest::keyClick(s.w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(s.w.dialogs->messages.size(), std::size_t{1});
+    s.w.dialogs->messages.clear();
+
+    // The crate's texture coordinates [25] now claim one more than they hold.
+    TContainer* texCoords = s.w->Doc().Containers[25];
+    QCOMPARE(texCoords->Type, XTypes::XTexCoord2fSet);
+    std::uint8_t& count = texCoords->MutableBytes()[TContainer::Body()];
+    QCOMPARE(count, std::uint8_t{24});
+    count = 25;
+
+    auto* tree = s.w->ClassTreeView();
+    const QModelIndex row = s.w->ClassModel()->IndexOf(s.w.Node("XShape [10]"));
+    for (QModelIndex p = row.parent(); p.isValid(); p = p.parent()) tree->expand(p);
+    tree->scrollTo(row);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    QCOMPARE(tree->currentIndex(), row);
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    const QString notes = s.w.Control<QLabel>("SceneNotes")->text();
+    QVERIFY2(notes.contains("XTexCoord2fSet [25] ends after 24 of its 25 texture coordinates"),
+             qPrintable(notes));
+    QVERIFY2(notes.contains(" is not shown: its faces use 24 vertices, but it has 20"),
+             qPrintable(notes));
+    QVERIFY2(!notes.contains("XCoord3fSet [22] holds 20"), qPrintable(notes));
+  }
+
+  // A delete frees the scene for good: the memory its arrays had is not kept for a model shown
+  // again, whose containers now have other numbers.
+  void aDeleteLetsGoOfTheScenesMemory() {
+    Sample s;
+    QVERIFY(s.made);
+    s.Show("XShape [11]");
+    QVERIFY(s.Root());
+    s.w->StructureCommands().DeleteCntrClick();
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    QVERIFY(!s.w.Node("XShape [11]"));
+    QVERIFY(!s.Root());
+    QCOMPARE(s.w.scene->Scene()->SpareBytes(), std::size_t{0});
+  }
+
   void anotherDocumentTakesTheSceneAway() {
     Sample s;
     QVERIFY(s.made);

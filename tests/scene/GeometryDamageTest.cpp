@@ -24,13 +24,15 @@ const std::vector<TVec3> kQuad{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
 // The geometry document, with the open's check of it and what the readers of a build name.
 struct DamageDoc : GeoDoc {
   std::vector<std::string> Check() const { return FindGeometryDamage(d.doc); }
-  // The damage of reading each geometry set into a node of its own, each message once.
-  std::vector<std::string> Read() {
+  // The damage of reading each geometry set into a node of its own with that many bones, each
+  // message once.
+  std::vector<std::string> Read(int bones) {
     std::vector<std::string> messages;
     for (std::int32_t id = 1; id < d.doc.Containers.Count(); ++id) {
       const TContainer* c = d.doc.Containers[id];
       if (!IsGeometrySetType(c->Type)) continue;
       TMesh node(&d.doc.Containers);
+      for (int i = 0; i < bones; ++i) node.Bones.push_back(&node);
       TGeometryDamage damage;
       node.ReadGeometry(c, d.doc.GetEdition(), &damage);
       for (const TDamagedContainer& m : damage)
@@ -64,6 +66,19 @@ std::int32_t QuadSet(DamageDoc& g, Bytes coords, Bytes indices, bool strip = fal
                TriangleSet(refs, strip));
 }
 
+// A QUT document's triangle over two vertices, weighed by a palette weight set of these bone
+// numbers (the n + 2 bytes before a varint) and weights.
+void QutPaletteSet(DamageDoc& g, const Bytes& boneNumbers, const std::vector<float>& weights) {
+  g.d.doc.SetEdition(Edition::QUT);
+  Bytes body = Header();
+  PutVar(body, static_cast<std::uint32_t>(boneNumbers.size() - 2));
+  body = Concat({body, boneNumbers});
+  PutVar(body, 0);
+  const auto w = g.Add(XTypes::XPaletteWeightSet, Concat({body, Floats(weights)}));
+  const auto c = g.Add(XTypes::XCoord3fSet, PointSet({{0, 0, 0}, {1, 0, 0}}));
+  g.Add(XTypes::XIndexedTriangleSet, TriangleSet({0, c, 0, 0, 0, w}));
+}
+
 Bytes Cut(Bytes body, std::size_t bytes) {
   body.resize(body.size() - bytes);
   return body;
@@ -74,6 +89,7 @@ TEST(FindGeometryDamage, NamesEachDamagedContainerOnce) {
     const char* what;
     std::function<void(DamageDoc&)> build;
     std::vector<std::string> messages;
+    int bones = 0;  // of the nodes the build reads the sets into
   };
   const Case cases[] = {
       {"a whole quad with every set",
@@ -244,6 +260,18 @@ TEST(FindGeometryDamage, NamesEachDamagedContainerOnce) {
          g.Add(XTypes::XIndexedCustomTriangleSet, CustomSet(i, streams, false));
        },
        {"XIndexSet [3] has faces that use 3 vertices, but XSystemStream [1] holds 1"}},
+      {"QUT palette weights of two pairs a vertex, whole for a shape of two bones",
+       [](DamageDoc& g) {
+         QutPaletteSet(g, {0, 1, 1, 0}, {.5f, .5f, .25f, .75f});
+       },
+       {},
+       2},
+      {"QUT palette weights short even of two pairs a vertex",
+       [](DamageDoc& g) {
+         QutPaletteSet(g, {0, 1}, {.5f, .5f});
+       },
+       {"XPaletteWeightSet [1] ends after the weights of 1 of its 2 vertices"},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,7 +281,7 @@ TEST(FindGeometryDamage, NamesEachDamagedContainerOnce) {
     // Every damaged container of these documents is read by a geometry set: the build names the
     // same damage as the open.
     if (g.HoldsGeometrySets()) {
-      EXPECT_EQ(Sorted(g.Read()), Sorted(c.messages));
+      EXPECT_EQ(Sorted(g.Read(c.bones)), Sorted(c.messages));
     }
   }
 }

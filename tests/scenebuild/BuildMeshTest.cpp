@@ -905,6 +905,35 @@ TEST(BuildMesh, AModelBuiltAgainFillsTheArraysItHad) {
   EXPECT_EQ(s.Mesh()->LeftOut, kLeftOutFaces);
 }
 
+// Another model built after a large one keeps of the large one's memory only what the budget
+// leaves beside what it builds; the same model built again with room in the budget takes it all.
+TEST(BuildMesh, TheMemoryKeptForAModelShownAgainStaysWithinTheBudget) {
+  SceneDoc s;
+  TContainer* large = s.Quad({.vertices = 20000});
+  TContainer* small = s.Quad();
+  const std::size_t largeBytes = 20000 * sizeof(TVec3);
+  constexpr std::size_t kBudget = 64 << 10;
+  const auto build = [&](TContainer* c, std::size_t budget) {
+    s.root.Clear();
+    TMeshBuilder builder(s.d.doc, s.root, s.host, s.textures, &s.animation, budget);
+    builder.BuildMesh(c, s.root.Slot());
+    EXPECT_FALSE(builder.TooLarge());
+  };
+
+  build(large, std::size_t{1} << 20);
+  s.root.Clear();
+  EXPECT_GE(s.root.SpareBytes(), largeBytes);
+  build(small, kBudget);
+  ASSERT_TRUE(s.Mesh());
+  EXPECT_LE(s.root.SpareBytes(), kBudget);
+
+  s.root.ReleaseSpareArrays();
+  build(large, std::size_t{1} << 20);
+  const TVec3* vertices = s.Mesh()->Vertices.data();
+  build(large, std::size_t{1} << 20);
+  EXPECT_EQ(s.Mesh()->Vertices.data(), vertices);
+}
+
 TEST(BuildMesh, ShortBodyEndsTheBuildWithItsError) {
   SceneDoc s;
   TContainer* shape = s.Shape("box", {s.Add(XTypes::XAlphaTest, Body({1, 0}))});

@@ -364,7 +364,10 @@ void TMeshDraw::MarkSitesChanged() {
 void TMeshDraw::KeepFaceData() {
   if (faceData_.empty()) return;
   spareIndices_.clear();
-  for (auto& [node, data] : faceData_) spareIndices_.push_back(std::move(data.Indices));
+  for (auto& [node, data] : faceData_) {
+    const std::size_t capacity = data.Indices.capacity();
+    spareIndices_.emplace(capacity, std::move(data.Indices));
+  }
   faceData_.clear();
 }
 
@@ -377,15 +380,10 @@ const TFaceDrawData& TMeshDraw::FaceData(const TMesh& node) {
   auto it = faceData_.find(&node);
   if (it != faceData_.end()) return it->second;
   // The smallest list kept that holds these faces' indices, or none.
-  const std::size_t needed = node.Faces.size() * 3;
-  auto best = spareIndices_.end();
-  for (auto s = spareIndices_.begin(); s != spareIndices_.end(); ++s)
-    if (s->capacity() >= needed &&
-        (best == spareIndices_.end() || s->capacity() < best->capacity()))
-      best = s;
   std::vector<std::uint16_t> memory;
-  if (best != spareIndices_.end()) {
-    memory = std::move(*best);
+  if (const auto best = spareIndices_.lower_bound(node.Faces.size() * 3);
+      best != spareIndices_.end()) {
+    memory = std::move(best->second);
     spareIndices_.erase(best);
   }
   return faceData_.emplace(&node, FaceDrawData(node.Faces, std::move(memory))).first->second;

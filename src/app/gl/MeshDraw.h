@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -101,7 +102,7 @@ class TMeshDraw : public IScenePasses {
   // Kept for the scene as it was when they were made: a scene built anew makes new nodes. The
   // index lists of a scene gone lend their memory to those of the next.
   std::unordered_map<const TMesh*, TFaceDrawData> faceData_;
-  std::vector<std::vector<std::uint16_t>> spareIndices_;
+  std::multimap<std::size_t, std::vector<std::uint16_t>> spareIndices_;  // by their capacity
   const TMesh* faceDataRoot_ = nullptr;
   std::uint64_t faceDataVersion_ = 0;
 };

@@ -477,8 +477,8 @@ void TAnimEditorPage::XMesh11Click(QObject* sender) {
 
   TSceneRoot& scene = *services_.Scene();
   std::unique_ptr<TMesh>& slot = DummyAttachSlot(*dummy, scene);
-  T3DViewServices& services = services_;
-  TWindowMeshHost host(form_, [&services]() -> TViewCamera& { return services.ViewCamera(); });
+  // What the attached mesh's drawing leaves out joins the shown model's notes.
+  TWindowMeshHost& host = services_.MeshHost();
   T3DView* view = services_.View();
   TTextureUploads unused;
   TTextureUploads& textures = view ? view->TextureQueue() : unused;
@@ -491,6 +491,7 @@ void TAnimEditorPage::XMesh11Click(QObject* sender) {
     Report(e);
   }
   page_.ClipComboRefill = true;
+  services_.ShowSceneNotes();
   if (view) view->UploadQueuedTextures();
   RefillDummyTree();
   RepaintView();

@@ -46,17 +46,11 @@ void AddLabels(QTreeWidgetItem& parent, const std::vector<TTreeLabel>& labels) {
   }
 }
 
-// The image container at an index; null when the document holds no image there.
-TContainer* ImageAt(TZyp& doc, std::int32_t index) {
-  if (index <= 0 || index >= doc.Containers.Count()) return nullptr;
-  TContainer* c = doc.Containers[index];
-  return c && c->Type == XTypes::XImage ? c : nullptr;
-}
-
 // The image of the last textured node of a tree, in the order the model file writes its
 // textures; null when no node is textured or the document no longer holds an image there.
 TContainer* LastTexture(TZyp& doc, const TMesh& node) {
-  TContainer* found = node.Attr.Texture > 0 ? ImageAt(doc, node.Attr.ImageIndex) : nullptr;
+  TContainer* found =
+      node.Attr.Texture > 0 ? ImageAt(&doc.Containers, node.Attr.ImageIndex) : nullptr;
   for (const auto& child : node.Children)
     if (child)
       if (TContainer* image = LastTexture(doc, *child)) found = image;
@@ -192,7 +186,7 @@ void TModelExchange::Export3dsClick() {
   std::int32_t texture = 0;
   if (!Export3ds(*root, form_.Doc(), EncodeFileName(file), form_, &texture)) return;
   // A texture the file leaves out is not written either, so there is none to show.
-  if (TContainer* image = ImageAt(form_.Doc(), texture))
+  if (TContainer* image = ImageAt(&form_.Doc().Containers, texture))
     form_.ImageViewPage().ShowExportedImage(*image);
 }
 

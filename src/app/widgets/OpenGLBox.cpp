@@ -1,8 +1,8 @@
 #include "app/widgets/OpenGLBox.h"
 
+#include <atomic>
 #include <cmath>
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QOpenGLContext>
@@ -32,31 +32,22 @@ QLabel* ViewOffLabel(const QString& why, QWidget* parent) {
 
 }  // namespace
 
-bool OpenGLAvailable() {
-  static const bool available = [] {
-    // The probe stays with the application: dropped at once, it would take the driver's screen
-    // with it, and a context made after it would set all that up a second time.
-    auto* probe = new QOpenGLContext(QCoreApplication::instance());
-    probe->setFormat(TOpenGLBox::ViewFormat());
-    return probe->create();
-  }();
-  return available;
-}
-
 namespace {
 
 // Qt's word, given as a warning while a GL widget is made, that this platform has none.
 constexpr QLatin1String kNoGLWidgets("QOpenGLWidget is not supported on this platform");
 
-QtMessageHandler outerHandler = nullptr;
-bool glWidgetsRefused = false;
+// Set while CreateOpenGLBox watches: Qt calls the handler from any thread that logs, so the
+// handler it passes messages on to and the word it found are read and written atomically.
+std::atomic<QtMessageHandler> outerHandler = nullptr;
+std::atomic<bool> glWidgetsRefused = false;
 
 void WatchForRefusal(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtWarningMsg && text.startsWith(kNoGLWidgets)) {
     glWidgetsRefused = true;
     return;
   }
-  if (outerHandler) outerHandler(type, context, text);
+  if (const QtMessageHandler outer = outerHandler.load()) outer(type, context, text);
 }
 
 }  // namespace
@@ -70,8 +61,7 @@ QWidget* CreateOpenGLBox(QWidget* parent) {
   glWidgetsRefused = false;
   outerHandler = qInstallMessageHandler(WatchForRefusal);
   auto* box = new TOpenGLBox(parent);
-  qInstallMessageHandler(outerHandler);
-  outerHandler = nullptr;
+  qInstallMessageHandler(outerHandler.exchange(nullptr));
   if (!glWidgetsRefused) return box;
   delete box;
   qWarning("No OpenGL context can be made: the 3D view is off.");

@@ -27,10 +27,6 @@ namespace dravik {
 // The extension check of a context: its extension string against the three start-up extensions.
 TGLExtensionSupport LoadGLExtensions(TGL& gl);
 
-// Whether this platform makes GL contexts at all (asked once, with a context of the view's
-// format that is kept for the run). The window does not ask: it takes Qt's word on GL widgets.
-bool OpenGLAvailable();
-
 // The 3D view's control, a TOpenGLBox, where Qt makes GL widgets. Elsewhere Qt cannot even show a
 // window that holds one, so the view's place gets a panel that says the view is off.
 QWidget* CreateOpenGLBox(QWidget* parent = nullptr);
