@@ -44,6 +44,7 @@ bench: deps
 	SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x900x24" $(BENCH_DIR)/bench/tree_open_bench
 	$(BENCH_DIR)/bench/bank_bench
 	QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" $(BENCH_DIR)/bench/idle_bench
+	SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x900x24" $(BENCH_DIR)/bench/startup_bench
 	$(BENCH_DIR)/bench/dxt_bench
 	$(BENCH_DIR)/bench/model_bench
 	$(BENCH_DIR)/bench/scene_build_bench

@@ -2,14 +2,16 @@
 // open: on files of about 100 MB of meshes as an exporter writes them, large ones (most of the
 // bytes index lists, every index read) and small ones (a quarter of a million containers, each
 // set's references followed), each against the load of the same file from the page cache, which
-// every open does first. Medians of several rounds.
+// every open does first, in turns round by round.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "BenchFiles.h"
+#include "BenchReport.h"
 #include "ModelDocs.h"
 #include "document/FileBytes.h"
 #include "scene/GeometryDamage.h"
@@ -74,59 +76,57 @@ void WriteMeshFile(const std::string& path, std::uint32_t meshes, std::uint32_t 
   w.Finish(sets.front()).SaveToFile(path);
 }
 
-template <typename F>
-double MedianSeconds(F&& run) {
-  std::vector<double> times;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    times.push_back(took.count());
-  }
-  return Median(times);
+double Seconds(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
 }
 
-// Times the check on a file against its load; false when the target is missed.
-bool Measure(const std::string& what, const std::string& path) {
+// Times the check on a file in turns with its load, round by round.
+void Measure(const std::string& what, const std::string& path) {
   TZyp doc;
   std::string caption;
   TUiLinks quiet;
+  const std::string target = Text("the check of %s <= %.2fx its load", what.c_str(), kTarget);
   if (!doc.LoadZypFileName(path, Edition::Q3D, caption, false, quiet)) {
-    std::printf("geometry_damage_bench: %s did not load\n", what.c_str());
-    std::exit(1);
+    ReportUnmeasured(target, "the file did not load");
+    return;
   }
   // The load has read the file: the page cache holds it from here on.
-  std::size_t bytes = 0;
-  const double read = MedianSeconds([&] { bytes = ReadFileBytes(path).size(); });
-  std::size_t messages = 0;
-  const double check = MedianSeconds([&] { messages = FindGeometryDamage(doc).size(); });
-  if (messages != 0) {
-    std::printf("geometry_damage_bench: the check found damage in %s\n", what.c_str());
-    std::exit(1);
+  std::size_t bytes = 0, messages = 0;
+  std::vector<double> check, load, read;
+  for (int round = 0; round < kRounds; ++round) {
+    check.push_back(Seconds([&] { messages = FindGeometryDamage(doc).size(); }));
+    load.push_back(Seconds([&] {
+      TZyp again;
+      again.LoadZypFileName(path, Edition::Q3D, caption, false, quiet);
+    }));
+    read.push_back(Seconds([&] { bytes = ReadFileBytes(path).size(); }));
   }
-  const double load = MedianSeconds([&] {
-    TZyp again;
-    again.LoadZypFileName(path, Edition::Q3D, caption, false, quiet);
-  });
-  const double ratio = check / load;
-  const bool met = ratio <= kTarget;
+  if (messages != 0) {
+    ReportUnmeasured(target, "the check found damage");
+    return;
+  }
   std::printf(
-      "%s (%.1f MB, %d containers): check %.1f ms, the load %.1f ms: %.2fx the load "
-      "(target <= %.2fx) %s; a warm read %.1f ms\n",
-      what.c_str(), static_cast<double>(bytes) / 1e6, doc.Containers.Count() - 1, check * 1e3,
-      load * 1e3, ratio, kTarget, MetOrMissed(met), read * 1e3);
-  return met;
+      "%s (%.1f MB, %d containers), medians of %d rounds in turns: check %.1f ms, the load %.1f "
+      "ms, a warm read %.1f ms\n",
+      what.c_str(), static_cast<double>(bytes) / 1e6, doc.Containers.Count() - 1, kRounds,
+      Median(check) * 1e3, Median(load) * 1e3, Median(read) * 1e3);
+  ReportTarget(target, MedianRatio(check, load) <= kTarget, RatioText(check, load));
 }
 
 }  // namespace
 
 int main() {
+  BeginReport();
   TTempFolder folder("geometry-damage-bench");
   const std::string large = (folder.Path() / "large.zyp").string();
   const std::string small = (folder.Path() / "small.zyp").string();
   WriteMeshFile(large, 2300, 1024);  // about 44 KB a mesh
   WriteMeshFile(small, 52000, 40);   // about 2 KB a mesh
-  bool met = Measure("2,300 meshes of 1,024 vertices", large);
-  met = Measure("52,000 meshes of 40 vertices", small) && met;
-  return met ? 0 : 1;
+  Measure("2,300 meshes of 1,024 vertices", large);
+  Measure("52,000 meshes of 40 vertices", small);
+  PrintTally();
+  return Tally().Missed == 0 ? 0 : 1;
 }

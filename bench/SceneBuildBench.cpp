@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "ModelDocs.h"
 #include "exchange/UVData.h"
 #include "scenebuild/BuildMesh.h"
@@ -110,11 +112,6 @@ TZyp& BuildDocument(ModelWriter& w, int groups) {
   return w.Finish(group.front());
 }
 
-struct TBuildFigures {
-  std::size_t Nodes = 0;
-  double Seconds = 0;  // the best of kRounds builds
-};
-
 std::size_t CountNodes(const TMesh* root) {
   std::size_t n = 0;
   std::vector<const TMesh*> stack{root};
@@ -128,44 +125,58 @@ std::size_t CountNodes(const TMesh* root) {
   return n;
 }
 
-TBuildFigures TimeBuild(int groups) {
-  ModelWriter writer({"", "group", "shape", "shader"});
-  TZyp& doc = BuildDocument(writer, groups);
-  TClassTree tree;
-  BuildClassTree(doc, doc.Root, tree);
-  TSceneRoot root(&doc.Containers);
-  TWindowlessMeshHost host(nullptr, false);
-  TTextureUploads textures;
-  TBuildFigures f;
-  f.Seconds = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    const TMeshBuild built = BuildMesh(doc, root, host, textures, *doc.Root);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (!built.Error.empty()) {
-      std::printf("scene_build_bench: the model did not build (%s)\n", built.Error.c_str());
-      std::exit(1);
-    }
-    f.Seconds = std::min(f.Seconds, took.count());
+// One model of a number of groups, built again and again.
+class TModel {
+ public:
+  explicit TModel(int groups) : doc_(BuildDocument(writer_, groups)), root_(&doc_.Containers) {
+    TClassTree tree;
+    BuildClassTree(doc_, doc_.Root, tree);
   }
-  f.Nodes = CountNodes(root.Mesh());
-  return f;
-}
+  // Microseconds a node of one build; none when the model did not build.
+  std::optional<double> Build() {
+    const auto start = std::chrono::steady_clock::now();
+    const TMeshBuild built = BuildMesh(doc_, root_, host_, textures_, *doc_.Root);
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    if (!built.Error.empty()) return std::nullopt;
+    Nodes = CountNodes(root_.Mesh());
+    return took.count() / static_cast<double>(Nodes);
+  }
+  std::size_t Nodes = 0;
+
+ private:
+  ModelWriter writer_{{"", "group", "shape", "shader"}};
+  TZyp& doc_;
+  TSceneRoot root_;
+  TWindowlessMeshHost host_{nullptr, false};
+  TTextureUploads textures_;
+};
 
 }  // namespace
 
 int main() {
-  const TBuildFigures small = TimeBuild(kSmall), large = TimeBuild(kLarge);
-  const auto perNode = [](const TBuildFigures& f) {
-    return f.Seconds / static_cast<double>(f.Nodes) * 1e6;
-  };
-  std::printf("Scene building, groups of a transform and a small shape each:\n");
-  std::printf("  %d groups: %zu nodes in %.1f ms, %.3f us a node\n", kSmall, small.Nodes,
-              small.Seconds * 1e3, perNode(small));
-  std::printf("  %d groups: %zu nodes in %.1f ms, %.3f us a node\n", kLarge, large.Nodes,
-              large.Seconds * 1e3, perNode(large));
-  const double ratio = perNode(large) / perNode(small);
-  std::printf("Linear: time a node at %d groups / at %d = %.2f, target at most %.1f: %s\n", kLarge,
-              kSmall, ratio, kLinearTarget, ratio <= kLinearTarget ? "met" : "MISSED");
-  return 0;
+  BeginReport();
+  TModel small(kSmall), large(kLarge);
+  const std::string target =
+      Text("time a node at %d groups <= %.1fx that at %d (linear)", kLarge, kLinearTarget, kSmall);
+  std::vector<double> smallNode, largeNode;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::optional<double> a = small.Build(), b = large.Build();
+    if (!a || !b) {
+      ReportUnmeasured(target, "the model did not build");
+      PrintTally();
+      return 1;
+    }
+    smallNode.push_back(*a);
+    largeNode.push_back(*b);
+  }
+  std::printf(
+      "Scene building, groups of a transform and a small shape each, best of %d rounds in "
+      "turns:\n",
+      kRounds);
+  std::printf("  %d groups: %zu nodes, %.3f us a node\n", kSmall, small.Nodes, Lowest(smallNode));
+  std::printf("  %d groups: %zu nodes, %.3f us a node\n", kLarge, large.Nodes, Lowest(largeNode));
+  ReportTarget(target, Lowest(largeNode) / Lowest(smallNode) <= kLinearTarget,
+               BestRatioText(largeNode, smallNode));
+  PrintTally();
+  return Tally().Missed == 0 ? 0 : 1;
 }

@@ -15,13 +15,27 @@ TAppForms::TAppForms(const QStringList& arguments) : formZyp_(std::make_unique<T
   window.SetPageServices(
       std::make_unique<T3DViewServices>(window, std::make_unique<TAudioPageServices>(window)));
   window.FormCreate(arguments);
-  compareTree_ = std::make_unique<TCompareTree>(&window);
-  formAsk_ = std::make_unique<TFormAsk>(&window);
-  chgValForm_ = std::make_unique<TChgValForm>(&window);
-  formName_ = std::make_unique<TFormName>(&window);
-  window.DialogForms() = {compareTree_.get(), formAsk_.get(), chgValForm_.get(), formName_.get()};
+  TDialogForms& dialogs = window.DialogForms();
+  dialogs.CompareTree.SetMaker([this] { return &CompareTree(); });
+  dialogs.FormAsk.SetMaker([this] { return &FormAsk(); });
+  dialogs.ChgValForm.SetMaker([this] { return &ChgValForm(); });
+  dialogs.FormName.SetMaker([this] { return &FormName(); });
   window.show();
 }
+
+namespace {
+// A dialog of the main window, made the first time it is asked for.
+template <typename T>
+T& MadeOnce(std::unique_ptr<T>& dialog, TFormZyp& window) {
+  if (!dialog) dialog = std::make_unique<T>(&window);
+  return *dialog;
+}
+}  // namespace
+
+TCompareTree& TAppForms::CompareTree() { return MadeOnce(compareTree_, *formZyp_); }
+TFormAsk& TAppForms::FormAsk() { return MadeOnce(formAsk_, *formZyp_); }
+TChgValForm& TAppForms::ChgValForm() { return MadeOnce(chgValForm_, *formZyp_); }
+TFormName& TAppForms::FormName() { return MadeOnce(formName_, *formZyp_); }
 
 TAppForms::~TAppForms() {
   // The window must not hand out a dialog that is gone.

@@ -1,6 +1,7 @@
-// The forms of the run, made in this order and kept until it ends: the main window and the dialogs
-// it shows modally. The application object owns them; the window hands each dialog to the page
-// that shows it.
+// The forms of the run, kept until it ends: the main window and the dialogs it shows modally. The
+// window is made and shown at once; each dialog the first time a page asks for it, since none is
+// seen before a command shows it. The application object owns them; the window hands each dialog
+// to the page that shows it.
 #pragma once
 
 #include <memory>
@@ -17,8 +18,8 @@ class TFormName;
 
 class TAppForms {
  public:
-  // Makes the five forms, the main window running its start-up with the arguments, and shows the
-  // main window.
+  // Makes the main window, which runs its start-up with the arguments, hands it the dialogs to
+  // make when they are first needed, and shows it.
   explicit TAppForms(const QStringList& arguments);
   // Destroys them, dialogs first.
   ~TAppForms();
@@ -26,10 +27,11 @@ class TAppForms {
   TAppForms& operator=(const TAppForms&) = delete;
 
   TFormZyp& FormZyp() const { return *formZyp_; }
-  TCompareTree& CompareTree() const { return *compareTree_; }
-  TFormAsk& FormAsk() const { return *formAsk_; }
-  TChgValForm& ChgValForm() const { return *chgValForm_; }
-  TFormName& FormName() const { return *formName_; }
+  // The dialogs, each made when it is first asked for.
+  TCompareTree& CompareTree();
+  TFormAsk& FormAsk();
+  TChgValForm& ChgValForm();
+  TFormName& FormName();
 
  private:
   // The dialogs are children of the main window: modal over it, centred on it.

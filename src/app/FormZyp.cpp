@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -30,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/ClassTreeModel.h"
 #include "app/Resources.h"
@@ -138,14 +140,13 @@ void TFormZyp::ConnectHandlers() {
           [this](const QModelIndex& current) { TypeTreeChange(current); });
   connect(ClassTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
+            if (stayingOnRow_) return;
             TClassNode* node = classModel_->Node(current);
             const QPersistentModelIndex kept(current);
             const std::vector<std::size_t> rows = RowPath(node);
             if (!MayShowNode(node)) {
-              // The user stays on the row whose bytes the hex editor holds.
-              const QSignalBlocker quiet(ClassTree->selectionModel());
-              ClassTree->selectionModel()->setCurrentIndex(previous,
-                                                           QItemSelectionModel::ClearAndSelect);
+              // The user stays on the row they were on, whose container the hex editor holds.
+              StayOnRow(previous);
               return;
             }
             if (!kept.isValid()) {
@@ -168,6 +169,7 @@ void TFormZyp::ConnectHandlers() {
   // Enter in the search edit searches; the edit keeps no line break.
   connect(Search, &QLineEdit::returnPressed, this, [this] { FindTextClick(); });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+    MakePage(page);
     if (page == kPageHex) TabSheet3Show();
   });
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -202,8 +204,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   XMeshEvent = [this](QObject* sender) { pages_->AttachMesh(sender); };
   DelElementEvent = [this](QObject* sender) { pages_->DelElement(sender); };
   TypeTree->setMinimumWidth(200);
-  // 6.
-  hexViewPage_->ClearText();
+  // 6. (The hex editor starts empty whenever it is made.)
   try {
     // 7. The marker icons.
     const char* icons[] = {"DUMMY", "STAR", "BUILD", "LIGHT", "PYRAMID"};
@@ -213,12 +214,7 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
     return;
   }
   // 8. (The float edits take their colours from the palette: EditColor, EditDisabledColor.)
-  // 9. The cursors of the tools (11 stays unassigned).
-  const std::pair<const char*, int> cursors[] = {
-      {"SELECT", 8}, {"MOVE", 6},     {"ROTATE", 9}, {"SCALE", 10},    {"PAN", 2},
-      {"ZOOM", 1},   {"ZOOM2", 5},    {"PER", 4},    {"ROTXY", 3},     {"ROTZ", 7},
-      {"FILL", 12},  {"GETFILL", 13}, {"ERASE", 14}, {"OPENHAND", 15}, {"CLOSEDHAND", 16}};
-  for (const auto& [name, number] : cursors) cursors_.Load(number, name);
+  // 9. The cursors of the tools come after the window's first picture (FinishStartUp).
   // 10.
   pages_->SetFontListBase(2000);
   // 11. The select tool.
@@ -236,8 +232,10 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
   if (glOk) pages_->InitGLState();
   pages_->CreateAnimClock();
   if (glOk) pages_->BuildDisplayLists();
-  // 16, 17. Audio and the sound-bank readers.
-  FSoundOk = pages_->InitAudio();
+  // 16, 17. The sound-bank readers; the audio library comes after the window's first picture
+  // (FinishStartUp).
+  finishWaiting_ = true;
+  if (isVisible()) FinishStartUpAfterFirstPicture();
   pages_->CreateSoundBankReaders();
   pages_->SetViewTimerStart([this] {
     if (!Timer1->isActive()) Timer1->start();
@@ -248,6 +246,44 @@ void TFormZyp::FormCreate(const QStringList& arguments) {
     const QString file = arguments.at(1);
     QTimer::singleShot(0, this, [this, file] { OpenDocument(file); });
   }
+}
+
+void TFormZyp::FinishStartUp() {
+  // 9. The cursors of the tools (11 stays unassigned). The first image the window reads brings in
+  // every image format plug-in, and the select tool that is down shows the arrow.
+  const std::pair<const char*, int> cursors[] = {
+      {"SELECT", 8}, {"MOVE", 6},     {"ROTATE", 9}, {"SCALE", 10},    {"PAN", 2},
+      {"ZOOM", 1},   {"ZOOM2", 5},    {"PER", 4},    {"ROTXY", 3},     {"ROTZ", 7},
+      {"FILL", 12},  {"GETFILL", 13}, {"ERASE", 14}, {"OPENHAND", 15}, {"CLOSEDHAND", 16}};
+  for (const auto& [name, number] : cursors) cursors_.Load(number, name);
+  // 16. The audio library: bringing up the sound device takes longer than anything else of the
+  // start but OpenGL, and nothing plays before the user can choose something.
+  FSoundOk = pages_->InitAudio();
+}
+
+void TFormZyp::FinishStartUpAfterFirstPicture() {
+  QWindow* window = windowHandle();
+  if (!window) return;
+  if (!window->isExposed()) {
+    window->installEventFilter(this);
+    return;
+  }
+  finishWaiting_ = false;
+  window->removeEventFilter(this);
+  // After the event that shows the picture: a window paints as it is exposed.
+  QMetaObject::invokeMethod(
+      this, [this] { FinishStartUp(); }, Qt::QueuedConnection);
+}
+
+void TFormZyp::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (finishWaiting_) FinishStartUpAfterFirstPicture();
+}
+
+bool TFormZyp::eventFilter(QObject* watched, QEvent* event) {
+  if (finishWaiting_ && event->type() == QEvent::Expose && watched == windowHandle())
+    FinishStartUpAfterFirstPicture();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- UiLinks -------------------------------------------------------------------------------------
@@ -313,6 +349,20 @@ QString TFormZyp::StatusText(int panel) const {
 void TFormZyp::Timer1Timer() {
   // Once nothing moves the window sleeps, until a page starts the timer again.
   if (!pages_->Timer1Tick()) Timer1->stop();
+}
+
+void TFormZyp::StayOnRow(const QModelIndex& row) {
+  // A click goes on to select the clicked row after the view has made it current, and the view
+  // must see the row chosen again to paint it so: it is done once the event is over, in the open.
+  const QPersistentModelIndex kept(row);
+  QMetaObject::invokeMethod(
+      this,
+      [this, kept] {
+        if (!kept.isValid()) return;
+        const QScopedValueRollback<bool> staying(stayingOnRow_, true);
+        ClassTree->selectionModel()->setCurrentIndex(kept, QItemSelectionModel::ClearAndSelect);
+      },
+      Qt::QueuedConnection);
 }
 
 void TFormZyp::SetViewTimerRunning(bool running) {
@@ -400,22 +450,25 @@ void TFormZyp::OpenDocument(const QString& path) {
   ClassTree->setEnabled(true);
   // The text of a node of the document that is gone goes with its tree.
   FStatusPanel0->clear();
-  hexViewPage_->ForgetContainer();
+  if (hexViewPage_) hexViewPage_->ForgetContainer();
   DocumentPath = path;
   DocumentComplete = complete;
   setWindowTitle(ToQString(caption));
   AllLinked = static_cast<std::uint32_t>(doc_->LoadedCount) == doc_->Header.ContainerCount();
-  imageViewPage_->SetCurrentImage(nullptr);
+  if (imageViewPage_) {
+    imageViewPage_->SetCurrentImage(nullptr);
+    imageViewPage_->UVData = TUVData{};
+  }
   pages_->DocumentOpened();
   shownScene_.Reset();
-  imageViewPage_->UVData = TUVData{};
   RefreshTrees(true, true);
   // Read after the load: a file with strip sets sets it whatever edition was chosen.
   view3DPage_->EnableShowBuild(doc_->IsQB());
 
   // Nothing to save until the first edit.
   unsavedEdits_ = false;
-  ButSaveZyp->setEnabled(false);
+  saveOffered_ = false;
+  UpdateSaveEnabled();
   RememberDocumentFile(path, identity);
 
   // Records that run past their ends and bytes left after the last one are what reading a file
@@ -447,7 +500,10 @@ bool TFormZyp::SaveDocument() {
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return false;
   }
-  stringTablePage_->ApplyPendingStrings();
+  // Bytes typed into the hex editor are written into their container first, as "Rewrite Hex"
+  // writes them; bytes that are not whole pairs are reported and nothing is saved.
+  if (hexViewPage_ && !hexViewPage_->WriteTypedBytes()) return false;
+  if (stringTablePage_) stringTablePage_->ApplyPendingStrings();
   StoreChangedSites();
   static const std::vector<TFileFilter> kZypFilter = {{"Zyp file", "*.zyp"}};
   const QString file = dialogs_->SaveFile(this, kZypFilter, documentFile_);
@@ -511,13 +567,19 @@ void TFormZyp::WMDropFiles(const QStringList& files) {
 
 bool TFormZyp::HasUnsavedChanges() const {
   if (!doc_) return false;
-  return unsavedEdits_ || stringTablePage_->HasPendingStrings() || doc_->QBBuilds.Changed ||
-         pages_->AnimEditorChanged() || hexViewPage_->HasTypedBytes();
+  return unsavedEdits_ || (stringTablePage_ && stringTablePage_->HasPendingStrings()) ||
+         doc_->QBBuilds.Changed || pages_->AnimEditorChanged() ||
+         (hexViewPage_ && hexViewPage_->HasTypedBytes());
 }
 
 void TFormZyp::DocumentChanged() {
   unsavedEdits_ = true;
-  ButSaveZyp->setEnabled(true);
+  saveOffered_ = true;
+  UpdateSaveEnabled();
+}
+
+void TFormZyp::UpdateSaveEnabled() {
+  ButSaveZyp->setEnabled(saveOffered_ || (hexViewPage_ && hexViewPage_->HasTypedBytes()));
 }
 
 bool TFormZyp::MayLeaveDocument(const QString& next) {
@@ -528,13 +590,13 @@ bool TFormZyp::MayLeaveDocument(const QString& next) {
                      : QStringLiteral("Save the changes to \"%1\" before %2?").arg(name, next);
   switch (dialogs_->AskSaveChanges(this, text, QString::fromLatin1(kCaptionWarning))) {
     case TSaveChoice::Save:
-      // The editor's clips go into the document as closing the editor writes them, and the bytes
-      // typed into the hex editor as "Rewrite Hex" does.
-      return pages_->CloseAnimEditor(true) && hexViewPage_->WriteTypedBytes() && SaveDocument();
+      // The editor's clips go into the document as closing the editor writes them; the save
+      // writes the bytes typed into the hex editor.
+      return pages_->CloseAnimEditor(true) && SaveDocument();
     case TSaveChoice::Discard: {
       const bool editorChanged = pages_->AnimEditorChanged();
       pages_->CloseAnimEditor(false);
-      hexViewPage_->DiscardTypedBytes();
+      if (hexViewPage_) hexViewPage_->DiscardTypedBytes();
       // The model shows the document's clips again, should the document stay after all.
       if (editorChanged) ShowSceneAgain();
       return true;
@@ -604,10 +666,11 @@ void TFormZyp::RefreshTrees(bool rebuildTypes, bool refillStrings) {
     ClearClassTree();
   }
   typeModel_->Relabel();
-  hexViewPage_->ShowAgainIfRewritten();
+  if (hexViewPage_) hexViewPage_->ShowAgainIfRewritten();
   FRefreshing = false;
 
-  if (refillStrings) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
+  // A string table made later is filled then.
+  if (refillStrings && stringTablePage_) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
 }
 
 void TFormZyp::TypeTreeChange(const QModelIndex& index) {
@@ -800,9 +863,10 @@ void TFormZyp::FindTextClick() {
 }
 
 void TFormZyp::TabSheet3Show() {
+  THexViewPage& hex = HexViewPage();
   if (TClassNode* node = SelectedNode())
     if (TContainer* c = node->AsContainer())
-      if (hexViewPage_->MayShowContainer(*c)) hexViewPage_->ShowHexDump(*c);
+      if (hex.MayShowContainer(*c)) hex.ShowHexDump(*c);
 }
 
 }  // namespace dravik

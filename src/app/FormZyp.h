@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QMainWindow>
@@ -46,6 +47,7 @@ class TFormName;
 class THexViewPage;
 class TImageViewPage;
 class TLanguageViewPage;
+class TPagePlace;
 class TStringTablePage;
 class TStructureCommands;
 class TTypeTreeModel;
@@ -53,13 +55,36 @@ class TTypeTreeModel;
 // A handler of the menu items that the animation and dummy code build at run time.
 using TMenuEvent = std::function<void(QObject* sender)>;
 
+// One dialog of the run in TDialogForms: made by the application's maker the first time a page
+// asks for it, or put in place by whoever made one.
+template <typename T>
+class TDialogPlace {
+ public:
+  // The dialog, made now when it is asked for the first time; null without a dialog or a maker.
+  operator T*() {
+    if (!dialog_ && make_) dialog_ = make_();
+    return dialog_;
+  }
+  TDialogPlace& operator=(T* dialog) {
+    dialog_ = dialog;
+    return *this;
+  }
+  void SetMaker(std::function<T*()> make) { make_ = std::move(make); }
+  // The dialog when it has been made, without making it.
+  T* Made() const { return dialog_; }
+
+ private:
+  T* dialog_ = nullptr;
+  std::function<T*()> make_;
+};
+
 // The dialogs of the run, which the window hands to the pages that show them; where one is null
 // (a window made without the application's forms) the page makes its own.
 struct TDialogForms {
-  TCompareTree* CompareTree = nullptr;
-  TFormAsk* FormAsk = nullptr;
-  TChgValForm* ChgValForm = nullptr;
-  TFormName* FormName = nullptr;
+  TDialogPlace<TCompareTree> CompareTree;
+  TDialogPlace<TFormAsk> FormAsk;
+  TDialogPlace<TChgValForm> ChgValForm;
+  TDialogPlace<TFormName> FormName;
 };
 
 // The pages of PageControl1.
@@ -128,6 +153,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   bool HasUnsavedChanges() const;
   // Every edit of the document ends here: saving is enabled, and leaving the document asks first.
   void DocumentChanged();
+  // "Save Zyp" and Ctrl+S are offered after an edit, and while bytes typed into the hex editor
+  // wait to be written (a save writes them first); the hex editor calls this as they change.
+  void UpdateSaveEnabled();
   // Before the document is left (another file opened, the window closed): with unsaved changes,
   // asks whether to save them, naming what happens next ("opening another file", "closing").
   // Save writes them (the animation editor's clips first) and goes on only when that succeeded;
@@ -192,14 +220,17 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   int CurrentPage() const;
   void SetCurrentPage(int page);
   // The pages and the structure commands; the Hex View tab holds the string table and the hex
-  // editor side by side.
+  // editor side by side. The window starts with the pages it shows: the others are made when they
+  // are first brought to the front or asked for here (FormZypLayout.cpp).
   T3DViewPage& View3DPage() { return *view3DPage_; }
-  TImageViewPage& ImageViewPage() { return *imageViewPage_; }
+  TImageViewPage& ImageViewPage();
   TAudioViewPage& AudioViewPage() { return *audioViewPage_; }
-  THexViewPage& HexViewPage() { return *hexViewPage_; }
-  TStringTablePage& StringTablePage() { return *stringTablePage_; }
+  THexViewPage& HexViewPage();
+  TStringTablePage& StringTablePage();
   TStructureCommands& StructureCommands() { return *structureCommands_; }
-  TLanguageViewPage& LanguageViewPage() { return *languageViewPage_; }
+  TLanguageViewPage& LanguageViewPage();
+  // Whether a page (kPage3D ... kPageLanguage) has been made.
+  bool PageMade(int page) const;
 
   // ---- What the animation editor changes of the window ----
   // The 30 ms view timer; it stands while the editor drives the view.
@@ -242,6 +273,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   void dropEvent(QDropEvent* event) override;
   // Closing the window leaves the document: Cancel keeps the window open.
   void closeEvent(QCloseEvent* event) override;
+  // The first show and the first exposure of the window finish its start-up (FinishStartUp).
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Gathers the messages of one command (an open, a refresh of the trees, the scene of one
@@ -268,6 +302,8 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   QWidget* BuildTopPanel();
   QWidget* BuildHexPage();
   void ConnectHandlers();
+  // Makes a page that is made when first needed, when it is not made yet.
+  void MakePage(int page);
 
   // The user's word before a save replaces `target`: a file that changed on disk since the
   // document was read from it or saved to it, or a read-only file. True to replace it.
@@ -284,16 +320,27 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   // RefreshKeepingView, building the scene again or not.
   void RefreshKeeping(bool refillStrings, bool showSceneAgain);
 
+  // The view has gone on to another row, which the user chose to stay away from: the row that was
+  // current is made current again, once the view has finished with the event that moved it.
+  void StayOnRow(const QModelIndex& row);
   void RebuildClassTree(TContainer* container);
   void ClearClassTree();
   void ReportUnreached(const TWalkVisits& visits);
   void SetProgressValue(int value);
+  // The start-up steps that wait for the window's first picture, which shows sooner without them:
+  // the cursors of the 3D view's tools and the audio library.
+  void FinishStartUp();
+  // Runs FinishStartUp right after the window's first picture: at once when the window is exposed
+  // already, else when it is.
+  void FinishStartUpAfterFirstPicture();
   void Timer1Timer();
   void TabSheet3Show();
   // Parts of the dispatch.
   // The node the dispatch shows for a selected one: an entry node shows what it holds.
   TClassNode* DispatchedNode(TClassNode* node) const;
   void ResetForSelection();
+  // The hex editor open to edits or not, now or when it is made.
+  void SetHexEditable(bool editable);
   void DispatchContainer(TClassNode* node, TContainer* container);
   // Builds and shows a container's scene (the dispatch's steps from the build on); `frame` fits
   // the camera to it, else the scene is a rebuild of the one shown (ShowSceneAgain).
@@ -336,8 +383,12 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   std::unique_ptr<IFormDialogs> dialogs_;
   TMessageReport* report_ = nullptr;  // the messages gathered for the command running
   std::unique_ptr<IPageServices> pages_;
-  TContainerRef shownScene_;   // the container whose scene the dispatch built last
-  bool unsavedEdits_ = false;  // an edit since the last open or save
+  TContainerRef shownScene_;    // the container whose scene the dispatch built last
+  bool unsavedEdits_ = false;   // an edit since the last open or save
+  bool saveOffered_ = false;    // an edit since the last open: "Save Zyp" stays on after a save
+  bool stayingOnRow_ = false;   // StayOnRow is choosing the row again
+  bool hexEditable_ = false;    // the dispatched node carries a container: its bytes may be edited
+  bool finishWaiting_ = false;  // FinishStartUp waits for the window's first picture
   // The file the document was read from or last saved to, and its identity then: what a save
   // proposes, what the question before leaving names, what a save over it compares.
   QString documentFile_;
@@ -346,7 +397,9 @@ class TFormZyp : public QMainWindow, public TUiLinks {
   TTypeTreeModel* typeModel_ = nullptr;
   int progressShown_ = -1;  // the progress bar's value last painted
   int typeTreeWidth_ = 200;
+  // The pages; those made when first needed are null until then, in their places in PageControl1.
   T3DViewPage* view3DPage_ = nullptr;
+  TPagePlace *imagePlace_ = nullptr, *hexPlace_ = nullptr, *languagePlace_ = nullptr;
   TImageViewPage* imageViewPage_ = nullptr;
   TAudioViewPage* audioViewPage_ = nullptr;
   THexViewPage* hexViewPage_ = nullptr;

@@ -42,9 +42,14 @@ TContainer* TFormZyp::FindAnimLibraryOwner(const TClassNode* node) const {
   return nullptr;
 }
 
+void TFormZyp::SetHexEditable(bool editable) {
+  hexEditable_ = editable;
+  if (hexViewPage_) hexViewPage_->SetEditable(editable);
+}
+
 void TFormZyp::ResetForSelection() {
   view3DPage_->ResetForSelection();
-  hexViewPage_->SetEditable(false);
+  SetHexEditable(false);
   audioViewPage_->ResetForSelection();
 }
 
@@ -60,7 +65,7 @@ TClassNode* TFormZyp::DispatchedNode(TClassNode* node) const {
 bool TFormZyp::MayShowNode(TClassNode* node) {
   if (!node || ClassTree->isHidden() || PageControl1->currentIndex() != kPageHex) return true;
   const TContainer* container = DispatchedNode(node)->AsContainer();
-  return !container || hexViewPage_->MayShowContainer(*container);
+  return !container || HexViewPage().MayShowContainer(*container);
 }
 
 void TFormZyp::ClassTreeChange(TClassNode* node) {
@@ -87,20 +92,21 @@ void TFormZyp::DispatchContainer(TClassNode* node, TContainer* container) {
   if (pages_->DrawFailed())
     Message(QStringLiteral("It's official, you suck!!! OpenGL Crash..."),
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
-  if (PageControl1->currentIndex() == kPageHex) hexViewPage_->ShowHexDump(*container);
+  if (PageControl1->currentIndex() == kPageHex) HexViewPage().ShowHexDump(*container);
   FStatusPanel1->setText(QString::number(container->Id));
 
   // A clip library is always shown on the model that owns it.
   if (TContainer* owner = FindAnimLibraryOwner(node)) container = owner;
   ShowScene(*container, true);
   // The bytes of the selected container are there whether or not its scene could be built.
-  hexViewPage_->SetEditable(true);
+  SetHexEditable(true);
 }
 
 void TFormZyp::ShowScene(TContainer& container, bool frame) {
-  TImageViewPage& imagePage = *imageViewPage_;
   T3DViewPage& view3D = *view3DPage_;
-  imagePage.ClearPicture();
+  // The image page is made once a scene shows an image there; until then it has nothing of a
+  // scene to clear or to offer.
+  if (imageViewPage_) imageViewPage_->ClearPicture();
   view3D.ClearClipBox();
   pages_->FreeScene();
   // The bounds of the model shown until now, which a rebuild of it is weighed against.
@@ -110,23 +116,27 @@ void TFormZyp::ShowScene(TContainer& container, bool frame) {
 
   shownScene_ = TContainerRef(&container);
   const TSceneBuild scene = pages_->BuildMesh(container);
-  if (scene.Image) imagePage.SetCurrentImage(scene.Image);
+  if (scene.Image) ImageViewPage().SetCurrentImage(scene.Image);
   if (scene.Failed) {
     // The error has been shown. The scene holds only what was built before it: nothing is
     // offered on it and the camera stays where it was.
     DisableSceneCommands();
-    imagePage.EnableImageExchange(false, false);
+    if (imageViewPage_) imageViewPage_->EnableImageExchange(false, false);
     return;
   }
 
-  const TContainer* image = imagePage.CurrentImage();
-  if (PageControl1->currentIndex() == kPageImage && image) imagePage.ShowImageInfo(*image);
+  if (imageViewPage_) {
+    const TContainer* image = imageViewPage_->CurrentImage();
+    if (PageControl1->currentIndex() == kPageImage && image) imageViewPage_->ShowImageInfo(*image);
+  }
   if (container.Type == XTypes::XStreamData) audioViewPage_->ShowStreamData(container);
   if (container.Type == XTypes::XSampleData) audioViewPage_->ShowSampleData(container);
 
   structureCommands_->EnableVertexColorImport(scene.HasScene && scene.SceneChildren > 0);
-  imagePage.ScrollBox1Resize();
-  imagePage.EnableImageExchange(scene.ImageShown, AllLinked && scene.ImageShown);
+  if (imageViewPage_) {
+    imageViewPage_->ScrollBox1Resize();
+    imageViewPage_->EnableImageExchange(scene.ImageShown, AllLinked && scene.ImageShown);
+  }
   view3D.ShowSceneCommands(container.Type, scene, AllLinked);
   if (scene.AnimPresent) pages_->AnimBoxChange();
 

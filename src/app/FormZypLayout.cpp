@@ -1,6 +1,8 @@
 // The layout of the main window: its own controls, with the captions, hints and starting states the
 // program gives them, and the places of the pages (each page lays out its own controls).
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,8 +15,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +30,7 @@
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
 #include "app/NamedControls.h"
+#include "app/StringsTableModel.h"
 #include "app/TypeTreeModel.h"
 #include "app/pages/AudioViewPage.h"
 #include "app/pages/HexViewPage.h"
@@ -49,9 +56,50 @@ class TPageControl : public QTabWidget {
     size.setWidth(std::max(size.width(), 445));
     return size;
   }
+
+ protected:
+  // A tab widget lays its pages out once it is shown, after they are: the 3D view would make its
+  // context, its first picture and their buffers at a passing size, and make them all again at
+  // its own. The page area is placed as the tab widget will place it, before the pages show.
+  void resizeEvent(QResizeEvent* event) override {
+    QTabWidget::resizeEvent(event);
+    if (isVisible()) return;
+    auto* pages = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!pages) return;
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    pages->setGeometry(style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this));
+  }
 };
 
 }  // namespace
+
+// The place of a page that is made when it is first brought to the front or asked for: the window
+// starts with the page it shows.
+class TPagePlace : public QWidget {
+ public:
+  explicit TPagePlace(std::function<QWidget*()> make) : make_(std::move(make)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  void Make() {
+    if (made_) return;
+    made_ = true;
+    QWidget* page = make_();
+    layout()->addWidget(page);
+    setSizePolicy(page->sizePolicy());
+    // In front already: shown at once, in its place.
+    if (isVisible()) {
+      layout()->activate();
+      page->show();
+    }
+  }
+  bool Made() const { return made_; }
+
+ private:
+  std::function<QWidget*()> make_;
+  bool made_ = false;
+};
 
 void TFormZyp::BuildForm() {
   // Made first: the left column holds the 3D view's building-site panel.
@@ -62,13 +110,16 @@ void TFormZyp::BuildForm() {
 
   PageControl1 = Named(new TPageControl, "PageControl1");
   PageControl1->addTab(view3DPage_, QStringLiteral("3D View"));
-  imageViewPage_ = new TImageViewPage(*this);
-  PageControl1->addTab(imageViewPage_, QStringLiteral("Image View"));
-  PageControl1->addTab(BuildHexPage(), QStringLiteral("Hex View"));
+  imagePlace_ = new TPagePlace([this] { return imageViewPage_ = new TImageViewPage(*this); });
+  PageControl1->addTab(imagePlace_, QStringLiteral("Image View"));
+  hexPlace_ = new TPagePlace([this] { return BuildHexPage(); });
+  PageControl1->addTab(hexPlace_, QStringLiteral("Hex View"));
+  // Made with the window: the audio page's services connect to its controls from the start.
   audioViewPage_ = new TAudioViewPage(*this);
   PageControl1->addTab(audioViewPage_, QStringLiteral("Audio View"));
-  languageViewPage_ = new TLanguageViewPage(*this);
-  PageControl1->addTab(languageViewPage_, QStringLiteral("Language View"));
+  languagePlace_ =
+      new TPagePlace([this] { return languageViewPage_ = new TLanguageViewPage(*this); });
+  PageControl1->addTab(languagePlace_, QStringLiteral("Language View"));
   PageControl1->setTabVisible(kPageLanguage, false);
   Splitter4->addWidget(PageControl1);
   Splitter4->setStretchFactor(0, 0);
@@ -223,7 +274,51 @@ QWidget* TFormZyp::BuildHexPage() {
   hexViewPage_ = new THexViewPage(*this);
   page->addWidget(hexViewPage_);
   page->setSizes({340, 400});
+  // What the editors would show had they been there all along: the document's strings, and the
+  // hex editor open to edits while the dispatched node carries a container.
+  if (doc_) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
+  hexViewPage_->SetEditable(hexEditable_);
   return page;
+}
+
+// ---- The pages made when first needed ----------------------------------------------------------
+
+void TFormZyp::MakePage(int page) {
+  switch (page) {
+    case kPageImage: imagePlace_->Make(); break;
+    case kPageHex: hexPlace_->Make(); break;
+    case kPageLanguage: languagePlace_->Make(); break;
+    default: break;
+  }
+}
+
+bool TFormZyp::PageMade(int page) const {
+  switch (page) {
+    case kPageImage: return imagePlace_->Made();
+    case kPageHex: return hexPlace_->Made();
+    case kPageLanguage: return languagePlace_->Made();
+    default: return true;
+  }
+}
+
+TImageViewPage& TFormZyp::ImageViewPage() {
+  imagePlace_->Make();
+  return *imageViewPage_;
+}
+
+THexViewPage& TFormZyp::HexViewPage() {
+  hexPlace_->Make();
+  return *hexViewPage_;
+}
+
+TStringTablePage& TFormZyp::StringTablePage() {
+  hexPlace_->Make();
+  return *stringTablePage_;
+}
+
+TLanguageViewPage& TFormZyp::LanguageViewPage() {
+  languagePlace_->Make();
+  return *languageViewPage_;
 }
 
 }  // namespace dravik

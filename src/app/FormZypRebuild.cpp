@@ -19,10 +19,11 @@ namespace dravik {
 void TFormZyp::StoreChangedSites(bool rebuildInPlace) {
   // Edits waiting in the string table go in first: the sites' names may add strings, and the
   // table is then filled from the document.
-  if (doc_->QBBuilds.Changed) stringTablePage_->ApplyPendingStrings();
+  if (doc_->QBBuilds.Changed && stringTablePage_) stringTablePage_->ApplyPendingStrings();
   const TStoredSites stored = dravik::StoreChangedSites(*doc_, *this);
   if (!stored.Stored) return;
-  if (stored.RefillStrings) stringTablePage_->Model()->SetRows(doc_->ShowStrings());
+  if (stored.RefillStrings && stringTablePage_)
+    stringTablePage_->Model()->SetRows(doc_->ShowStrings());
   if (rebuildInPlace) RebuildSubtreeInPlace(stored.Rebuild);
   DocumentChanged();
 }

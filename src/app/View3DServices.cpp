@@ -9,12 +9,15 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QStringList>
 #include <QToolButton>
 
 #include "app/FormZyp.h"
@@ -97,6 +100,12 @@ T3DViewServices::T3DViewServices(TFormZyp& form, std::unique_ptr<IPageServices> 
   }
   navigator_ = std::make_unique<TViewNavigator>(ViewState(), static_cast<INavigationHost&>(*this),
                                                 Desktop());
+  // Beside the node's text; a long line is cut rather than widening the window (its tip holds it
+  // whole).
+  sceneNotes_ = new QLabel;
+  sceneNotes_->setObjectName(QStringLiteral("SceneNotes"));
+  sceneNotes_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  form_.statusBar()->addPermanentWidget(sceneNotes_, 1);
   ConnectControls();
   SyncToolBar();
   // The editor works on these services' animation state and scene, so it is made with them.
@@ -393,6 +402,8 @@ void T3DViewServices::DocumentOpened() {
   // then nothing would bring the trees back.
   form_.View3DPage().ShowBuild->setChecked(false);
   ViewState().SelectedId = 0;
+  // The arrays of the scene freed belonged to the document that is gone: their memory goes too.
+  if (scene_) scene_->ReleaseSpareArrays();
   if (view_) {
     // A drawing failure stops the drawing of the document it happened in, not of the next one.
     view_->Meshes().State().DrawFailed = false;
@@ -405,6 +416,8 @@ void T3DViewServices::DocumentOpened() {
 
 void T3DViewServices::FreeScene() {
   if (scene_) scene_->Clear();
+  host_.Forget();
+  ShowSceneNotes();
   // The clips belong to the model freed; a build that shows one reads its library again.
   animation_.Clips.Clear();
   animEditor_->SceneFreed();
@@ -437,6 +450,9 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
   if (!built.Error.empty())
     form_.Message(QString::fromUtf8(built.Error.c_str()), QString::fromLatin1(kCaptionError),
                   TMessageIcon::Error);
+  // The damage was named when the document was opened: choosing the model again shows what can be
+  // drawn of it, with a line in the status bar instead of another box.
+  ShowSceneNotes();
 
   TSceneBuild out;
   out.HasScene = built.HasScene;
@@ -450,6 +466,13 @@ TSceneBuild T3DViewServices::BuildMesh(TContainer& container) {
   out.WorldBounds.Min[0] = lo.x, out.WorldBounds.Min[1] = lo.y, out.WorldBounds.Min[2] = lo.z;
   out.WorldBounds.Max[0] = hi.x, out.WorldBounds.Max[1] = hi.y, out.WorldBounds.Max[2] = hi.z;
   return out;
+}
+
+void T3DViewServices::ShowSceneNotes() {
+  QStringList notes;
+  for (const std::string& note : host_.LeftOut()) notes << ToQString(note);
+  sceneNotes_->setText(notes.join(QStringLiteral("; ")));
+  sceneNotes_->setToolTip(notes.join(QLatin1Char('\n')));
 }
 
 void T3DViewServices::ResetModelView() {

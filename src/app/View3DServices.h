@@ -21,6 +21,7 @@
 
 class QEvent;
 class QKeyEvent;
+class QLabel;
 class QMouseEvent;
 class QObject;
 class QToolButton;
@@ -163,6 +164,9 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   class TEventFilter;
 
   TFrameInputs ReadButtons() const;
+  // The status bar's line on the shown model: what its drawing leaves out (the damage behind it
+  // was named in the box of the document's open); empty for a whole model or none.
+  void ShowSceneNotes();
   // The auto-rotation is on, or a clip plays on the shown model.
   bool PictureMovesWithTime();
   // Starts the view timer unless it is held.
@@ -205,6 +209,7 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   TViewState noView_;  // the state while there is no view
   std::unique_ptr<TSceneRoot> scene_;
   TWindowMeshHost host_;
+  QLabel* sceneNotes_ = nullptr;  // owned by the window's status bar
   std::unique_ptr<TViewNavigator> navigator_;
   std::array<QToolButton*, kToolButtonCount> toolButtons_{};
   IViewEditorLink* editor_ = nullptr;

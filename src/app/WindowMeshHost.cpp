@@ -4,7 +4,6 @@
 
 #include "app/ClassTreeModel.h"
 #include "app/FormZyp.h"
-#include "app/TextConvert.h"
 #include "app/pages/ImageViewPage.h"
 #include "app/pages/View3DPage.h"
 
@@ -40,8 +39,9 @@ bool TWindowMeshHost::ShowUVTicked() const { return form_.ImageViewPage().ShowUV
 
 bool TWindowMeshHost::RefillClipBox() const { return form_.View3DPage().ClipComboRefill; }
 
-void TWindowMeshHost::ReportDamage(const std::string& message) {
-  form_.Message(ToQString(message), QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+void TWindowMeshHost::Forget() {
+  image_ = nullptr;
+  leftOut_.clear();
 }
 
 }  // namespace dravik

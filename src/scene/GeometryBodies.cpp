@@ -174,6 +174,36 @@ TStreamSetFields StreamSetFields(const TContainer& c) {
   return f;
 }
 
+TWeightLayout WeightLayout(const TContainer& c, std::uint64_t vertices, std::size_t paletteColumns,
+                           bool editionQUT) {
+  ByteReader r = c.Reader(TContainer::Body());
+  TWeightLayout w;
+  if (c.Type == XTypes::XWeightSet) {
+    w.Columns = r.U16();
+    ReadVarInt(r);
+    w.Values = r.Bytes().subspan(r.Pos());
+    w.Rows = w.Columns == 0 ? vertices
+                            : std::min<std::uint64_t>(vertices, w.Values.size() / (w.Columns * 4));
+    return w;
+  }
+  if (c.Type != XTypes::XPaletteWeightSet)
+    throw EReadError("no weights in a container of this type");
+  // The bone numbers start after the count n; n + 2 bytes after their start stands a varint, and
+  // the float weights follow it.
+  w.Palette = true;
+  const std::uint64_t n = ReadVarIntCount(r);
+  const std::size_t boneStart = r.Pos();
+  r.Skip(n + 2);
+  w.Bones = r.Bytes().subspan(boneStart, r.Pos() - boneStart);
+  ReadVarInt(r);
+  w.Values = r.Bytes().subspan(r.Pos());
+  w.Columns = paletteColumns;
+  w.Pairs = editionQUT && paletteColumns > 2 ? 3 : 2;
+  w.Rows = std::min<std::uint64_t>(
+      {vertices, w.Bones.size() / w.Pairs, w.Values.size() / (w.Pairs * 4)});
+  return w;
+}
+
 std::size_t VerticesUsed(std::span<const std::uint8_t> indices, std::size_t indexSize, bool strip) {
   const std::size_t n = indices.size() / indexSize;
   const std::uint8_t* at = indices.data();

@@ -89,6 +89,23 @@ struct TStreamSetFields {
 };
 TStreamSetFields StreamSetFields(const TContainer& c);
 
+// The weights of an XWeightSet or XPaletteWeightSet, for a node of `vertices` vertices: the rows
+// the body holds, at most one a vertex. An XWeightSet stores Columns floats a vertex; a palette
+// set stores Pairs (bone number, weight) pairs a vertex, the bone numbers (a byte each) and the
+// floats in two runs, and spreads them over `paletteColumns` columns.
+struct TWeightLayout {
+  bool Palette = false;
+  std::size_t Columns = 0;
+  unsigned Pairs = 0;
+  std::uint64_t Rows = 0;
+  std::span<const std::uint8_t> Bones;   // of a palette set: its bone numbers
+  std::span<const std::uint8_t> Values;  // the floats, from the first on
+};
+// Palette sets take three pairs a vertex in edition QUT when they have more than two columns, else
+// two. Throws EReadError when the body ends before the fields that place the weights.
+TWeightLayout WeightLayout(const TContainer& c, std::uint64_t vertices, std::size_t paletteColumns,
+                           bool editionQUT);
+
 // What the faces of a stored index list use of the vertices: the highest index a face names plus
 // one, 0 without faces. A list is read as n / 3 faces of three indices, or as a strip (the faces
 // of every window of three whose middle index differs from its ends), of 8-bit or 16-bit indices.

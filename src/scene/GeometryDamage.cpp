@@ -1,13 +1,14 @@
 #include "scene/GeometryDamage.h"
 
 #include <cstdint>
-#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "document/Errors.h"
 #include "document/Format.h"
 #include "document/ZypLib.h"
 #include "scene/GeometryBodies.h"
+#include "scene/GeometrySources.h"
 #include "schema/SchemaWalk.h"
 
 namespace dravik {
@@ -39,86 +40,6 @@ bool IsChecked(XTypes type) {
   return IsStoredArrayType(type) || IsGeometrySetType(type) || IsLinkSetType(type) ||
          type == XTypes::XSystemStream || type == XTypes::XCollisionGeometry ||
          type == XTypes::XStreamSet;
-}
-
-// The vertices a geometry set draws its faces with: the container they are stored in (the set
-// itself for a stream set without positions) and how many it holds; none when the readers would
-// find no vertices to draw faces with at all.
-struct TVertexSource {
-  const TContainer* Container = nullptr;
-  std::size_t Held = 0;
-};
-
-const TContainer* At(const TZyp& doc, std::int32_t id) {
-  return id > 0 && id < doc.Containers.Count() ? doc.Containers[id] : nullptr;
-}
-
-TVertexSource VerticesOf(const TZyp& doc, const TContainer& set, const TGeometrySetFields& f) {
-  TVertexSource v;
-  const auto take = [&v](const TContainer& c, std::size_t held) {
-    v.Container = &c;
-    v.Held = held;
-  };
-  if (set.Type == XTypes::XIndexedTriangleSet || set.Type == XTypes::XIndexedTriangleStripSet) {
-    const TContainer* coords = At(doc, f.Coords);
-    if (!coords ||
-        (coords->Type != XTypes::XCoord3fSet && coords->Type != XTypes::XCoord3sSet_1uScale))
-      return v;
-    take(*coords, StoredArray(*coords).HeldCount());
-  } else if (set.Type == XTypes::XPsGeoSet) {
-    // The last position stream of the list is the one the reader keeps.
-    v.Container = &set;
-    ByteReader refs(f.VertexData);
-    for (std::uint64_t i = 0; i < f.VertexDataCount; ++i) {
-      const TContainer* data = At(doc, ReadVarInt(refs));
-      if (!data || data->Type != XTypes::XPsVertexDataSet ||
-          std::string_view(data->Name) != "INvert.Position")
-        continue;
-      take(*data, StoredArray(*data).Held.size() / 12);
-    }
-  } else {
-    const TContainer* streams = At(doc, f.Streams);
-    if (!streams || streams->Type != XTypes::XStreamSet) return v;
-    const TContainer* system = At(doc, StreamSetFields(*streams).System);
-    if (!system || system->Type != XTypes::XSystemStream) return v;
-    take(*system, SystemStreamLayout(*system).Vertices.HeldCount());
-  }
-  return v;
-}
-
-// The index list a geometry set's faces are read from; null when its faces are not read from one.
-const TContainer* IndexListOf(const TZyp& doc, const TContainer& set, const TGeometrySetFields& f) {
-  const TContainer* faces = At(doc, f.Faces);
-  if (!faces) return nullptr;
-  if (faces->Type == XTypes::XMultiIndexSet && set.Type == XTypes::XIndexedTriangleStripSet) {
-    ByteReader r = faces->Reader(TContainer::Body());
-    faces = At(doc, ReadVarInt(r));  // the position index list
-    return faces && (faces->Type == XTypes::XIndexSet || faces->Type == XTypes::XIndexSet8)
-               ? faces
-               : nullptr;
-  }
-  // A strip of bytes is read only through a multi-index set.
-  if (faces->Type == XTypes::XIndexSet8 && f.Strip) return nullptr;
-  return faces->Type == XTypes::XIndexSet || faces->Type == XTypes::XIndexSet8 ? faces : nullptr;
-}
-
-// The first reference of a geometry set to a container the file does not hold.
-std::optional<std::string> MissingReference(const TZyp& doc, const TContainer& set,
-                                            const TGeometrySetFields& f) {
-  const std::pair<std::int32_t, const char*> refs[] = {{f.Faces, "faces"},
-                                                       {f.Coords, "vertices"},
-                                                       {f.Normals, "normals"},
-                                                       {f.Colours, "colours"},
-                                                       {f.TexCoords, "texture coordinates"},
-                                                       {f.Weights, "weights"},
-                                                       {f.Streams, "streams"}};
-  for (const auto& [id, what] : refs)
-    if (id != 0 && !At(doc, id)) return MissingContainerMessage(set, id, what);
-  ByteReader data(f.VertexData);
-  for (std::uint64_t i = 0; i < f.VertexDataCount; ++i)
-    if (const std::int32_t id = ReadVarInt(data); id != 0 && !At(doc, id))
-      return MissingContainerMessage(set, id, "vertex data");
-  return std::nullopt;
 }
 
 // The runs of slots that can hold containers the check looks at. A document keeps its containers
@@ -188,6 +109,12 @@ std::string FacesPastVerticesMessage(const TContainer& indexSet, std::size_t use
                 {DamagedContainerName(indexSet), used, DamagedContainerName(vertices), held});
 }
 
+std::string SkinBonesMessage(const TContainer& bones, std::size_t held, const TContainer& weights,
+                             std::size_t weighed) {
+  return Format("%s holds the bone numbers of %d vertices, but %s weighs %d",
+                {DamagedContainerName(bones), held, DamagedContainerName(weights), weighed});
+}
+
 std::string MissingContainerMessage(const TContainer& from, std::int32_t id, const char* what) {
   return Format("%s names container %d for its %s, which the file does not hold",
                 {DamagedContainerName(from), id, what});
@@ -196,9 +123,9 @@ std::string MissingContainerMessage(const TContainer& from, std::int32_t id, con
 namespace {
 
 // One check of a document. The loop goes through the runs of the types it looks at; a geometry set
-// reads its index list and vertices where they lie, so that the loop then passes over them
-// without touching them again.
-class TDamageCheck {
+// looks at the containers it reads where they lie, so that the loop then passes over them without
+// touching them again.
+class TDamageCheck : public IGeometryDamageNames {
  public:
   explicit TDamageCheck(const TZyp& doc)
       : doc_(doc), state_(static_cast<std::size_t>(doc.Containers.Count()), 0) {}
@@ -206,7 +133,7 @@ class TDamageCheck {
   std::vector<std::string> Run() {
     for (const auto& [begin, end] : CheckedRuns(doc_))
       for (std::int32_t slot = begin; slot < end; ++slot) {
-        if (state_[static_cast<std::size_t>(slot)] & (kWhole | kNamed)) continue;
+        if (state_[static_cast<std::size_t>(slot)] & kBodyDone) continue;
         const TContainer* c = doc_.Containers[slot];
         if (!c || !IsChecked(c->Type)) continue;
         if (IsGeometrySetType(c->Type)) GeometrySet(*c);
@@ -215,67 +142,71 @@ class TDamageCheck {
     return std::move(messages_);
   }
 
- private:
-  // Per container: its body was found whole, or a message named it; and for an index list what
-  // its faces use (plus one, 0 until worked out), as a strip or not as the first set read it.
-  static constexpr std::uint32_t kNamed = 0x80000000u;
-  static constexpr std::uint32_t kWhole = 0x40000000u;
-  static constexpr std::uint32_t kStrip = 0x20000000u;
-  static constexpr std::uint32_t kUsed = 0x1FFFFFFFu;
-
-  std::uint32_t& State(const TContainer& c) { return state_[static_cast<std::size_t>(c.Id)]; }
-  void Name(const TContainer& c, std::string message) {
-    State(c) |= kNamed;
-    messages_.push_back(std::move(message));
-  }
-  // Whether a body holds what it claims; one that does not is named.
-  bool Whole(const TContainer& c) {
-    if (State(c) & kNamed) return false;
-    if (State(c) & kWhole) return true;
-    if (std::optional<std::string> message = ShortGeometryBody(c)) {
-      Name(c, std::move(*message));
-      return false;
-    }
-    State(c) |= kWhole;
-    return true;
-  }
-  void Body(const TContainer& c) { Whole(c); }
-
-  void GeometrySet(const TContainer& set) {
-    TGeometrySetFields f;
-    try {
-      f = GeometrySetFields(set);
-    } catch (const EReadError&) {
-      Name(set, Format("%s ends before its fields", {DamagedContainerName(set)}));
-      return;
-    }
-    State(set) |= kWhole;
-    try {
-      if (std::optional<std::string> missing = MissingReference(doc_, set, f)) {
-        Name(set, std::move(*missing));
+  void Body(const TContainer& c) override {
+    std::uint32_t& state = State(c);
+    if (state & kBodyDone) return;
+    state |= kBodyDone;
+    // What the array holds is kept for the sets that read it; an index list keeps what its faces
+    // use instead.
+    if (IsHeldKept(c.Type)) {
+      const std::optional<THeldRecords> held = HeldRecords(c);
+      if (held && held->Whole) {
+        state |= kWholeBody;
+        if (held->Count < kNumber) state |= static_cast<std::uint32_t>(held->Count + 1);
         return;
       }
-      const TContainer* list = IndexListOf(doc_, set, f);
-      if (!list || !Whole(*list)) return;
-      const std::size_t used = Used(*list, f.Strip);
-      if (used == 0) return;
-      const TVertexSource vertices = VerticesOf(doc_, set, f);
-      if (!vertices.Container || (vertices.Container != &set && !Whole(*vertices.Container)))
-        return;
-      if (used > vertices.Held)
-        Name(*list, FacesPastVerticesMessage(*list, used, *vertices.Container, vertices.Held));
-    } catch (const EReadError&) {
-      // The sets it leads to name their own damage where the check meets them.
+      if (held && held->Count < kNumber) state |= static_cast<std::uint32_t>(held->Count + 1);
     }
+    if (std::optional<std::string> message = ShortGeometryBody(c)) Name(c, std::move(*message));
+  }
+  void Name(const TContainer&, std::string message) override {
+    if (named_.insert(message).second) messages_.push_back(std::move(message));
+  }
+  std::optional<THeldRecords> Held(const TContainer& c) override {
+    if (!IsHeldKept(c.Type)) return HeldRecords(c);
+    Body(c);
+    const std::uint32_t state = State(c);
+    if ((state & kNumber) == 0) return HeldRecords(c);  // no count, or a count past the bits
+    return THeldRecords{(state & kNumber) - 1, (state & kWholeBody) != 0};
   }
 
-  // What the faces of a whole index list use, worked out once for a list many sets share.
+ private:
+  // Per container: its body was looked at, and whether it holds all it claims; for an index list
+  // what its faces use (plus one, 0 until worked out), as a strip or not as the first set read it,
+  // for another array what it holds (plus one).
+  static constexpr std::uint32_t kBodyDone = 0x80000000u;
+  static constexpr std::uint32_t kWholeBody = 0x40000000u;
+  static constexpr std::uint32_t kStrip = 0x20000000u;
+  static constexpr std::uint32_t kNumber = 0x1FFFFFFFu;
+
+  static bool IsHeldKept(XTypes type) {
+    return (IsStoredArrayType(type) && type != XTypes::XIndexSet && type != XTypes::XIndexSet8) ||
+           type == XTypes::XSystemStream;
+  }
+
+  std::uint32_t& State(const TContainer& c) { return state_[static_cast<std::size_t>(c.Id)]; }
+
+  void GeometrySet(const TContainer& set) {
+    const TGeometrySources sources = GeometrySources(&doc_.Containers, set);
+    const TContainer* list = FaceIndexList(sources);
+    const std::size_t used = list ? Used(*list, sources.Strip) : 0;
+    // Palette weights are judged as for a node without bones: the check builds no skins.
+    NameGeometrySetDamage(sources, used, 0, doc_.GetEdition(), *this);
+  }
+
+  // What the faces of an index list use, worked out once for a list many sets share; 0 for a
+  // body that ends before its count.
   std::size_t Used(const TContainer& list, bool strip) {
     std::uint32_t& state = State(list);
-    const std::uint32_t known = state & kUsed;
+    const std::uint32_t known = state & kNumber;
     if (known != 0 && ((state & kStrip) != 0) == strip) return known - 1;
-    const TStoredArray indices = StoredArray(list);
-    const std::size_t used = VerticesUsed(indices.Held, indices.RecordSize, strip);
+    std::size_t used = 0;
+    try {
+      const TStoredArray indices = StoredArray(list);
+      used = VerticesUsed(indices.Held, indices.RecordSize, strip);
+    } catch (const EReadError&) {
+      return 0;
+    }
     if (known == 0) state |= static_cast<std::uint32_t>(used + 1) | (strip ? kStrip : 0);
     return used;
   }
@@ -283,6 +214,7 @@ class TDamageCheck {
   const TZyp& doc_;
   std::vector<std::uint32_t> state_;
   std::vector<std::string> messages_;
+  std::unordered_set<std::string> named_;
 };
 
 }  // namespace

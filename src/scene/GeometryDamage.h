@@ -1,8 +1,8 @@
 // Damaged geometry: containers whose bodies end before what they claim, geometry sets that name
-// containers the file does not hold, and index lists whose faces name vertices the coordinates
-// they are drawn with do not have. A damaged file opens and keeps what can be read, but the user
-// is told which containers are damaged and how, when the file is opened and again when a model
-// built from them is shown.
+// containers the file does not hold, and index lists whose faces name vertices (or normals,
+// colours, texture coordinates) the arrays they are drawn with do not have. A damaged file opens
+// and keeps what can be read; the open names all of it, and the 3D view then shows each model
+// with what can be drawn of it.
 #pragma once
 
 #include <cstdint>
@@ -32,15 +32,19 @@ std::string DamagedBodyMessage(const TContainer& c);
 std::string FacesPastVerticesMessage(const TContainer& indexSet, std::size_t used,
                                      const TContainer& vertices, std::size_t held);
 
+// "XPsVertexDataSet [2] holds the bone numbers of 0 vertices, but XPsVertexDataSet [3] weighs 1".
+std::string SkinBonesMessage(const TContainer& bones, std::size_t held, const TContainer& weights,
+                             std::size_t weighed);
+
 // "XIndexedTriangleSet [20] names container 25 for its texture coordinates, which the file does
 // not hold".
 std::string MissingContainerMessage(const TContainer& from, std::int32_t id, const char* what);
 
-// Every damaged geometry container of a document, one message each, in the order the check meets
-// them: bodies that end before the counts they claim, geometry sets that name containers the file
-// does not hold, and index lists whose faces name vertices past the coordinates (or vertex stream)
-// a geometry set draws them with. Reads each geometry container's body about once and allocates
-// nothing but the messages and one number per container; meant for every open.
+// The damage of every geometry container of a document, in the order the check meets it: bodies
+// that end before the counts they claim, and for each geometry set what its reading meets
+// (NameGeometrySetDamage of GeometrySources: the same containers, and the same messages, as the
+// readers of a build report). Each message once. Reads each geometry container's body about once
+// and allocates nothing but the messages and one number per container; meant for every open.
 std::vector<std::string> FindGeometryDamage(const TZyp& doc);
 
 }  // namespace dravik

@@ -1,21 +1,21 @@
 // The readers that fill scene nodes from geometry containers, and the two conversions between
 // triangle lists and strips. Every body is read through a bounded cursor. A count that promises
 // more than its body holds gives what the body holds, and the container is reported as damaged:
-// a damaged file shows what can be read of it, and says which containers are damaged. Where the
-// arrays lie in the bodies is GeometryBodies' to say.
+// a damaged file shows what can be read of it, and says which containers are damaged. Which
+// containers a set reads is GeometrySources' to say, where the arrays lie in their bodies
+// GeometryBodies'; the open's check of a document takes both from there too.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "document/ByteReader.h"
 #include "document/Errors.h"
-#include "document/Format.h"
 #include "document/ZypCntrLib.h"
 #include "scene/GeometryBodies.h"
 #include "scene/GeometryDamage.h"
+#include "scene/GeometrySources.h"
 #include "scene/ZypMeshLib.h"
 
 namespace dravik {
@@ -24,13 +24,20 @@ namespace {
 
 // ---- Records ------------------------------------------------------------------------------------
 
-// The records of a run copied as they lie: the stored points, vectors, coordinate pairs and
-// colours have the layout of the node's arrays (little-endian, as the reader assumes).
+// The records of a run copied as they lie into an array: the stored points, vectors, coordinate
+// pairs and colours have the layout of the node's arrays (little-endian, as the reader assumes).
+// The array keeps its memory: a node of a scene built before comes with the arrays it had, and
+// filling them again touches no fresh pages.
+template <typename T>
+void FillRecords(std::vector<T>& out, std::span<const std::uint8_t> bytes) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  out.resize(bytes.size() / sizeof(T));
+  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+}
 template <typename T>
 std::vector<T> Records(std::span<const std::uint8_t> bytes) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  std::vector<T> out(bytes.size() / sizeof(T));
-  if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(T));
+  std::vector<T> out;
+  FillRecords(out, bytes);
   return out;
 }
 static_assert(sizeof(TVec3) == 12 && sizeof(TTCoord) == 8 && sizeof(TUColor) == 4 &&
@@ -38,16 +45,15 @@ static_assert(sizeof(TVec3) == 12 && sizeof(TTCoord) == 8 && sizeof(TUColor) == 
 
 // The points of a set of three floats, or of three signed 16-bit values each worth
 // value x 2^-Scale (value / 32768 x 2^(15 - Scale)); scaling by a power of two is exact.
-AVer Points(const TStoredArray& a) {
-  if (a.RecordSize == 12) return Records<TVec3>(a.Held);
+void FillPoints(AVer& out, const TStoredArray& a) {
+  if (a.RecordSize == 12) return FillRecords(out, a.Held);
   const auto values = Records<std::int16_t>(a.Held);
-  AVer out(values.size() / 3);
+  out.resize(values.size() / 3);
   for (std::size_t i = 0; i < out.size(); ++i) {
     out[i].x = std::ldexp(static_cast<float>(values[3 * i]), -a.Scale);
     out[i].y = std::ldexp(static_cast<float>(values[3 * i + 1]), -a.Scale);
     out[i].z = std::ldexp(static_cast<float>(values[3 * i + 2]), -a.Scale);
   }
-  return out;
 }
 
 // Widened indices of an index set's array.
@@ -56,12 +62,50 @@ IFace Indices(const TStoredArray& a) {
   return IFace(a.Held.begin(), a.Held.end());
 }
 
-// Faces of three indices each from an index list; a last incomplete face is passed over.
-AFace IndexedFaces(const IFace& indices) {
-  AFace faces(indices.size() / 3);
-  for (std::size_t f = 0; f < faces.size(); ++f)
-    faces[f] = {indices[3 * f], indices[3 * f + 1], indices[3 * f + 2], 0};
-  return faces;
+std::uint16_t IndexAt(const std::uint8_t* at, std::size_t size) {
+  if (size == 1) return *at;
+  std::uint16_t v;
+  std::memcpy(&v, at, 2);
+  return v;
+}
+
+// The bytes of 16-bit indices in memory, which lie as a body stores them.
+std::span<const std::uint8_t> WordBytes(std::span<const std::uint16_t> words) {
+  return {reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2};
+}
+
+// The faces of stored indices (bytes or words, as they lie in a body), n / 3 faces of three, or
+// the faces of a strip, into an array that keeps its memory; `used` becomes one past the highest
+// index a face names (0 without faces).
+void FillFaces(AFace& faces, std::span<const std::uint8_t> bytes, std::size_t indexSize, bool strip,
+               std::size_t& used) {
+  const std::size_t n = bytes.size() / indexSize;
+  const std::uint8_t* at = bytes.data();
+  faces.clear();
+  std::uint16_t highest = 0;
+  if (strip) {
+    // At most a face per window: growing by doubling would copy the faces and touch twice the
+    // memory.
+    faces.reserve(n > 2 ? n - 2 : 0);
+    for (std::size_t j = 0; j + 2 < n; ++j) {
+      std::uint16_t a = IndexAt(at + j * indexSize, indexSize);
+      const std::uint16_t b = IndexAt(at + (j + 1) * indexSize, indexSize);
+      std::uint16_t c = IndexAt(at + (j + 2) * indexSize, indexSize);
+      if (j % 2 == 1) std::swap(a, c);
+      if (b == a || b == c) continue;
+      faces.push_back({a, b, c, 0});
+      highest = std::max({highest, a, b, c});
+    }
+  } else {
+    faces.resize(n / 3);
+    for (TFace& f : faces) {
+      f = {IndexAt(at, indexSize), IndexAt(at + indexSize, indexSize),
+           IndexAt(at + 2 * indexSize, indexSize), 0};
+      at += 3 * indexSize;
+      highest = std::max({highest, f.a, f.b, f.c});
+    }
+  }
+  used = faces.empty() ? 0 : std::size_t{highest} + 1;
 }
 
 bool IsDegenerate(const TFace& f) { return f.a == f.b || f.b == f.c || f.c == f.a; }
@@ -73,121 +117,83 @@ struct TIndexLists {
   IFace position, normal, colour, texCoord;
 };
 
-// One reading of a geometry container into a node. Each step answers false when it meets a
-// container of a type it does not expect, which ends the reading there.
-class TGeometryReading {
- public:
-  TGeometryReading(TMesh& node, const TEdition& edition, TGeometryDamage* damage)
-      : node_(node), edition_(edition), damage_(damage) {}
+// The array of a counted set as much as its body holds; none for a body that ends before its
+// count (the damage of the set names it).
+std::optional<TStoredArray> HeldArray(const TContainer& c) {
+  try {
+    return StoredArray(c);
+  } catch (const EReadError&) {
+    return std::nullopt;
+  }
+}
 
-  void Read(const TContainer& c) {
-    set_ = &c;
-    faceFrom_ = &c;
-    weightFrom_ = &c;
-    TGeometrySetFields f;
-    if (!Guard(c, [&] { f = GeometrySetFields(c); })) return;
-    strip_ = f.Strip;
-    faceRef_ = f.Faces;
-    switch (c.Type) {
-      case XTypes::XPsGeoSet: PsGeoSet(f); break;
-      case XTypes::XIndexedCustomTriangleSet:
-      case XTypes::XIndexedCustomTriangleStripSet:
-        if (!CustomSet(f)) return;
-        break;
-      case XTypes::XIndexedTriangleSet:
-      case XTypes::XIndexedTriangleStripSet:
-        if (!IndexedSet(f)) return;
-        break;
-      default: return;
-    }
-    if (weightRef_ != 0) Weights();
-    if (!Faces()) return;
-    GrowBox(node_.BoundsMin, node_.BoundsMax, node_.Vertices);
+// Collects the damage of one reading, each message once.
+class TReadingDamage : public IGeometryDamageNames {
+ public:
+  explicit TReadingDamage(TGeometryDamage& damage) : damage_(damage) {}
+  void Body(const TContainer& c) override {
+    if (std::optional<std::string> message = ShortGeometryBody(c)) Name(c, std::move(*message));
+  }
+  void Name(const TContainer& c, std::string message) override {
+    for (const TDamagedContainer& d : damage_)
+      if (d.Message == message) return;
+    damage_.push_back({&c, std::move(message)});
   }
 
  private:
-  const TContainer* At(std::int32_t id) const { return node_.ContainerAt(id); }
-  std::uint64_t VertexCount() const { return node_.Vertices.size(); }
+  TGeometryDamage& damage_;
+};
 
-  void Damaged(const TContainer& c, std::string message) {
-    if (!damage_) return;
-    for (const TDamagedContainer& d : *damage_)
-      if (d.Container == &c) return;
-    damage_->push_back({&c, std::move(message)});
-  }
-  // Runs one step of the reading on a container's body. A body that ends before the fields the
-  // step reads damages the container, and the step's result is what it had read by then.
-  template <typename Step>
-  bool Guard(const TContainer& c, Step&& step) {
-    try {
-      step();
-      return true;
-    } catch (const EReadError&) {
-      Damaged(c, DamagedBodyMessage(c));
-      return false;
+// One reading of a geometry set into a node, from the containers its sources name. Each step reads
+// what its source's body holds; the sources end where the reading stops at a container of a type
+// it does not expect.
+class TGeometryReading {
+ public:
+  TGeometryReading(TMesh& node, const TEdition& edition) : node_(node), edition_(edition) {}
+
+  // Reads the set; what the faces read use (one past their highest index), 0 without faces.
+  std::size_t Read(const TGeometrySources& s) {
+    if (s.FieldsCut) return 0;
+    TIndexLists lists;
+    switch (s.Set->Type) {
+      case XTypes::XPsGeoSet: PsGeoSet(s); break;
+      case XTypes::XIndexedCustomTriangleSet:
+      case XTypes::XIndexedCustomTriangleStripSet:
+        if (s.Positions) SystemStream(*s.Positions);
+        break;
+      case XTypes::XIndexedTriangleSet:
+      case XTypes::XIndexedTriangleStripSet: lists = IndexedSet(s); break;
+      default: return 0;
     }
-  }
-  // The container a reference names; a reference to a container the file does not hold damages
-  // the container that makes it.
-  const TContainer* Linked(const TContainer& from, std::int32_t id, const char* what) {
-    const TContainer* c = At(id);
-    if (id != 0 && !c) Damaged(from, MissingContainerMessage(from, id, what));
-    return c;
-  }
-  // The array of a counted set, as much as its body holds; a short one damages the container.
-  TStoredArray Array(const TContainer& c) {
-    TStoredArray a = StoredArray(c);
-    if (a.Short()) Damaged(c, DamagedBodyMessage(c));
-    return a;
-  }
-  IFace IndexList(const TContainer& multi, std::int32_t id) {
-    const TContainer* c = Linked(multi, id, "index list");
-    bool complete = true;
-    IFace list = ReadIndexList(c, &complete);
-    if (!complete) Damaged(*c, DamagedBodyMessage(*c));
-    return list;
+    if (s.Weights) Weights(*s.Weights);
+    std::size_t used = 0;
+    if (!Faces(s, lists.position, used)) return 0;
+    GrowBox(node_.BoundsMin, node_.BoundsMax, node_.Vertices);
+    return used;
   }
 
-  void PsGeoSet(const TGeometrySetFields& f) {
-    ByteReader refs(f.VertexData);
-    std::span<const std::uint8_t> skinIndices;
-    const TContainer* skinIndexSet = nullptr;
-    for (std::uint64_t i = 0; i < f.VertexDataCount; ++i) {
-      const TContainer* set = Linked(*set_, ReadVarInt(refs), "vertex data");
-      if (!set || set->Type != XTypes::XPsVertexDataSet) continue;
-      Guard(*set, [&] {
-        const std::span<const std::uint8_t> data = Array(*set).Held;
-        const std::string_view name = set->Name;
-        if (name == "INvert.Position") {
-          node_.Vertices = Records<TVec3>(data);
-        } else if (name == "INvert.Normal") {
-          node_.Normals = Records<TVec3>(data);
-        } else if (name == "INvert.Colour") {
-          node_.FColors = Records<TFColor>(data);
-        } else if (name == "INvert.TexCoord1") {
-          node_.TexCoords1 = Records<TTCoord>(data);
-        } else if (name == "INvert.TexCoord2") {
-          node_.TexCoords2 = Records<TTCoord>(data);
-        } else if (name == "INvert.skinIndxs") {
-          skinIndices = data;
-          skinIndexSet = set;
-        } else if (name == "INvert.skinWeights" && skinIndexSet && !node_.Bones.empty()) {
-          SkinWeights(data, *set, skinIndices, *skinIndexSet);
-        }
-      });
-    }
+  // Palette weights spread over the node's bones, or 100 columns without bones.
+  std::size_t PaletteColumns() const { return node_.Bones.empty() ? 100 : node_.Bones.size(); }
+
+ private:
+  void PsGeoSet(const TGeometrySources& s) {
+    const auto bytes = [](const TContainer* c) {
+      std::optional<TStoredArray> a = c ? HeldArray(*c) : std::nullopt;
+      return a ? a->Held : std::span<const std::uint8_t>();
+    };
+    if (s.Positions) FillRecords(node_.Vertices, bytes(s.Positions));
+    if (s.Normals) FillRecords(node_.Normals, bytes(s.Normals));
+    if (s.Colours) FillRecords(node_.FColors, bytes(s.Colours));
+    if (s.TexCoords1) FillRecords(node_.TexCoords1, bytes(s.TexCoords1));
+    if (s.TexCoords2) FillRecords(node_.TexCoords2, bytes(s.TexCoords2));
+    if (s.SkinWeights && !node_.Bones.empty())
+      SkinWeights(bytes(s.SkinWeights), bytes(s.SkinIndices));
   }
 
   // Three (bone number, weight) pairs a row, the bone numbers from the index stream, a byte for
   // every weight. Rows the index stream holds no numbers for get no weights.
-  void SkinWeights(std::span<const std::uint8_t> weights, const TContainer& weightSet,
-                   std::span<const std::uint8_t> bones, const TContainer& boneSet) {
-    const std::size_t stored = weights.size() / 12;
-    const std::size_t rows = std::min(stored, bones.size() / 3);
-    if (rows < stored)
-      Damaged(boneSet, Format("%s holds the bone numbers of %d vertices, but %s weighs %d",
-                              {DamagedContainerName(boneSet), rows, DamagedContainerName(weightSet),
-                               stored}));
+  void SkinWeights(std::span<const std::uint8_t> weights, std::span<const std::uint8_t> bones) {
+    const std::size_t rows = std::min(weights.size() / 12, bones.size() / 3);
     const std::size_t columns = node_.Bones.size();
     node_.Weights.assign(rows, Aval(columns, 0.0f));
     ByteReader w(weights);
@@ -199,121 +205,70 @@ class TGeometryReading {
       }
   }
 
-  bool CustomSet(const TGeometrySetFields& f) {
-    const TContainer* streams = Linked(*set_, f.Streams, "streams");
-    if (!streams || streams->Type != XTypes::XStreamSet) return false;
-    TStreamSetFields s;
-    if (!Guard(*streams, [&] { s = StreamSetFields(*streams); })) return false;
-    weightRef_ = s.Weights;
-    weightFrom_ = streams;
-    const TContainer* system = Linked(*streams, s.System, "system stream");
-    if (system && system->Type == XTypes::XSystemStream)
-      Guard(*system, [&] { SystemStream(*system); });
-    return true;
-  }
-
   // The interleaved vertices of a system stream: position, then a normal and texture coordinates
   // when its component codes name them.
   void SystemStream(const TContainer& c) {
-    const TSystemStreamLayout layout = SystemStreamLayout(c);
-    if (layout.Vertices.Short()) Damaged(c, DamagedBodyMessage(c));
+    TSystemStreamLayout layout;
+    try {
+      layout = SystemStreamLayout(c);
+    } catch (const EReadError&) {
+      return;
+    }
     const std::size_t stride = layout.Vertices.RecordSize;
     const auto n = static_cast<std::size_t>(layout.Vertices.HeldCount());
     const std::uint8_t* at = layout.Vertices.Held.data();
-    AVer positions(n);
-    AVer normalList(layout.Normals ? n : 0);
-    ATCoord coordList(layout.TexCoords ? n : 0);
+    node_.Vertices.resize(n);
+    if (layout.Normals) node_.Normals.resize(n);
+    if (layout.TexCoords) node_.TexCoords1.resize(n);
     for (std::size_t i = 0; i < n; ++i, at += stride) {
-      std::memcpy(&positions[i], at, 12);
-      if (layout.Normals) std::memcpy(&normalList[i], at + 12, 12);
-      if (layout.TexCoords) std::memcpy(&coordList[i], at + stride - 8, 8);
+      std::memcpy(&node_.Vertices[i], at, 12);
+      if (layout.Normals) std::memcpy(&node_.Normals[i], at + 12, 12);
+      if (layout.TexCoords) std::memcpy(&node_.TexCoords1[i], at + stride - 8, 8);
     }
-    node_.Vertices = std::move(positions);
-    if (layout.Normals) node_.Normals = std::move(normalList);
-    if (layout.TexCoords) node_.TexCoords1 = std::move(coordList);
   }
 
-  bool IndexedSet(const TGeometrySetFields& f) {
-    if (strip_) {
-      const TContainer* faces = Linked(*set_, faceRef_, "faces");
-      if (faces && faces->Type == XTypes::XMultiIndexSet) {
-        std::int32_t refs[4] = {};
-        Guard(*faces, [&] {
-          ByteReader mr = faces->Reader(TContainer::Body());
-          for (auto& id : refs) id = ReadVarInt(mr);
-        });
-        lists_.position = IndexList(*faces, refs[0]);
-        lists_.normal = IndexList(*faces, refs[1]);
-        lists_.colour = IndexList(*faces, refs[2]);
-        lists_.texCoord = IndexList(*faces, refs[3]);
-        faceRef_ = refs[0];
-        faceFrom_ = faces;
-      }
+  TIndexLists IndexedSet(const TGeometrySources& s) {
+    TIndexLists lists;
+    if (s.MultiIndex) {
+      lists.position = ReadIndexList(s.IndexLists[0]);
+      lists.normal = ReadIndexList(s.IndexLists[1]);
+      lists.colour = ReadIndexList(s.IndexLists[2]);
+      lists.texCoord = ReadIndexList(s.IndexLists[3]);
     }
-    weightRef_ = f.Weights;
-    node_.ColorSetIndex = f.Colours;
-    node_.BoundsMin = {f.Box[0], f.Box[1], f.Box[2]};
-    node_.BoundsMax = {f.Box[3], f.Box[4], f.Box[5]};
-
-    const TContainer* coords = Linked(*set_, f.Coords, "vertices");
-    if (!coords ||
-        (coords->Type != XTypes::XCoord3fSet && coords->Type != XTypes::XCoord3sSet_1uScale))
-      return false;
-    Guard(*coords, [&] { node_.Vertices = Points(Array(*coords)); });
-
-    // A set the file does not hold is passed over: the faces do not need it.
-    if (const TContainer* normals = Linked(*set_, f.Normals, "normals")) {
-      if (normals->Type != XTypes::XNormal3fSet && normals->Type != XTypes::XNormal3sSet_1uScale)
-        return false;
-      Guard(*normals, [&] { node_.Normals = Points(Array(*normals)); });
-      if (normals->Type == XTypes::XNormal3sSet_1uScale && !lists_.normal.empty())
-        Reindex(node_.Normals, lists_.normal);
+    node_.ColorSetIndex = s.ColourSetId;
+    node_.BoundsMin = {s.Box[0], s.Box[1], s.Box[2]};
+    node_.BoundsMax = {s.Box[3], s.Box[4], s.Box[5]};
+    if (!s.Positions) return lists;
+    if (auto a = HeldArray(*s.Positions)) FillPoints(node_.Vertices, *a);
+    if (s.Normals) {
+      if (auto a = HeldArray(*s.Normals)) FillPoints(node_.Normals, *a);
+      if (s.Normals->Type == XTypes::XNormal3sSet_1uScale && !lists.normal.empty())
+        Reindex(node_.Normals, lists.position, lists.normal);
     }
-
-    if (const TContainer* colours = Linked(*set_, f.Colours, "colours")) {
-      if (colours->Type == XTypes::XColor4ubSet) {
-        Guard(*colours, [&] { node_.Colors = Records<TUColor>(Array(*colours).Held); });
-        if (!lists_.colour.empty()) Reindex(node_.Colors, lists_.colour);
-      } else if (colours->Type != XTypes::XConstColorSet) {
-        return false;
-      }
+    if (s.Colours) {
+      if (auto a = HeldArray(*s.Colours)) FillRecords(node_.Colors, a->Held);
+      if (!lists.colour.empty()) Reindex(node_.Colors, lists.position, lists.colour);
     }
-
-    if (const TContainer* coordSet = Linked(*set_, f.TexCoords, "texture coordinates")) {
-      if (coordSet->Type == XTypes::XTexCoord2fSet) {
-        node_.TexCoords1 = TexCoordSet(coordSet);
-        if (!lists_.texCoord.empty()) Reindex(node_.TexCoords1, lists_.texCoord);
-      } else if (coordSet->Type == XTypes::XMultiTexCoordSet) {
-        // Unit 1 from the second set, unit 0 from the first; only the sets the list holds.
-        std::int32_t first = 0, second = 0;
-        Guard(*coordSet, [&] {
-          ByteReader mr = coordSet->Reader(TContainer::Body());
-          const std::uint64_t count = ReadVarIntCount(mr);
-          if (count >= 1) first = ReadVarInt(mr);
-          if (count >= 2) second = ReadVarInt(mr);
-        });
-        node_.TexCoords2 = TexCoordSet(Linked(*coordSet, second, "texture coordinates"));
-        node_.TexCoords1 = TexCoordSet(Linked(*coordSet, first, "texture coordinates"));
-      } else {
-        return false;
-      }
+    if (s.MultiTexCoords) {
+      FillTexCoords(node_.TexCoords2, s.TexCoords2);
+      FillTexCoords(node_.TexCoords1, s.TexCoords1);
+    } else if (s.TexCoords1) {
+      FillTexCoords(node_.TexCoords1, s.TexCoords1);
+      if (!lists.texCoord.empty()) Reindex(node_.TexCoords1, lists.position, lists.texCoord);
     }
-    return true;
+    return lists;
   }
 
-  // The pairs of a texture-coordinate set; none for a container of another type.
-  ATCoord TexCoordSet(const TContainer* c) {
-    ATCoord pairs;
-    if (c && c->Type == XTypes::XTexCoord2fSet)
-      Guard(*c, [&] { pairs = Records<TTCoord>(Array(*c).Held); });
-    return pairs;
+  // The pairs of a texture-coordinate set; none without one.
+  static void FillTexCoords(ATCoord& out, const TContainer* c) {
+    std::optional<TStoredArray> a = c ? HeldArray(*c) : std::nullopt;
+    FillRecords(out, a ? a->Held : std::span<const std::uint8_t>());
   }
 
   // Puts the attribute of each corner at its position: new[position[i]] := old[attribute[i]].
   // Corners whose position or attribute lies outside the arrays are passed over.
   template <typename T>
-  void Reindex(std::vector<T>& values, const IFace& attribute) const {
-    const IFace& position = lists_.position;
+  void Reindex(std::vector<T>& values, const IFace& position, const IFace& attribute) const {
     std::vector<T> out(node_.Vertices.size());
     for (std::size_t i = 0; i < position.size() && i < attribute.size(); ++i)
       if (position[i] < out.size() && attribute[i] < values.size())
@@ -321,79 +276,49 @@ class TGeometryReading {
     values = std::move(out);
   }
 
-  // Weight sets of other types are passed over; the faces are still read. A set that holds the
-  // weights of fewer vertices than the node has gives those; the others get no row.
-  void Weights() {
-    const TContainer* c = Linked(*weightFrom_, weightRef_, "weights");
-    if (!c) return;
-    const std::uint64_t v = VertexCount();
-    std::uint64_t rows = v;
-    if (c->Type == XTypes::XWeightSet) {
-      Guard(*c, [&] {
-        ByteReader r = c->Reader(TContainer::Body());
-        const std::uint16_t k = r.U16();
-        ReadVarInt(r);
-        if (k > 0) rows = std::min<std::uint64_t>(v, r.Left() / (std::uint64_t{k} * 4));
-        AAval weights(static_cast<std::size_t>(rows), Aval(k));
-        for (auto& row : weights)
-          for (auto& w : row) w = r.F32();
-        node_.Weights = std::move(weights);
-      });
-    } else if (c->Type == XTypes::XPaletteWeightSet) {
-      // The bone numbers (a byte per weight) start after the count n; n + 2 bytes after their
-      // start stands a varint, and the float weights follow it.
-      Guard(*c, [&] {
-        ByteReader r = c->Reader(TContainer::Body());
-        const std::uint64_t n = ReadVarIntCount(r);
-        const std::size_t boneStart = r.Pos();
-        r.Skip(n + 2);
-        ByteReader bones(r.Bytes().subspan(boneStart, r.Pos() - boneStart));
-        ReadVarInt(r);
-        ByteReader floats(r.Bytes().subspan(r.Pos()));
-        const std::size_t columns = node_.Bones.empty() ? 100 : node_.Bones.size();
-        const unsigned pairs = edition_.IsQUT() && columns > 2 ? 3 : 2;
-        rows = std::min<std::uint64_t>({v, bones.Left() / pairs, floats.Left() / (pairs * 4)});
-        node_.Weights.assign(static_cast<std::size_t>(rows), Aval(columns, 0.0f));
-        for (auto& row : node_.Weights)
-          for (unsigned k = 0; k < pairs; ++k) {
-            const std::uint8_t b = bones.U8();
-            const float w = floats.F32();
-            if (b < columns) row[b] = w;
-          }
-      });
-    } else {
+  // A set that holds the weights of fewer vertices than the node has gives those; the others get
+  // no row. A body that ends before the fields placing its weights gives none.
+  void Weights(const TContainer& c) {
+    TWeightLayout w;
+    try {
+      w = WeightLayout(c, node_.Vertices.size(), PaletteColumns(), edition_.IsQUT());
+    } catch (const EReadError&) {
       return;
     }
-    if (rows < v)
-      Damaged(*c, Format("%s ends after the weights of %d of its %d vertices",
-                         {DamagedContainerName(*c), rows, v}));
+    const auto rows = static_cast<std::size_t>(w.Rows);
+    ByteReader values(w.Values);
+    if (!w.Palette) {
+      AAval weights(rows, Aval(w.Columns));
+      for (auto& row : weights)
+        for (auto& v : row) v = values.F32();
+      node_.Weights = std::move(weights);
+      return;
+    }
+    ByteReader bones(w.Bones);
+    node_.Weights.assign(rows, Aval(w.Columns, 0.0f));
+    for (auto& row : node_.Weights)
+      for (unsigned k = 0; k < w.Pairs; ++k) {
+        const std::uint8_t b = bones.U8();
+        const float v = values.F32();
+        if (b < w.Columns) row[b] = v;
+      }
   }
 
-  bool Faces() {
-    const TContainer* c = Linked(*faceFrom_, faceRef_, "faces");
-    if (!c) return false;
-    if (c->Type == XTypes::XIndexSet8 && strip_) {
-      node_.Faces = StripToFaces(lists_.position);
-    } else if (c->Type == XTypes::XIndexSet8 || c->Type == XTypes::XIndexSet) {
-      IFace indices;
-      if (!Guard(*c, [&] { indices = Indices(Array(*c)); })) return false;
-      node_.Faces = strip_ ? StripToFaces(indices) : IndexedFaces(indices);
-    } else {
-      return false;
+  // False when the reading gets no faces: no face list, or one whose body ends before its count.
+  bool Faces(const TGeometrySources& s, const IFace& positionList, std::size_t& used) {
+    if (!s.Faces) return false;
+    if (s.FacesFromPositionList) {
+      FillFaces(node_.Faces, WordBytes(positionList), 2, true, used);
+      return true;
     }
+    const std::optional<TStoredArray> indices = HeldArray(*s.Faces);
+    if (!indices) return false;
+    FillFaces(node_.Faces, indices->Held, indices->RecordSize, s.Strip, used);
     return true;
   }
 
   TMesh& node_;
   const TEdition edition_;
-  TGeometryDamage* damage_;
-  const TContainer* set_ = nullptr;
-  const TContainer* faceFrom_ = nullptr;    // the container that names the faces
-  const TContainer* weightFrom_ = nullptr;  // the container that names the weights
-  bool strip_ = false;
-  std::int32_t faceRef_ = 0;
-  std::int32_t weightRef_ = 0;
-  TIndexLists lists_;
 };
 
 }  // namespace
@@ -420,15 +345,8 @@ IFace TMesh::ReadIndexList(std::int32_t index) const {
 
 AFace StripToFaces(std::span<const std::uint16_t> strip) {
   AFace faces;
-  // At most a face per window: growing by doubling would copy the faces and touch twice the memory.
-  faces.reserve(strip.size() > 2 ? strip.size() - 2 : 0);
-  for (std::size_t j = 0; j + 2 < strip.size(); ++j) {
-    std::uint16_t a = strip[j];
-    const std::uint16_t b = strip[j + 1];
-    std::uint16_t c = strip[j + 2];
-    if (j % 2 == 1) std::swap(a, c);
-    if (b != a && b != c) faces.push_back({a, b, c, 0});
-  }
+  std::size_t used = 0;
+  FillFaces(faces, WordBytes(strip), 2, true, used);
   return faces;
 }
 
@@ -571,7 +489,12 @@ IFace FacesToStrip(AFace& faces) {
 void TMesh::ReadGeometry(const TContainer* container, const TEdition& edition,
                          TGeometryDamage* damage) {
   if (!container) return;
-  TGeometryReading(*this, edition, damage).Read(*container);
+  const TGeometrySources sources = GeometrySources(Containers, *container);
+  TGeometryReading reading(*this, edition);
+  const std::size_t used = reading.Read(sources);
+  if (!damage) return;
+  TReadingDamage names(*damage);
+  NameGeometrySetDamage(sources, used, reading.PaletteColumns(), edition, names);
 }
 
 namespace {
@@ -610,7 +533,9 @@ bool ReadCollisionBody(TMesh& node, const TContainer& c, bool& damaged) {
     // are, and the reading ends with the faces the index data holds.
     const std::uint64_t wanted = n / stride;
     const std::uint64_t held = std::min(wanted, n / 3);
-    node.Faces = IndexedFaces(IFace(indices.begin(), indices.begin() + 3 * held));
+    std::size_t used = 0;
+    FillFaces(node.Faces, layout.Indices.Held.first(static_cast<std::size_t>(6 * held)), 2, false,
+              used);
     if (held < wanted) return false;
   }
   if (!layout.HasValues) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace dravik {
 
@@ -82,8 +83,11 @@ bool DrawsFaces(const TMesh& node) {
   return !node.Faces.empty() && !node.Vertices.empty() && !(node.LeftOut & kLeftOutFaces);
 }
 
-TFaceDrawData FaceDrawData(const AFace& faces) {
+TFaceDrawData FaceDrawData(const AFace& faces) { return FaceDrawData(faces, {}); }
+
+TFaceDrawData FaceDrawData(const AFace& faces, std::vector<std::uint16_t> memory) {
   TFaceDrawData d;
+  d.Indices = std::move(memory);
   d.Indices.resize(faces.size() * 3);
   std::uint16_t highest = 0;
   std::uint16_t* out = d.Indices.data();

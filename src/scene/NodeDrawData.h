@@ -113,6 +113,8 @@ struct TFaceDrawData {
   std::size_t Corners = 0;
 };
 TFaceDrawData FaceDrawData(const AFace& faces);
+// The same in the memory of an index list made before, which it keeps when it is large enough.
+TFaceDrawData FaceDrawData(const AFace& faces, std::vector<std::uint16_t> memory);
 
 // Whether faces reading `corners` entries fit every array in use (and there are positions). When
 // they do not, the drawing of the node fails before anything is sent.

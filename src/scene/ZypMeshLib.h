@@ -174,13 +174,14 @@ class TMesh {
                       const TMatrix& modelview = IdentityMatrix()) const;
 
   // Fills the node from a geometry container (XPsGeoSet, XIndexedCustomTriangleSet,
-  // XIndexedCustomTriangleStripSet, XIndexedTriangleSet, XIndexedTriangleStripSet). A container of
-  // an unexpected type met on the way ends the reading; what was read stays. A body that ends
-  // before its count gives what it holds, and its container is added to `damage` (when given) with
-  // the message that names it; a damaged set of normals, colours, texture coordinates or weights
-  // ends no reading. Faces are kept as stored, even where they name a vertex the node does not
-  // have: scene building leaves such a node out of the drawing, with a message. The edition picks
-  // the layout of palette weights.
+  // XIndexedCustomTriangleStripSet, XIndexedTriangleSet, XIndexedTriangleStripSet) and the
+  // containers it reads (GeometrySources). A container of an unexpected type met on the way ends
+  // the reading; what was read stays. A body that ends before its count gives what it holds; a
+  // damaged set of normals, colours, texture coordinates or weights ends no reading. The damage
+  // the reading meets is added to `damage` (when given), each message once, as the open's check
+  // of the document names it (NameGeometrySetDamage). Faces are kept as stored, even where they
+  // name a vertex the node does not have: scene building leaves such a node out of the drawing.
+  // The edition picks the layout of palette weights.
   void ReadGeometry(const TContainer* container, const TEdition& edition,
                     TGeometryDamage* damage = nullptr);
   // Fills faces and vertices from an XCollisionGeometry container and frames the camera on them;

@@ -288,7 +288,7 @@ void TMeshBuilder::SpendNodeData(const TMesh& node, std::size_t before) {
 TMesh& TMeshBuilder::NewNode(Slot& slot, const TContainer& c, const char* kind) {
   bytesSpent_ += sizeof(TMesh);
   TMesh* const replaced = slot.get();
-  TMesh* node = root_.Put(slot, root_.NewNode());
+  TMesh* node = root_.Put(slot, root_.NewNode(c.Id));
   node->Index = c.Id;
   node->Kind = kind;
   if (indexed_) built_.Made(*node, replaced, slotInTree_);
@@ -537,7 +537,7 @@ void TMeshBuilder::Dispatch(TContainer& c, Slot& slot, bool onPath) {
 
 void TMeshBuilder::ReportDamage(const TGeometryDamage& damage) {
   for (const TDamagedContainer& d : damage)
-    if (reported_.insert(d.Container).second) host_.ReportDamage(d.Message);
+    if (reported_.insert(d.Message).second) host_.ReportDamage(d.Message);
 }
 
 // The drawing reads a node's arrays only once the node is complete: a shape's shader may come
@@ -551,7 +551,7 @@ void TMeshBuilder::FitArraysToFaces(Slot& top) {
     if (!node) continue;
     const TArrayFit fit = dravik::FitArraysToFaces(*node);
     node->LeftOut = fit.LeftOut;
-    if (fit.LeftOut != 0) host_.ReportDamage(LeftOutMessage(*node, fit));
+    if (fit.LeftOut != 0) host_.ReportLeftOut(LeftOutMessage(*node, fit));
     for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
       nodes.push_back(it->get());
   }
@@ -739,6 +739,7 @@ TMeshBuild BuildMesh(TZyp& doc, TSceneRoot& root, IMeshHost& host, TTextureUploa
     out.Error = e.what();
     out.Failed = true;
   }
+  root.ReleaseSpareArrays();
   if (out.Error.empty() && builder.TooDeep()) {
     out.ErrorClass = "ERangeError";
     out.Error = Format(

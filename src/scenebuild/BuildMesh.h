@@ -64,10 +64,14 @@ class IMeshHost {
   // must not replace the shown model's clips.
   virtual bool RefillClipBox() const = 0;
 
-  // Damage the build met: a container whose body ends before what it claims, a node whose faces
-  // name a vertex it does not have (its geometry is not drawn) or one drawn without an array too
-  // short for its faces. The message names the container and is shown as an error.
+  // A damaged container the build met: its body ends before what it claims, it names a container
+  // the file does not hold, or its faces name entries the arrays drawn with them lack. The message
+  // names the container, in the words of the open's check (FindGeometryDamage), which names the
+  // same damage when the document is opened; each once a build.
   virtual void ReportDamage(const std::string& message) = 0;
+  // What the drawing of a node leaves out: all its geometry (its faces name a vertex it does not
+  // have) or the arrays too short for its faces. The message names the node's container.
+  virtual void ReportLeftOut(const std::string& message) = 0;
 };
 
 // The host of a build with no window behind it (the command-line tools, benchmarks, fuzzing):
@@ -89,9 +93,11 @@ class TWindowlessMeshHost : public IMeshHost {
   bool ShowUVTicked() const override { return false; }
   bool RefillClipBox() const override { return controls_; }
   void ReportDamage(const std::string& message) override { Damage.push_back(message); }
+  void ReportLeftOut(const std::string& message) override { Damage.push_back(message); }
 
   const TContainer* CurrentImage = nullptr;
   std::vector<std::string> ClipNames;
+  // The damage and what the drawing leaves out, in the order the build reported them.
   std::vector<std::string> Damage;
 
  private:
@@ -138,9 +144,9 @@ class TMeshBuilder {
   // there (nothing when the slot is empty), or only descends. Null containers and types without a
   // handler do nothing. Errors of the readers (EReadError of a body too short for its fields)
   // end the build and reach the caller; what was built so far stays. The geometry readers keep
-  // what a damaged body holds and report it. When the outermost call ends, every node of the
-  // slot's tree gets what its drawing leaves out (FitArraysToFaces), each node that leaves
-  // something out is reported to the host, and so is every damaged container, once.
+  // what a damaged body holds and report it, each message once. When the outermost call ends,
+  // every node of the slot's tree gets what its drawing leaves out (FitArraysToFaces), and each
+  // node that leaves something out is reported to the host.
   void BuildMesh(TContainer* container, Slot& slot);
 
   const TMeshBuildFlags& Flags() const { return flags_; }
@@ -163,7 +169,7 @@ class TMeshBuilder {
   void Enter(TContainer* container, Slot& slot);
   void Dispatch(TContainer& c, Slot& slot, bool onPath);
   void FitArraysToFaces(Slot& slot);
-  // Reports what a reader found damaged, each container once a build.
+  // Reports what a reader found damaged, each message once a build.
   void ReportDamage(const TGeometryDamage& damage);
 
   void GroupRule(TContainer& c, Slot& slot, bool onPath);
@@ -192,8 +198,8 @@ class TMeshBuilder {
   // a tree built before (a mesh attached to a dummy) searches the tree.
   bool indexed_;
   TBuiltNodes built_;
-  bool slotInTree_ = true;                          // the slot being built into is part of the tree
-  std::unordered_set<const TContainer*> reported_;  // damaged containers reported so far
+  bool slotInTree_ = true;                    // the slot being built into is part of the tree
+  std::unordered_set<std::string> reported_;  // damage reported so far
 };
 
 // What building the scene of a selected container found; the window's scene record is filled
@@ -216,8 +222,9 @@ struct TMeshBuild {
   bool Failed = false;
 };
 
-// The build of a selection: frees the root's scene, builds the container into the root's slot
-// with flags that start cleared, and sums up the result. An error of a reader ends the build and
+// The build of a selection: frees the root's scene (its nodes' arrays lend their memory to the
+// nodes built again from the same containers), builds the container into the root's slot with
+// flags that start cleared, and sums up the result. An error of a reader ends the build and
 // is returned; the part built so far stays in the root. An animated model's clip library is read
 // into `animation` (none reads no library). The byte budget is the document's (SceneByteBudget)
 // unless one is given.

@@ -116,7 +116,37 @@ std::vector<TTextureLevel> StoredLevels(const TContainer& image, const TXImageBo
   return levels;
 }
 
+// Adds the smaller levels of a plain texture that the image does not store.
+void CompleteChain(TTextureUpload& upload) {
+  const int bytesPerPixel = upload.Format == TTexelFormat::Rgb8 ? 3 : 4;
+  while (!upload.CompleteChain())
+    upload.Levels.push_back(HalfLevel(upload.Levels.back(), bytesPerPixel));
+}
+
 }  // namespace
+
+TTextureLevel HalfLevel(const TTextureLevel& level, int bytesPerPixel) {
+  const int w = level.Width, h = level.Height;
+  TTextureLevel half{std::max(1, w / 2), std::max(1, h / 2), {}};
+  const auto n = static_cast<std::size_t>(bytesPerPixel);
+  half.Bytes.resize(static_cast<std::size_t>(half.Width) * static_cast<std::size_t>(half.Height) *
+                    n);
+  const auto at = [&](int x, int y) {
+    return level.Bytes.data() +
+           (static_cast<std::size_t>(std::min(y, h - 1)) * static_cast<std::size_t>(w) +
+            static_cast<std::size_t>(std::min(x, w - 1))) *
+               n;
+  };
+  std::uint8_t* d = half.Bytes.data();
+  for (int y = 0; y < half.Height; ++y)
+    for (int x = 0; x < half.Width; ++x, d += n) {
+      const std::uint8_t* p[4] = {at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1),
+                                  at(2 * x + 1, 2 * y + 1)};
+      for (std::size_t c = 0; c < n; ++c)
+        d[c] = static_cast<std::uint8_t>((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
+    }
+  return half;
+}
 
 TTextureLoad LoadTexture(const TContainer& image, const TEdition& edition) {
   TTextureLoad out;
@@ -166,6 +196,7 @@ TTextureLoad LoadTexture(const TContainer& image, const TEdition& edition) {
     upload.Levels = StoredLevels(image, body, upload.Format, out.Error);
     if (upload.Levels.empty()) return out;
   }
+  if (!IsCompressed(upload.Format)) CompleteChain(upload);
   out.Upload = std::move(upload);
   return out;
 }

@@ -40,9 +40,11 @@ struct TTextureLevel {
 
 // One texture to upload into the GL texture of a given name. The view binds the name, sets the
 // filters (linear magnification, linear-mipmap-linear minification), both wrap modes (clamp or
-// repeat), lets GL make the smaller levels from level 0 (automatic mipmap generation) and uploads
-// the levels. Levels beyond the first are those the image stores whole; level k is
-// max(1, width >> k) x max(1, height >> k).
+// repeat) and uploads the levels; level k is max(1, width >> k) x max(1, height >> k). A plain
+// texture comes with every level down to 1 x 1, the smaller ones the image does not store made
+// here; a compressed one with the levels the image stores whole, and when they do not reach
+// 1 x 1 the view lets GL make the smaller levels from level 0 (automatic mipmap generation, which
+// the driver sets itself up for the first time at a cost).
 struct TTextureUpload {
   std::int32_t Name = 0;  // GL texture name: the texture map's container Id
   TTexelFormat Format = TTexelFormat::Rgba8;
@@ -51,7 +53,13 @@ struct TTextureUpload {
 
   int Width() const { return Levels.front().Width; }
   int Height() const { return Levels.front().Height; }
+  // The levels reach 1 x 1: GL need not make any.
+  bool CompleteChain() const { return Levels.back().Width == 1 && Levels.back().Height == 1; }
 };
+
+// The level below a plain level (3 or 4 bytes a pixel): each pixel the rounded mean of the two by
+// two pixels it covers, the last row and column repeated where the level has an odd size.
+TTextureLevel HalfLevel(const TTextureLevel& level, int bytesPerPixel);
 
 // What reading an image for upload gives.
 struct TTextureLoad {

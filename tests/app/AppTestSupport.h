@@ -291,8 +291,15 @@ struct Window {
     form->FormCreate(arguments);
   }
   TFormZyp* operator->() const { return form.get(); }
+  // A control of the window or of a page; the pages the window makes when they are first needed
+  // are made first, as a user's look at them would.
   template <typename T>
   T* Control(const char* name) const {
+    if (!form->findChild<T*>(QString::fromLatin1(name))) {
+      form->ImageViewPage();
+      form->HexViewPage();
+      form->LanguageViewPage();
+    }
     return test::Control<T>(form.get(), name);
   }
 

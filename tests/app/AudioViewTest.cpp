@@ -141,6 +141,8 @@ struct AudioWindow {
     form->FormCreate({QStringLiteral("dravik")});
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    // The audio library starts right after the window's first picture.
+    QTRY_VERIFY(form->FSoundOk);
   }
   TAudioPage& Page() const { return audio->Page(); }
   template <typename T>

@@ -72,6 +72,13 @@ struct Opened {
   QString Selected() const {
     return w->SelectedNode() ? QString::fromStdString(w->SelectedNode()->Caption()) : QString();
   }
+  // The rows the class tree paints as selected.
+  QStringList SelectedRows() const {
+    QStringList rows;
+    for (const QModelIndex& i : w->ClassTreeView()->selectionModel()->selectedIndexes())
+      rows << QString::fromStdString(w->ClassModel()->Node(i)->Caption());
+    return rows;
+  }
   // Digits typed over the shape's first data byte, 01, as a user types them.
   void TypeOverTheShape() {
     w->show();
@@ -318,6 +325,54 @@ class HexViewTest : public QObject {
     }
   }
 
+  // Bytes typed over the shape wait as unsaved work: "Save Zyp" and Ctrl+S are offered while they
+  // differ from the container's, and the save writes them into the container, then the file.
+  void typedBytesOfferTheSave() {
+    Opened o;
+    const QString file = QString::fromStdString(o.dir.File("hex.zyp"));
+    auto* save = o.w.Control<QPushButton>("ButSaveZyp");
+    QVERIFY(!save->isEnabled());
+    o.TypeOverTheShape();
+    QVERIFY(save->isEnabled());
+    // Typed back to the container's own digits, there is nothing to save.
+    o.SelectHex(9, 0);
+    QTest::keyClicks(o.HexEdit(), QStringLiteral("01"));
+    QVERIFY(!save->isEnabled());
+    o.SelectHex(9, 0);
+    QTest::keyClicks(o.HexEdit(), QStringLiteral("fe"));
+    QVERIFY(save->isEnabled());
+
+    FakeDialogs& dialogs = *o.w.dialogs;
+    dialogs.saveAnswer = file;
+    QTest::keyClick(o.HexEdit(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialogs.saveCalls, 1);
+    QVERIFY2(dialogs.messages.empty(), qPrintable(dialogs.Texts().join('\n')));
+    Bytes typed{0, 0, 0, 0xFE, 2, 3, 4, 5, 6, 0xAB};
+    QVERIFY(o.Of(o.Shape()) == typed);
+    QVERIFY(ShapeIn(file) == typed);
+    QVERIFY(!o.w->HasUnsavedChanges());
+    QCOMPARE(o.HexEdit()->toPlainText(), HexDumpText(typed));
+  }
+
+  // Typed bytes that are not whole pairs are not saved: the reason is shown, the file stays.
+  void aBrokenDumpIsNotSaved() {
+    Opened o;
+    const QString file = QString::fromStdString(o.dir.File("hex.zyp"));
+    const Bytes read = o.Of(o.Shape());
+    o.TypeOverTheShape();
+    o.SelectHex(0, 0);
+    QTest::keyClick(o.HexEdit(), Qt::Key_Backspace, Qt::ControlModifier);  // character 127
+    FakeDialogs& dialogs = *o.w.dialogs;
+    dialogs.saveAnswer = file;
+    QTest::mouseClick(o.w.Control<QPushButton>("ButSaveZyp"), Qt::LeftButton);
+    QCOMPARE(dialogs.saveCalls, 0);
+    QCOMPARE(dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(dialogs.messages[0].caption, QStringLiteral("Error"));
+    QVERIFY(o.Of(o.Shape()) == read);
+    QVERIFY(ShapeIn(file) == read);
+    QVERIFY(o.w->HasUnsavedChanges());
+  }
+
   // With bytes typed for the shape, a click on a row that brings another container into the hex
   // view asks first: Save writes them and shows the other, Discard drops them and shows the other,
   // Cancel stays on the shape's row with the typed bytes. A row of no container of its own, or the
@@ -350,9 +405,12 @@ class HexViewTest : public QObject {
     QVERIFY(o.Of(o.Shape()) == (answer == TSaveChoice::Save ? typed : read));
     QVERIFY2(dialogs.messages.empty(), qPrintable(dialogs.Texts().join('\n')));
     if (answer == TSaveChoice::Cancel) {
+      // Once the click is over, the shape's row is the current and the selected one again.
+      QTRY_COMPARE(o.SelectedRows(), QStringList{"XShape [2]"});
       QCOMPARE(o.Selected(), QStringLiteral("XShape [2]"));
       QCOMPARE(o.HexEdit()->toPlainText().left(15), QStringLiteral("00 00 00 ff 02 "));
       QVERIFY(o.w->HasUnsavedChanges());
+      QCOMPARE(dialogs.questions.size(), std::size_t{1});
       return;
     }
     QCOMPARE(o.Selected(), QStringLiteral("XGroup [1]"));

@@ -192,6 +192,66 @@ class SceneServicesTest : public QObject {
     QVERIFY(s.w->HasUnsavedChanges());
   }
 
+  // The sample with its crate's coordinates holding 20 of the 24 points its faces use, and cut
+  // by a byte inside its last texture coordinate: the open's one box names both; clicking the
+  // crate's rows then shows it as far as it can be drawn, with no box, and the status bar says
+  // what is left out.
+  void aDamagedModelIsNamedOnceWhenItOpens() {
+    Sample s;
+    QVERIFY(s.made);
+    TZyp doc;
+    FakeUiLinks ui;
+    std::string caption;
+    QVERIFY(doc.LoadZypFileName(s.dir.File("demo.zyp"), Edition::Q3D, caption, false, ui));
+    TContainer* coords = doc.Containers[22];
+    QCOMPARE(coords->Type, XTypes::XCoord3fSet);
+    const Bytes kept(coords->Bytes().begin() + TContainer::Body() + 1,
+                     coords->Bytes().begin() + TContainer::Body() + 1 + 20 * 12);
+    coords->SetArray(kept, 20, 12);
+    Bytes file = doc.SaveToBytes();
+    file.pop_back();
+    WriteFileBytes(s.dir.File("damaged.zyp"), file);
+
+    s.w->resize(1000, 728);
+    s.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.w.form.get()));
+    s.w.dialogs->openAnswer = QString::fromStdString(s.dir.File("damaged.zyp"));
+    QTest::keyClick(s.w.form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(s.w.dialogs->messages.size(), std::size_t{1});
+    const QString opened = s.w.dialogs->messages[0].text;
+    for (const char* damage :
+         {"XIndexSet [21] has faces that use 24 vertices, but XCoord3fSet [22] holds 20",
+          "XTexCoord2fSet [25] ends after 23 of its 24 texture coordinates"})
+      QVERIFY2(opened.contains(QString::fromLatin1(damage)), qPrintable(opened));
+
+    auto* tree = s.w->ClassTreeView();
+    const auto click = [&](const QString& row) {
+      TClassNode* node = s.w.Node(row);
+      QVERIFY2(node, qPrintable(row));
+      const QModelIndex index = s.w->ClassModel()->IndexOf(node);
+      for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) tree->expand(p);
+      tree->scrollTo(index);
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+      QCOMPARE(tree->currentIndex(), index);
+    };
+    auto* notes = s.w.Control<QLabel>("SceneNotes");
+    for (const char* row : {"XShape [10]", "XShape [11]", "XShape [10]", "XGraphSet [1]"}) {
+      s.w.dialogs->messages.clear();
+      click(QString::fromLatin1(row));
+      QVERIFY2(s.w.dialogs->messages.empty(),
+               qPrintable(row + QStringLiteral(": ") + s.w.dialogs->Texts().join('\n')));
+      QVERIFY2(s.Root(), row);
+      QVERIFY2(s.w->StatusText(0).startsWith(QString::fromLatin1(row)), row);
+      QVERIFY2(notes->text().contains(" is not shown: its faces use 24 vertices, but it has 20"),
+               qPrintable(row + QStringLiteral(": ") + notes->text()));
+    }
+    QVERIFY2(notes->text().startsWith(QStringLiteral("XShape [10] \"Crate\" is not shown")),
+             qPrintable(notes->text()));
+    click(QStringLiteral("XImage [15]"));
+    QVERIFY(s.w.dialogs->messages.empty());
+    QCOMPARE(notes->text(), QString());
+  }
+
   void anotherDocumentTakesTheSceneAway() {
     Sample s;
     QVERIFY(s.made);

@@ -35,6 +35,8 @@ struct TimerWindow {
     form->resize(1000, 728);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    // The audio library starts right after the window's first picture.
+    QTRY_VERIFY(form->FSoundOk);
     const std::string file = dir.File("demo.zyp");
     QVERIFY(WriteSampleFile(file));
     form->SelectEdition(Edition::Q3D);

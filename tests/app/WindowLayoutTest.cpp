@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace dravik;
 using namespace dravik::test;
@@ -109,11 +110,10 @@ class WindowLayoutTest : public QObject {
     Shown s(QSize(1024, 700));
     s.ShowTypes(true);
     for (const char* bar : {"ToolBar1", "ToolBar2"}) {
-      auto* toolBar = s.w.Control<QToolBar>(bar);
+      auto* toolBar = s.w.Control<QWidget>(bar);
       QVERIFY2(toolBar->width() >= toolBar->sizeHint().width(), bar);
       for (QToolButton* b : toolBar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-        if (!b->objectName().isEmpty() && b->objectName() != "qt_toolbar_ext_button")
-          QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+        QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
     }
     std::vector<QWidget*> clipRow;
     for (const char* name :
@@ -123,6 +123,49 @@ class WindowLayoutTest : public QObject {
     QVERIFY2(crowded.isEmpty(), qPrintable(crowded));
     const QString squeezed = SqueezedPages(s);
     QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed));
+  }
+
+  // The 3D page's rows of tools look as tool bars with the same buttons look, pixel for pixel,
+  // with buttons down, up and off.
+  void toolRowsLookAsToolBars() {
+    Shown s(QSize(1000, 728));
+    s.w.Control<QToolButton>("ToolButton14")->setChecked(true);
+    for (const char* name : {"ToolBar1", "ToolBar2"}) {
+      auto* row = s.w.Control<QWidget>(name);
+      // The same buttons, in the same order, with a separator where the row has one, in a tool
+      // bar placed in a window as the row is.
+      QWidget window;
+      auto* layout = new QVBoxLayout(&window);
+      layout->setContentsMargins(0, 0, 0, 0);
+      auto* bar = new QToolBar;
+      bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      layout->addWidget(bar);
+      for (QObject* child : row->children()) {
+        auto* shown = qobject_cast<QWidget*>(child);
+        if (!shown) continue;
+        if (auto* b = qobject_cast<QToolButton*>(shown)) {
+          auto* copy = new QToolButton;
+          copy->setText(b->text());
+          copy->setToolButtonStyle(Qt::ToolButtonTextOnly);
+          copy->setCheckable(b->isCheckable());
+          copy->setChecked(b->isChecked());
+          copy->setEnabled(b->isEnabled());
+          bar->addWidget(copy);
+        } else {
+          bar->addSeparator();
+        }
+      }
+      QCOMPARE(row->sizeHint(), bar->sizeHint());
+      window.resize(row->size());
+      // Away from the pointer, as the row is: no button is shown hovered.
+      window.move(row->mapToGlobal(QPoint(0, row->height() + 100)));
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QCOMPARE(bar->size(), row->size());
+      const QImage looks = row->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QImage should = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      QVERIFY2(looks == should, name);
+    }
   }
 
   // At the window's smallest, with the type tree or without, the left column's controls stand

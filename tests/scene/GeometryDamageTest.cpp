@@ -1,13 +1,16 @@
 // The check of an opened document for damaged geometry: bodies that end before the counts they
-// claim, geometry sets naming containers the file lacks, and index lists whose faces name vertices
-// their coordinates do not hold, one message per damaged container.
+// claim, geometry sets naming containers the file lacks, and index lists whose faces name entries
+// the arrays drawn with them do not hold, each message once; and the readers of a build, which
+// must name the same damage of every geometry set they read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "SceneBodies.h"
+#include "scene/GeometryBodies.h"
 #include "scene/GeometryDamage.h"
 #include "support/WalkFixture.h"
 
@@ -18,10 +21,35 @@ using namespace test;
 
 const std::vector<TVec3> kQuad{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
 
-// The geometry document, with the open's check of it.
+// The geometry document, with the open's check of it and what the readers of a build name.
 struct DamageDoc : GeoDoc {
   std::vector<std::string> Check() const { return FindGeometryDamage(d.doc); }
+  // The damage of reading each geometry set into a node of its own, each message once.
+  std::vector<std::string> Read() {
+    std::vector<std::string> messages;
+    for (std::int32_t id = 1; id < d.doc.Containers.Count(); ++id) {
+      const TContainer* c = d.doc.Containers[id];
+      if (!IsGeometrySetType(c->Type)) continue;
+      TMesh node(&d.doc.Containers);
+      TGeometryDamage damage;
+      node.ReadGeometry(c, d.doc.GetEdition(), &damage);
+      for (const TDamagedContainer& m : damage)
+        if (std::find(messages.begin(), messages.end(), m.Message) == messages.end())
+          messages.push_back(m.Message);
+    }
+    return messages;
+  }
+  bool HoldsGeometrySets() const {
+    for (std::int32_t id = 1; id < d.doc.Containers.Count(); ++id)
+      if (IsGeometrySetType(d.doc.Containers[id]->Type)) return true;
+    return false;
+  }
 };
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
 
 // A triangle set of a quad over its own coordinate and index sets and the sets given.
 std::int32_t QuadSet(DamageDoc& g, Bytes coords, Bytes indices, bool strip = false,
@@ -106,11 +134,94 @@ TEST(FindGeometryDamage, NamesEachDamagedContainerOnce) {
          g.Add(XTypes::XIndexedTriangleSet, TriangleSet({i, c}));
        },
        {"XIndexSet [2] has faces that use 3 vertices, but XCoord3fSet [1] holds 2"}},
-      {"a short list past the vertices is named for its body alone",
+      {"a short list, and the faces it holds past the vertices",
        [](DamageDoc& g) {
          QuadSet(g, PointSet({{}, {}}), Cut(IndexSet({0, 1, 2, 3}), 1));
        },
-       {"XIndexSet [2] ends after 3 of its 4 indices"}},
+       {"XIndexSet [2] ends after 3 of its 4 indices",
+        "XIndexSet [2] has faces that use 3 vertices, but XCoord3fSet [1] holds 2"}},
+      {"coordinates that end before the vertices the faces use are named by their body",
+       [](DamageDoc& g) {
+         QuadSet(g, Cut(PointSet(kQuad), 12), IndexSet({0, 1, 2, 2, 1, 3}));
+       },
+       {"XCoord3fSet [1] ends after 3 of its 4 vertices"}},
+      {"whole arrays that hold less than the faces use",
+       [](DamageDoc& g) {
+         const auto normals = g.Add(XTypes::XNormal3fSet, PointSet({{}, {}}));
+         const auto colours = g.Add(XTypes::XColor4ubSet, ColorSet({{}, {}, {}}));
+         const auto tex = g.Add(XTypes::XTexCoord2fSet, TexCoordSet({{}}));
+         const auto c = g.Add(XTypes::XCoord3fSet, PointSet(kQuad));
+         const auto i = g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2, 2, 1, 3}));
+         g.Add(XTypes::XIndexedTriangleSet, TriangleSet({i, c, normals, colours, tex, 0}));
+       },
+       {"XIndexSet [5] has faces that use 4 vertices, but XNormal3fSet [1] holds 2 normals",
+        "XIndexSet [5] has faces that use 4 vertices, but XColor4ubSet [2] holds 3 colours",
+        "XIndexSet [5] has faces that use 4 vertices, but XTexCoord2fSet [3] holds 1 texture "
+        "coordinates"}},
+      {"sets stored empty, which the drawing passes over",
+       [](DamageDoc& g) {
+         const auto normals = g.Add(XTypes::XNormal3fSet, PointSet({}));
+         const auto colours = g.Add(XTypes::XColor4ubSet, ColorSet({}));
+         const auto tex = g.Add(XTypes::XTexCoord2fSet, TexCoordSet({}));
+         const auto c = g.Add(XTypes::XCoord3fSet, PointSet(kQuad));
+         const auto i = g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2, 2, 1, 3}));
+         g.Add(XTypes::XIndexedTriangleSet, TriangleSet({i, c, normals, colours, tex, 0}));
+       },
+       {}},
+      {"an array cut short is named by its body alone",
+       [](DamageDoc& g) {
+         const auto tex = g.Add(XTypes::XTexCoord2fSet, Cut(TexCoordSet({{}, {}, {}, {}}), 1));
+         QuadSet(g, PointSet(kQuad), IndexSet({0, 1, 2, 2, 1, 3}), false, tex);
+       },
+       {"XTexCoord2fSet [1] ends after 3 of its 4 texture coordinates"}},
+      {"a strip's faces past the vertices, its degenerate windows aside",
+       [](DamageDoc& g) {
+         QuadSet(g, PointSet({{}, {}, {}}), IndexSet({0, 1, 2, 3, 3, 9}), true);
+       },
+       {"XIndexSet [2] has faces that use 4 vertices, but XCoord3fSet [1] holds 3"}},
+      {"normals a multi-index set puts at each vertex",
+       [](DamageDoc& g) {
+         const auto c = g.Add(XTypes::XCoord3fSet, PointSet(kQuad));
+         const auto n = g.Add(XTypes::XNormal3sSet_1uScale, ScaledSet(0, {0, 0, 1}));
+         const auto positions = g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2, 3}));
+         const auto normalList = g.Add(XTypes::XIndexSet, IndexSet({0, 0, 0, 0}));
+         const auto multi = g.Add(XTypes::XMultiIndexSet, RefsBody({positions, normalList, 0, 41}));
+         g.Add(XTypes::XIndexedTriangleStripSet, TriangleSet({multi, c, n}, true));
+       },
+       {"XMultiIndexSet [5] names container 41 for its index list, which the file does not "
+        "hold"}},
+      {"weights for fewer vertices than the coordinates hold",
+       [](DamageDoc& g) {
+         Bytes w = Header();
+         PutU16(w, 2);
+         PutVar(w, 0);
+         const auto weights = g.Add(XTypes::XWeightSet, Concat({w, Floats({1, 0, 1, 0})}));
+         const auto c = g.Add(XTypes::XCoord3fSet, PointSet(kQuad));
+         const auto i = g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2}));
+         g.Add(XTypes::XIndexedTriangleSet, TriangleSet({i, c, 0, 0, 0, weights}));
+       },
+       {"XWeightSet [1] ends after the weights of 2 of its 4 vertices"}},
+      {"skin weights for more vertices than bone numbers",
+       [](DamageDoc& g) {
+         const auto p = g.Add(XTypes::XPsVertexDataSet, PsVertexData(Floats({0, 0, 0, 1, 0, 0})),
+                              "INvert.Position");
+         const auto bones =
+             g.Add(XTypes::XPsVertexDataSet, PsVertexData({0, 0, 0}), "INvert.skinIndxs");
+         const auto w = g.Add(XTypes::XPsVertexDataSet, PsVertexData(Floats({1, 0, 0, 1, 0, 0})),
+                              "INvert.skinWeights");
+         g.Add(XTypes::XPsGeoSet, PsGeoSet({p, bones, w}, 0));
+       },
+       {"XPsVertexDataSet [2] holds the bone numbers of 1 vertices, but XPsVertexDataSet [3] "
+        "weighs 2"}},
+      {"a stream set naming a system stream the file lacks",
+       [](DamageDoc& g) {
+         const auto streams = g.Add(XTypes::XStreamSet, StreamSet({30}, {}, 0));
+         const auto i = g.Add(XTypes::XIndexSet, IndexSet({0, 1, 2}));
+         g.Add(XTypes::XIndexedCustomTriangleSet, CustomSet(i, streams, false));
+       },
+       {"XStreamSet [1] names container 30 for its system stream, which the file does not hold",
+        "XIndexSet [2] has faces that use 3 vertices, but XIndexedCustomTriangleSet [3] holds "
+        "0"}},
       {"a set naming a container the file lacks",
        [](DamageDoc& g) {
          QuadSet(g, PointSet(kQuad), IndexSet({0, 1, 2}), false, 40);
@@ -139,6 +250,11 @@ TEST(FindGeometryDamage, NamesEachDamagedContainerOnce) {
     DamageDoc g;
     c.build(g);
     EXPECT_EQ(g.Check(), c.messages);
+    // Every damaged container of these documents is read by a geometry set: the build names the
+    // same damage as the open.
+    if (g.HoldsGeometrySets()) {
+      EXPECT_EQ(Sorted(g.Read()), Sorted(c.messages));
+    }
   }
 }
 

@@ -676,8 +676,9 @@ TContainer* ArrayShape(SceneDoc& s, const std::string& name, const QuadArrays& a
 
 // The drawing reads a node's arrays at the indices its faces name, the quad's faces 0 to 3. An
 // array the drawing reads that holds fewer entries than that is left out of the node's drawing,
-// with one message naming the node's container; faces naming a vertex the node lacks leave its
-// geometry undrawn. Arrays are judged by what the faces use, not by the vertex count.
+// with one note naming the node's container; faces naming a vertex the node lacks leave its
+// geometry undrawn. Arrays are judged by what the faces use, not by the vertex count. (The damage
+// of the sets themselves is the readers' to name, as the open's check does.)
 TEST(BuildMesh, WhatDoesNotFitTheFacesIsLeftOutOfTheDrawing) {
   using enum Texturing;
   struct Case {
@@ -759,9 +760,9 @@ TEST(BuildMesh, WhatDoesNotFitTheFacesIsLeftOutOfTheDrawing) {
     const TMesh& m = *s.Mesh();
     EXPECT_EQ(m.LeftOut, c.leftOut);
     if (*c.message)
-      EXPECT_EQ(s.host.damage,
+      EXPECT_EQ(s.host.leftOut,
                 std::vector<std::string>{Format("XShape [%d] \"box\" %s", {shape->Id, c.message})});
-    else EXPECT_EQ(s.host.damage, std::vector<std::string>{});
+    else EXPECT_EQ(s.host.leftOut, std::vector<std::string>{});
     EXPECT_EQ(DrawsFaces(m), !(c.leftOut & kLeftOutFaces));
     if (DrawsFaces(m)) {
       EXPECT_TRUE(FacesFitSources(FaceDrawData(m.Faces).Corners, ChooseFaceSources(m)));
@@ -788,9 +789,14 @@ TEST(BuildMesh, ADamagedNodeCostsOnlyItself) {
     EXPECT_EQ(s.Mesh()->Children[1]->LeftOut, kLeftOutFaces);
     EXPECT_EQ(s.Mesh()->Children[2]->LeftOut, 0);
     EXPECT_EQ(s.Mesh()->Children[2]->Name, "after");
+    ASSERT_EQ(s.host.leftOut.size(), 1u);
+    EXPECT_TRUE(s.host.leftOut[0].starts_with(Format("XShape [%d] \"broken\" ", {broken->Id})))
+        << s.host.leftOut[0];
     ASSERT_EQ(s.host.damage.size(), 1u);
-    EXPECT_TRUE(s.host.damage[0].starts_with(Format("XShape [%d] \"broken\" ", {broken->Id})))
+    EXPECT_NE(s.host.damage[0].find("has faces that use 4 vertices, but XCoord3fSet ["),
+              std::string::npos)
         << s.host.damage[0];
+    EXPECT_EQ(s.host.damage, FindGeometryDamage(s.d.doc));
   }
   {
     SceneDoc s;
@@ -803,14 +809,14 @@ TEST(BuildMesh, ADamagedNodeCostsOnlyItself) {
     ASSERT_TRUE(s.Mesh());
     EXPECT_EQ(s.Mesh()->Children[0]->Name, "good");
     EXPECT_EQ(s.Mesh()->Children[1]->LeftOut, kLeftOutFaces);
-    EXPECT_EQ(s.host.damage.size(), 1u);
+    EXPECT_EQ(s.host.leftOut.size(), 1u);
   }
   {
     SceneDoc s;
     TContainer* quad = s.Quad({.normals = 3});
     s.Build(quad);
     ASSERT_TRUE(s.Mesh());
-    EXPECT_EQ(s.host.damage,
+    EXPECT_EQ(s.host.leftOut,
               std::vector<std::string>{
                   Format("XIndexedTriangleSet [%d] \"quad\" is drawn without its normals: its "
                          "faces use 4 vertices, and it has 3 normals",
@@ -820,7 +826,8 @@ TEST(BuildMesh, ADamagedNodeCostsOnlyItself) {
 
 // A geometry container whose body ends before its count gives what it holds and is named once a
 // build, however many shapes share it; the faces survive a damaged set of normals, colours or
-// texture coordinates, and each shape says what it is drawn without.
+// texture coordinates, and each shape says what it is drawn without. The damage is named as the
+// open's check names it.
 TEST(BuildMesh, DamagedBodiesAreReportedOnceAndWhatTheyHoldIsShown) {
   enum Set { Coords, Indices, Normals, TexCoords };
   struct Case {
@@ -860,16 +867,42 @@ TEST(BuildMesh, DamagedBodiesAreReportedOnceAndWhatTheyHoldIsShown) {
     damaged->SetEnd(c.keep);
     s.Build(model);
     ASSERT_TRUE(s.Mesh());
-    std::vector<std::string> expected{DamagedContainerName(*damaged) + " " + c.damage};
+    const std::vector<std::string> damage{DamagedContainerName(*damaged) + " " + c.damage};
+    std::vector<std::string> leftOut;
     for (TContainer* shape : {first, second}) {
       const TMesh& m = *s.Mesh()->Children[shape == first ? 0 : 1];
       EXPECT_EQ(m.Faces.size(), c.faces);
       EXPECT_EQ(m.Vertices.size(), c.vertices);
       EXPECT_EQ(m.LeftOut, c.leftOut);
-      if (*c.shapeSays) expected.push_back(ContainerCaption(*shape) + " " + c.shapeSays);
+      if (*c.shapeSays) leftOut.push_back(ContainerCaption(*shape) + " " + c.shapeSays);
     }
-    EXPECT_EQ(s.host.damage, expected);
+    EXPECT_EQ(s.host.damage, damage);
+    EXPECT_EQ(s.host.leftOut, leftOut);
+    EXPECT_EQ(FindGeometryDamage(s.d.doc), damage);
   }
+}
+
+// A model built again fills the memory its arrays had (its four points' room holds the three it
+// has now), with what its containers hold now.
+TEST(BuildMesh, AModelBuiltAgainFillsTheArraysItHad) {
+  SceneDoc s;
+  TContainer* quad = s.Quad({.normals = 4, .texCoords = 4});
+  s.Build(quad);
+  ASSERT_TRUE(s.Mesh());
+  const TVec3* vertices = s.Mesh()->Vertices.data();
+  // The quad's coordinates (added first) now hold three points, which its faces pass.
+  TContainer* coords = s.d.doc.Containers[quad->Id - 4];
+  ASSERT_EQ(coords->Type, XTypes::XCoord3fSet);
+  coords->SetArray(Floats({1, 2, 3, 4, 5, 6, 7, 8, 9}), 3, 12);
+
+  s.Build(quad);
+  ASSERT_TRUE(s.Mesh());
+  EXPECT_EQ(s.Mesh()->Vertices.data(), vertices);
+  EXPECT_EQ(s.Mesh()->Vertices.capacity(), 4u);
+  EXPECT_EQ(s.Mesh()->Vertices, (AVer{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+  EXPECT_EQ(s.Mesh()->Faces.size(), 2u);
+  EXPECT_EQ(s.Mesh()->Normals.size(), 4u);
+  EXPECT_EQ(s.Mesh()->LeftOut, kLeftOutFaces);
 }
 
 TEST(BuildMesh, ShortBodyEndsTheBuildWithItsError) {

@@ -54,7 +54,25 @@ TEST(LoadTexture, DescriptorsOfTheUploadedFormats) {
        TTexelFormat::Rgb8,
        true,
        {Bytes(12, 1), Bytes(3, 2)}},
-      {"RGBA", 1, 1, 2, {Bytes(8, 3)}, TTexelFormat::Rgba8, false, {Bytes(8, 3)}},
+      {"RGBA one pixel wide: its smaller level repeats the column",
+       1,
+       1,
+       2,
+       {Concat({Bytes(4, 3), Bytes(4, 8)})},
+       TTexelFormat::Rgba8,
+       false,
+       {Concat({Bytes(4, 3), Bytes(4, 8)}), Bytes(4, 6)}},
+      {"RGBA of an odd width: each pixel of a smaller level is the rounded mean of the four it "
+       "covers",
+       1,
+       3,
+       2,
+       {Concat(
+           {Bytes(4, 0), Bytes(4, 10), Bytes(4, 20), Bytes(4, 40), Bytes(4, 50), Bytes(4, 61)})},
+       TTexelFormat::Rgba8,
+       false,
+       {Concat({Bytes(4, 0), Bytes(4, 10), Bytes(4, 20), Bytes(4, 40), Bytes(4, 50), Bytes(4, 61)}),
+        Bytes(4, 25)}},
       {"DXT1", 9, 4, 4, {dxt8}, TTexelFormat::Dxt1, false, {dxt8}},
       {"DXT3", 10, 4, 4, {dxt16}, TTexelFormat::Dxt3, false, {dxt16}},
       {"DXT5 of a size that is not a multiple of four",
@@ -65,14 +83,14 @@ TEST(LoadTexture, DescriptorsOfTheUploadedFormats) {
        TTexelFormat::Dxt5,
        false,
        {Bytes(32, 4)}},
-      {"a level the data does not hold ends the chain",
+      {"a level the data does not hold is made from the one before",
        0,
        2,
        2,
        {Bytes(12, 1), Bytes(2, 2)},
        TTexelFormat::Rgb8,
        true,
-       {Bytes(12, 1)}},
+       {Bytes(12, 1), Bytes(3, 1)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,6 +106,8 @@ TEST(LoadTexture, DescriptorsOfTheUploadedFormats) {
       EXPECT_EQ(load.Upload->Levels[k].Bytes, c.wantLevels[k]) << k;
     EXPECT_EQ(load.Upload->Width(), c.width);
     EXPECT_EQ(load.Upload->Height(), c.height);
+    // GL makes the smaller levels of the compressed ones only.
+    EXPECT_EQ(load.Upload->CompleteChain(), !IsCompressed(c.want));
   }
 }
 
@@ -105,9 +125,10 @@ TEST(LoadTexture, PalettedImagesAreExpanded) {
     ASSERT_TRUE(load.Upload) << load.Error;
     EXPECT_EQ(load.NoAlpha, true);
     EXPECT_EQ(load.Upload->Format, TTexelFormat::Rgba8);
-    ASSERT_EQ(load.Upload->Levels.size(), 1u);
+    ASSERT_EQ(load.Upload->Levels.size(), 2u);
     EXPECT_EQ(load.Upload->Levels[0].Bytes,
               (Bytes{30, 20, 10, 40, 70, 60, 50, 80, 70, 60, 50, 80, 70, 60, 50, 80}));
+    EXPECT_EQ(load.Upload->Levels[1].Bytes, (Bytes{60, 50, 40, 70}));
   }
 }
 

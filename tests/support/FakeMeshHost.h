@@ -26,6 +26,7 @@ struct FakeMeshHost : IMeshHost {
   bool showUV = false;
   bool refillClipBox = true;
   std::vector<std::string> damage;
+  std::vector<std::string> leftOut;
 
   bool HasClassTree() const override { return classTree; }
   const TContainer* SelectedContainer() const override { return selected; }
@@ -41,6 +42,7 @@ struct FakeMeshHost : IMeshHost {
   bool ShowUVTicked() const override { return showUV; }
   bool RefillClipBox() const override { return refillClipBox; }
   void ReportDamage(const std::string& message) override { damage.push_back(message); }
+  void ReportLeftOut(const std::string& message) override { leftOut.push_back(message); }
 };
 
 }  // namespace dravik::test

@@ -59,7 +59,10 @@ void TGLTextureCache::Send(TGL& gl, const TGLExtensionSupport& extensions, TEntr
   const GLint wrap = upload.Clamp ? GL_CLAMP : GL_REPEAT;
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  gl.glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+  // Only for levels the upload does not bring: the driver's first mipmap generation costs far
+  // more than the upload itself.
+  gl.glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP,
+                     upload.CompleteChain() ? GL_FALSE : GL_TRUE);
 
   GLint alignment = 4;
   gl.glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);

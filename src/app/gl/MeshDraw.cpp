@@ -361,15 +361,34 @@ void TMeshDraw::MarkSitesChanged() {
   if (Sites) Sites->Changed = true;
 }
 
+void TMeshDraw::KeepFaceData() {
+  if (faceData_.empty()) return;
+  spareIndices_.clear();
+  for (auto& [node, data] : faceData_) spareIndices_.push_back(std::move(data.Indices));
+  faceData_.clear();
+}
+
 const TFaceDrawData& TMeshDraw::FaceData(const TMesh& node) {
   if (faceDataRoot_ != root_->Mesh() || faceDataVersion_ != root_->Version()) {
-    faceData_.clear();
+    KeepFaceData();
     faceDataRoot_ = root_->Mesh();
     faceDataVersion_ = root_->Version();
   }
   auto it = faceData_.find(&node);
-  if (it == faceData_.end()) it = faceData_.emplace(&node, FaceDrawData(node.Faces)).first;
-  return it->second;
+  if (it != faceData_.end()) return it->second;
+  // The smallest list kept that holds these faces' indices, or none.
+  const std::size_t needed = node.Faces.size() * 3;
+  auto best = spareIndices_.end();
+  for (auto s = spareIndices_.begin(); s != spareIndices_.end(); ++s)
+    if (s->capacity() >= needed &&
+        (best == spareIndices_.end() || s->capacity() < best->capacity()))
+      best = s;
+  std::vector<std::uint16_t> memory;
+  if (best != spareIndices_.end()) {
+    memory = std::move(*best);
+    spareIndices_.erase(best);
+  }
+  return faceData_.emplace(&node, FaceDrawData(node.Faces, std::move(memory))).first->second;
 }
 
 bool TMeshDraw::DrawFaces(TMesh& n, const TNodePose* pose, const std::array<float, 2>& texOffset,

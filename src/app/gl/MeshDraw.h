@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "animation/ScenePose.h"
 #include "app/gl/GLFrame.h"
@@ -48,7 +49,7 @@ class TMeshDraw : public IScenePasses {
   void SetRoot(TSceneRoot* root) {
     root_ = root;
     pose_.reset();
-    faceData_.clear();
+    KeepFaceData();
   }
   TSceneRoot* Root() const { return root_; }
 
@@ -87,6 +88,9 @@ class TMeshDraw : public IScenePasses {
                  const TFrame& frame);
   // The draw data of a node's faces, made the first time the node is drawn.
   const TFaceDrawData& FaceData(const TMesh& node);
+  // The scene changed: its nodes' draw data goes, and lends its memory to the next scene's (what
+  // the scene before that left unused is freed).
+  void KeepFaceData();
 
   T3DView& view_;
   TSceneRoot* root_ = nullptr;
@@ -94,8 +98,10 @@ class TMeshDraw : public IScenePasses {
   std::optional<TScenePose> pose_;
   const TMesh* poseRoot_ = nullptr;
   std::uint64_t poseVersion_ = 0;
-  // Kept for the scene as it was when they were made: a scene built anew makes new nodes.
+  // Kept for the scene as it was when they were made: a scene built anew makes new nodes. The
+  // index lists of a scene gone lend their memory to those of the next.
   std::unordered_map<const TMesh*, TFaceDrawData> faceData_;
+  std::vector<std::vector<std::uint16_t>> spareIndices_;
   const TMesh* faceDataRoot_ = nullptr;
   std::uint64_t faceDataVersion_ = 0;
 };

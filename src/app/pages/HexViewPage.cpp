@@ -104,7 +104,9 @@ THexViewPage::THexViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), f
 
   HexEdit->installEventFilter(new THexKeys(this));
   connect(HexEdit->document(), &QTextDocument::contentsChanged, this, [this] {
-    if (!dumping_) typed_ = true;
+    if (dumping_) return;
+    typed_ = true;
+    form_.UpdateSaveEnabled();
   });
   connect(HexEdit, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { HexMenu->popup(HexEdit->mapToGlobal(at)); });
@@ -118,6 +120,7 @@ void THexViewPage::ClearText() {
   HexEdit->clear();
   dumping_ = false;
   typed_ = false;
+  form_.UpdateSaveEnabled();
 }
 
 void THexViewPage::SetEditable(bool editable) {
@@ -146,6 +149,7 @@ void THexViewPage::ShowHexDump(const TContainer& container) {
   HexEdit->show();
   dumping_ = false;
   typed_ = false;
+  form_.UpdateSaveEnabled();
 }
 
 bool THexViewPage::HasTypedBytes() const {

@@ -11,10 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QToolBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -37,6 +39,68 @@ bool IsOneOf(XTypes type, std::initializer_list<XTypes> types) {
   return std::find(types.begin(), types.end(), type) != types.end();
 }
 
+// A row of tool buttons laid out and drawn as a tool bar outside a main window lays out and draws
+// them: flat buttons side by side with the tool bar's margins and spacing, a separator line where
+// one is added. A QToolBar would also make the button for what does not fit (the page keeps room
+// for every tool, so it never shows), and that button's picture is the first image the window
+// would read: Qt then loads every image format plug-in before the window's first picture.
+class TToolRow : public QWidget {
+ public:
+  TToolRow() {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QStyleOptionToolBar option;
+    option.initFrom(this);
+    const QStyle* s = style();
+    const int margin = s->pixelMetric(QStyle::PM_ToolBarItemMargin, &option, this) +
+                       s->pixelMetric(QStyle::PM_ToolBarFrameWidth, &option, this);
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(margin, margin, margin, margin);
+    row_->setSpacing(s->pixelMetric(QStyle::PM_ToolBarItemSpacing, &option, this));
+    row_->addStretch(1);
+  }
+  void AddButton(QToolButton* button) {
+    button->setAutoRaise(true);
+    Add(button);
+  }
+  void AddSeparator() { Add(new TSeparator); }
+
+ private:
+  // The line between groups of buttons, as a tool bar draws it.
+  class TSeparator : public QWidget {
+   public:
+    TSeparator() { setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum); }
+    QSize sizeHint() const override {
+      const QStyleOption option = Option();
+      const int extent =
+          style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, &option, parentWidget());
+      return {extent, extent};
+    }
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter painter(this);
+      const QStyleOption option = Option();
+      style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter,
+                             parentWidget());
+    }
+
+   private:
+    QStyleOption Option() const {
+      QStyleOption option;
+      option.initFrom(this);
+      option.state |= QStyle::State_Horizontal;
+      return option;
+    }
+  };
+
+  void Add(QWidget* item) {
+    item->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    row_->insertWidget(row_->count() - 1, item);
+  }
+
+  QHBoxLayout* row_;
+};
+
 }  // namespace
 
 using namespace controls;
@@ -46,8 +110,8 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
 
-  ToolBar1 = Named(new QToolBar, "ToolBar1");
-  ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* toolRow = Named(new TToolRow, "ToolBar1");
+  ToolBar1 = toolRow;
   // The tools, in the order whose position gives each its cursor number.
   struct Tool {
     QToolButton** field;
@@ -65,20 +129,17 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   // pressed tool lets it up), and the services show what it decided.
   for (const Tool& t : tools) {
     *t.field = SpeedButton(t.name, QString::fromLatin1(t.caption), true);
-    ToolBar1->addWidget(*t.field);
+    toolRow->AddButton(*t.field);
   }
   CentrBut->setCheckable(false);
   MoveBut->setEnabled(false);
   RotatBut->setEnabled(false);
   ScaleBut->setEnabled(false);
-  // A tool bar would hide what does not fit behind a button of its own; the page keeps room for
-  // every tool instead.
+  // The page keeps room for every tool.
   ToolBar1->setMinimumWidth(ToolBar1->sizeHint().width());
   layout->addWidget(ToolBar1);
 
-  auto* toggles = new QToolBar;
-  toggles->setObjectName(QStringLiteral("ToolBar2"));
-  toggles->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto* toggles = Named(new TToolRow, "ToolBar2");
   const char* axisNames[] = {"ToolButton13", "ToolButton14", "ToolButton15",
                              "ToolButton16", "ToolButton17", "ToolButton18"};
   const char* axisCaptions[] = {"X", "Y", "Z", "XY", "YZ", "ZX"};
@@ -88,9 +149,9 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
     auto* b = SpeedButton(axisNames[i], QString::fromLatin1(axisCaptions[i]), true,
                           QString::fromLatin1(axisHints[i]));
     AxisButtons[static_cast<std::size_t>(i)] = b;
-    toggles->addWidget(b);
+    toggles->AddButton(b);
   }
-  toggles->addSeparator();
+  toggles->AddSeparator();
   DrawBoxes = SpeedButton("DrawBoxes", QStringLiteral("Bound Box"), true);
   DrawBones = SpeedButton("DrawBones", QStringLiteral("Show Bones"), true);
   RotateBut = SpeedButton("RotateBut", QStringLiteral("Auto Rotate"), true);
@@ -98,7 +159,7 @@ T3DViewPage::T3DViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), for
   ShowBuild = SpeedButton("ShowBuild", QStringLiteral("QB Build"), true);
   ShowBuild->setEnabled(false);
   for (QToolButton* b : {DrawBoxes, DrawBones, RotateBut, ShowDummy, ShowBuild})
-    toggles->addWidget(b);
+    toggles->AddButton(b);
   toggles->setMinimumWidth(toggles->sizeHint().width());
   layout->addWidget(toggles);
 

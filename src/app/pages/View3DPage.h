@@ -26,7 +26,6 @@ class QMenu;
 class QPushButton;
 class QSpinBox;
 class QSplitter;
-class QToolBar;
 class QToolButton;
 
 namespace dravik {
@@ -85,7 +84,7 @@ class T3DViewPage : public QWidget {
   TFormZyp& form_;
   TModelExchange* modelExchange_ = nullptr;
   // The controls, under the names the form gives them.
-  QToolBar* ToolBar1 = nullptr;
+  QWidget* ToolBar1 = nullptr;  // the tools, as a tool bar shows them
   QToolButton *ZoomBut = nullptr, *PanBut = nullptr, *RotBut = nullptr, *PerspBut = nullptr;
   QToolButton *DollyBut = nullptr, *CentrBut = nullptr, *SelBut = nullptr, *MoveBut = nullptr;
   QToolButton *RotatBut = nullptr, *ScaleBut = nullptr;

@@ -35,8 +35,7 @@ QLabel* ViewOffLabel(const QString& why, QWidget* parent) {
 bool OpenGLAvailable() {
   static const bool available = [] {
     // The probe stays with the application: dropped at once, it would take the driver's screen
-    // with it, and the view's own context would set all that up a second time (a tenth of the
-    // window's start on a software renderer).
+    // with it, and a context made after it would set all that up a second time.
     auto* probe = new QOpenGLContext(QCoreApplication::instance());
     probe->setFormat(TOpenGLBox::ViewFormat());
     return probe->create();
@@ -44,8 +43,37 @@ bool OpenGLAvailable() {
   return available;
 }
 
+namespace {
+
+// Qt's word, given as a warning while a GL widget is made, that this platform has none.
+constexpr QLatin1String kNoGLWidgets("QOpenGLWidget is not supported on this platform");
+
+QtMessageHandler outerHandler = nullptr;
+bool glWidgetsRefused = false;
+
+void WatchForRefusal(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(kNoGLWidgets)) {
+    glWidgetsRefused = true;
+    return;
+  }
+  if (outerHandler) outerHandler(type, context, text);
+}
+
+}  // namespace
+
 QWidget* CreateOpenGLBox(QWidget* parent) {
-  if (OpenGLAvailable()) return new TOpenGLBox(parent);
+  // Qt makes GL widgets only where the platform composes windows with OpenGL, and where it does
+  // not, it says so as it makes one: a window holding such a widget could not even be shown there.
+  // Its word is taken rather than a context's made only to find out, which would cost more than
+  // all the rest of the window does before its first picture; the view's own context, when it
+  // fails, turns the view off as well (TOpenGLBox::resizeEvent).
+  glWidgetsRefused = false;
+  outerHandler = qInstallMessageHandler(WatchForRefusal);
+  auto* box = new TOpenGLBox(parent);
+  qInstallMessageHandler(outerHandler);
+  outerHandler = nullptr;
+  if (!glWidgetsRefused) return box;
+  delete box;
   qWarning("No OpenGL context can be made: the 3D view is off.");
   return ViewOffLabel(QStringLiteral("No OpenGL context can be made."), parent);
 }

@@ -6,8 +6,8 @@
 // to another window; every GL resource lives in one context. So the owner does its GL work from
 // OnContextReady (each new context, current) and lets go of it in OnContextLost. A context that
 // cannot be made, or that lacks the fixed-function API, turns the view off with a message in its
-// place instead of an empty picture (and where the platform has no GL at all, CreateOpenGLBox
-// puts the message there in the first place).
+// place instead of an empty picture (and where the platform has no GL widgets at all,
+// CreateOpenGLBox puts the message there in the first place).
 #pragma once
 
 #include <functional>
@@ -28,12 +28,11 @@ namespace dravik {
 TGLExtensionSupport LoadGLExtensions(TGL& gl);
 
 // Whether this platform makes GL contexts at all (asked once, with a context of the view's
-// format).
+// format that is kept for the run). The window does not ask: it takes Qt's word on GL widgets.
 bool OpenGLAvailable();
 
-// The 3D view's control, a TOpenGLBox, where the platform makes GL contexts. Elsewhere Qt cannot
-// even show a window that holds a GL widget, so the view's place gets a panel that says the view
-// is off.
+// The 3D view's control, a TOpenGLBox, where Qt makes GL widgets. Elsewhere Qt cannot even show a
+// window that holds one, so the view's place gets a panel that says the view is off.
 QWidget* CreateOpenGLBox(QWidget* parent = nullptr);
 
 class TOpenGLBox : public QOpenGLWidget {

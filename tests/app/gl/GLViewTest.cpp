@@ -2,7 +2,7 @@
 // the frame's picture at points the view maths place, picking through its own framebuffer,
 // textures, the drawing of scene nodes, and a context made again when the view moves to another
 // window. One case runs on the
-// offscreen platform, which has no GL: the view must say it is off.
+// offscreen platform, which has no GL widgets: the view must say it is off.
 #include <QtTest>
 
 #include <QLabel>
@@ -207,6 +207,30 @@ class GLViewTest : public QObject {
     if (OnOffscreen() && QString::fromLatin1(QTest::currentTestFunction()) !=
                              QLatin1String("disablesItselfWithoutAContext"))
       QSKIP("needs a display with OpenGL");
+  }
+
+  // The view's own context is the only one made for it: none is made only to find out whether
+  // one can be.
+  void makesNoContextToFindOut() {
+    const auto loose = [] {
+      return QCoreApplication::instance()
+          ->findChildren<QOpenGLContext*>(Qt::FindDirectChildrenOnly)
+          .size();
+    };
+    const auto before = loose();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* place = CreateOpenGLBox();
+    layout->addWidget(place);
+    auto* box = qobject_cast<TOpenGLBox*>(place);
+    QVERIFY(box);
+    window.resize(kWidth, kHeight);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(box->isValid());
+    QVERIFY(!box->ViewDisabled());
+    QCOMPARE(loose(), before);
   }
 
   void startsOnACompatibilityContext() {
@@ -893,11 +917,11 @@ class GLViewTest : public QObject {
     w.window.layout()->addWidget(w.box);
   }
 
-  // Without GL the view's place says the view is off (a window holding a GL widget could not
-  // even be shown there).
+  // Where Qt makes no GL widgets the view's place says the view is off (a window holding one could
+  // not even be shown there): on the offscreen platform, also where it can make GL contexts on a
+  // display.
   void disablesItselfWithoutAContext() {
-    if (!OnOffscreen()) QSKIP("the offscreen platform has no OpenGL");
-    QVERIFY(!OpenGLAvailable());
+    if (!OnOffscreen()) QSKIP("the offscreen platform has no GL widgets");
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     QWidget* place = CreateOpenGLBox();

@@ -1,10 +1,11 @@
 // The window's 3D view on a real GL context (Mesa's software renderer on a virtual X display)
 // showing the scene of a selection: the sample's textured crate, a shape drawn without the arrays
-// too short for its faces, a damaged crate repaired through "Import 3DS", a drawing failure
-// reported at every later selection until another document is opened, and textures that go with
-// their document.
+// too short for its faces (said in the status bar), a damaged crate repaired through "Import 3DS",
+// a drawing failure reported at every later selection until another document is opened, and
+// textures that go with their document.
 #include "../AppTestSupport.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -40,6 +41,8 @@ struct ShownSample : Sample {
     return QTest::qWaitForWindowExposed(w.form.get()) &&
            QTest::qWaitFor([this] { return view->Ready(); }, 5000);
   }
+  // The status bar's line on the model shown.
+  QString Notes() { return w.Control<QLabel>("SceneNotes")->text(); }
   QRgb CentrePixel() {
     const QImage picture = box->grabFramebuffer();
     return picture.pixel(picture.width() / 2, picture.height() / 2);
@@ -192,8 +195,9 @@ class WindowSceneTest : public QObject {
              qPrintable(Describe(centre)));
   }
 
-  // The crate without texture coordinates is drawn untextured, said once with its container
-  // named; the small crate of the same geometry, untextured anyway, is drawn without a word.
+  // The crate without texture coordinates is drawn untextured, which the status bar says with its
+  // container named; the small crate of the same geometry, untextured anyway, is drawn without a
+  // word. Neither selection shows a box.
   void aShapeWhoseArraysDoNotFitIsDrawnWithoutThem() {
     ShownSample s;
     QVERIFY(s.Up());
@@ -202,10 +206,10 @@ class WindowSceneTest : public QObject {
     s.w->OpenDocument(bad);
     s.w.dialogs->messages.clear();
     s.Show("XShape [10]");
-    QCOMPARE(s.w.dialogs->Texts(),
-             QStringList{"XShape [10] \"Crate\" is drawn without its texture coordinates: its "
-                         "faces use 24 vertices, and it has 0 texture coordinates"});
-    QCOMPARE(s.w.dialogs->messages[0].caption, QStringLiteral("Error"));
+    QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    QCOMPARE(s.Notes(), QStringLiteral("XShape [10] \"Crate\" is drawn without its texture "
+                                       "coordinates: its faces use 24 vertices, and it has 0 "
+                                       "texture coordinates"));
     QVERIFY(s.Root());
     QRgb centre = s.CentrePixel();
     QVERIFY2(ShowsModel(centre) && !ShowsWood(centre), qPrintable(Describe(centre)));
@@ -214,6 +218,7 @@ class WindowSceneTest : public QObject {
     s.w.dialogs->messages.clear();
     s.Show("XShape [11]");
     QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+    QCOMPARE(s.Notes(), QString());
     QVERIFY(s.Root());
     centre = s.CentrePixel();
     QVERIFY2(ShowsModel(centre), qPrintable(Describe(centre)));
@@ -246,8 +251,8 @@ class WindowSceneTest : public QObject {
       s.w->OpenDocument(damaged);
       s.w.dialogs->messages.clear();
       s.Show("XShape [10]");
-      QCOMPARE(s.w.dialogs->Texts(),
-               QStringList{QStringLiteral("XShape [10] \"Crate\"") + QString::fromLatin1(c.says)});
+      QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+      QCOMPARE(s.Notes(), QStringLiteral("XShape [10] \"Crate\"") + QString::fromLatin1(c.says));
       QVERIFY(s.Root());
       QCOMPARE(s.ModelShare() > 0.05, c.drawn);
       QVERIFY(!s.view->Meshes().State().DrawFailed);
@@ -274,6 +279,7 @@ class WindowSceneTest : public QObject {
       s.w.dialogs->openAnswer = QString::fromStdString(cube);
       QTest::mouseClick(import, Qt::LeftButton);
       QVERIFY2(s.w.dialogs->messages.empty(), qPrintable(s.w.dialogs->Texts().join('\n')));
+      QCOMPARE(s.Notes(), QString());
       // A zero pair for each of the cube's vertices, so that the textured crate draws them.
       ByteReader coords = s.w->Doc().Containers[25]->Reader(TContainer::Body());
       QCOMPARE(ReadVarInt(coords), 8);
