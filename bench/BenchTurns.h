@@ -49,8 +49,7 @@ class TTurns {
     TKeeper keeper(*this);
     const std::size_t ran = benchmark::RunSpecifiedBenchmarks(&keeper, "^" + group_ + "/");
     if (ran != names_.size()) {
-      std::fprintf(stderr, "%s: %zu of %zu measurements ran\n", group_.c_str(), ran,
-                   names_.size());
+      std::fprintf(stderr, "%s: %zu of %zu measurements ran\n", group_.c_str(), ran, names_.size());
       return false;
     }
     return keeper.Ok;

@@ -15,9 +15,9 @@
 //
 // Every round runs the program and its references once each, one after the other; each figure is
 // the median of the rounds, each ratio the median of the rounds' ratios. The pieces inside the
-// process are timed by the platform's benchmark library, in turns (BenchTurns.h). Inside the process the
-// times are processor time, the kernel's share included (the page faults of a read or a load),
-// which other work on the machine does not stretch, except for the writes to the file, which
+// process are timed by the platform's benchmark library, in turns (BenchTurns.h). Inside the
+// process the times are processor time, the kernel's share included (the page faults of a read or a
+// load), which other work on the machine does not stretch, except for the writes to the file, which
 // wait for the disk; the commands are timed from their start to their end.
 //
 //   zyp_bench [--resave-only] [--rounds N]
@@ -161,7 +161,8 @@ void AddFile(TTurns& turns, TFileRun& run, const std::string& target) {
       saved = run.Doc->SaveToBytes();
       benchmark::DoNotOptimize(saved.data());
     }
-    if (saved.size() != run.LoadedBytes().size()) state.SkipWithError("the save to bytes lost bytes");
+    if (saved.size() != run.LoadedBytes().size())
+      state.SkipWithError("the save to bytes lost bytes");
   });
   add(kWrite, [&run, &target, loaded](benchmark::State& state) {
     if (!loaded(state)) return;
