@@ -120,12 +120,9 @@ void AddFile(TTurns& turns, TFileRun& run, const std::string& target) {
     if (!ok) state.SkipWithError("the plain read failed");
   });
   add(kHugeRead, [&f](benchmark::State& state) {
-    TFileBuffer buffer;
-    for (auto _ : state) {
-      buffer = ReadHuge(f.Path);
-      benchmark::DoNotOptimize(buffer.data());
-    }
-    if (buffer.empty()) state.SkipWithError("the read into huge pages failed");
+    bool ok = false;
+    for (auto _ : state) ok = !ReadHuge(f.Path).empty();
+    if (!ok) state.SkipWithError("the read into huge pages failed");
   });
   add(kLoad, [&run, &f](benchmark::State& state) {
     auto doc = std::make_unique<TZyp>();
