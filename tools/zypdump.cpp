@@ -687,8 +687,14 @@ int main(int argc, char** argv) {
     std::cerr << "zypdump: out of memory; the command was stopped\n";
   }
   std::cout.flush();
+  // A listing or a tree that did not reach its end (a full disk, a closed pipe) is no success.
+  if (!std::cout) {
+    std::cerr << "zypdump: standard output could not be written whole\n";
+    status = kFailed;
+  }
   std::cout.rdbuf(standard);
   std::cerr.flush();
+  std::fflush(nullptr);
   // Everything is written and every file the command wrote is closed. The document is not taken
   // apart: the system takes its memory back at once, where freeing hundreds of thousands of
   // containers one by one would only keep the user waiting. A sanitized build still looks for
