@@ -15,6 +15,7 @@
 //   bank_bench --write DIR          writes the banks into DIR
 //   bank_bench --window [FILE]      the window, opening FILE when given: "peak MIB"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTreeView>
 #include <algorithm>
@@ -122,7 +123,15 @@ int WindowMain(int argc, char** argv, const std::string& file) {
   form->show();
   QApplication::processEvents();
   if (!file.empty()) {
-    if (!form->FSoundOk) return 1;
+    // The audio library starts right after the window's first picture.
+    QElapsedTimer waited;
+    waited.start();
+    while (!form->FSoundOk && waited.elapsed() < 10000)
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!form->FSoundOk) {
+      std::fprintf(stderr, "The window's audio library did not start\n");
+      return 1;
+    }
     const char* button = IsCollection(file) ? "SobOpen" : "FSBOpen";
     form->findChild<QPushButton*>(QString::fromLatin1(button))->click();
     if (form->ClassModel()->rowCount() == 0) return 1;

@@ -2,7 +2,8 @@
 // independent decoder (libsquish, one block at a time, the pixels copied into place) doing the same
 // work on one thread, its reference. Target: no slower than libsquish. The work only computes,
 // which other work on the machine can only slow down: each time is the best round of its decoder.
-// The image is made in memory: no file is read, so there is no read to weigh it against.
+// The image is made in memory: no file is read, so there is no read to weigh it against. Both
+// decoders are timed by the platform's benchmark library, in turns (BenchTurns.h).
 //
 //   dxt_bench [--rounds N]
 #include <squish.h>
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchReport.h"
+#include "BenchTurns.h"
 #include "exchange/ImagePreview.h"
 
 using namespace dravik::bench;
@@ -69,11 +70,26 @@ int main(int argc, char** argv) {
   // Once each first, so that neither pays for the first touch of its output.
   DecodeOurs(blocks, picture);
   DecodeSquish(blocks, rgba);
-  std::vector<double> ours, squish;
-  for (int round = 0; round < rounds; ++round) {
-    ours.push_back(Time([&] { DecodeOurs(blocks, picture); }).Ms);
-    squish.push_back(Time([&] { DecodeSquish(blocks, rgba); }).Ms);
-  }
+  TTurns turns("dxt5");
+  // The pictures are used after each decode, so that no part of either decoder can be left out.
+  const std::size_t oursRun = turns.Add("ours", [&](benchmark::State& state) {
+    for (auto _ : state) {
+      DecodeOurs(blocks, picture);
+      benchmark::DoNotOptimize(picture);
+      benchmark::ClobberMemory();
+    }
+  });
+  const std::size_t squishRun = turns.Add("libsquish", [&](benchmark::State& state) {
+    for (auto _ : state) {
+      DecodeSquish(blocks, rgba);
+      benchmark::DoNotOptimize(rgba.data());
+      benchmark::ClobberMemory();
+    }
+  });
+  for (int round = 0; round < rounds; ++round)
+    if (!turns.Round()) return 1;
+  const std::vector<double>& ours = turns.Ms(oursRun);
+  const std::vector<double>& squish = turns.Ms(squishRun);
   std::printf("DXT5 %dx%d, best of %d rounds in turns: ours %.1f ms, libsquish %.1f ms\n", kSize,
               kSize, rounds, Lowest(ours), Lowest(squish));
   ReportTarget(Text("decode no slower than libsquish (<= %.1fx)", kTarget),

@@ -5,7 +5,8 @@
 // their ratio (both must grow linearly), and for the reader its time for the 20 MB file (at most
 // 3 s) and the most heap it held beside the file, as a share of the file's size. Times are
 // processor time; since the work only computes, each figure is the best round of each size.
-// The files are made in memory: no file is read, so there is no read to weigh them against.
+// The files are made in memory: no file is read, so there is no read to weigh them against. Each
+// size is timed by the platform's benchmark library, in turns with the other (BenchTurns.h).
 //
 //   model_bench [--rounds N]
 #include <malloc.h>
@@ -14,13 +15,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "BenchReport.h"
+#include "BenchTurns.h"
 #include "document/ByteWriter.h"
 #include "models/Zyp3DFile.h"
 #include "scene/ZypMeshLib.h"
@@ -73,13 +75,24 @@ AFace ShuffledGrid(int n) {
   return faces;
 }
 
-// The time a face of one build.
-double StripSecondsAFace(const AFace& faces) {
-  AFace work = faces;
-  IFace strip;
-  const double ms = Time([&] { strip = FacesToStrip(work); }).CpuMs;
-  if (strip.empty()) std::abort();
-  return ms / 1e3 / static_cast<double>(faces.size());
+// One build over a copy of `faces`, the copy made before the timed loop.
+std::function<void(benchmark::State&)> StripBuild(const AFace& faces) {
+  return [&faces](benchmark::State& state) {
+    AFace work = faces;
+    IFace strip;
+    for (auto _ : state) {
+      strip = FacesToStrip(work);
+      benchmark::DoNotOptimize(strip.data());
+    }
+    if (strip.empty()) state.SkipWithError("the strip builder made no strip");
+  };
+}
+
+// The time a face of each build.
+std::vector<double> SecondsAFace(const std::vector<double>& cpuMs, std::size_t faces) {
+  std::vector<double> seconds;
+  for (const double ms : cpuMs) seconds.push_back(ms / 1e3 / static_cast<double>(faces));
+  return seconds;
 }
 
 // An interior node of groups, each of 4000 empty groups: seven bytes a record.
@@ -94,22 +107,21 @@ std::vector<std::uint8_t> ManyGroups(std::uint16_t blocks) {
   return file;
 }
 
-struct TRead {
-  double Seconds = 0;
-  double HeapShare = 0;  // the most heap held while reading, as a share of the file's size
-  std::size_t Bytes = 0;
-};
-
-TRead ReadManyGroups(const std::vector<std::uint8_t>& file) {
-  const std::int64_t before = gLive.load();
-  gPeak.store(before);
-  std::optional<TZyp3DModel> model;
-  TRead r;
-  r.Seconds = Time([&] { model.emplace(LoadZyp3D(file, nullptr, kShapeLabels)); }).CpuMs / 1e3;
-  r.HeapShare = static_cast<double>(gPeak.load() - before) / static_cast<double>(file.size());
-  r.Bytes = file.size();
-  if (!model->Ok() || !model->Cut) std::abort();
-  return r;
+// One read of `file`; the most heap it held, as a share of the file's size, goes to `heapShares`.
+std::function<void(benchmark::State&)> ReadManyGroups(const std::vector<std::uint8_t>& file,
+                                                      std::vector<double>& heapShares) {
+  return [&file, &heapShares](benchmark::State& state) {
+    std::optional<TZyp3DModel> model;
+    const std::int64_t before = gLive.load();
+    gPeak.store(before);
+    for (auto _ : state) {
+      model.emplace(LoadZyp3D(file, nullptr, kShapeLabels));
+      benchmark::DoNotOptimize(*model);
+    }
+    heapShares.push_back(static_cast<double>(gPeak.load() - before) /
+                         static_cast<double>(file.size()));
+    if (!model->Ok() || !model->Cut) state.SkipWithError("the model file was not read as made");
+  };
 }
 
 }  // namespace
@@ -124,11 +136,13 @@ int main(int argc, char** argv) {
   }
   BeginReport();
   const AFace smallGrid = ShuffledGrid(45), largeGrid = ShuffledGrid(128);
-  std::vector<double> smallStrip, largeStrip;
-  for (int round = 0; round < rounds; ++round) {
-    smallStrip.push_back(StripSecondsAFace(smallGrid));
-    largeStrip.push_back(StripSecondsAFace(largeGrid));
-  }
+  TTurns strips("strip");
+  const std::size_t smallRun = strips.Add("small", StripBuild(smallGrid));
+  const std::size_t largeRun = strips.Add("large", StripBuild(largeGrid));
+  for (int round = 0; round < rounds; ++round)
+    if (!strips.Round()) return 1;
+  const std::vector<double> smallStrip = SecondsAFace(strips.CpuMs(smallRun), smallGrid.size());
+  const std::vector<double> largeStrip = SecondsAFace(strips.CpuMs(largeRun), largeGrid.size());
   std::printf(
       "Strip builder, processor time, best of %d rounds in turns: %.3f us a face at %zu "
       "faces, %.3f us at %zu\n",
@@ -140,13 +154,18 @@ int main(int argc, char** argv) {
                BestRatioText(largeStrip, smallStrip));
 
   const std::vector<std::uint8_t> two = ManyGroups(70), twenty = ManyGroups(700);
-  std::vector<double> twoPerByte, twentyPerByte, twentySeconds, heapShares;
-  for (int round = 0; round < std::max(1, rounds / 3); ++round) {
-    const TRead a = ReadManyGroups(two), b = ReadManyGroups(twenty);
-    twoPerByte.push_back(a.Seconds / static_cast<double>(a.Bytes));
-    twentyPerByte.push_back(b.Seconds / static_cast<double>(b.Bytes));
-    twentySeconds.push_back(b.Seconds);
-    heapShares.push_back(b.HeapShare);
+  std::vector<double> twoHeap, heapShares;
+  TTurns reads("model_file");
+  const std::size_t twoRun = reads.Add("2MB", ReadManyGroups(two, twoHeap));
+  const std::size_t twentyRun = reads.Add("20MB", ReadManyGroups(twenty, heapShares));
+  for (int round = 0; round < std::max(1, rounds / 3); ++round)
+    if (!reads.Round()) return 1;
+  std::vector<double> twoPerByte, twentyPerByte, twentySeconds;
+  for (const double ms : reads.CpuMs(twoRun))
+    twoPerByte.push_back(ms / 1e3 / static_cast<double>(two.size()));
+  for (const double ms : reads.CpuMs(twentyRun)) {
+    twentyPerByte.push_back(ms / 1e3 / static_cast<double>(twenty.size()));
+    twentySeconds.push_back(ms / 1e3);
   }
   std::printf(
       "Model file of empty groups, processor time, best of %zu rounds in turns: %.1f MB "

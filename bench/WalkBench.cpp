@@ -12,7 +12,8 @@
 // the peak memory of a fresh process that loads the 100 MB file and builds its tree, against the
 // file's size. The times are processor time, the kernel's share included (the page faults of a
 // read or a load), which other work on the machine does not stretch; each is the median of the
-// rounds, each ratio the median of the rounds' ratios.
+// rounds, each ratio the median of the rounds' ratios. The reads, loads and walks are timed by the
+// platform's benchmark library, in turns (BenchTurns.h).
 //
 //   walk_bench [--rounds N]
 //   walk_bench --peak FILE    the measured process: loads FILE, builds the class tree of its root
@@ -31,6 +32,7 @@
 
 #include "BenchChild.h"
 #include "BenchFiles.h"
+#include "BenchTurns.h"
 #include "schema/SchemaWalk.h"
 
 // Every heap allocation of the process is counted, so the walk's can be told apart.
@@ -157,29 +159,66 @@ int MeasureMain(int rounds) {
   const TBenchFile& large = files[1];
   const TBenchFile& shared = files[2];
 
+  // Each file's reads, load and walks are measurements of the benchmark library, run once a round
+  // file by file; the walks use the load's document, which is given back after them.
+  TTurns turns("walk");
+  struct TFileRun {
+    std::size_t Plain = 0, Huge = 0, Load = 0, Walk = 0, OnDemand = 0;
+    std::unique_ptr<TZyp> Doc;
+  };
   std::vector<TFileTimes> times(files.size());
+  std::vector<TFileRun> runs(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const TBenchFile& f = files[i];
+    TFileTimes& t = times[i];
+    TFileRun& run = runs[i];
+    const bool onDemand = &f == &shared;
+    run.Plain = turns.Add(f.Label + "_plain_read", [&f](benchmark::State& state) {
+      std::unique_ptr<std::uint8_t[]> buffer;
+      std::size_t size = 0;
+      for (auto _ : state) {
+        ReadPlain(f.Path, buffer, size);
+        benchmark::DoNotOptimize(buffer.get());
+      }
+    });
+    run.Huge = turns.Add(f.Label + "_huge_read", [&f](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(ReadHuge(f.Path).data());
+    });
+    run.Load = turns.Add(f.Label + "_load", [&f, &run](benchmark::State& state) {
+      for (auto _ : state) run.Doc = LoadDocument(f.Path);
+      if (!run.Doc) state.SkipWithError("the file could not be loaded");
+    });
+    const auto walk = [&f, &t, &run, onDemand](bool repeatsOnDemand) {
+      return [&f, &t, &run, onDemand, repeatsOnDemand](benchmark::State& state) {
+        if (!run.Doc) {
+          state.SkipWithError("there is no loaded document");
+          return;
+        }
+        for (auto _ : state) {
+          TWalkCount& count = repeatsOnDemand ? t.OnDemandCount : t.Count;
+          count = Walk(*run.Doc, f, repeatsOnDemand);
+        }
+        // The last walk of the file gives its document back.
+        if (repeatsOnDemand || !onDemand) {
+          run.Doc.reset();
+          ::malloc_trim(0);
+        }
+      };
+    };
+    run.Walk = turns.Add(f.Label + "_walk", walk(false));
+    if (onDemand) run.OnDemand = turns.Add(f.Label + "_walk_on_demand", walk(true));
+  }
   for (int round = 0; round < rounds; ++round)
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      const TBenchFile& f = files[i];
-      TFileTimes& t = times[i];
-      {
-        std::unique_ptr<std::uint8_t[]> buffer;
-        std::size_t size = 0;
-        t.Plain.push_back(Time([&] { ReadPlain(f.Path, buffer, size); }).CpuMs);
-      }
-      t.Huge.push_back(Time([&] { ReadHuge(f.Path); }).CpuMs);
-      std::unique_ptr<TZyp> doc;
-      t.Load.push_back(Time([&] { doc = LoadDocument(f.Path); }).CpuMs);
-      if (!doc) {
-        std::fprintf(stderr, "The %s file could not be loaded\n", f.Label.c_str());
-        return 1;
-      }
-      t.Walk.push_back(Time([&] { t.Count = Walk(*doc, f, false); }).CpuMs);
-      if (&f == &shared)
-        t.OnDemand.push_back(Time([&] { t.OnDemandCount = Walk(*doc, f, true); }).CpuMs);
-      doc.reset();
-      ::malloc_trim(0);
-    }
+    if (!turns.Round()) return 1;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    TFileTimes& t = times[i];
+    const TFileRun& run = runs[i];
+    t.Plain = turns.CpuMs(run.Plain);
+    t.Huge = turns.CpuMs(run.Huge);
+    t.Load = turns.CpuMs(run.Load);
+    t.Walk = turns.CpuMs(run.Walk);
+    if (&files[i] == &shared) t.OnDemand = turns.CpuMs(run.OnDemand);
+  }
 
   std::printf("Medians of %d rounds in turns, processor time (ms):\n", rounds);
   std::printf("%-7s %7s %10s %8s %8s %8s %10s %9s %11s %11s %7s\n", "file", "MB", "nodes", "read",

@@ -10,13 +10,14 @@
 //   renamed over the target: what any save that cannot lose the old file must do); no targets;
 // - `zypdump --resave OUT FILE` of a 93 MB file of 514k containers, each run a fresh process,
 //   against a process that reads the file whole and writes it the same way: read into huge pages
-//   (target 1.7x) and into 4 KiB pages (target 2.5x); with the shares of the load, the listing and
-//   the save.
+//   (target 1.7x) and into 4 KiB pages (target 2.5x); with the shares of what a resave does (it
+//   lists nothing): the load, the check for damaged geometry and the save.
 //
 // Every round runs the program and its references once each, one after the other; each figure is
-// the median of the rounds, each ratio the median of the rounds' ratios. Inside the process the
-// times are processor time, the kernel's share included (the page faults of a read or a load),
-// which other work on the machine does not stretch, except for the writes to the file, which
+// the median of the rounds, each ratio the median of the rounds' ratios. The pieces inside the
+// process are timed by the platform's benchmark library, in turns (BenchTurns.h). Inside the
+// process the times are processor time, the kernel's share included (the page faults of a read or a
+// load), which other work on the machine does not stretch, except for the writes to the file, which
 // wait for the disk; the commands are timed from their start to their end.
 //
 //   zyp_bench [--resave-only] [--rounds N]
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,7 +40,9 @@
 
 #include "BenchChild.h"
 #include "BenchFiles.h"
+#include "BenchTurns.h"
 #include "document/FileBytes.h"
+#include "scene/GeometryDamage.h"
 
 namespace {
 
@@ -70,63 +74,112 @@ std::string CheckRoundTrip(const TBenchFile& f) {
 
 // ---- In one process ------------------------------------------------------------------------------
 
-// The pieces of one round, in the order they run.
+// The pieces of a file's round, in the order they run.
 enum TPiece { kPlainRead, kHugeRead, kLoad, kCopy, kToBytes, kWrite, kSave, kPieces };
 constexpr const char* kPieceNames[kPieces] = {"plain read", "huge read", "load", "copy",
                                               "to bytes",   "write",     "save"};
+constexpr const char* kPieceKeys[kPieces] = {"plain_read", "huge_read", "load", "copy",
+                                             "to_bytes",   "write",     "save"};
 
 struct TFileTimes {
   std::vector<double> Ms[kPieces];
 };
 
-// One round over a file; false when a piece failed (the message is on stderr).
-bool RunRound(const TBenchFile& f, const std::string& target, TFileTimes& times) {
-  bool ok = true;
-  // The writes wait for the disk, which processor time would leave out.
-  const auto keep = [&](TPiece piece, const TTiming& t) {
-    times.Ms[piece].push_back(piece == kWrite || piece == kSave ? t.Ms : t.CpuMs);
+// A file's pieces, each a measurement of the benchmark library: the load's document serves the
+// pieces after it and is given back once the file's round is done.
+struct TFileRun {
+  explicit TFileRun(const TBenchFile& f) : File(f) {}
+  const TBenchFile& File;
+  std::unique_ptr<TZyp> Doc;
+  std::size_t Pieces[kPieces] = {};
+
+  // The file's bytes as the load read them.
+  std::span<const std::uint8_t> LoadedBytes() const {
+    return {Doc->FileBuffer.data(), Doc->FileBuffer.size() - 1};
+  }
+};
+
+void AddFile(TTurns& turns, TFileRun& run, const std::string& target) {
+  const TBenchFile& f = run.File;
+  const auto add = [&](TPiece piece, std::function<void(benchmark::State&)> work) {
+    run.Pieces[piece] = turns.Add(f.Label + "_" + kPieceKeys[piece], std::move(work));
   };
-  {
+  // The pieces after the load need its document.
+  const auto loaded = [&run](benchmark::State& state) {
+    if (!run.Doc) state.SkipWithError("there is no loaded document");
+    return run.Doc != nullptr;
+  };
+  add(kPlainRead, [&f](benchmark::State& state) {
     std::unique_ptr<std::uint8_t[]> buffer;
     std::size_t size = 0;
-    keep(kPlainRead, Time([&] { ok = ReadPlain(f.Path, buffer, size) && ok; }));
-  }
-  keep(kHugeRead, Time([&] { ok = !ReadHuge(f.Path).empty() && ok; }));
-  if (!ok) {
-    std::fprintf(stderr, "The reference reads of %s failed\n", f.Label.c_str());
-    return false;
-  }
-  auto doc = std::make_unique<TZyp>();
-  bool whole = false;
-  keep(kLoad, Time([&] {
-         std::string caption;
-         TUiLinks quiet;
-         try {
-           // With the progress flag, as the open command loads.
-           whole = doc->LoadZypFileName(f.Path, Edition::Q3D, caption, true, quiet) &&
-                   doc->LoadedCount == static_cast<std::int32_t>(f.Containers);
-         } catch (const std::exception&) {
-           whole = false;
-         }
-       }));
-  if (!whole) {
-    std::fprintf(stderr, "The load of %s did not read the whole file\n", f.Label.c_str());
-    return false;
-  }
-  const std::span<const std::uint8_t> file(doc->FileBuffer.data(), doc->FileBuffer.size() - 1);
-  keep(kCopy, Time([&] {
-         Bytes copy(file.begin(), file.end());
-         ok = copy.size() == file.size() && ok;
-       }));
-  keep(kToBytes, Time([&] { ok = doc->SaveToBytes().size() == file.size() && ok; }));
-  try {
-    keep(kWrite, Time([&] { ReplaceFileBytes(target, file); }));
-    keep(kSave, Time([&] { doc->SaveToFile(target); }));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "A save of %s failed: %s\n", f.Label.c_str(), e.what());
-    return false;
-  }
-  return ok;
+    bool ok = false;
+    for (auto _ : state) {
+      ok = ReadPlain(f.Path, buffer, size);
+      benchmark::DoNotOptimize(buffer.get());
+    }
+    if (!ok) state.SkipWithError("the plain read failed");
+  });
+  add(kHugeRead, [&f](benchmark::State& state) {
+    bool ok = false;
+    for (auto _ : state) ok = !ReadHuge(f.Path).empty();
+    if (!ok) state.SkipWithError("the read into huge pages failed");
+  });
+  add(kLoad, [&run, &f](benchmark::State& state) {
+    auto doc = std::make_unique<TZyp>();
+    bool whole = false;
+    for (auto _ : state) {
+      std::string caption;
+      TUiLinks quiet;
+      try {
+        // With the progress flag, as the open command loads.
+        whole = doc->LoadZypFileName(f.Path, Edition::Q3D, caption, true, quiet) &&
+                doc->LoadedCount == static_cast<std::int32_t>(f.Containers);
+      } catch (const std::exception&) {
+        whole = false;
+      }
+    }
+    if (whole) run.Doc = std::move(doc);
+    else state.SkipWithError("the load did not read the whole file");
+  });
+  add(kCopy, [&run, loaded](benchmark::State& state) {
+    if (!loaded(state)) return;
+    const std::span<const std::uint8_t> file = run.LoadedBytes();
+    Bytes copy;
+    for (auto _ : state) {
+      copy.assign(file.begin(), file.end());
+      benchmark::DoNotOptimize(copy.data());
+    }
+    if (copy.size() != file.size()) state.SkipWithError("the copy lost bytes");
+  });
+  add(kToBytes, [&run, loaded](benchmark::State& state) {
+    if (!loaded(state)) return;
+    Bytes saved;
+    for (auto _ : state) {
+      saved = run.Doc->SaveToBytes();
+      benchmark::DoNotOptimize(saved.data());
+    }
+    if (saved.size() != run.LoadedBytes().size())
+      state.SkipWithError("the save to bytes lost bytes");
+  });
+  add(kWrite, [&run, &target, loaded](benchmark::State& state) {
+    if (!loaded(state)) return;
+    try {
+      for (auto _ : state) ReplaceFileBytes(target, run.LoadedBytes());
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+    }
+  });
+  add(kSave, [&run, &target, loaded](benchmark::State& state) {
+    if (!loaded(state)) return;
+    try {
+      for (auto _ : state) run.Doc->SaveToFile(target);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+    }
+    // The next file's round starts with this one's memory given back.
+    run.Doc.reset();
+    ::malloc_trim(0);
+  });
 }
 
 void PrintFileTable(const std::vector<TBenchFile>& files, const std::vector<TFileTimes>& times,
@@ -198,14 +251,23 @@ bool RunInProcess(const fs::path& folder, int rounds) {
     return false;
   }
   const std::string target = (folder / "saved.zyp").string();
-  std::vector<TFileTimes> times(files.size());
+  TTurns turns("in_process");
+  std::vector<std::unique_ptr<TFileRun>> runs;
+  for (const TBenchFile& f : files) {
+    runs.push_back(std::make_unique<TFileRun>(f));
+    AddFile(turns, *runs.back(), target);
+  }
   for (int round = 0; round < rounds; ++round)
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (!RunRound(files[i], target, times[i])) return false;
-      ::malloc_trim(0);
-    }
+    if (!turns.Round()) return false;
   std::error_code ec;
   fs::remove(target, ec);
+  // The writes wait for the disk, which processor time would leave out.
+  std::vector<TFileTimes> times(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    for (int piece = 0; piece < kPieces; ++piece) {
+      const std::size_t run = runs[i]->Pieces[piece];
+      times[i].Ms[piece] = piece == kWrite || piece == kSave ? turns.Ms(run) : turns.CpuMs(run);
+    }
   PrintFileTable(files, times, rounds);
   return true;
 }
@@ -233,20 +295,24 @@ int CopyReference(const char* in, const char* out, bool huge) {
   return 0;
 }
 
-// The load and the save of the command without its listing, each timed; the two times go to
-// `times` as "load save" in ms.
-int LoadAndSave(const char* in, const char* out, const char* times) {
+// What `zypdump --resave` does, each step timed: the load, the check for damaged geometry that
+// every command but --bank makes after it, and the save; the three times go to `times` as "load
+// check save" in ms.
+int LoadCheckAndSave(const char* in, const char* out, const char* times) {
   const double start = NowMs();
   TZyp doc;
   std::string caption;
   TUiLinks quiet;
   if (!doc.LoadZypFileName(in, Edition::Q3D, caption, false, quiet)) return 1;
   const double load = NowMs() - start;
+  const double checkStart = NowMs();
+  const std::size_t damage = FindGeometryDamage(doc).size();
+  const double check = NowMs() - checkStart;
   const double saveStart = NowMs();
-  doc.SaveToFile(out);
+  doc.SaveToPath(out);
   const double save = NowMs() - saveStart;
-  std::ofstream(times) << load << " " << save << "\n";
-  return 0;
+  std::ofstream(times) << load << " " << check << " " << save << "\n";
+  return damage == 0 ? 0 : 1;
 }
 
 bool RunResave(const fs::path& folder, int rounds) {
@@ -273,36 +339,33 @@ bool RunResave(const fs::path& folder, int rounds) {
   const std::string self = SelfPath();
   const std::string out = (folder / "resaved.zyp").string();
   const std::string times = (folder / "times.txt").string();
-  std::vector<double> plain, huge, resave, listing, load, save, peak;
+  std::vector<double> plain, huge, resave, load, check, save, peak;
   for (int round = 0; round < rounds; ++round) {
     const auto copy = RunChild({self, "--copy-reference", f.Path, out}, {});
     const auto hugeCopy = RunChild({self, "--copy-reference-huge", f.Path, out}, {});
     const auto full = RunChild({ZYPDUMP_PATH, "--resave", out, f.Path}, {});
-    const auto list = RunChild({ZYPDUMP_PATH, f.Path}, {});
-    const auto phases = RunChild({self, "--load-save", f.Path, out, times}, {});
-    double loadMs = 0, saveMs = 0;
-    std::ifstream(times) >> loadMs >> saveMs;
-    if (!copy || !hugeCopy || !full || !list || !phases) {
+    const auto steps = RunChild({self, "--load-check-save", f.Path, out, times}, {});
+    double loadMs = 0, checkMs = 0, saveMs = 0;
+    std::ifstream(times) >> loadMs >> checkMs >> saveMs;
+    if (!copy || !hugeCopy || !full || !steps) {
       std::fprintf(stderr,
-                   "A resave round failed (references %d and %d, resave %d, listing %d, load and "
-                   "save %d)\n",
-                   copy.has_value(), hugeCopy.has_value(), full.has_value(), list.has_value(),
-                   phases.has_value());
+                   "A resave round failed (references %d and %d, resave %d, its steps timed %d)\n",
+                   copy.has_value(), hugeCopy.has_value(), full.has_value(), steps.has_value());
       return false;
     }
     plain.push_back(copy->Ms);
     huge.push_back(hugeCopy->Ms);
     resave.push_back(full->Ms);
-    listing.push_back(list->Ms);
     load.push_back(loadMs);
+    check.push_back(checkMs);
     save.push_back(saveMs);
     peak.push_back(full->PeakMiB);
     std::fprintf(stderr, "  round %d: references %.0f and %.0f ms, resave %.0f ms\n", round + 1,
                  copy->Ms, hugeCopy->Ms, full->Ms);
   }
   const double mb = static_cast<double>(f.Size) / 1e6;
-  const double total = Median(resave), listOnly = Median(listing);
-  const double loadMs = Median(load), saveMs = Median(save);
+  const double total = Median(resave);
+  const double loadMs = Median(load), checkMs = Median(check), saveMs = Median(save);
   std::printf(
       "\nzypdump --resave of a %.1f MB file of %u containers, medians of %d rounds in "
       "turns:\n",
@@ -315,11 +378,14 @@ bool RunResave(const fs::path& folder, int rounds) {
       "  zypdump --resave:                                            %8.0f ms, peak "
       "memory %.0f MiB (%.2fx the file)\n",
       total, Median(peak), Median(peak) * 1048576.0 / static_cast<double>(f.Size));
+  // A resave lists nothing: it is the load, the check for damaged geometry and the save, in a
+  // process of its own.
   std::printf(
-      "  shares: load %.0f ms, save %.0f ms (a process that only loads and saves), listing "
-      "about %.0f ms (zypdump without --resave %.0f ms, less the load), save about %.0f ms "
-      "(the difference --resave makes)\n",
-      loadMs, saveMs, listOnly - loadMs, listOnly, total - listOnly);
+      "  shares (a process that does the same steps, each timed): load %.0f ms, check for "
+      "damaged geometry %.0f ms, save with its flush to disk %.0f ms; the rest of the resave "
+      "about %.0f ms (the process's start and end; the flush to disk varies from run to "
+      "run)\n",
+      loadMs, checkMs, saveMs, total - loadMs - checkMs - saveMs);
   ReportTarget(Text("zypdump --resave <= %.1fx the file read into huge pages, written and "
                     "renamed",
                     kResaveHugeTarget),
@@ -341,9 +407,9 @@ int main(int argc, char** argv) {
     return CopyReference(argv[2], argv[3], false);
   if (argc == 4 && std::strcmp(argv[1], "--copy-reference-huge") == 0)
     return CopyReference(argv[2], argv[3], true);
-  if (argc == 5 && std::strcmp(argv[1], "--load-save") == 0) {
+  if (argc == 5 && std::strcmp(argv[1], "--load-check-save") == 0) {
     try {
-      return LoadAndSave(argv[2], argv[3], argv[4]);
+      return LoadCheckAndSave(argv[2], argv[3], argv[4]);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 1;

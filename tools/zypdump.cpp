@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -22,6 +23,20 @@
 #include <streambuf>
 #include <string>
 #include <unordered_set>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAVIK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAVIK_ASAN 1
+#endif
+#endif
+#ifndef DRAVIK_ASAN
+#define DRAVIK_ASAN 0
+#endif
+#if DRAVIK_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "animation/AnimationState.h"
 #include "document/Errors.h"
@@ -95,8 +110,12 @@ constexpr const char* kUsage =
 // The exit statuses of kUsage.
 enum TStatus : int { kDone = 0, kFailed = 1, kUsageError = 2, kDoneWithReports = 3 };
 
+// The listing is written to standard output in pieces of about this size.
+constexpr std::size_t kListingBlock = std::size_t{1} << 20;
+
 // Standard output in large blocks: a listing or a tree is millions of short lines, each of which
-// would otherwise be a trip through the C library's stream.
+// would otherwise be a trip through the C library's stream. A piece as large as a block goes out
+// from where it lies.
 class TOutputBuffer : public std::streambuf {
  public:
   TOutputBuffer() : block_(std::make_unique_for_overwrite<char[]>(kBlockBytes)) {
@@ -115,22 +134,32 @@ class TOutputBuffer : public std::streambuf {
     }
     return traits_type::not_eof(c);
   }
+  std::streamsize xsputn(const char_type* text, std::streamsize n) override {
+    if (static_cast<std::size_t>(n) < kBlockBytes / 2) return std::streambuf::xsputn(text, n);
+    if (!Flush()) return 0;
+    return static_cast<std::streamsize>(WriteAll(text, static_cast<std::size_t>(n)));
+  }
   int sync() override { return Flush() ? 0 : -1; }
 
  private:
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
   bool Flush() {
-    const char* from = pbase();
-    while (from < pptr()) {
-      const ssize_t n = ::write(STDOUT_FILENO, from, static_cast<std::size_t>(pptr() - from));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      from += n;
-    }
-    const bool written = from == pptr();
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+    const bool written = WriteAll(pbase(), n) == n;
     setp(block_.get(), block_.get() + kBlockBytes);
     return written;
+  }
+  // How many of the n bytes reached standard output.
+  static std::size_t WriteAll(const char* from, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t wrote = ::write(STDOUT_FILENO, from + done, n - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) break;
+      done += static_cast<std::size_t>(wrote);
+    }
+    return done;
   }
 
   std::unique_ptr<char[]> block_;
@@ -529,37 +558,62 @@ int ExchangeModel(TZyp& doc, const std::string& file, const std::string& option,
   return written ? kDone : kFailed;
 }
 
+// The listing: hundreds of thousands of lines, each written straight into a block of standard
+// output, the container's name included, which is made there and nowhere else.
 void Print(const TZyp& doc) {
-  // One line buffer for the whole listing.
-  std::string line;
-  const auto put = [&line](std::string_view pattern, std::initializer_list<FmtArg> args) {
-    line.clear();
-    AppendFormat(line, pattern, args);
-    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+  std::string block;
+  block.reserve(kListingBlock + TTextSink::kRoom);
+  TTextSink out(block);
+  // The block goes out whole once it has grown past its size.
+  const auto lineDone = [&] {
+    if (out.Size() < kListingBlock) return;
+    out.Flush();
+    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+    block.clear();
   };
-  put("header types=%d containers=%d root=%d strings=%d\n",
-      {doc.Header.TypeCount(), doc.Header.ContainerCount(), doc.Header.RootIndex(),
-       doc.Strings.size()});
+  out.AppendFormat("header types=%d containers=%d root=%d strings=%d\n",
+                   {doc.Header.TypeCount(), doc.Header.ContainerCount(), doc.Header.RootIndex(),
+                    doc.Strings.size()});
   for (std::size_t i = 0; i < doc.Types.size(); ++i) {
     const auto& rec = doc.Types[i];
-    put("type %d \"%s\" count=%d xtype=%d\n",
-        {i, rec.Name(), rec.Count(), static_cast<int>(XTypeFromName(rec.Name()))});
+    out.AppendFormat("type %d \"%s\" count=%d xtype=%d\n",
+                     {i, rec.Name(), rec.Count(), static_cast<int>(XTypeFromName(rec.Name()))});
+    lineDone();
   }
-  for (std::size_t i = 1; i < doc.Strings.size(); ++i)
-    put("string %d \"%s\"\n", {i, doc.Strings[i]});
+  for (std::size_t i = 1; i < doc.Strings.size(); ++i) {
+    out.Append("string ");
+    out.AppendDecimal(static_cast<std::int64_t>(i));
+    out.Append(" \"");
+    out.Append(doc.Strings[i]);
+    out.Append("\"\n");
+    lineDone();
+  }
   for (std::int32_t slot = 1; slot < doc.Containers.Count(); ++slot) {
     const TContainer* c = doc.Containers[slot];
     if (!c) {
-      put("container %d empty\n", {slot});
-      continue;
+      out.Append("container ");
+      out.AppendDecimal(slot);
+      out.Append(" empty\n");
+    } else {
+      // "container %d %s size=%d tag=%d name=\"%s\"\n"
+      out.Append("container ");
+      out.AppendDecimal(c->Id);
+      out.Append(' ');
+      out.Append(XTypeName(c->Type));
+      out.Append(" size=");
+      out.AppendDecimal(c->Size());
+      out.Append(c->HasTag ? " tag=1 name=\"" : " tag=0 name=\"");
+      c->Name.AppendTo(out);
+      out.Append("\"\n");
     }
-    put("container %d %s size=%d tag=%d name=\"%s\"\n",
-        {c->Id, XTypeName(c->Type), c->Size(), c->HasTag ? 1 : 0, c->Name.Text()});
+    lineDone();
   }
+  out.Flush();
+  std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
-// The command; main ends it with a message when memory runs out.
-int Run(int argc, char** argv) {
+// The command, on the document main keeps; main ends it with a message when memory runs out.
+int Run(int argc, char** argv, TZyp& doc) {
   TArguments a;
   std::string why;
   if (!ParseArguments(argc, argv, a, why)) return Usage(why);
@@ -577,7 +631,6 @@ int Run(int argc, char** argv) {
   if (!a.bank.empty()) return status(DumpBank(a.bank, report));
 
   report.SetFile(a.file);
-  TZyp doc;
   std::string caption;
   try {
     // A load that stops early, bytes kept after the last container and a root that names no
@@ -621,21 +674,33 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Everything printed goes through one buffer, written out before any end of the command.
+  // Everything printed goes through one buffer, written out before the command ends.
   TOutputBuffer output;
-  struct TRestore {
-    std::streambuf* standard;
-    ~TRestore() {
-      std::cout.flush();
-      std::cout.rdbuf(standard);
-    }
-  } restore{std::cout.rdbuf(&output)};
+  std::streambuf* const standard = std::cout.rdbuf(&output);
+  TZyp doc;
+  int status = kFailed;
   try {
-    return Run(argc, argv);
+    status = Run(argc, argv, doc);
   } catch (const std::bad_alloc&) {
     // Whatever was printed stands; the rest of the command is not done.
     std::cout.flush();
     std::cerr << "zypdump: out of memory; the command was stopped\n";
-    return kFailed;
   }
+  std::cout.flush();
+  // A listing or a tree that did not reach its end (a full disk, a closed pipe) is no success.
+  if (!std::cout) {
+    std::cerr << "zypdump: standard output could not be written whole\n";
+    status = kFailed;
+  }
+  std::cout.rdbuf(standard);
+  std::cerr.flush();
+  std::fflush(nullptr);
+  // Everything is written and every file the command wrote is closed. The document is not taken
+  // apart: the system takes its memory back at once, where freeing hundreds of thousands of
+  // containers one by one would only keep the user waiting. A sanitized build still looks for
+  // leaks first, the document counting as held.
+#if DRAVIK_ASAN
+  __lsan_do_leak_check();
+#endif
+  std::_Exit(status);
 }

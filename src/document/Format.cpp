@@ -77,46 +77,48 @@ std::uint64_t PairWord(std::uint64_t u) {
   return two;
 }
 
-// The decimal digits of `u` from `p` on; returns their end. Numbers below 10^8 (nearly all) are
-// written as eight digits, of which the last DigitCount are kept, and numbers below 100 (most
-// integer parts of the values in container bodies) as two: no step depends on the number's size.
-// `p` must have 8 characters of room beyond the digits.
-char* PutUnsigned(std::uint64_t u, char* p) {
+// The decimal digits of `u` from `p` on, for `u` of 100 or more; returns their end. Numbers below
+// 10^8 (nearly all) are written as eight digits, of which the last DigitCount are kept: no step
+// depends on the number's size. `p` must have 8 characters of room beyond the digits.
+[[gnu::noinline]] char* PutUnsignedFrom100(std::uint64_t u, char* p) {
   if (u >= 100000000) {
     const int n = DigitCount(u);
     DecimalDigits(u, p + n);
     return p + n;
   }
+  const int n = DigitCount(u);
+  const auto v = static_cast<std::uint32_t>(u);
+  const std::uint32_t high = v / 10000, low = v % 10000;
   if constexpr (std::endian::native == std::endian::little) {
     // The characters put together in a word, the first in its lowest byte, and stored at once:
-    // stored piecewise and read back whole they would wait for each other.
-    if (u < 100) {
-      const auto n = static_cast<std::size_t>(1 + (u >= 10 ? 1 : 0));
-      const std::uint64_t kept = PairWord(u) >> (8 * (2 - n));
-      std::memcpy(p, &kept, 2);
-      return p + n;
-    }
-    // The halves and then the pairs are divided apart side by side, not one after the other.
-    const auto v = static_cast<std::uint32_t>(u);
-    const std::uint32_t high = v / 10000, low = v % 10000;
+    // stored piecewise and read back whole they would wait for each other. The halves and then
+    // the pairs are divided apart side by side, not one after the other.
     const std::uint64_t word = PairWord(high / 100) | PairWord(high % 100) << 16 |
                                PairWord(low / 100) << 32 | PairWord(low % 100) << 48;
-    const int n = DigitCount(u);
     const std::uint64_t kept = word >> (8 * (8 - n));
     std::memcpy(p, &kept, 8);
-    return p + n;
   } else {
-    const int n = DigitCount(u);
     char digits[16] = {};
-    const auto v = static_cast<std::uint32_t>(u);
-    const std::uint32_t high = v / 10000, low = v % 10000;
     PutPair(high / 100, digits + 2);
     PutPair(high % 100, digits + 4);
     PutPair(low / 100, digits + 6);
     PutPair(low % 100, digits + 8);
     std::memcpy(p, digits + 8 - n, 8);
-    return p + n;
   }
+  return p + n;
+}
+
+// The decimal digits of `u` from `p` on; returns their end. Numbers below 100 (most integer parts
+// of the values in container bodies) are written here, as one pair of digits of which one or both
+// are kept. `p` must have 8 characters of room beyond the digits.
+inline char* PutUnsigned(std::uint64_t u, char* p) {
+  if (u >= 100) return PutUnsignedFrom100(u, p);
+  const char* pair = kDigitPairs.data() + 2 * u;
+  const std::size_t tens = u >= 10 ? 1 : 0;
+  // Both characters are stored; the second is kept only when there are two digits.
+  p[0] = pair[1 - tens];
+  p[1] = pair[1];
+  return p + 1 + tens;
 }
 
 // The integer part, the separator and `Decimals` digits of `n` / 10^Decimals, from `p` on; returns
@@ -146,32 +148,64 @@ char* PutFixed(std::uint64_t n, char* p) {
 // the general path. value x 10^d is then exact in a double, so rounding it to an integer (halves
 // to even) gives the same digits as rounding the exact binary value, at a fraction of the general
 // conversion's cost. This is the path nearly every value of a container body takes.
-char* FloatFixed(double value, int decimals, char* p) {
-  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  if (decimals < 0 || decimals > 6) return nullptr;
+template <int Decimals>
+char* FloatFixed(double value, char* p) {
+  static_assert(Decimals >= 0 && Decimals <= 6);
+  constexpr double kScale = [] {
+    double s = 1;
+    for (int i = 0; i < Decimals; ++i) s *= 10;
+    return s;
+  }();
   // NaN, the infinities and values beyond a float's range (whose conversion to float would be
   // undefined) are left to the general path first.
   const double magnitude = std::fabs(value);
   if (!(magnitude < 9.0e15)) return nullptr;
   if (static_cast<double>(static_cast<float>(value)) != value) return nullptr;
-  const double x = magnitude * kScale[decimals];
+  const double x = magnitude * kScale;
   if (!(x < 9.0e15)) return nullptr;
   // The conversion truncates whatever the rounding mode; below 2^53 the rest is exact. Which way
   // a value rounds and whether it is negative are as good as random: both are worked out without
   // a branch.
-  auto n = static_cast<std::uint64_t>(x);
-  const double rest = x - static_cast<double>(n);
+  auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>(x));  // one conversion below 2^63
+  const double rest = x - static_cast<double>(static_cast<std::int64_t>(n));
   n += static_cast<std::uint64_t>(rest > 0.5) | (static_cast<std::uint64_t>(rest == 0.5) & n & 1);
   *p = '-';  // kept only for a negative value that does not round to zero: no "-0.00"
   p += static_cast<std::size_t>(value < 0) & static_cast<std::size_t>(n != 0);
+  return PutFixed<Decimals>(n, p);
+}
+
+// The same for a float: its value x 10^d is exact in a double whatever it is, so only the values
+// the quick path cannot write (NaN, the infinities and those of 9 x 10^15 and more once scaled)
+// are left to the general path.
+template <int Decimals>
+char* FloatFixed(float value, char* p) {
+  static_assert(Decimals >= 0 && Decimals <= 6);
+  constexpr double kScale = [] {
+    double s = 1;
+    for (int i = 0; i < Decimals; ++i) s *= 10;
+    return s;
+  }();
+  const double x = std::fabs(static_cast<double>(value)) * kScale;
+  if (!(x < 9.0e15)) return nullptr;
+  const auto whole = static_cast<std::int64_t>(x);
+  const double rest = x - static_cast<double>(whole);
+  auto n = static_cast<std::uint64_t>(whole);
+  n += static_cast<std::uint64_t>(rest > 0.5) | (static_cast<std::uint64_t>(rest == 0.5) & n & 1);
+  *p = '-';
+  p += static_cast<std::size_t>(value < 0) & static_cast<std::size_t>(n != 0);
+  return PutFixed<Decimals>(n, p);
+}
+
+char* FloatFixed(double value, int decimals, char* p) {
   switch (decimals) {
-    case 0: return PutFixed<0>(n, p);
-    case 1: return PutFixed<1>(n, p);
-    case 2: return PutFixed<2>(n, p);
-    case 3: return PutFixed<3>(n, p);
-    case 4: return PutFixed<4>(n, p);
-    case 5: return PutFixed<5>(n, p);
-    default: return PutFixed<6>(n, p);
+    case 0: return FloatFixed<0>(value, p);
+    case 1: return FloatFixed<1>(value, p);
+    case 2: return FloatFixed<2>(value, p);
+    case 3: return FloatFixed<3>(value, p);
+    case 4: return FloatFixed<4>(value, p);
+    case 5: return FloatFixed<5>(value, p);
+    case 6: return FloatFixed<6>(value, p);
+    default: return nullptr;
   }
 }
 
@@ -193,64 +227,9 @@ void AppendExactFixed(std::string& out, double value, int decimals) {
   }
 }
 
-// The text of one format, gathered on the stack and handed to the string in large pieces: a format
-// makes a short text of many small pieces, and growing the string piece by piece cost more than
-// making them.
-class TFormatSink {
- public:
-  explicit TFormatSink(std::string& out) : out_(out) {}
-  TFormatSink(const TFormatSink&) = delete;
-  TFormatSink& operator=(const TFormatSink&) = delete;
-
-  void Append(const char* text, std::size_t n) {
-    if (n > kRoom - used_) {
-      Flush();
-      if (n > kRoom) {
-        out_.append(text, n);
-        return;
-      }
-    }
-    std::memcpy(buf_ + used_, text, n);
-    used_ += n;
-  }
-  void Append(std::string_view text) { Append(text.data(), text.size()); }
-  void Fill(char c, std::size_t n) {
-    while (n > 0) {
-      if (used_ == kRoom) Flush();
-      const std::size_t step = std::min(n, kRoom - used_);
-      std::memset(buf_ + used_, c, step);
-      used_ += step;
-      n -= step;
-    }
-  }
-  // Room for `n` characters (at most the sink's size) to be written in place and then kept with
-  // Commit.
-  char* Room(std::size_t n) {
-    if (n > kRoom - used_) Flush();
-    return buf_ + used_;
-  }
-  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buf_); }
-  // The most that Room can give.
-  static constexpr std::size_t kRoom = 256;
-  // The string itself, for the general conversion: the text so far is moved into it first.
-  std::string& Out() {
-    Flush();
-    return out_;
-  }
-  void Flush() {
-    out_.append(buf_, used_);
-    used_ = 0;
-  }
-
- private:
-  std::string& out_;
-  std::size_t used_ = 0;
-  char buf_[kRoom];
-};
-
 // Appends `body` padded to `width`: blanks on the right when `left`, else zeros after the sign
 // when `zeros`, else blanks on the left.
-void AppendPadded(TFormatSink& out, std::string_view body, int width, bool left, bool zeros) {
+void AppendPadded(TTextSink& out, std::string_view body, int width, bool left, bool zeros) {
   const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > body.size()
                                ? static_cast<std::size_t>(width) - body.size()
                                : 0;
@@ -292,21 +271,97 @@ char* IntegerChars(std::int64_t v, char conv, int precision, char* end) {
   return p;
 }
 
-// Fixed-point text of a real, NaN and the infinities included.
-void AppendFixedTo(TFormatSink& out, double value, int decimals) {
-  char* const at = out.Room(kFloatFixedRoom);
-  if (const char* end = FloatFixed(value, decimals, at)) {
-    out.Commit(end);
-  } else if (std::isnan(value)) {
-    out.Append("NAN", 3);
-  } else if (std::isinf(value)) {
-    out.Append(value < 0 ? std::string_view("-INF") : std::string_view("INF"));
-  } else {
-    AppendExactFixed(out.Out(), value, std::max(decimals, 0));
+}  // namespace
+
+// Out of line, so that the quick paths of the sink need few registers.
+[[gnu::noinline]] void TTextSink::Flush() {
+  out_.append(buf_, used_);
+  used_ = 0;
+}
+
+[[gnu::noinline]] void TTextSink::AppendPastRoom(const char* text, std::size_t n) {
+  Flush();
+  if (n > kRoom) out_.append(text, n);
+  else Append(text, n);
+}
+
+void TTextSink::Fill(char c, std::size_t n) {
+  while (n > 0) {
+    if (used_ == kRoom) Flush();
+    const std::size_t step = std::min(n, kRoom - used_);
+    std::memset(buf_ + used_, c, step);
+    used_ += step;
+    n -= step;
   }
 }
 
+void TTextSink::Truncate(std::size_t size) {
+  if (size >= out_.size()) {
+    used_ = std::min(used_, size - out_.size());
+  } else {
+    used_ = 0;
+    out_.resize(size);
+  }
+}
+
+void TTextSink::AppendDecimal(std::int64_t value) {
+  const bool negative = value < 0;
+  const std::uint64_t u =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char* o = Room(kIntegerRoom);
+  *o = '-';
+  o += static_cast<std::size_t>(negative);
+  Commit(PutUnsigned(u, o));
+}
+
+namespace {
+// What the quick path leaves: NaN, the infinities and values a float cannot hold.
+void AppendUnusualFixed(TTextSink& sink, double value, int decimals) {
+  if (std::isnan(value)) sink.Append("NAN", 3);
+  else if (std::isinf(value)) sink.Append(value < 0 ? std::string_view("-INF") : "INF");
+  else AppendExactFixed(sink.Out(), value, std::max(decimals, 0));
+}
 }  // namespace
+
+void TTextSink::AppendFixed(double value, int decimals) {
+  char* const at = Room(kFloatFixedRoom);
+  if (const char* end = FloatFixed(value, decimals, at)) Commit(end);
+  else AppendUnusualFixed(*this, value, decimals);
+}
+
+template <int Decimals>
+void TTextSink::AppendFixed(double value) {
+  char* const at = Room(kFloatFixedRoom);
+  if (const char* end = FloatFixed<Decimals>(value, at)) Commit(end);
+  else AppendUnusualFixed(*this, value, Decimals);
+}
+template <int Decimals>
+void TTextSink::AppendFixed(float value) {
+  char* const at = Room(kFloatFixedRoom);
+  if (const char* end = FloatFixed<Decimals>(value, at)) Commit(end);
+  else AppendUnusualFixed(*this, static_cast<double>(value), Decimals);
+}
+template void TTextSink::AppendFixed<0>(float);
+template void TTextSink::AppendFixed<1>(float);
+template void TTextSink::AppendFixed<2>(float);
+template void TTextSink::AppendFixed<3>(float);
+template void TTextSink::AppendFixed<4>(float);
+template void TTextSink::AppendFixed<5>(float);
+template void TTextSink::AppendFixed<6>(float);
+template void TTextSink::AppendFixed<0>(double);
+template void TTextSink::AppendFixed<1>(double);
+template void TTextSink::AppendFixed<2>(double);
+template void TTextSink::AppendFixed<3>(double);
+template void TTextSink::AppendFixed<4>(double);
+template void TTextSink::AppendFixed<5>(double);
+template void TTextSink::AppendFixed<6>(double);
+
+void TTextSink::AppendHex(std::int64_t value) {
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  const char* p = IntegerChars(value, 'x', 0, end);
+  Append(p, static_cast<std::size_t>(end - p));
+}
 
 char DecimalSeparator() { return g_decimalSeparator; }
 void SetDecimalSeparator(char separator) { g_decimalSeparator = separator; }
@@ -454,7 +509,7 @@ namespace {
 // Copies the literal text of a pattern from `i` up to its next '%' or its end; returns where it
 // stopped. Patterns are mostly short runs between directives: where eight bytes are left they are
 // looked at and stored at once, the '%' found among them by the bits of a word.
-std::size_t CopyLiteral(TFormatSink& sink, const char* text, std::size_t i, std::size_t size) {
+std::size_t CopyLiteral(TTextSink& sink, const char* text, std::size_t i, std::size_t size) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
     constexpr std::uint64_t kPercents = kOnes * static_cast<unsigned char>('%');
@@ -497,25 +552,18 @@ std::int64_t IntegerOf(const TFmtValue& v) {
 }
 
 // "%d", "%u", "%s" or "%f" without flags, width or precision.
-void AppendPlain(TFormatSink& sink, char conv, const TFmtValue& v) {
+void AppendPlain(TTextSink& sink, char conv, const TFmtValue& v) {
   if (conv == 's') {
     if (auto* s = std::get_if<std::string_view>(&v)) sink.Append(*s);
   } else if (conv == 'f') {
-    AppendFixedTo(sink, RealOf(v), 2);
+    sink.AppendFixed(RealOf(v), 2);
   } else {
-    const std::int64_t n = IntegerOf(v);
-    const bool negative = n < 0;
-    const std::uint64_t u =
-        negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    char* o = sink.Room(kIntegerRoom);
-    *o = '-';
-    o += static_cast<std::size_t>(negative);
-    sink.Commit(PutUnsigned(u, o));
+    sink.AppendDecimal(IntegerOf(v));
   }
 }
 
 // A directive with flags, a width or a precision.
-void AppendDirective(TFormatSink& sink, char conv, bool left, bool zeros, int width, int precision,
+void AppendDirective(TTextSink& sink, char conv, bool left, bool zeros, int width, int precision,
                      const TFmtValue& v) {
   if (conv == 's') {
     std::string_view body;
@@ -545,8 +593,8 @@ void AppendDirective(TFormatSink& sink, char conv, bool left, bool zeros, int wi
 
 }  // namespace
 
-void AppendFormat(std::string& out, std::string_view pattern, std::initializer_list<FmtArg> args) {
-  TFormatSink sink(out);
+void TTextSink::AppendFormat(std::string_view pattern, std::initializer_list<FmtArg> args) {
+  TTextSink& sink = *this;
   auto next = args.begin();
   const char* const text = pattern.data();
   const std::size_t size = pattern.size();
@@ -597,12 +645,15 @@ void AppendFormat(std::string& out, std::string_view pattern, std::initializer_l
       AppendDirective(sink, conv, left, zeros, width, precision, v);
     } else if (conv == 'f') {
       // Flags without a width change nothing.
-      AppendFixedTo(sink, RealOf(v), precision < 0 ? 2 : precision);
+      sink.AppendFixed(RealOf(v), precision < 0 ? 2 : precision);
     } else {
       AppendPlain(sink, conv, v);
     }
   }
-  sink.Flush();
+}
+
+void AppendFormat(std::string& out, std::string_view pattern, std::initializer_list<FmtArg> args) {
+  TTextSink(out).AppendFormat(pattern, args);
 }
 
 std::string Format(std::string_view pattern, std::initializer_list<FmtArg> args) {

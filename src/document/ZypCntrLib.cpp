@@ -107,9 +107,9 @@ std::string_view XTypeName(XTypes type) {
 // ---- Names -------------------------------------------------------------------------------------------
 
 namespace {
-std::string FirstNameOf(const TContainer& c) {
-  const TFirstNameSource* source = c.Owner ? c.Owner->NameSource() : nullptr;
-  return source ? source->FirstName(c) : std::string();
+void AppendFirstNameOf(TTextSink& out, const TContainer& c) {
+  if (const TFirstNameSource* source = c.Owner ? c.Owner->NameSource() : nullptr)
+    source->AppendFirstName(out, c);
 }
 }  // namespace
 
@@ -117,10 +117,23 @@ void TContainerName::Build() const {
   const TContainer* c = unbuilt_;
   if (!c) return;
   unbuilt_ = nullptr;
-  text_ = FirstNameOf(*c);
+  text_.clear();
+  TTextSink out(text_);
+  AppendFirstNameOf(out, *c);
 }
 
-std::string TContainerName::Text() const { return unbuilt_ ? FirstNameOf(*unbuilt_) : text_; }
+std::string TContainerName::Text() const {
+  std::string text;
+  TTextSink out(text);
+  AppendTo(out);
+  out.Flush();
+  return text;
+}
+
+void TContainerName::AppendTo(TTextSink& out) const {
+  if (unbuilt_) AppendFirstNameOf(out, *unbuilt_);
+  else out.Append(text_);
+}
 
 std::ostream& operator<<(std::ostream& out, const TContainerName& name) {
   return out << name.str();

@@ -18,6 +18,7 @@
 
 #include "document/ByteReader.h"
 #include "document/ByteWriter.h"
+#include "document/Format.h"
 #include "document/XTypes.h"
 
 namespace dravik {
@@ -68,8 +69,8 @@ class TContainer;
 // the list that holds the container.
 class TFirstNameSource {
  public:
-  // The first name of a container whose body is still the record the document read.
-  virtual std::string FirstName(const TContainer& c) const = 0;
+  // Appends the first name of a container whose body is still the record the document read.
+  virtual void AppendFirstName(TTextSink& out, const TContainer& c) const = 0;
 
  protected:
   ~TFirstNameSource() = default;
@@ -118,8 +119,10 @@ class TContainerName {
   bool Built() const { return unbuilt_ == nullptr; }
   void Build() const;
   // The name as str() gives it, without keeping a first name built for it: for a listing that
-  // shows each name once, and would otherwise hold them all.
+  // shows each name once, and would otherwise hold them all. Appended, it is written where the
+  // listing puts it, without a string of its own.
   std::string Text() const;
+  void AppendTo(TTextSink& out) const;
 
   friend bool operator==(const TContainerName& a, std::string_view b) { return a.str() == b; }
   friend bool operator==(const TContainerName& a, const char* b) { return a.str() == b; }

@@ -187,10 +187,11 @@ class TZyp final : private TFirstNameSource {
   // The end alone, as the loader finds it: no name is made. A strip set adds the QB layouts.
   std::optional<std::size_t> ContainerEnd(std::size_t record, XTypes type);
   // The first name alone, from the file and the string table as the last load read them (the
-  // strings it counted, the edition it read with).
-  std::string FirstName(std::uint64_t record, XTypes type) const;
-  // The first name of a container whose body is still the record the last load read.
-  std::string FirstName(const TContainer& c) const override;
+  // strings it counted, the edition it read with), appended to `out`.
+  void AppendFirstName(TTextSink& out, std::uint64_t record, XTypes type) const;
+  // The first name of a container whose body is still the record the last load read; nothing
+  // for another.
+  void AppendFirstName(TTextSink& out, const TContainer& c) const override;
   // Builds every first name not built yet: before the string table is replaced.
   void BuildFirstNames();
 

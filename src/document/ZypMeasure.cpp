@@ -11,7 +11,6 @@
 #include "document/ZypMeasure.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "document/Format.h"
 #include "document/ZypLib.h"
@@ -38,23 +37,32 @@ void SkipVarIntList(ByteReader& r) { SkipVarInts(r, ReadVarIntCount(r)); }
 void SkipElements(ByteReader& r, std::uint64_t n, std::uint64_t size) { r.Skip(n * size); }
 
 // Appends one text per element while elements remain in the count and in the file, and stops
-// with "..." once the name has grown past the limit. A listing names hundreds of thousands of
-// these: each element is written straight into the name, which takes its room once.
+// with "..." once the name, begun at `start` of `out`, has grown past the limit.
 template <typename AppendElement>
-std::string ElementList(std::string name, ByteReader& r, std::uint64_t count, std::size_t size,
-                        AppendElement append) {
-  name.reserve(kNameListLimit + 64);
+void AppendElementList(TTextSink& out, std::size_t start, ByteReader& r, std::uint64_t count,
+                       std::size_t size, AppendElement append) {
   for (std::uint64_t i = 0; i < count && r.Has(size); ++i) {
-    append(name, r);
-    if (name.size() > kNameListLimit) {
-      name += "...";
+    append(out, r);
+    if (out.Size() - start > kNameListLimit) {
+      out.Append("...");
       break;
     }
   }
-  return name;
+}
+
+// Appends a name, and says one was given: each case of a switch of names is one statement.
+bool Named(TTextSink& out, std::string_view text) {
+  out.Append(text);
+  return true;
+}
+template <TFixedPattern Pattern, typename... Args>
+bool Named(TTextSink& out, const Args&... args) {
+  out.Put<Pattern>(args...);
+  return true;
 }
 
 // One record of the file: positions are offsets from its first byte R (the tag when it has one).
+// A name is appended to a sink, which may be the line a listing is writing.
 class TRecordWalk {
  public:
   // `stringCount` of the strings count (an index beyond reads as beyond the table).
@@ -96,7 +104,7 @@ class TRecordWalk {
   }
 
   // The string with index h when there is one, else "[OUT]" (also when h cannot be read).
-  std::string DefaultName() const {
+  std::string_view DefaultName() const {
     try {
       const std::int32_t h = H();
       if (static_cast<std::size_t>(h) < stringCount_) return strings_[static_cast<std::size_t>(h)];
@@ -106,59 +114,68 @@ class TRecordWalk {
   }
 
   // Four f32, +4, S: the bounds and name that end the scene-graph node types.
-  std::string NodeBoundsName(ByteReader& r) const {
+  void AppendNodeBounds(TTextSink& out, ByteReader& r) const {
     const float a = r.F32();
     const float b = r.F32();
     const float c = r.F32();
     const float d = r.F32();
     r.Skip(4);
     const std::string& s = S(r);
-    return Format("%s [%.2f; %.2f; %.2f; %.2f]", {s, a, b, c, d});
+    out.Put<"%s [%.2f; %.2f; %.2f; %.2f]">(s, a, b, c, d);
   }
 
   // "%d faces [...]" of the two triangle-set types: four varints, +1, six f32 from the cursor.
-  static std::string FacesName(ByteReader& r, std::uint16_t faces) {
+  static void AppendFaces(TTextSink& out, ByteReader& r, std::uint16_t faces) {
     SkipVarInts(r, 4);
     r.Skip(1);
     float v[6];
     for (float& x : v) x = r.F32();
-    return Format("%d faces [%.2f; %.2f; %.2f][%.2f; %.2f; %.2f]",
-                  {faces, v[0], v[1], v[2], v[3], v[4], v[5]});
+    out.Put<"%d faces [%.2f; %.2f; %.2f][%.2f; %.2f; %.2f]">(faces, v[0], v[1], v[2], v[3], v[4],
+                                                             v[5]);
   }
 
   // Three f32 from R+7, formatted.
-  std::string Vector3Name(const char* pattern) const {
+  template <TFixedPattern Pattern>
+  void AppendVector3(TTextSink& out) const {
     ByteReader r = At(7);
     const float x = r.F32();
     const float y = r.F32();
     const float z = r.F32();
-    return Format(pattern, {x, y, z});
+    out.Put<Pattern>(x, y, z);
   }
   // Four f32 from R+7, formatted.
-  std::string Vector4Name(const char* pattern) const {
+  template <TFixedPattern Pattern>
+  void AppendVector4(TTextSink& out) const {
     ByteReader r = At(7);
     const float a = r.F32();
     const float b = r.F32();
     const float c = r.F32();
     const float d = r.F32();
-    return Format(pattern, {a, b, c, d});
+    out.Put<Pattern>(a, b, c, d);
   }
   // A string reference at R + offset.
-  std::string StringRefAt(std::size_t offset) const {
+  const std::string& StringRefAt(std::size_t offset) const {
     ByteReader r = At(offset);
     return S(r);
   }
 
-  // The end of a measured record, with its name when `name` is given.
-  std::optional<std::size_t> Measure(XTypes type, std::string* name) const;
-  std::optional<std::string> NameOf(XTypes type) const;
+  // The end of a measured record, and its name appended to `out` when one is given.
+  std::optional<std::size_t> Measure(XTypes type, TTextSink* out) const;
+  // The name of a type that is not measured; false, with nothing appended, for a type that keeps
+  // the default name.
+  bool NameOf(XTypes type, TTextSink& out) const;
 
  private:
-  // Sets the name from reads that the end does not depend on; a failure keeps the name as it was.
-  static void TryName(std::string& name, const std::function<std::string()>& build) {
+  // Appends a name made of reads that the end does not depend on; when one of them fails, the
+  // default name instead.
+  template <typename Append>
+  void TryName(TTextSink& out, Append append) const {
+    const std::size_t start = out.Size();
     try {
-      name = build();
+      append();
     } catch (const EReadError&) {
+      out.Truncate(start);
+      out.Append(DefaultName());
     }
   }
   // The clip library walk; gives the end and the clip count.
@@ -212,21 +229,21 @@ std::size_t TRecordWalk::ClipLibraryEnd(std::uint32_t& clips) const {
 }
 
 // The measured types: the end of the record, or nothing for a type (or edition) that is scanned.
-// The name is set only for a measured record; reads that find the end throw on failure.
-std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) const {
+// The name is appended only for a measured record; reads that find the end throw on failure.
+std::optional<std::size_t> TRecordWalk::Measure(XTypes type, TTextSink* out) const {
   switch (type) {
     case XTypes::DetailEntityStore: {
       ByteReader r = At(7);
       const std::string& s = S(r);
       ReadVarInt(r);
       r.Skip(69);
-      if (name) *name = Format("(%s)", {s});
+      if (out) out->Put<"(%s)">(s);
       return r.Pos();
     }
     case XTypes::PC_LandChunk: {
       ByteReader r = At(7);
       r.Skip(25);
-      if (name) *name = "Data";
+      if (out) out->Append("Data");
       return r.Pos();
     }
     case XTypes::PC_LandFrame: {
@@ -245,7 +262,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       SkipVarIntList(r);
       r.Skip(20);
       const std::string& s = S(r);
-      if (name) *name = s;
+      if (out) out->Append(s);
       return r.Pos();
     }
     case XTypes::Q3DTemplateSet: {
@@ -254,36 +271,38 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       SkipVarInts(r, static_cast<std::uint64_t>(h));
       r.Skip(20);
       const std::string& s = S(r);
-      if (name) *name = s;
+      if (out) out->Append(s);
       return r.Pos();
     }
     case XTypes::XAlphaTest: {
       ByteReader r = AtC();
       const std::int32_t a = r.I32();
       const float b = r.F32();
-      if (name) *name = Format("Alpha [%d; %.2f]", {a, b});
+      if (out) out->Put<"Alpha [%d; %.2f]">(a, b);
       return r.Pos();
     }
     case XTypes::XAnimChannel: {
       ByteReader r = At(7);
       r.Skip(12);
       SkipElements(r, ReadVarIntCount(r), 4);
+      if (out) out->Append(DefaultName());
       return r.Pos();
     }
     case XTypes::XAnimClipLibrary: {
       std::uint32_t clips = 0;
       const std::size_t end = ClipLibraryEnd(clips);
-      if (name) *name = Format("Clips[%d]", {clips});
+      if (out) out->Put<"Clips[%d]">(clips);
       return end;
     }
     case XTypes::XAnimInfo: {
       const std::size_t end = At(tagged_ ? 9 : 5).Pos();
-      if (name) *name = "Data";
+      if (out) out->Append("Data");
       return end;
     }
     case XTypes::XBinormal3fSet: {
       ByteReader r = At(7);
       SkipElements(r, ReadVarIntCount(r), 12);
+      if (out) out->Append(DefaultName());
       return r.Pos();
     }
     case XTypes::XBitmapDescriptor: {
@@ -295,12 +314,12 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       const std::uint16_t w = r.U16();
       const std::uint16_t t = r.U16();
       if (ed_.IsQC()) r.Skip(13);
-      if (name) *name = Format("\"%s\" [%d] [%dx%d]", {s, v, w, t});
+      if (out) out->Put<"\"%s\" [%d] [%dx%d]">(s, v, w, t);
       return r.Pos();
     }
     case XTypes::XCullFace: {
       const std::size_t end = At(11).Pos();
-      if (name) TryName(*name, [&] { return std::string(TrueFalse(H())); });
+      if (out) TryName(*out, [&] { out->Append(TrueFalse(H())); });
       return end;
     }
     case XTypes::XCustomDescriptor: {
@@ -309,13 +328,13 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       if (ed_.IsQUT()) r.Skip(1);
       r.Skip(3);
       if (ed_.IsQC()) r.Skip(13);
-      if (name) *name = s;
+      if (out) out->Append(s);
       return r.Pos();
     }
     case XTypes::XDepthTest: {
       if (!ed_.IsQC()) return std::nullopt;
       const std::size_t end = At(20).Pos();
-      if (name) TryName(*name, [&] { return *NameOf(type); });
+      if (out) TryName(*out, [&] { NameOf(type, *out); });
       return end;
     }
     case XTypes::XDetailObjectsData: {
@@ -325,7 +344,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       SkipElements(r, ReadVarIntCount(r), 12);
       SkipElements(r, ReadVarIntCount(r), 12);
       SkipElements(r, ReadVarIntCount(r), 12);
-      if (name) *name = "Data";
+      if (out) out->Append("Data");
       return r.Pos();
     }
     case XTypes::XDetailSwitch: {
@@ -333,6 +352,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       r.Skip(12);
       SkipElements(r, ReadVarIntCount(r), 4);
       r.Skip(8);
+      if (out) out->Append(DefaultName());
       return r.Pos();
     }
     case XTypes::XDirectMusicDescriptor: {
@@ -340,29 +360,30 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       const std::string& s1 = S(r);
       const std::string& s2 = S(r);
       r.Skip(4);
-      if (name) *name = Format("\"%s\" (%s)", {s1, s2});
+      if (out) out->Put<"\"%s\" (%s)">(s1, s2);
       return r.Pos();
     }
     case XTypes::XExpandedAnimInfo: {
       const std::size_t end = At(tagged_ ? 11 : 7).Pos();
-      if (name) *name = "Data";
+      if (out) out->Append("Data");
       return end;
     }
     case XTypes::XGraphSet: {
       ByteReader r = At(0);
       const std::uint64_t n = ReadVarIntCount(r);
       r.Need(n * 18);  // +16, a varint and a string index at least
-      std::string list;
+      // "(%d) Graph [%s]" of n and the entries, each followed by "; ".
+      if (out) out->Put<"(%d) Graph [">(n);
       for (std::uint64_t i = 0; i < n; ++i) {
         r.Skip(16);
         ReadVarInt(r);
         const std::string& entry = S(r);
-        if (name) {
-          list += entry;
-          list += "; ";
+        if (out) {
+          out->Append(entry);
+          out->Append("; ");
         }
       }
-      if (name) *name = Format("(%d) Graph [%s]", {n, list});
+      if (out) out->Append(']');
       return r.Pos();
     }
     case XTypes::XIndexSet:
@@ -370,7 +391,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       std::int32_t h;
       ByteReader r = AtC(h);
       SkipElements(r, static_cast<std::uint64_t>(h), type == XTypes::XIndexSet ? 2 : 1);
-      if (name) *name = Format("[%d] ", {h});
+      if (out) out->Put<"[%d] ">(h);
       return r.Pos();
     }
     case XTypes::XInteriorNode: {
@@ -384,24 +405,25 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       r.Skip(4);
       if (ed_.IsQC()) r.Skip(24);
       const std::string& s = S(r);
-      if (name) *name = Format("%s [%.2f; %.2f; %.2f; %.2f]", {s, a, b, c, d});
+      if (out) out->Put<"%s [%.2f; %.2f; %.2f; %.2f]">(s, a, b, c, d);
       return r.Pos();
     }
     case XTypes::XInternalSampleData: {
       ByteReader r = At(0);
       r.Skip(r.U32());
       if (!ed_.IsQP()) r.Skip(12);
+      if (out) out->Append(DefaultName());
       return r.Pos();
     }
     case XTypes::XLightingEnable: {
       const std::size_t end = At(30).Pos();
-      if (name) TryName(*name, [&] { return *NameOf(type); });
+      if (out) TryName(*out, [&] { NameOf(type, *out); });
       return end;
     }
     case XTypes::XMatrix: {
       if (!ed_.IsQC()) return std::nullopt;
       const std::size_t end = At(59).Pos();
-      if (name) TryName(*name, [&] { return *NameOf(type); });
+      if (out) TryName(*out, [&] { NameOf(type, *out); });
       return end;
     }
     case XTypes::XMeshDescriptor: {
@@ -415,7 +437,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
         r.Skip(6);
         SkipVarInts(r, 2);
       }
-      if (name) *name = Format("\"%s\" #%d (%d)", {s, v, b});
+      if (out) out->Put<"\"%s\" #%d (%d)">(s, v, b);
       return r.Pos();
     }
     case XTypes::XNullDescriptor: {
@@ -423,7 +445,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       const std::string& s = S(r);
       if (ed_.IsQUT()) r.Skip(1);
       const std::int32_t v = ReadVarInt(r);
-      if (name) *name = Format("\"%s\" (%d)", {s, v});
+      if (out) out->Put<"\"%s\" (%d)">(s, v);
       return r.Pos();
     }
     case XTypes::XOglTextureMap: {
@@ -437,25 +459,26 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       r.Skip(20);
       const std::int32_t b = ReadVarInt(r);
       if (t != 1) r.Skip(68);
-      if (name) *name = Format("OglMap [%d; %d]", {a, b});
+      if (out) out->Put<"OglMap [%d; %d]">(a, b);
       return r.Pos();
     }
     case XTypes::XPositionData: {
       const std::size_t end = At(12).Pos();
-      if (name) *name = "Data";
+      if (out) out->Append("Data");
       return end;
     }
     case XTypes::XPsTextureReference: {
       ByteReader r = At(7);
       SkipVarInts(r, 2);
       r.Skip(1);
-      if (name) *name = "Data";
+      if (out) out->Append("Data");
       return r.Pos();
     }
     case XTypes::XSampleData: {
       ByteReader r = At(0);
       SkipVarInts(r, 2);
       r.Skip(ed_.IsQP() ? 34 : 47);
+      if (out) out->Append(DefaultName());
       return r.Pos();
     }
     case XTypes::XSimpleShader: {
@@ -465,21 +488,21 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       SkipVarIntList(r);
       r.Skip(4);
       const std::string& s = S(r);
-      if (name) *name = s;
       if (ed_.IsQUT()) r.Skip(1);
+      if (out) out->Append(s);
       return r.Pos();
     }
     case XTypes::XSoundBank: {
       ByteReader r = At(0);
       SkipVarIntList(r);
       const std::string& s = S(r);
-      if (name) *name = s;
+      if (out) out->Append(s);
       return r.Pos();
     }
     case XTypes::XSpriteSet: {
       if (!ed_.IsQC()) return std::nullopt;
       const std::size_t end = At(41).Pos();
-      if (name) *name = "Data";
+      if (out) out->Append("Data");
       return end;
     }
     case XTypes::XSpriteSetDescriptor: {
@@ -492,7 +515,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
         ReadVarInt(r);
         r.Skip(13);
       }
-      if (name) *name = Format("\"%s\" #%d", {s, v});
+      if (out) out->Put<"\"%s\" #%d">(s, v);
       return r.Pos();
     }
     case XTypes::XStreamData: {
@@ -501,6 +524,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       r.Skip(45);
       r.Skip(r.U32());
       r.Skip(8);
+      if (out) out->Append(DefaultName());
       return r.Pos();
     }
     case XTypes::XTexFont: {
@@ -512,8 +536,8 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       SkipVarIntList(r);
       r.Skip(4);
       const std::string& s = S(r);
-      if (name) *name = s;
       if (ed_.IsQUT()) r.Skip(1);
+      if (out) out->Append(s);
       return r.Pos();
     }
     case XTypes::XTextDescriptor: {
@@ -525,7 +549,7 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
       const std::uint16_t n = r.PeekU16();
       r.Skip(ed_.IsQC() ? 23 : 4);
       SkipElements(r, n, 6);
-      if (name) *name = Format("\"%s\" #%d", {s, n});
+      if (out) out->Put<"\"%s\" #%d">(s, n);
       return r.Pos();
     }
     default: return std::nullopt;
@@ -534,31 +558,31 @@ std::optional<std::size_t> TRecordWalk::Measure(XTypes type, std::string* name) 
 
 // The names of the types that are scanned (and of the edition-bound measured types when their
 // edition does not measure them); nothing for a type that keeps the default name.
-std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
+bool TRecordWalk::NameOf(XTypes type, TTextSink& out) const {
   switch (type) {
-    case XTypes::XNone: return Format("0x%x (%s)", {H(), DefaultName()});
+    case XTypes::XNone: return Named<"0x%x (%s)">(out, H(), DefaultName());
 
-    case XTypes::BaseWeaponContainer: return "BaseWeapon";
-    case XTypes::MeleeWeaponPropertiesContainer: return "MeleeWeapon";
-    case XTypes::GunWeaponPropertiesContainer: return "GunWeapon";
-    case XTypes::SentryGunWeaponPropertiesContainer: return "SentryGunWeapon";
-    case XTypes::FlyingPayloadWeaponPropertiesContainer: return "FlyingPayloadWeapon";
-    case XTypes::JumpingPayloadWeaponPropertiesContainer: return "JumpingPayloadWeapon";
-    case XTypes::HomingPayloadWeaponPropertiesContainer: return "HommingPayloadWeapon";
-    case XTypes::PayloadWeaponPropertiesContainer: return "PayloadWeapon";
-    case XTypes::MineFactoryContainer: return "MineFactory";
-    case XTypes::ParticleEmitterContainer: return "EmitterData";
-    case XTypes::WeaponSettingsData: return "Weapon";
+    case XTypes::BaseWeaponContainer: return Named(out, "BaseWeapon");
+    case XTypes::MeleeWeaponPropertiesContainer: return Named(out, "MeleeWeapon");
+    case XTypes::GunWeaponPropertiesContainer: return Named(out, "GunWeapon");
+    case XTypes::SentryGunWeaponPropertiesContainer: return Named(out, "SentryGunWeapon");
+    case XTypes::FlyingPayloadWeaponPropertiesContainer: return Named(out, "FlyingPayloadWeapon");
+    case XTypes::JumpingPayloadWeaponPropertiesContainer: return Named(out, "JumpingPayloadWeapon");
+    case XTypes::HomingPayloadWeaponPropertiesContainer: return Named(out, "HommingPayloadWeapon");
+    case XTypes::PayloadWeaponPropertiesContainer: return Named(out, "PayloadWeapon");
+    case XTypes::MineFactoryContainer: return Named(out, "MineFactory");
+    case XTypes::ParticleEmitterContainer: return Named(out, "EmitterData");
+    case XTypes::WeaponSettingsData: return Named(out, "Weapon");
 
     case XTypes::BrickBuildingCtr:
     case XTypes::Campaign:
     case XTypes::ChatMessagesWindowDetails:
     case XTypes::XBrickGeometry:
     case XTypes::XBroltExportedData:
-    case XTypes::XPathFinderData: return "Data";
-    case XTypes::XPalette: return "Palette";
-    case XTypes::XChildSelector: return "Childs";
-    case XTypes::XTexturePlacement2D: return "Matrix";
+    case XTypes::XPathFinderData: return Named(out, "Data");
+    case XTypes::XPalette: return Named(out, "Palette");
+    case XTypes::XChildSelector: return Named(out, "Childs");
+    case XTypes::XTexturePlacement2D: return Named(out, "Matrix");
 
     case XTypes::BrickBuildingList:
     case XTypes::CampaignCollective:
@@ -567,51 +591,51 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
     case XTypes::SchemeColective:
     case XTypes::SchemeCollective:
     case XTypes::SoundBankCollective:
-    case XTypes::QuogapediaCollective: return Format("[%d]", {H()});
+    case XTypes::QuogapediaCollective: return Named<"[%d]">(out, H());
     case XTypes::XBrickIndexSet:
     case XTypes::XMultiIndexSet:
-    case XTypes::StringStack: return Format("[%d] ", {H()});
+    case XTypes::StringStack: return Named<"[%d] ">(out, H());
     case XTypes::TeamDataColective:
-    case XTypes::TeamDataCollective: return Format("Team[%d]", {H()});
-    case XTypes::XDataBank: return Format("Bank #%d", {H()});
-    case XTypes::CampaignData: return Format("Compaign [%d]", {H()});
-    case XTypes::EffectDetailsContainer: return Format("EffectNames [%d]", {H()});
-    case XTypes::XZypInfoNode: return Format("InfoData[%d]", {H()});
-    case XTypes::StoredTeamData: return Format("Team [%s]", {DefaultName()});
-    case XTypes::LandFrameStore: return Format("(%s)", {DefaultName()});
-    case XTypes::XZBufferWriteEnable: return TrueFalse(H());
+    case XTypes::TeamDataCollective: return Named<"Team[%d]">(out, H());
+    case XTypes::XDataBank: return Named<"Bank #%d">(out, H());
+    case XTypes::CampaignData: return Named<"Compaign [%d]">(out, H());
+    case XTypes::EffectDetailsContainer: return Named<"EffectNames [%d]">(out, H());
+    case XTypes::XZypInfoNode: return Named<"InfoData[%d]">(out, H());
+    case XTypes::StoredTeamData: return Named<"Team [%s]">(out, DefaultName());
+    case XTypes::LandFrameStore: return Named<"(%s)">(out, DefaultName());
+    case XTypes::XZBufferWriteEnable: return Named(out, TrueFalse(H()));
 
     case XTypes::XImage: {
       ByteReader r = AtC();
       const std::uint16_t w = r.U16();
       const std::uint16_t t = r.U16();
-      return Format("\"%s\" [%dx%d]", {DefaultName(), w, t});
+      return Named<"\"%s\" [%dx%d]">(out, DefaultName(), w, t);
     }
     case XTypes::XCollisionData: {
       ByteReader r = At(9);
       const std::int32_t n = ReadVarInt(r);
-      return Format("[%d]", {n != 0 ? ReadVarInt(r) : 0});
+      return Named<"[%d]">(out, n != 0 ? ReadVarInt(r) : 0);
     }
     case XTypes::XCollisionGeometry: {
       ByteReader r = At(19);
-      return Format("Faces = %d", {ReadVarInt(r)});
+      return Named<"Faces = %d">(out, ReadVarInt(r));
     }
-    case XTypes::LockedContainer: return StringRefAt(8);
-    case XTypes::BrickLinkage: return StringRefAt(9);
-    case XTypes::MovieLock: return StringRefAt(11);
-    case XTypes::LevelLock: return StringRefAt(15);
-    case XTypes::XSceneCamera: return StringRefAt(47);
+    case XTypes::LockedContainer: return Named(out, StringRefAt(8));
+    case XTypes::BrickLinkage: return Named(out, StringRefAt(9));
+    case XTypes::MovieLock: return Named(out, StringRefAt(11));
+    case XTypes::LevelLock: return Named(out, StringRefAt(15));
+    case XTypes::XSceneCamera: return Named(out, StringRefAt(47));
     case XTypes::MenuDescription: {
       ByteReader r = At(31);
       SkipVarInts(r, 4);
-      return S(r);
+      return Named(out, S(r));
     }
     case XTypes::XMultiTexShader: {
       ByteReader r = At(7);
       SkipVarIntList(r);
       SkipVarInts(r, 2);
       r.Skip(4);
-      return S(r);
+      return Named(out, S(r));
     }
     case XTypes::XBone: {
       ByteReader r = At(7);
@@ -619,7 +643,7 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       ReadVarInt(r);
       SkipVarIntList(r);
       r.Skip(20);
-      return S(r);
+      return Named(out, S(r));
     }
     case XTypes::XCustomShader: {
       ByteReader r = At(7);
@@ -629,7 +653,7 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       SkipElements(r, ReadVarIntCount(r), 4);
       SkipElements(r, ReadVarIntCount(r), 4);
       r.Skip(4);
-      return S(r);
+      return Named(out, S(r));
     }
     case XTypes::XEnvironmentMapShader: {
       ByteReader r = At(7);
@@ -640,19 +664,21 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       const std::int32_t d = ReadVarInt(r);
       r.Skip(7);
       const std::string& s = S(r);
-      return Format("\"%s\" #%d [%d;%d]", {s, d, a, b});
+      return Named<"\"%s\" #%d [%d;%d]">(out, s, d, a, b);
     }
     case XTypes::XGroup:
     case XTypes::XSkin: {
       ByteReader r = AtC();
       SkipVarIntList(r);
-      return NodeBoundsName(r);
+      AppendNodeBounds(out, r);
+      return true;
     }
     case XTypes::XBinModifier: {
       ByteReader r = AtC();
       SkipVarInts(r, 2);
       SkipVarIntList(r);
-      return NodeBoundsName(r);
+      AppendNodeBounds(out, r);
+      return true;
     }
     case XTypes::XSkinShape: {
       std::int32_t h;
@@ -661,7 +687,8 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       r.Skip(4);
       SkipVarInts(r, 2);
       r.Skip(5);
-      return NodeBoundsName(r);
+      AppendNodeBounds(out, r);
+      return true;
     }
     case XTypes::XShape: {
       ByteReader r = AtC();
@@ -669,7 +696,8 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       SkipVarInts(r, 2);
       if (!ed_.IsQP()) r.Skip(5);
       if (ed_.IsQUT()) r.Skip(2);
-      return NodeBoundsName(r);
+      AppendNodeBounds(out, r);
+      return true;
     }
     case XTypes::XBuildingShape: {
       ByteReader r = AtC();
@@ -677,59 +705,61 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       r.Skip(9);
       ReadVarInt(r);
       r.Skip(6);
-      return NodeBoundsName(r);
+      AppendNodeBounds(out, r);
+      return true;
     }
-    case XTypes::XTransform: return Vector3Name("Pos <%.2f; %.2f; %.2f>");
-    case XTypes::XJointTransform: return Vector3Name("<%.2f; %.2f; %.2f>");
-    case XTypes::XMaterial: return Vector4Name("Ambiend = [%.2f; %.2f; %.2f; %.2f]");
-    case XTypes::XConstColorSet: return Vector4Name("[%.2f; %.2f; %.2f; %.2f]");
+    case XTypes::XTransform: AppendVector3<"Pos <%.2f; %.2f; %.2f>">(out); return true;
+    case XTypes::XJointTransform: AppendVector3<"<%.2f; %.2f; %.2f>">(out); return true;
+    case XTypes::XMaterial: AppendVector4<"Ambiend = [%.2f; %.2f; %.2f; %.2f]">(out); return true;
+    case XTypes::XConstColorSet: AppendVector4<"[%.2f; %.2f; %.2f; %.2f]">(out); return true;
     case XTypes::XBlendModeGL: {
       ByteReader r = At(7);
       const std::int32_t a = r.I32();
       const std::int32_t b = r.I32();
-      return Format("Blend [%d; %d]", {a, b});
+      return Named<"Blend [%d; %d]">(out, a, b);
     }
     case XTypes::XPointLight:
     case XTypes::XVectorResourceDetails: {
-      const std::string s = StringRefAt(type == XTypes::XPointLight ? 93 : 19);
-      return s + Vector3Name(" = <x:%f y:%f z:%f>");
+      out.Append(StringRefAt(type == XTypes::XPointLight ? 93 : 19));
+      AppendVector3<" = <x:%f y:%f z:%f>">(out);
+      return true;
     }
     case XTypes::XColorResourceDetails: {
-      const std::string s = StringRefAt(11);
+      const std::string& s = StringRefAt(11);
       ByteReader r = At(7);
       const std::uint8_t red = r.U8();
       const std::uint8_t green = r.U8();
       const std::uint8_t blue = r.U8();
       const std::uint8_t alpha = r.U8();
-      return Format("%s = <r:%d g:%d b:%d a:%d>", {s, red, green, blue, alpha});
+      return Named<"%s = <r:%d g:%d b:%d a:%d>">(out, s, red, green, blue, alpha);
     }
     case XTypes::XFloatResourceDetails: {
-      const std::string s = StringRefAt(11);
-      return Format("%s = %f", {s, At(7).F32()});
+      const std::string& s = StringRefAt(11);
+      return Named<"%s = %f">(out, s, At(7).F32());
     }
     case XTypes::XIntResourceDetails:
     case XTypes::XUintResourceDetails: {
-      const std::string s = StringRefAt(11);
-      return Format("%s = %d", {s, At(7).U16()});
+      const std::string& s = StringRefAt(11);
+      return Named<"%s = %d">(out, s, At(7).U16());
     }
     case XTypes::XContainerResourceDetails: {
       ByteReader r = AtC();
       const std::string& s = S(r);
       const std::int32_t v = ReadVarInt(r);
-      return Format("%s [%d]", {s, v});
+      return Named<"%s [%d]">(out, s, v);
     }
     case XTypes::XExportAttributeString:
     case XTypes::XStringResourceDetails: {
       std::int32_t h;
       ByteReader r = AtC(h);
       const std::int32_t j = ReadVarInt(r);
-      return Format("%s = %s", {StringAt(j), StringAt(h)});
+      return Named<"%s = %s">(out, StringAt(j), StringAt(h));
     }
     case XTypes::GSProfile: {
       std::int32_t h;
       ByteReader r = AtC(h);
       const std::int32_t j = ReadVarInt(r);
-      return Format("Nick:%s / E-mail:%s", {StringAt(h), StringAt(j)});
+      return Named<"Nick:%s / E-mail:%s">(out, StringAt(h), StringAt(j));
     }
     case XTypes::HighScoreData: {
       ByteReader r = AtC();
@@ -738,88 +768,104 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       const std::uint32_t m2 = r.U32();
       const std::string& s2 = S(r);
       const std::uint32_t m3 = r.U32();
-      return Format("%s - %.2f %s - %.2f %s - %.2f ",
-                    {DefaultName(), MsToMinSec(m1), s1, MsToMinSec(m2), s2, MsToMinSec(m3)});
+      return Named<"%s - %.2f %s - %.2f %s - %.2f ">(out, DefaultName(), MsToMinSec(m1), s1,
+                                                     MsToMinSec(m2), s2, MsToMinSec(m3));
     }
     case XTypes::XMultiTexCoordSet: {
       ByteReader r = At(7);
       const std::int32_t a = ReadVarInt(r);
       const std::int32_t b = ReadVarInt(r);
       const std::int32_t d = ReadVarInt(r);
-      return Format("%d:[%d][%d]", {a, b, d});
+      return Named<"%d:[%d][%d]">(out, a, b, d);
     }
     case XTypes::XPaletteWeightSet: {
       ByteReader r = At(7);
-      return Format("[%d bones index]", {ReadVarInt(r)});
+      return Named<"[%d bones index]">(out, ReadVarInt(r));
     }
     case XTypes::XIndexedTriangleSet: {
       ByteReader r = AtC();
       r.Skip(4);
       const std::uint16_t f = r.U16();
       r.Skip(2);
-      return FacesName(r, f);
+      AppendFaces(out, r, f);
+      return true;
     }
     case XTypes::XIndexedTriangleStripSet: {
       ByteReader r = At(8);
       const std::uint16_t f = r.U16();
       ReadVarInt(r);
       r.Skip(8);
-      return FacesName(r, f);
+      AppendFaces(out, r, f);
+      return true;
     }
 
     case XTypes::XCoord3fSet:
     case XTypes::XNormal3fSet: {
+      const std::size_t start = out.Size();
       std::int32_t h;
       ByteReader r = AtC(h);
-      return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 12,
-                         [](std::string& out, ByteReader& e) {
-                           const float x = e.F32();
-                           const float y = e.F32();
-                           const float z = e.F32();
-                           AppendFormat(out, "<%f; %f; %f> ", {x, y, z});
-                         });
+      out.Put<"[%d] ">(h);
+      AppendElementList(out, start, r, static_cast<std::uint64_t>(h), 12,
+                        [](TTextSink& o, ByteReader& e) {
+                          const float x = e.F32();
+                          const float y = e.F32();
+                          const float z = e.F32();
+                          o.Put<"<%f; %f; %f> ">(x, y, z);
+                        });
+      return true;
     }
     case XTypes::XCoord3sSet_1uScale:
     case XTypes::XNormal3sSet_1uScale: {
+      const std::size_t start = out.Size();
       std::int32_t h;
       ByteReader r = AtC(h);
-      return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 6,
-                         [](std::string& out, ByteReader& e) {
-                           const std::int16_t x = e.I16();
-                           const std::int16_t y = e.I16();
-                           const std::int16_t z = e.I16();
-                           AppendFormat(out, "<%d; %d; %d> ", {x, y, z});
-                         });
+      out.Put<"[%d] ">(h);
+      AppendElementList(out, start, r, static_cast<std::uint64_t>(h), 6,
+                        [](TTextSink& o, ByteReader& e) {
+                          const std::int16_t x = e.I16();
+                          const std::int16_t y = e.I16();
+                          const std::int16_t z = e.I16();
+                          o.Put<"<%d; %d; %d> ">(x, y, z);
+                        });
+      return true;
     }
     case XTypes::XTexCoord2fSet: {
+      const std::size_t start = out.Size();
       std::int32_t h;
       ByteReader r = AtC(h);
-      return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 8,
-                         [](std::string& out, ByteReader& e) {
-                           const float u = e.F32();
-                           const float v = e.F32();
-                           AppendFormat(out, "<%f; %f> ", {u, v});
-                         });
+      out.Put<"[%d] ">(h);
+      AppendElementList(out, start, r, static_cast<std::uint64_t>(h), 8,
+                        [](TTextSink& o, ByteReader& e) {
+                          const float u = e.F32();
+                          const float v = e.F32();
+                          o.Put<"<%f; %f> ">(u, v);
+                        });
+      return true;
     }
     case XTypes::XColor4ubSet: {
+      const std::size_t start = out.Size();
       std::int32_t h;
       ByteReader r = AtC(h);
-      return ElementList(Format("[%d] ", {h}), r, static_cast<std::uint64_t>(h), 4,
-                         [](std::string& out, ByteReader& e) {
-                           const std::uint8_t red = e.U8();
-                           const std::uint8_t green = e.U8();
-                           const std::uint8_t blue = e.U8();
-                           const std::uint8_t alpha = e.U8();
-                           AppendFormat(out, "<%d; %d; %d; %d> ", {red, green, blue, alpha});
-                         });
+      out.Put<"[%d] ">(h);
+      AppendElementList(out, start, r, static_cast<std::uint64_t>(h), 4,
+                        [](TTextSink& o, ByteReader& e) {
+                          const std::uint8_t red = e.U8();
+                          const std::uint8_t green = e.U8();
+                          const std::uint8_t blue = e.U8();
+                          const std::uint8_t alpha = e.U8();
+                          o.Put<"<%d; %d; %d; %d> ">(red, green, blue, alpha);
+                        });
+      return true;
     }
     case XTypes::XWeightSet: {
+      const std::size_t start = out.Size();
       ByteReader r = At(7);
       const std::uint16_t bones = r.U16();
       const std::int32_t n = ReadVarInt(r);
-      return ElementList(
-          Format("[%d bones] [%d vertex] <", {bones, n}), r, static_cast<std::uint64_t>(n), 4,
-          [](std::string& out, ByteReader& e) { AppendFormat(out, "%.2f; ", {e.F32()}); });
+      out.Put<"[%d bones] [%d vertex] <">(bones, n);
+      AppendElementList(out, start, r, static_cast<std::uint64_t>(n), 4,
+                        [](TTextSink& o, ByteReader& e) { o.Put<"%.2f; ">(e.F32()); });
+      return true;
     }
 
     // The edition-bound measured types, named the same when their edition scans them.
@@ -829,16 +875,16 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       const std::int32_t b = r.I32();
       r.Skip(1);
       const float c = r.F32();
-      return Format("Depth [%d; %d; %f]", {a, b, c});
+      return Named<"Depth [%d; %d; %f]">(out, a, b, c);
     }
     case XTypes::XMatrix: {
       ByteReader r = At(43);
       const float x = r.F32();
       const float y = r.F32();
       const float z = r.F32();
-      return Format("Pos <%.2f; %.2f; %.2f>", {x, y, z});
+      return Named<"Pos <%.2f; %.2f; %.2f>">(out, x, y, z);
     }
-    case XTypes::XSpriteSet: return "Data";
+    case XTypes::XSpriteSet: return Named(out, "Data");
     case XTypes::XLightingEnable: {
       const char* on = TrueFalse(H());
       ByteReader r = At(10);
@@ -847,28 +893,24 @@ std::optional<std::string> TRecordWalk::NameOf(XTypes type) const {
       const float b = r.F32();
       const float c = r.F32();
       const float d = r.F32();
-      return Format("Light %s %d [%.2f; %.2f; %.2f; %.2f]", {on, i, a, b, c, d});
+      return Named<"Light %s %d [%.2f; %.2f; %.2f; %.2f]">(out, on, i, a, b, c, d);
     }
 
-    default: return std::nullopt;
+    default: return false;
   }
 }
 
-// The name a record gets: the default name, the measured name, or the name of its type.
-std::string NameOfRecord(const TRecordWalk& walk, XTypes type) {
-  std::string name = walk.DefaultName();
+// Appends the name a record gets: the measured name, the name of its type or the default name.
+void AppendNameOfRecord(TTextSink& out, const TRecordWalk& walk, XTypes type) {
+  const std::size_t start = out.Size();
   try {
-    if (walk.Measure(type, &name)) return name;
+    if (walk.Measure(type, &out)) return;
+    if (walk.NameOf(type, out)) return;
   } catch (const EReadError&) {
-    // The loader found the end; a record read otherwise keeps what was named so far.
-    return name;
+    // Too short or corrupt to name: the default name instead of what was named so far.
+    out.Truncate(start);
   }
-  try {
-    if (std::optional<std::string> own = walk.NameOf(type)) name = std::move(*own);
-  } catch (const EReadError&) {
-    // Too short or corrupt to name: the default name stays.
-  }
-  return name;
+  out.Append(walk.DefaultName());
 }
 
 }  // namespace
@@ -877,7 +919,9 @@ std::optional<std::size_t> TZyp::ContainerNameAndEnd(std::size_t record, XTypes 
                                                      std::string& name) {
   std::optional<std::size_t> end = ContainerEnd(record, type);
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
-  name = NameOfRecord(TRecordWalk(Strings, Strings.size(), edition_, file, record), type);
+  name.clear();
+  TTextSink out(name);
+  AppendNameOfRecord(out, TRecordWalk(Strings, Strings.size(), edition_, file, record), type);
   return end;
 }
 
@@ -888,21 +932,22 @@ std::optional<std::size_t> TZyp::ContainerEnd(std::size_t record, XTypes type) {
   return TRecordWalk(Strings, Strings.size(), edition_, file, record).Measure(type, nullptr);
 }
 
-std::string TZyp::FirstName(std::uint64_t record, XTypes type) const {
-  if (FileBuffer.empty() || record >= FileBuffer.size() - 1) return {};
+void TZyp::AppendFirstName(TTextSink& out, std::uint64_t record, XTypes type) const {
+  if (FileBuffer.empty() || record >= FileBuffer.size() - 1) return;
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
-  return NameOfRecord(
+  AppendNameOfRecord(
+      out,
       TRecordWalk(Strings, namesStrings_, namesEdition_, file, static_cast<std::size_t>(record)),
       type);
 }
 
-std::string TZyp::FirstName(const TContainer& c) const {
+void TZyp::AppendFirstName(TTextSink& out, const TContainer& c) const {
   const auto at = reinterpret_cast<std::uintptr_t>(c.Data());
   const auto base = reinterpret_cast<std::uintptr_t>(FileBuffer.data());
   const std::size_t tag = c.HasTag ? sizeof kContainerTag : 0;
   if (c.OwnsData() || FileBuffer.empty() || at < base + tag || at - base >= FileBuffer.size())
-    return {};
-  return FirstName(at - base - tag, c.Type);
+    return;
+  AppendFirstName(out, at - base - tag, c.Type);
 }
 
 void TZyp::BuildFirstNames() {

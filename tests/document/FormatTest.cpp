@@ -155,6 +155,118 @@ TEST(Format, FixedPointOfFloatsMatchesTheExactConversion) {
   }
 }
 
+// A pattern fixed when the program is built writes what the formatter writes of the same pattern
+// and arguments: floats through their own quick path and doubles through theirs, awkward values
+// and the user's separator included; integers at the ends of their ranges; texts and literal runs
+// longer than the sink gathers at once; and many lines in a row into a string that holds text.
+#define DRAVIK_TEN "0123456789"
+#define DRAVIK_HUNDRED                                                                    \
+  DRAVIK_TEN DRAVIK_TEN DRAVIK_TEN DRAVIK_TEN DRAVIK_TEN DRAVIK_TEN DRAVIK_TEN DRAVIK_TEN \
+      DRAVIK_TEN DRAVIK_TEN
+TEST(Format, FixedPatternsWriteWhatTheFormatterWrites) {
+  constexpr float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kFloatInf = std::numeric_limits<float>::infinity();
+  constexpr float kFloatMax = std::numeric_limits<float>::max();
+  const float floats[] = {0.0f,      -0.0f,     1.005f,       9.995f,    -0.005f,
+                          0.125f,    2.5f,      -169.07f,     480.43f,   99999.99f,
+                          1e15f,     1e16f,     123456789.0f, kFloatMax, -kFloatMax,
+                          kFloatNaN, kFloatInf, -kFloatInf,   1.4e-45f,  -0.0049f};
+  const double doubles[] = {0.125,
+                            0.375,
+                            -0.004,
+                            -0.005,
+                            2.675,
+                            99.995,
+                            1e20,
+                            1e300,
+                            -1e300,
+                            5e-324,
+                            0.1 + 0.2,
+                            std::nan(""),
+                            -std::numeric_limits<double>::infinity()};
+  for (const char separator : {'.', ','}) {
+    SeparatorScope scope(separator);
+    for (const float f : floats) {
+      std::string got;
+      {
+        TTextSink sink(got);
+        sink.Put<"[%.2f; %f; %.0f; %.1f; %.6f]">(f, f, f, f, f);
+      }
+      EXPECT_EQ(got, Format("[%.2f; %f; %.0f; %.1f; %.6f]", {f, f, f, f, f})) << f;
+    }
+    for (const double d : doubles) {
+      std::string got;
+      {
+        TTextSink sink(got);
+        sink.Put<"<%.2f|%f|%.3f|%.6f>">(d, d, d, d);
+      }
+      EXPECT_EQ(got, Format("<%.2f|%f|%.3f|%.6f>", {d, d, d, d})) << d;
+    }
+  }
+  SeparatorScope dot('.');
+  const std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+  const std::int32_t lowest32 = std::numeric_limits<std::int32_t>::min();
+  const std::size_t highest = std::numeric_limits<std::int64_t>::max();
+  std::string integers;
+  {
+    TTextSink sink(integers);
+    sink.Put<"%d %d %d %x %x %x%%">(lowest, lowest32, highest, -1, 0x2AC, lowest32);
+  }
+  EXPECT_EQ(integers,
+            Format("%d %d %d %x %x %x%%", {lowest, lowest32, highest, -1, 0x2AC, lowest32}));
+
+  const std::string longText(1000, 't');
+  std::string got = "kept ";
+  std::string want = got;
+  {
+    TTextSink sink(got);
+    for (int i = 0; i < 300; ++i) {
+      sink.Put<"container %d %s size=%d name=\"">(i, "XGroup", i * 7);
+      sink.Put<"%s [%.2f; %.2f]\"\n">(std::string_view(longText).substr(0, i * 3),
+                                      static_cast<float>(i) / 3, -static_cast<float>(i) / 7);
+      want += Format("container %d %s size=%d name=\"", {i, "XGroup", i * 7});
+      want += Format("%s [%.2f; %.2f]\"\n", {longText.substr(0, i * 3), static_cast<float>(i) / 3,
+                                             -static_cast<float>(i) / 7});
+    }
+    sink.Put<DRAVIK_HUNDRED DRAVIK_HUNDRED DRAVIK_HUNDRED "%s" DRAVIK_HUNDRED "%d">(longText, 5);
+    want += Format(DRAVIK_HUNDRED DRAVIK_HUNDRED DRAVIK_HUNDRED "%s" DRAVIK_HUNDRED "%d",
+                   {longText, 5});
+  }
+  EXPECT_EQ(got, want);
+}
+#undef DRAVIK_HUNDRED
+#undef DRAVIK_TEN
+
+// The quick path of a float's fixed-point text, as fixed patterns take it, gives exactly the
+// digits of the general conversion.
+TEST(Format, FixedPatternsOfFloatsMatchTheExactConversion) {
+  SeparatorScope dot('.');
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  std::string got;
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint32_t b = bits(rng);
+    float f;
+    std::memcpy(&f, &b, 4);
+    if (!std::isfinite(f)) continue;
+    got.clear();
+    {
+      TTextSink sink(got);
+      sink.Put<"%.2f %.0f %.6f">(f, f, f);
+    }
+    std::string want;
+    for (const int d : {2, 0, 6}) {
+      char buf[400];
+      const auto r =
+          std::to_chars(buf, buf + sizeof buf, static_cast<double>(f), std::chars_format::fixed, d);
+      std::string text(buf, r.ptr);
+      if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+      want += (want.empty() ? "" : " ") + text;
+    }
+    ASSERT_EQ(got, want) << b;
+  }
+}
+
 // Integers around every change in their number of digits, and the ends of the range.
 TEST(Format, IntegersMatchTheirDecimalText) {
   std::vector<std::int64_t> values{std::numeric_limits<std::int64_t>::min(),

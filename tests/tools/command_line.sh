@@ -122,4 +122,20 @@ for out in "$d/in/pipe" /dev/null; do
   fi
 done
 [ -p "$d/in/pipe" ] || failed=1
+
+# A listing or a tree that cannot be written whole (here to a full device) ends with status 1 and
+# says so.
+if [ -w /dev/full ]; then
+  for command in "" --tree; do
+    status=0
+    # shellcheck disable=SC2086
+    "$zypdump" $command "$sample" >/dev/full 2>"$d/in/err.txt" || status=$?
+    if [ "$status" != 1 ] || ! grep -qxF "zypdump: standard output could not be written whole" \
+        "$d/in/err.txt"; then
+      echo "zypdump $command to a full device: status $status" >&2
+      cat "$d/in/err.txt" >&2
+      failed=1
+    fi
+  done
+fi
 exit $failed
