@@ -456,7 +456,6 @@ int ExportTo(TZyp& doc, const std::string& file, const std::string& id, const st
     return kFailed;
   }
   return Save(*result.Document, file, out, report);
-  return kDone;
 }
 
 const char* TexelFormatName(TTexelFormat format) {
@@ -520,10 +519,8 @@ int ExchangeModel(TZyp& doc, const std::string& file, const std::string& option,
   if (!container) return wrong.None(id);
   TClassTree classTree;
   BuildClassTree(doc, doc.Root, classTree);
-  // The rule of the 3DS import, told here as the other commands tell theirs.
-  if (import3ds && container->Type != XTypes::XShape &&
-      container->Type != XTypes::XCollisionGeometry)
-    return wrong.NotOne(*container);
+  // The 3DS import's own rule, told here as the other commands tell theirs.
+  if (import3ds && !Takes3dsImport(*container)) return wrong.NotOne(*container);
   if (importZyp3D) {
     auto import = PrepareZyp3DImport(*container, &doc.Containers, path, report);
     if (!import) return kFailed;

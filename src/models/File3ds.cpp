@@ -288,6 +288,10 @@ std::string MissingTexCoords(const TMesh& node, std::size_t used) {
 
 }  // namespace
 
+bool Takes3dsImport(const TContainer& target) {
+  return target.Type == XTypes::XShape || target.Type == XTypes::XCollisionGeometry;
+}
+
 std::uint32_t Pack3dsColor(const TFColor& c) {
   return std::uint32_t{ColorByte(c.R)} | std::uint32_t{ColorByte(c.G)} << 8 |
          std::uint32_t{ColorByte(c.B)} << 16 | std::uint32_t{ColorByte(c.A)} << 24;
@@ -488,7 +492,7 @@ TWriteBack Import3ds(TZyp& doc, TContainer& target, const std::string& fileName,
     static_cast<TEditResult&>(refused) = Refusal(ui, why);
     return refused;
   };
-  if (target.Type != XTypes::XShape && target.Type != XTypes::XCollisionGeometry)
+  if (!Takes3dsImport(target))
     return fail(
         Format("Can not import a mesh into %s: only an XShape or an XCollisionGeometry "
                "takes one",
