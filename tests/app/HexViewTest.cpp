@@ -354,6 +354,32 @@ class HexViewTest : public QObject {
     QCOMPARE(o.HexEdit()->toPlainText(), HexDumpText(typed));
   }
 
+  // A save given up (its dialog cancelled, or a read-only file not replaced) writes nothing into
+  // the document: the typed bytes stay typed, the container and the tree as they were.
+  void aSaveGivenUpLeavesTheTypedBytesTyped() {
+    Opened o;
+    const QString file = QString::fromStdString(o.dir.File("hex.zyp"));
+    const Bytes read = o.Of(o.Shape());
+    o.TypeOverTheShape();
+    const TClassNode* selected = o.w->SelectedNode();
+    const QString typed = o.HexEdit()->toPlainText();
+    FakeDialogs& dialogs = *o.w.dialogs;
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    dialogs.yesAnswer = false;  // the read-only file is not replaced
+    for (const QString& answer : {QString(), file}) {
+      dialogs.saveAnswer = answer;
+      QTest::keyClick(o.HexEdit(), Qt::Key_S, Qt::ControlModifier);
+      QVERIFY(o.Of(o.Shape()) == read);
+      QCOMPARE(o.w->SelectedNode(), selected);
+      QCOMPARE(o.HexEdit()->toPlainText(), typed);
+      QVERIFY(o.w->HasUnsavedChanges());
+      QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
+    }
+    QCOMPARE(dialogs.saveCalls, 2);
+    QVERIFY2(dialogs.messages.empty(), qPrintable(dialogs.Texts().join('\n')));
+    QVERIFY(ShapeIn(file) == read);
+  }
+
   // Typed bytes that are not whole pairs are not saved: the reason is shown, the file stays.
   void aBrokenDumpIsNotSaved() {
     Opened o;

@@ -159,6 +159,13 @@ bool THexViewPage::HasTypedBytes() const {
   return !parse.Ok || !std::ranges::equal(parse.Bytes, shown->Bytes());
 }
 
+bool THexViewPage::TypedBytesReadable() {
+  if (!HasTypedBytes()) return true;
+  const THexParse parse = ParseHexDump(HexEdit->toPlainText());
+  if (!parse.Ok) ReportUnreadable(parse);
+  return parse.Ok;
+}
+
 bool THexViewPage::WriteTypedBytes() { return !HasTypedBytes() || WriteHex(); }
 
 void THexViewPage::DiscardTypedBytes() {
@@ -251,11 +258,7 @@ bool THexViewPage::WriteHex() {
   }
   const THexParse parse = ParseHexDump(HexEdit->toPlainText());
   if (!parse.Ok) {
-    form_.Message(
-        ToQString(Format("The hex text is not whole pairs of hexadecimal digits each followed "
-                         "by a blank (character %d); the container was not rewritten.",
-                         {parse.ErrorAt})),
-        QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    ReportUnreadable(parse);
     return false;
   }
   if (std::ranges::equal(parse.Bytes, container->Bytes())) {
@@ -269,6 +272,14 @@ bool THexViewPage::WriteHex() {
   form_.StringTablePage().ApplyPendingStrings();
   form_.RefreshTrees(true, true);
   return true;
+}
+
+void THexViewPage::ReportUnreadable(const THexParse& parse) {
+  form_.Message(
+      ToQString(Format("The hex text is not whole pairs of hexadecimal digits each followed by a "
+                       "blank (character %d); the container was not rewritten.",
+                       {parse.ErrorAt})),
+      QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 void THexViewPage::SaveAsBinClick() {

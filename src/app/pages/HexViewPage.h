@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "app/widgets/HexView.h"
 #include "document/ZypCntrLib.h"
 
 class QAction;
@@ -36,6 +37,9 @@ class THexViewPage : public QWidget {
   // ---- Bytes typed but not yet written with "Rewrite Hex" ----
   // The text no longer gives the bytes of the container it shows: the user typed over them.
   bool HasTypedBytes() const;
+  // False when typed bytes are not whole pairs (the reason has been shown), as "Rewrite Hex" would
+  // find them.
+  bool TypedBytesReadable();
   // Writes typed bytes as "Rewrite Hex" does; true when there were none or they are written, false
   // when they could not be (the reason has been shown).
   bool WriteTypedBytes();
@@ -60,6 +64,7 @@ class THexViewPage : public QWidget {
  private:
   // "Rewrite Hex": the text's bytes become the container's body; false when they could not.
   bool WriteHex();
+  void ReportUnreadable(const THexParse& parse);
 
   TFormZyp& form_;
   const TContainer* hexShown_ = nullptr;  // the container the hex view shows
