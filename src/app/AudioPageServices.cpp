@@ -17,6 +17,7 @@
 #include "app/widgets/WaveBox.h"
 #include "document/Errors.h"
 #include "document/Format.h"
+#include "document/NodeImages.h"
 #include "document/UiLinks.h"
 
 namespace dravik {
@@ -70,8 +71,11 @@ void TAudioPageServices::ConnectControls() {
 // ---- Page services -------------------------------------------------------------------------------
 
 bool TAudioPageServices::InitAudio() {
+  if (audioStarted_) return page_->FSoundOk;
+  audioStarted_ = true;
   const TAudioViewPage& f = form_.AudioViewPage();
-  return page_->InitAudio(f.PB->width(), f.PB->height());
+  form_.FSoundOk = page_->InitAudio(f.PB->width(), f.PB->height());
+  return form_.FSoundOk;
 }
 
 bool TAudioPageServices::Timer1Tick() {
@@ -100,8 +104,16 @@ void TAudioPageServices::StopSound() {
 
 bool TAudioPageServices::PlayNodePayload(const TClassNode& node) {
   const std::optional<TNodeSound> sound = TAudioPage::NodeSound(node);
-  if (!sound) return false;
   TAudioViewPage& f = form_.AudioViewPage();
+  if (!sound) {
+    // The sample where a damaged bank's load stopped keeps its node, but there is nothing of it
+    // to play or to tell.
+    if (node.ImageIndex != kImgSound) return false;
+    f.ClearSoundFacts();
+    CannotPlaySound();
+    return false;
+  }
+  InitAudio();
   f.SoundIsMp3 = sound->IsMp3;
   f.AudName->setText(ToQString(sound->Name));
   (sound->IsMp3 ? f.Mp3SaveName : f.WavSaveName) = ToQString(sound->SaveName);
@@ -116,6 +128,7 @@ bool TAudioPageServices::PlayNodePayload(const TClassNode& node) {
 }
 
 void TAudioPageServices::PlaySoundFile(const std::string& path) {
+  InitAudio();
   // The rate and channels the page shows are those the dispatch read for this sound.
   const TAudioViewPage& f = form_.AudioViewPage();
   page_->SoundRate = f.SoundRate;
@@ -125,6 +138,7 @@ void TAudioPageServices::PlaySoundFile(const std::string& path) {
 }
 
 void TAudioPageServices::PlaySoundBlock(std::span<const std::uint8_t> block) {
+  InitAudio();
   // The dispatch sets the sound's parameters on the page before it hands the block over.
   const TAudioViewPage& f = form_.AudioViewPage();
   page_->SoundRate = f.SoundRate;
@@ -134,10 +148,19 @@ void TAudioPageServices::PlaySoundBlock(std::span<const std::uint8_t> block) {
   ShowWave();
 }
 
+void TAudioPageServices::CannotPlaySound() {
+  InitAudio();
+  // Nothing says the rate and channels of a sound that could not be read.
+  SetLabel(TAudioLabel::oggrate, {});
+  SetLabel(TAudioLabel::oggchan, {});
+  page_->CannotPlay();
+  ShowWave();
+}
+
 // ---- The page's buttons --------------------------------------------------------------------------
 
 void TAudioPageServices::OpenSoundBank(TSoundBank bank) {
-  if (!page_->FSoundOk) return;
+  if (!InitAudio()) return;
   page_->FreeChannel();
   ShowWave();
   static const std::vector<TFileFilter> kFsbFilter = {{"QUT Sound Bank (*.fsb)", "*.fsb"}};

@@ -28,6 +28,8 @@ class TAudioPageServices : public IPageServices, public TAudioPageView {
   ~TAudioPageServices() override;
 
   // ---- Page services ----
+  // Starts the audio library once: at the end of the window's start-up, or sooner when a sound
+  // or a bank is asked for first. Returns FSoundOk.
   bool InitAudio() override;
   // The waveform and the play cursor on the page shown, and the device let go once nothing plays.
   // Something moved when the tick began: a sound played or its scan ran.
@@ -39,6 +41,7 @@ class TAudioPageServices : public IPageServices, public TAudioPageView {
   bool PlayNodePayload(const TClassNode& node) override;
   void PlaySoundFile(const std::string& path) override;
   void PlaySoundBlock(std::span<const std::uint8_t> block) override;
+  void CannotPlaySound() override;
 
   // ---- The page's buttons ----
   void FSBOpenClick() { OpenSoundBank(TSoundBank::Fsb); }
@@ -72,6 +75,7 @@ class TAudioPageServices : public IPageServices, public TAudioPageView {
   std::unique_ptr<QObject> receiver_;
   std::unique_ptr<TAudioPage> page_;
   std::function<void()> startViewTimer_;
+  bool audioStarted_ = false;
 };
 
 }  // namespace dravik

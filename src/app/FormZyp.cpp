@@ -504,17 +504,20 @@ bool TFormZyp::SaveDocument() {
             QString::fromLatin1(kCaptionError), TMessageIcon::Error);
     return false;
   }
-  // Bytes typed into the hex editor are written into their container first, as "Rewrite Hex"
-  // writes them; bytes that are not whole pairs are reported and nothing is saved.
-  if (hexViewPage_ && !hexViewPage_->WriteTypedBytes()) return false;
-  if (stringTablePage_) stringTablePage_->ApplyPendingStrings();
-  StoreChangedSites();
+  // Bytes typed into the hex editor that are not whole pairs are reported before a file is
+  // chosen, and nothing is saved.
+  if (hexViewPage_ && !hexViewPage_->TypedBytesReadable()) return false;
   static const std::vector<TFileFilter> kZypFilter = {{"Zyp file", "*.zyp"}};
   const QString file = dialogs_->SaveFile(this, kZypFilter, documentFile_);
   if (file.isEmpty()) return false;
   try {
     const std::string target = ZypSaveFileName(EncodeFileName(file));
     if (!ConfirmReplace(target)) return false;
+    // What waits outside the document goes into it only now, so that a save given up leaves the
+    // document as it was: the typed bytes as "Rewrite Hex" writes them, the strings, the sites.
+    if (hexViewPage_ && !hexViewPage_->WriteTypedBytes()) return false;
+    if (stringTablePage_) stringTablePage_->ApplyPendingStrings();
+    StoreChangedSites();
     const std::string written = doc_->SaveToFile(target);
     setWindowTitle(ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(written)})));
     unsavedEdits_ = false;

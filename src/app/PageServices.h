@@ -81,7 +81,8 @@ class IPageServices {
   // The "Dummy" button was released: hide the dummy tree.
   virtual void ShowDummyClick(bool down) { (void)down; }
   // A node without a container whose data is a sample of an opened sound bank: fill the audio
-  // page and play it. False when the node carries no such sample.
+  // page and play it. False when the node carries no such sample; a sound node without one (where
+  // a damaged bank's load stopped) is shown as a sound that cannot be played all the same.
   virtual bool PlayNodePayload(const TClassNode& node) {
     (void)node;
     return false;
@@ -105,6 +106,9 @@ class IPageServices {
   // Plays a sound file, or a sample block that starts with its 32-bit length.
   virtual void PlaySoundFile(const std::string& path) { (void)path; }
   virtual void PlaySoundBlock(std::span<const std::uint8_t> block) { (void)block; }
+  // A sound container that names no sound to play (its fields cut short, its sample missing):
+  // the audio page says it is not loaded and shows nothing of the sound before.
+  virtual void CannotPlaySound() {}
   // Starts the clip chosen in the clip box.
   virtual void AnimBoxChange() {}
   virtual void ResetModelView() {}

@@ -166,6 +166,7 @@ class T3DViewServices : public IPageServices, private INavigationHost {
   void PlaySoundBlock(std::span<const std::uint8_t> block) override {
     next_->PlaySoundBlock(block);
   }
+  void CannotPlaySound() override { next_->CannotPlaySound(); }
 
  private:
   class TEventFilter;

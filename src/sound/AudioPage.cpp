@@ -110,17 +110,6 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
   view_.SetLabel(TAudioLabel::oggrate, Format("%d Hz", {SoundRate}));
   view_.SetLabel(TAudioLabel::oggchan, SoundChannels == 1 ? "Mono" : "Stereo");
 
-  const auto cannotPlay = [this] {
-    view_.SetLabel(TAudioLabel::OggStatus, "Not loaded");
-    // What was shown of the last sound is not this one's.
-    for (TAudioLabel label :
-         {TAudioLabel::OggFileSize, TAudioLabel::OggTime, TAudioLabel::oggbitrate})
-      view_.SetLabel(label, {});
-    StopScan();
-    for (auto* peaks : {&PeaksLeft, &PeaksRight})
-      for (auto& peak : *peaks) peak.store(0);
-    ShowAudioError("Can't play file");
-  };
   const bool fromBlock = fileName.empty();
   bool wavBlock = false;
   std::uint64_t n = 0;
@@ -130,7 +119,7 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
     ByteReader r(block);
     const std::int32_t length = r.Has(4) ? r.I32() : -1;
     if (length < 0 || !r.Has(static_cast<std::uint64_t>(length))) {
-      cannotPlay();
+      CannotPlay();
       return;
     }
     n = static_cast<std::uint64_t>(length);
@@ -153,7 +142,7 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
     PlayChannel = Engine.StreamCreateFile(fileName, 0);
   }
   if (PlayChannel == 0) {
-    cannotPlay();
+    CannotPlay();
     return;
   }
 
@@ -194,6 +183,20 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
   ReportNotStarted(Engine.ChannelPlay(PlayChannel, false));
 }
 
+void TAudioPage::CannotPlay() {
+  if (!FSoundOk) return;
+  FreeChannel();
+  view_.SetLabel(TAudioLabel::OggStatus, "Not loaded");
+  // What was shown of the last sound is not this one's.
+  for (TAudioLabel label :
+       {TAudioLabel::OggFileSize, TAudioLabel::OggTime, TAudioLabel::oggbitrate})
+    view_.SetLabel(label, {});
+  StopScan();
+  for (auto* peaks : {&PeaksLeft, &PeaksRight})
+    for (auto& peak : *peaks) peak.store(0);
+  ShowAudioError("Can't play file");
+}
+
 std::optional<TNodeSound> TAudioPage::NodeSound(const TClassNode& node) {
   if (const TFSBData* fsb = node.AsPayload<TFSBData>()) {
     TNodeSound s;
@@ -227,7 +230,9 @@ void TAudioPage::PlayNodeSound(const TNodeSound& sound) {
   SoundIsMp3 = sound.IsMp3;
   SoundRate = sound.Rate;
   SoundChannels = sound.Channels;
-  if (!sound.Block.Empty()) LoadAndPlaySound({}, sound.Block.Make());
+  // A sample without bytes is refused as a block too short for its length would be, so the
+  // last sound neither plays on nor lends it its facts.
+  LoadAndPlaySound({}, sound.Block.Empty() ? std::vector<std::uint8_t>() : sound.Block.Make());
 }
 
 void TAudioPage::LoopSyncProc(TAudioHandle sync, TAudioHandle channel, std::uint32_t data,

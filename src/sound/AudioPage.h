@@ -144,8 +144,13 @@ class TAudioPage {
   void LoadAndPlaySound(const std::string& fileName, std::span<const std::uint8_t> block);
   // What a selected node of an opened FSB or SOB bank plays; none for other nodes.
   static std::optional<TNodeSound> NodeSound(const TClassNode& node);
-  // Takes the node sound's parameters and plays its block, when it has one.
+  // Takes the node sound's parameters and plays its block; a sample without a block cannot be
+  // played.
   void PlayNodeSound(const TNodeSound& sound);
+  // A sound that cannot be played: the playing stream is stopped and freed, the page says "Not
+  // loaded", shows neither the last sound's size, time and bit rate nor its waveform, and tells
+  // the user.
+  void CannotPlay();
   // Stops and frees the playing stream; opening a bank does this first.
   void FreeChannel();
 

@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -36,37 +37,51 @@ Bytes SilentMp3(int frames) {
   return b;
 }
 
-// A bank of version 4 with one sample under its full header.
-Bytes Fsb4Bank(const std::string& name, const Bytes& sample) {
+// A sample of an FSB bank: its name, its bytes, and the length its header claims for them.
+struct FsbSample {
+  std::string name;
+  Bytes bytes;
+  std::size_t claimed;
+};
+
+// A bank of version 4 with its samples under full headers.
+Bytes Fsb4Bank(const std::vector<FsbSample>& samples) {
   Bytes b;
+  std::size_t data = 0;
+  for (const FsbSample& s : samples) data += s.bytes.size();
   PutText(b, "FSB4");
-  PutU32(b, 1);   // samples
-  PutU32(b, 80);  // their headers
-  PutU32(b, static_cast<std::uint32_t>(sample.size()));
+  PutU32(b, static_cast<std::uint32_t>(samples.size()));
+  PutU32(b, static_cast<std::uint32_t>(80 * samples.size()));  // their headers
+  PutU32(b, static_cast<std::uint32_t>(data));
   PutU32(b, 0x00040000);
   PutU32(b, 0);  // header mode: full headers
   b.resize(48, 0);
-  PutU16(b, 80);
-  Bytes n(30, 0);
-  std::memcpy(n.data(), name.data(), std::min<std::size_t>(name.size(), 30));
-  b.insert(b.end(), n.begin(), n.end());
-  PutU32(b, 1000);  // lengthsamples
-  PutU32(b, static_cast<std::uint32_t>(sample.size()));
-  PutU32(b, 0);      // loopstart
-  PutU32(b, 999);    // loopend: one short of the length, so the sample loops
-  PutU32(b, 0x200);  // mode
-  PutU32(b, 44100);
-  PutU16(b, 255);
-  PutU16(b, 0);
-  PutU16(b, 128);
-  PutU16(b, 2);  // channels
-  PutF32(b, 1.0f);
-  PutF32(b, 10000.0f);
-  PutU32(b, 0);
-  PutU16(b, 0);
-  PutU16(b, 0);
-  b.insert(b.end(), sample.begin(), sample.end());
+  for (const FsbSample& s : samples) {
+    PutU16(b, 80);
+    Bytes n(30, 0);
+    std::memcpy(n.data(), s.name.data(), std::min<std::size_t>(s.name.size(), 30));
+    b.insert(b.end(), n.begin(), n.end());
+    PutU32(b, 1000);  // lengthsamples
+    PutU32(b, static_cast<std::uint32_t>(s.claimed));
+    PutU32(b, 0);      // loopstart
+    PutU32(b, 999);    // loopend: one short of the length, so the sample loops
+    PutU32(b, 0x200);  // mode
+    PutU32(b, 44100);
+    PutU16(b, 255);
+    PutU16(b, 0);
+    PutU16(b, 128);
+    PutU16(b, 2);  // channels
+    PutF32(b, 1.0f);
+    PutF32(b, 10000.0f);
+    PutU32(b, 0);
+    PutU16(b, 0);
+    PutU16(b, 0);
+  }
+  for (const FsbSample& s : samples) b.insert(b.end(), s.bytes.begin(), s.bytes.end());
   return b;
+}
+Bytes Fsb4Bank(const std::string& name, const Bytes& sample) {
+  return Fsb4Bank({{name, sample, sample.size()}});
 }
 
 // A sample bank of present entries of 16-bit mono PCM, each with its rate, and a collection of one
@@ -129,7 +144,8 @@ struct AudioWindow {
   FakeDialogs* dialogs = nullptr;
   TAudioPageServices* audio = nullptr;
 
-  AudioWindow() {
+  // Unless `shown` is false, the window is on screen and its start-up has finished.
+  explicit AudioWindow(bool shown = true) {
     form = std::make_unique<TFormZyp>();
     auto d = std::make_unique<FakeDialogs>();
     dialogs = d.get();
@@ -139,6 +155,7 @@ struct AudioWindow {
     form->SetPageServices(std::move(a));
     form->SetWalkOptions(TestWalk());
     form->FormCreate({QStringLiteral("dravik")});
+    if (!shown) return;
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     // The audio library starts right after the window's first picture.
@@ -176,6 +193,95 @@ struct AudioWindow {
            Page().Engine.ChannelIsActive(Page().PlayChannel) == acPlaying;
   }
   QString Label(const char* name) const { return Control<QLabel>(name)->text(); }
+};
+
+// Sounds that cannot be played, each beside one that can: how the window opens them, and the
+// facts the page shows of the one that cannot (name, format, file, rate, channels).
+struct Unplayable {
+  const char* name;
+  std::pair<const TClassNode*, const TClassNode*> (*open)(AudioWindow& w);
+  std::array<const char*, 5> shown;
+  bool silentBefore = false;  // the sound played before draws no waveform of its own
+};
+
+std::pair<const TClassNode*, const TClassNode*> OpenSob(AudioWindow& w, const Bytes& sab) {
+  WriteFile(w.dir, "two.sab", sab);
+  w.dialogs->openAnswer = WriteFile(w.dir, "two.sob", SobCollection("pair", 2));
+  w.Control<QPushButton>("SobOpen")->click();
+  const TClassNode* object = w.Node(QStringLiteral("soundItem [0]"));
+  if (!object) return {};
+  return {object->Children()[0].get(), object->Children()[1].get()};
+}
+
+// 1 XSampleData of the samples in 5; 2 XSampleData; 3 XSampleData of a container the document
+// lacks; 4 XStreamData; 5 XInternalSampleData; 6 XGroup (root: 1 to 4). The bodies of 2 and 4 are
+// then cut after the name, as a rewrite in the hex editor may leave them.
+std::pair<const TClassNode*, const TClassNode*> OpenDocument(AudioWindow& w, const char* row) {
+  const auto sampleData = [](std::uint32_t samples) {
+    Bytes b;
+    PutVar(b, 1);
+    PutVar(b, samples);
+    PutU8(b, 0);
+    b.insert(b.end(), 10, 0);
+    PutU32(b, 22050);
+    b.resize(2 + 47, 0);
+    return b;
+  };
+  Bytes block;
+  const Bytes pcm = OneSecondPcm();
+  PutU32(block, static_cast<std::uint32_t>(pcm.size()));
+  block.insert(block.end(), pcm.begin(), pcm.end());
+  block.resize(block.size() + 12, 0);
+  Bytes stream;
+  PutVar(stream, 1);
+  PutVar(stream, 1);
+  PutU32(stream, 44100);
+  stream.resize(2 + 45 + 12, 0);
+  FileSpec f;
+  f.strings = {"boom"};
+  f.root = 6;
+  f.Add("XSampleData", sampleData(5))
+      .Add("XSampleData", sampleData(5))
+      .Add("XSampleData", sampleData(50))
+      .Add("XStreamData", stream)
+      .Add("XInternalSampleData", block)
+      .Add("XGroup", GroupBody({1, 2, 3, 4}));
+  w.form->OpenDocument(WriteFile(w.dir, "doc.zyp", f.Build()));
+  Bytes nameOnly;
+  PutVar(nameOnly, 1);
+  for (int cut : {2, 4}) w.form->Doc().Containers[cut]->LoadFromStream(nameOnly);
+  w.form->ClassTreeView()->expandAll();
+  return {w.Node(QStringLiteral("XSampleData [1]")), w.Node(QString::fromLatin1(row))};
+}
+
+const Unplayable kUnplayable[] = {
+    {"bank sample of rate 0",
+     [](AudioWindow& w) {
+       return OpenSob(w, SabBank({{OneSecondPcm(), 22050}, {OneSecondPcm(), 0}}));
+     },
+     {"", "WAV", "SampleData", "0 Hz", "Mono"}},
+    {"bank entry of a sample the bank lacks",
+     [](AudioWindow& w) { return OpenSob(w, SabBank(OneSecondPcm(), 22050)); },
+     {"", "", "", "", ""}},
+    {"bank sample where a damaged bank stopped",
+     [](AudioWindow& w) -> std::pair<const TClassNode*, const TClassNode*> {
+       const Bytes mp3 = SilentMp3(40);
+       w.dialogs->openAnswer =
+           WriteFile(w.dir, "cut.fsb", Fsb4Bank({{"whole", mp3, mp3.size()}, {"cut", {}, 100}}));
+       w.Control<QPushButton>("FSBOpen")->click();
+       return {w.Node(QStringLiteral("whole")), w.Node(QStringLiteral("cut"))};
+     },
+     {"", "", "", "", ""},
+     true},
+    {"sample container cut short",
+     [](AudioWindow& w) { return OpenDocument(w, "XSampleData [2]"); },
+     {"boom", "WAV", "SampleData", "", ""}},
+    {"sample container of a container not there",
+     [](AudioWindow& w) { return OpenDocument(w, "XSampleData [3]"); },
+     {"boom", "WAV", "SampleData", "", ""}},
+    {"stream container cut short",
+     [](AudioWindow& w) { return OpenDocument(w, "XStreamData [4]"); },
+     {"boom", "", "", "", ""}},
 };
 
 // A container file as the program writes one, and a node of it selected: what a bank that cannot
@@ -402,19 +508,24 @@ class AudioViewTest : public QObject {
     QVERIFY(!w.Playing());
   }
 
-  // A bank sample chosen after a sound played, that cannot be played itself: the page shows the
-  // sample's own rate and channels and nothing of the sound before, and the error box looks like
+  // A sound chosen after another played, that cannot be played itself: the sound before stops,
+  // the page says "Not loaded" and shows the chosen sound's own facts as far as they could be
+  // read, none of the last sound's size, time, bit rate or waveform, and the error box looks like
   // every other.
+  void aSampleThatCannotBePlayedShowsNothingOfTheLastSound_data() {
+    QTest::addColumn<int>("source");
+    for (std::size_t i = 0; i < std::size(kUnplayable); ++i)
+      QTest::newRow(kUnplayable[i].name) << static_cast<int>(i);
+  }
   void aSampleThatCannotBePlayedShowsNothingOfTheLastSound() {
+    QFETCH(int, source);
+    const Unplayable& c = kUnplayable[source];
     AudioWindow w;
-    WriteFile(w.dir, "two.sab", SabBank({{OneSecondPcm(), 22050}, {OneSecondPcm(), 0}}));
-    w.dialogs->openAnswer = WriteFile(w.dir, "two.sob", SobCollection("pair", 2));
-    w.Control<QPushButton>("SobOpen")->click();
-    const TClassNode* object = w.Node(QStringLiteral("soundItem [0]"));
-    QVERIFY(object);
-    w.ClickRow(object->Children()[0].get());
+    const auto [playable, unplayable] = c.open(w);
+    w.ClickRow(playable);
     QCOMPARE(w.Label("OggStatus"), QStringLiteral("Loaded"));
-    QCOMPARE(w.Label("OggFileSize"), QStringLiteral("44 100 byte"));
+    QVERIFY(!w.Label("OggFileSize").isEmpty());
+    QVERIFY(w.Playing());
     w.Page().WaitForScan();
     w.audio->Timer1Tick();
     TWaveBox* wave = w.Control<TWaveBox>("PB");
@@ -424,23 +535,47 @@ class AudioViewTest : public QObject {
         return l.Color == kWaveGreen && l.Y1 != l.Y2;
       });
     };
-    QVERIFY(drawn() > 0);
+    QVERIFY(c.silentBefore || drawn() > 0);
 
     w.dialogs->messages.clear();
-    w.ClickRow(object->Children()[1].get());
+    w.ClickRow(unplayable);
+    QCOMPARE(w.form->CurrentPage(), int(kPageAudio));
     QCOMPARE(w.Label("OggStatus"), QStringLiteral("Not loaded"));
-    QCOMPARE(w.Label("oggrate"), QStringLiteral("0 Hz"));
-    QCOMPARE(w.Label("oggchan"), QStringLiteral("Mono"));
-    QCOMPARE(w.Label("oggformat"), QStringLiteral("WAV"));
+    QCOMPARE(w.Label("AudName"), QString::fromLatin1(c.shown[0]));
+    QCOMPARE(w.Label("oggformat"), QString::fromLatin1(c.shown[1]));
+    QCOMPARE(w.Label("OggFileName"), QString::fromLatin1(c.shown[2]));
+    QCOMPARE(w.Label("oggrate"), QString::fromLatin1(c.shown[3]));
+    QCOMPARE(w.Label("oggchan"), QString::fromLatin1(c.shown[4]));
     QCOMPARE(w.Label("OggFileSize"), QString());
     QCOMPARE(w.Label("OggTime"), QString());
     QCOMPARE(w.Label("oggbitrate"), QString());
     QCOMPARE(wave->Picture().Width, wave->width());
     QCOMPARE(drawn(), 0);
     QVERIFY(!w.Playing());
+    QCOMPARE(w.Page().PlayChannel, TAudioHandle(0));
     QCOMPARE(w.dialogs->Texts(), QStringList{QStringLiteral("Can't play file")});
     QCOMPARE(w.dialogs->messages[0].caption, QStringLiteral("Error"));
     QCOMPARE(w.dialogs->messages[0].icon, TMessageIcon::Error);
+  }
+
+  // The audio library starts with the first bank or sound asked for when that comes before the
+  // window's first picture, after which it would have started: nothing is skipped for want of it.
+  void aBankOpenedBeforeTheFirstPictureStartsTheAudio() {
+    AudioWindow w(false);
+    QVERIFY(!w.form->FSoundOk);
+    w.dialogs->openAnswer = WriteFile(w.dir, "bank.fsb", Fsb4Bank("early", SilentMp3(40)));
+    QTest::mouseClick(w.Control<QPushButton>("FSBOpen"), Qt::LeftButton);
+    QCOMPARE(w.dialogs->openCalls, 1);
+    QVERIFY(w.form->FSoundOk);
+    QVERIFY(w.Node(QStringLiteral("early")));
+    // The start-up's own turn comes and starts nothing twice.
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QTest::qWait(50);
+    QVERIFY(w.form->FSoundOk);
+    w.ClickRow(w.Node(QStringLiteral("early")));
+    QCOMPARE(w.Label("OggStatus"), QStringLiteral("Loaded"));
+    QVERIFY(w.Playing());
   }
 
   // A file that is no bank of its kind is refused with one error box that names it, and the

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -12,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <random>
 
 #include "app/widgets/HexView.h"
 
@@ -352,6 +355,76 @@ class HexViewTest : public QObject {
     QVERIFY(ShapeIn(file) == typed);
     QVERIFY(!o.w->HasUnsavedChanges());
     QCOMPARE(o.HexEdit()->toPlainText(), HexDumpText(typed));
+  }
+
+  // Whatever is typed, "Save Zyp" is offered exactly while the text reads as other bytes than the
+  // container's: keys at random places, the container's own digits among them, each checked
+  // against a reading of the whole text.
+  void saveFollowsTheTypedBytesKeyByKey() {
+    Opened o;
+    o.TypeOverTheShape();
+    auto* save = o.w.Control<QPushButton>("ButSaveZyp");
+    const Bytes shape = o.Of(o.Shape());
+    const QString dump = HexDumpText(shape);
+    QApplication::clipboard()->setText(QStringLiteral("0a "));
+    std::mt19937 random(7);
+    int same = 0;
+    for (int i = 0; i < 600; ++i) {
+      const auto length = static_cast<unsigned>(o.HexEdit()->toPlainText().size());
+      const int at = static_cast<int>(random() % (length + 1));
+      o.SelectHex(at, 0);
+      // The first half overwrites only; the second also deletes and pastes pairs.
+      auto key = random() % (i < 300 ? 30 : 10);
+      if (i < 300 && (key == 3 || key == 4)) key = 5;
+      switch (key) {
+        case 0: QTest::keyClick(o.HexEdit(), Qt::Key_Backspace, Qt::ControlModifier); break;
+        case 1: QTest::keyClicks(o.HexEdit(), QStringLiteral("7")); break;
+        case 2: QTest::keyClicks(o.HexEdit(), QStringLiteral("B")); break;
+        case 3: QTest::keyClick(o.HexEdit(), Qt::Key_Delete); break;
+        case 4: QTest::keyClick(o.HexEdit(), Qt::Key_V, Qt::ControlModifier); break;
+        default: {
+          // The dump's own digit there, in either case.
+          const int from = at < dump.size() && dump.at(at) == u' ' ? at + 1 : at;
+          const QChar c =
+              from < dump.size() && HexDigitValue(dump.at(from)) >= 0 ? dump.at(from) : QChar(u'0');
+          QTest::keyClicks(o.HexEdit(), QString(random() % 2 ? c.toUpper() : c));
+        }
+      }
+      const THexParse parse = ParseHexDump(o.HexEdit()->toPlainText());
+      const bool differs = !parse.Ok || parse.Bytes != shape;
+      if (i < 300) same += differs ? 0 : 1;
+      QVERIFY2(
+          save->isEnabled() == differs,
+          qPrintable(QStringLiteral("after key %1: %2").arg(i).arg(o.HexEdit()->toPlainText())));
+    }
+    // The overwriting came back to the container's own bytes now and then.
+    QVERIFY(same > 0);
+  }
+
+  // A save given up (its dialog cancelled, or a read-only file not replaced) writes nothing into
+  // the document: the typed bytes stay typed, the container and the tree as they were.
+  void aSaveGivenUpLeavesTheTypedBytesTyped() {
+    Opened o;
+    const QString file = QString::fromStdString(o.dir.File("hex.zyp"));
+    const Bytes read = o.Of(o.Shape());
+    o.TypeOverTheShape();
+    const TClassNode* selected = o.w->SelectedNode();
+    const QString typed = o.HexEdit()->toPlainText();
+    FakeDialogs& dialogs = *o.w.dialogs;
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    dialogs.yesAnswer = false;  // the read-only file is not replaced
+    for (const QString& answer : {QString(), file}) {
+      dialogs.saveAnswer = answer;
+      QTest::keyClick(o.HexEdit(), Qt::Key_S, Qt::ControlModifier);
+      QVERIFY(o.Of(o.Shape()) == read);
+      QCOMPARE(o.w->SelectedNode(), selected);
+      QCOMPARE(o.HexEdit()->toPlainText(), typed);
+      QVERIFY(o.w->HasUnsavedChanges());
+      QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
+    }
+    QCOMPARE(dialogs.saveCalls, 2);
+    QVERIFY2(dialogs.messages.empty(), qPrintable(dialogs.Texts().join('\n')));
+    QVERIFY(ShapeIn(file) == read);
   }
 
   // Typed bytes that are not whole pairs are not saved: the reason is shown, the file stays.

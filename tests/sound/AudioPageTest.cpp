@@ -452,13 +452,25 @@ TEST(AudioPageNodes, BankSamplesPlayWithTheirOwnParameters) {
   EXPECT_TRUE(s->Block.Empty());
   EXPECT_FALSE(TAudioPage::NodeSound(*plain).has_value());
 
-  // A SOB entry without sample bytes leaves the page as it was.
+  // A SOB entry without sample bytes cannot be played: the sound before it stops, and the page
+  // shows the entry's own rate and channels beside nothing of that sound.
   FakeAudioView view;
   TAudioPage page(view, TAudioEngine::kNoDevice);
   ASSERT_TRUE(page.InitAudio(10, 10));
+  page.SoundRate = 22050;
+  page.SoundChannels = 2;
+  page.LoadAndPlaySound({}, SampleBlock(PcmBytes(Sine(22050, 22050))));
+  ASSERT_NE(page.PlayChannel, TAudioHandle(0));
+  ASSERT_EQ(view.labels[TAudioLabel::OggStatus], "Loaded");
   page.PlayNodeSound(*s);
-  EXPECT_TRUE(view.labels.empty());
-  EXPECT_EQ(page.SoundRate, 11025);
+  EXPECT_EQ(page.PlayChannel, TAudioHandle(0));
+  EXPECT_EQ(view.labels[TAudioLabel::OggStatus], "Not loaded");
+  EXPECT_EQ(view.labels[TAudioLabel::oggrate], "11025 Hz");
+  EXPECT_EQ(view.labels[TAudioLabel::oggchan], "Mono");
+  for (TAudioLabel label :
+       {TAudioLabel::OggFileSize, TAudioLabel::OggTime, TAudioLabel::oggbitrate})
+    EXPECT_EQ(view.labels[label], "") << int(label);
+  EXPECT_EQ(view.messages, std::vector<std::string>{"Can't play file"});
 }
 
 }  // namespace

@@ -89,9 +89,14 @@ void TAudioViewPage::ResetForSelection() {
   SoundIsMp3 = false;
 }
 
+void TAudioViewPage::ClearSoundFacts() {
+  for (QLabel* label : {AudName, OggFileName, oggformat}) label->clear();
+}
+
 void TAudioViewPage::ShowStreamData(TContainer& container) {
   std::string name, file;
   std::size_t rateAt = 0;
+  ClearSoundFacts();
   try {
     ByteReader r = container.Reader(0);
     form_.Doc().ReadStringRef(r, &container, name);
@@ -106,7 +111,8 @@ void TAudioViewPage::ShowStreamData(TContainer& container) {
     r.Seek(loopAt + 21);
     SoundChannels = static_cast<int>(r.U32());
   } catch (const EZypError&) {
-    // A body shorter than its fields: what was read stays shown, nothing is played.
+    // A body shorter than its fields: what was read stays shown, and the sound cannot be played.
+    form_.Pages().CannotPlaySound();
     return;
   }
   // The stored name is a Windows path whose first 11 characters lead to the game's sound
@@ -123,6 +129,7 @@ void TAudioViewPage::ShowStreamData(TContainer& container) {
 void TAudioViewPage::ShowSampleData(TContainer& container) {
   std::string name;
   std::int32_t sampleId = 0;
+  ClearSoundFacts();
   try {
     ByteReader r = container.Reader(0);
     form_.Doc().ReadStringRef(r, &container, name);
@@ -137,11 +144,14 @@ void TAudioViewPage::ShowSampleData(TContainer& container) {
     SoundRate = static_cast<int>(r.U32());
     SoundChannels = 1;
   } catch (const EZypError&) {
+    form_.Pages().CannotPlaySound();
     return;
   }
-  if (sampleId <= 0 || sampleId >= form_.Doc().Containers.Count()) return;
-  if (const TContainer* sample = form_.Doc().Containers[sampleId])
-    form_.Pages().PlaySoundBlock(sample->Bytes());
+  const TContainer* sample = sampleId > 0 && sampleId < form_.Doc().Containers.Count()
+                                 ? form_.Doc().Containers[sampleId]
+                                 : nullptr;
+  if (sample) form_.Pages().PlaySoundBlock(sample->Bytes());
+  else form_.Pages().CannotPlaySound();
 }
 
 }  // namespace dravik

@@ -31,6 +31,8 @@ class TAudioViewPage : public QWidget {
   // sample block it refers to.
   void ShowStreamData(TContainer& container);
   void ShowSampleData(TContainer& container);
+  // Empties the sound's name, file and format, before the next sound's are read.
+  void ClearSoundFacts();
 
   // The sound the dispatch hands over: its rate, its channels, whether it is MP3, and the names
   // the save dialogs propose.

@@ -103,6 +103,10 @@ THexViewPage::THexViewPage(TFormZyp& form, QWidget* parent) : QWidget(parent), f
   SaveAsBin = Item(HexMenu, "SaveAsBin", QStringLiteral("Save as .bin"), false);
 
   HexEdit->installEventFilter(new THexKeys(this));
+  connect(HexEdit->document(), &QTextDocument::contentsChange, this,
+          [this](int position, int removed, int added) {
+            if (!dumping_) NoteEdit(position, removed, added);
+          });
   connect(HexEdit->document(), &QTextDocument::contentsChanged, this, [this] {
     if (dumping_) return;
     typed_ = true;
@@ -120,6 +124,7 @@ void THexViewPage::ClearText() {
   HexEdit->clear();
   dumping_ = false;
   typed_ = false;
+  dumpLength_ = -1;
   form_.UpdateSaveEnabled();
 }
 
@@ -141,6 +146,7 @@ void THexViewPage::ShowHexDump(const TContainer& container) {
   if (typed_ && HexContainer() == &container && hash == hexShownHash_) return;
   hexShown_ = &container;
   hexShownType_ = container.Type;
+  foundIn_ = nullptr;
   hexShownHash_ = hash;
   dumping_ = true;
   HexEdit->hide();
@@ -149,14 +155,51 @@ void THexViewPage::ShowHexDump(const TContainer& container) {
   HexEdit->show();
   dumping_ = false;
   typed_ = false;
+  dumpLength_ = HexEdit->document()->characterCount() - 1;
+  editFrom_ = editTo_ = lengthChange_ = 0;
   form_.UpdateSaveEnabled();
+}
+
+void THexViewPage::NoteEdit(qsizetype position, qsizetype removed, qsizetype added) {
+  const qsizetype change = added - removed;
+  const auto moved = [&](qsizetype at) {
+    if (at < position) return at;
+    return at >= position + removed ? at + change : position + added;
+  };
+  if (!typed_) {
+    editFrom_ = position;
+    editTo_ = position + added;
+  } else {
+    editFrom_ = std::min(moved(editFrom_), position);
+    editTo_ = std::max(moved(editTo_), position + added);
+  }
+  lengthChange_ += change;
 }
 
 bool THexViewPage::HasTypedBytes() const {
   const TContainer* shown = HexContainer();
   if (!typed_ || !shown) return false;
+  const std::span<const std::uint8_t> bytes = shown->Bytes();
+  const QTextDocument* text = HexEdit->document();
+  const qsizetype length = text->characterCount() - 1;
+  if (length == dumpLength_ && lengthChange_ == 0) {
+    // Typing overwrites: only the pairs it touched are read again.
+    const qsizetype from = std::clamp<qsizetype>(editFrom_ - editFrom_ % 3, 0, length);
+    const qsizetype to = std::clamp<qsizetype>(editTo_ + 2 - (editTo_ + 2) % 3, from, length);
+    QTextCursor c(HexEdit->document());
+    c.setPosition(static_cast<int>(from));
+    c.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
+    return !HexOverwriteKeepsBytes(bytes, from, c.selectedText());
+  }
   const THexParse parse = ParseHexDump(HexEdit->toPlainText());
-  return !parse.Ok || !std::ranges::equal(parse.Bytes, shown->Bytes());
+  return !parse.Ok || !std::ranges::equal(parse.Bytes, bytes);
+}
+
+bool THexViewPage::TypedBytesReadable() {
+  if (!HasTypedBytes()) return true;
+  const THexParse parse = ParseHexDump(HexEdit->toPlainText());
+  if (!parse.Ok) ReportUnreadable(parse);
+  return parse.Ok;
 }
 
 bool THexViewPage::WriteTypedBytes() { return !HasTypedBytes() || WriteHex(); }
@@ -187,11 +230,18 @@ void THexViewPage::ShowAgainIfRewritten() {
 }
 
 TContainer* THexViewPage::HexContainer() const {
-  // The pointer is only trusted while the document still holds a container of that type there.
+  // The pointer is only trusted while the document still holds a container of that type there;
+  // the list is searched again only once it has lost a container.
   if (!hexShown_) return nullptr;
-  for (const auto& c : form_.Doc().Containers)
-    if (c.get() == hexShown_ && c->Type == hexShownType_) return c.get();
-  return nullptr;
+  const TContainers& list = form_.Doc().Containers;
+  if (foundIn_ != &list || foundGeneration_ != list.Generation()) {
+    found_ = nullptr;
+    for (const auto& c : list)
+      if (c.get() == hexShown_) found_ = c.get();
+    foundIn_ = &list;
+    foundGeneration_ = list.Generation();
+  }
+  return found_ && found_->Type == hexShownType_ ? found_ : nullptr;
 }
 
 void THexViewPage::HexEditKeyDown(QKeyEvent* event) {
@@ -251,11 +301,7 @@ bool THexViewPage::WriteHex() {
   }
   const THexParse parse = ParseHexDump(HexEdit->toPlainText());
   if (!parse.Ok) {
-    form_.Message(
-        ToQString(Format("The hex text is not whole pairs of hexadecimal digits each followed "
-                         "by a blank (character %d); the container was not rewritten.",
-                         {parse.ErrorAt})),
-        QString::fromLatin1(kCaptionError), TMessageIcon::Error);
+    ReportUnreadable(parse);
     return false;
   }
   if (std::ranges::equal(parse.Bytes, container->Bytes())) {
@@ -269,6 +315,14 @@ bool THexViewPage::WriteHex() {
   form_.StringTablePage().ApplyPendingStrings();
   form_.RefreshTrees(true, true);
   return true;
+}
+
+void THexViewPage::ReportUnreadable(const THexParse& parse) {
+  form_.Message(
+      ToQString(Format("The hex text is not whole pairs of hexadecimal digits each followed by a "
+                       "blank (character %d); the container was not rewritten.",
+                       {parse.ErrorAt})),
+      QString::fromLatin1(kCaptionError), TMessageIcon::Error);
 }
 
 void THexViewPage::SaveAsBinClick() {

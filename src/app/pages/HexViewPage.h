@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "app/widgets/HexView.h"
 #include "document/ZypCntrLib.h"
 
 class QAction;
@@ -36,6 +37,9 @@ class THexViewPage : public QWidget {
   // ---- Bytes typed but not yet written with "Rewrite Hex" ----
   // The text no longer gives the bytes of the container it shows: the user typed over them.
   bool HasTypedBytes() const;
+  // False when typed bytes are not whole pairs (the reason has been shown), as "Rewrite Hex" would
+  // find them.
+  bool TypedBytesReadable();
   // Writes typed bytes as "Rewrite Hex" does; true when there were none or they are written, false
   // when they could not be (the reason has been shown).
   bool WriteTypedBytes();
@@ -52,7 +56,10 @@ class THexViewPage : public QWidget {
   // back); otherwise what the user typed into it stays.
   void ShowAgainIfRewritten();
   // The bytes shown belong to a document that was replaced: nothing is written back to them.
-  void ForgetContainer() { hexShown_ = nullptr; }
+  void ForgetContainer() {
+    hexShown_ = nullptr;
+    foundIn_ = nullptr;
+  }
   // The selected node carries a container: its bytes may be edited, written back and saved.
   // Otherwise the editor is read-only and "Save as .bin" is off.
   void SetEditable(bool editable);
@@ -60,6 +67,9 @@ class THexViewPage : public QWidget {
  private:
   // "Rewrite Hex": the text's bytes become the container's body; false when they could not.
   bool WriteHex();
+  void ReportUnreadable(const THexParse& parse);
+  // Takes in an edit of the text: `removed` characters at `position` replaced by `added`.
+  void NoteEdit(qsizetype position, qsizetype removed, qsizetype added);
 
   TFormZyp& form_;
   const TContainer* hexShown_ = nullptr;  // the container the hex view shows
@@ -67,6 +77,15 @@ class THexViewPage : public QWidget {
   std::size_t hexShownHash_ = 0;  // of the bytes the dump was made from
   bool typed_ = false;            // the text changed since the dump was made
   bool dumping_ = false;          // the text is being made from bytes, not typed
+  // What was typed since the dump, so that a keystroke need not read the whole text again: the
+  // text before editFrom_ is the dump's, and from editTo_ on it is the dump's moved by
+  // lengthChange_ characters.
+  qsizetype editFrom_ = 0, editTo_ = 0, lengthChange_ = 0;
+  qsizetype dumpLength_ = -1;  // none: the text is no dump
+  // The shown container as last found in the document's list, while the list has lost none.
+  mutable const TContainers* foundIn_ = nullptr;
+  mutable std::uint64_t foundGeneration_ = 0;
+  mutable TContainer* found_ = nullptr;
   // The controls, under the names the form gives them.
   QGroupBox* HexGroup = nullptr;
   QPlainTextEdit* HexEdit = nullptr;

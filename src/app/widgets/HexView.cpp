@@ -99,4 +99,29 @@ THexParse ParseHexDump(const QString& text) {
   return parse;
 }
 
+bool HexOverwriteKeepsBytes(std::span<const std::uint8_t> bytes, qsizetype start,
+                            QStringView changed) {
+  // In a text as long as the dump, every pair reads only while it keeps its place: digits where
+  // the dump has digits, white space where it has blanks and the line break. Anything else ends
+  // the reading early or leaves out bytes, as ParseHexDump would find.
+  const qsizetype pairsEnd = static_cast<qsizetype>(3 * bytes.size());
+  for (qsizetype k = 0; k < changed.size(); ++k) {
+    const qsizetype at = start + k;
+    const QChar c = changed.at(k);
+    if (at >= pairsEnd || at % 3 == 2) {
+      if (!c.isSpace()) return false;
+    } else if (at % 3 == 0) {
+      if (k + 1 >= changed.size()) return false;
+      const QChar second = changed.at(k + 1);
+      if (HexDigitValue(c) < 0 || HexDigitValue(second) < 0 ||
+          HexPairToByte(c, second) != bytes[static_cast<std::size_t>(at / 3)])
+        return false;
+      ++k;
+    } else {
+      return false;  // a start inside a pair
+    }
+  }
+  return true;
+}
+
 }  // namespace dravik

@@ -55,4 +55,10 @@ struct THexParse {
 };
 THexParse ParseHexDump(const QString& text);
 
+// Whether the dump of `bytes`, with some of its characters overwritten (the text as long as the
+// dump), still reads as those bytes. `changed` is the text from `start`, the first character of a
+// pair, to the end of the last pair overwritten (or of the text); the rest is the dump's own.
+bool HexOverwriteKeepsBytes(std::span<const std::uint8_t> bytes, qsizetype start,
+                            QStringView changed);
+
 }  // namespace dravik
