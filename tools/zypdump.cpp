@@ -24,16 +24,7 @@
 #include <string>
 #include <unordered_set>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DRAVIK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DRAVIK_ASAN 1
-#endif
-#endif
-#ifndef DRAVIK_ASAN
-#define DRAVIK_ASAN 0
-#endif
+#include "document/Sanitizer.h"
 #if DRAVIK_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif

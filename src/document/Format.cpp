@@ -143,6 +143,12 @@ char* PutFixed(std::uint64_t n, char* p) {
   return p;
 }
 
+// 10^d, exactly, for d up to 22.
+template <int D>
+constexpr double kPowerOfTen = 10.0 * kPowerOfTen<D - 1>;
+template <>
+constexpr double kPowerOfTen<0> = 1.0;
+
 // Fixed-point text of a value that a float can hold, with at most six decimals, written from `p`
 // on (kFloatFixedRoom characters are free there); returns its end, or null when the value takes
 // the general path. value x 10^d is then exact in a double, so rounding it to an integer (halves
@@ -151,11 +157,7 @@ char* PutFixed(std::uint64_t n, char* p) {
 template <int Decimals>
 char* FloatFixed(double value, char* p) {
   static_assert(Decimals >= 0 && Decimals <= 6);
-  constexpr double kScale = [] {
-    double s = 1;
-    for (int i = 0; i < Decimals; ++i) s *= 10;
-    return s;
-  }();
+  constexpr double kScale = kPowerOfTen<Decimals>;
   // NaN, the infinities and values beyond a float's range (whose conversion to float would be
   // undefined) are left to the general path first.
   const double magnitude = std::fabs(value);
@@ -180,11 +182,7 @@ char* FloatFixed(double value, char* p) {
 template <int Decimals>
 char* FloatFixed(float value, char* p) {
   static_assert(Decimals >= 0 && Decimals <= 6);
-  constexpr double kScale = [] {
-    double s = 1;
-    for (int i = 0; i < Decimals; ++i) s *= 10;
-    return s;
-  }();
+  constexpr double kScale = kPowerOfTen<Decimals>;
   const double x = std::fabs(static_cast<double>(value)) * kScale;
   if (!(x < 9.0e15)) return nullptr;
   const auto whole = static_cast<std::int64_t>(x);

@@ -10,17 +10,8 @@
 #include "document/CntrSet.h"
 #include "document/FileBuffer.h"
 #include "document/Format.h"
+#include "document/Sanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define DRAVIK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DRAVIK_ASAN 1
-#endif
-#endif
-#ifndef DRAVIK_ASAN
-#define DRAVIK_ASAN 0
-#endif
 #if DRAVIK_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
