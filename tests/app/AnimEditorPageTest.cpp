@@ -154,6 +154,19 @@ Bytes Identity() {
   return b;
 }
 
+// A graph set of two entries, both named "Entry" (string 1): the group "Root" [3] and the mesh
+// descriptor [2].
+Bytes RootAndDescriptorGraph() {
+  Bytes graph;
+  PutVar(graph, 2);
+  for (std::uint32_t entry : {3u, 2u}) {
+    graph.insert(graph.end(), 16, 0);
+    PutVar(graph, entry);
+    PutVar(graph, 1);
+  }
+  return graph;
+}
+
 }  // namespace
 
 class AnimEditorPageTest : public QObject {
@@ -805,14 +818,7 @@ class AnimEditorPageTest : public QObject {
   // The graph set shows the dummy "Root" holding the dummy "Hand"; its second entry, a mesh
   // descriptor of the dummy "Sword", is what the dummy menu offers.
   void attachAndDetachAMesh() {
-    // Entries: the group "Root" [3], the descriptor [2], both named "Entry".
-    Bytes graph;
-    PutVar(graph, 2);
-    for (std::uint32_t entry : {3u, 2u}) {
-      graph.insert(graph.end(), 16, 0);
-      PutVar(graph, entry);
-      PutVar(graph, 1);
-    }
+    const Bytes graph = RootAndDescriptorGraph();
     // The name "Sword mesh", a byte, the group "Sword" [5], two bytes.
     Bytes descriptor;
     PutVar(descriptor, 5);
@@ -877,15 +883,8 @@ class AnimEditorPageTest : public QObject {
   // A mesh attached to a dummy whose faces name a vertex it lacks is not drawn, and the status
   // bar's scene notes say so, as they do for a selection, without a box.
   void attachingAMeshThatCannotBeDrawnSaysSo() {
-    // Entries: the group "Root" [3], the descriptor [2]; the descriptor names the triangle set
-    // [8] over three points [6], whose faces [7] use four.
-    Bytes graph;
-    PutVar(graph, 2);
-    for (std::uint32_t entry : {3u, 2u}) {
-      graph.insert(graph.end(), 16, 0);
-      PutVar(graph, entry);
-      PutVar(graph, 1);
-    }
+    // The descriptor names the triangle set [8] over three points [6], whose faces [7] use four.
+    const Bytes graph = RootAndDescriptorGraph();
     Bytes descriptor;
     PutVar(descriptor, 4);
     descriptor.push_back(0);

@@ -22,6 +22,24 @@
 using namespace dravik;
 using namespace dravik::test;
 
+namespace {
+
+// Loads the sample into `doc` with the crate's coordinates [22] holding 20 of the 24 points its
+// faces use.
+bool LoadWithCrateCut(Sample& s, TZyp& doc) {
+  FakeUiLinks ui;
+  std::string caption;
+  if (!doc.LoadZypFileName(s.dir.File("demo.zyp"), Edition::Q3D, caption, false, ui)) return false;
+  TContainer* coords = doc.Containers[22];
+  if (!coords || coords->Type != XTypes::XCoord3fSet) return false;
+  const Bytes kept(coords->Bytes().begin() + TContainer::Body() + 1,
+                   coords->Bytes().begin() + TContainer::Body() + 1 + 20 * 12);
+  coords->SetArray(kept, 20, 12);
+  return true;
+}
+
+}  // namespace
+
 class SceneServicesTest : public QObject {
   Q_OBJECT
 
@@ -200,14 +218,7 @@ class SceneServicesTest : public QObject {
     Sample s;
     QVERIFY(s.made);
     TZyp doc;
-    FakeUiLinks ui;
-    std::string caption;
-    QVERIFY(doc.LoadZypFileName(s.dir.File("demo.zyp"), Edition::Q3D, caption, false, ui));
-    TContainer* coords = doc.Containers[22];
-    QCOMPARE(coords->Type, XTypes::XCoord3fSet);
-    const Bytes kept(coords->Bytes().begin() + TContainer::Body() + 1,
-                     coords->Bytes().begin() + TContainer::Body() + 1 + 20 * 12);
-    coords->SetArray(kept, 20, 12);
+    QVERIFY(LoadWithCrateCut(s, doc));
     Bytes file = doc.SaveToBytes();
     file.pop_back();
     WriteFileBytes(s.dir.File("damaged.zyp"), file);
@@ -260,14 +271,7 @@ class SceneServicesTest : public QObject {
     QVERIFY(s.made);
     // The crate's coordinates hold 20 of the 24 points its faces use from the open on.
     TZyp doc;
-    FakeUiLinks ui;
-    std::string caption;
-    QVERIFY(doc.LoadZypFileName(s.dir.File("demo.zyp"), Edition::Q3D, caption, false, ui));
-    TContainer* coords = doc.Containers[22];
-    QCOMPARE(coords->Type, XTypes::XCoord3fSet);
-    const Bytes kept(coords->Bytes().begin() + TContainer::Body() + 1,
-                     coords->Bytes().begin() + TContainer::Body() + 1 + 20 * 12);
-    coords->SetArray(kept, 20, 12);
+    QVERIFY(LoadWithCrateCut(s, doc));
     WriteFileBytes(s.dir.File("damaged.zyp"), doc.SaveToBytes());
     s.w.dialogs->openAnswer = QString::fromStdString(s.dir.File("damaged.zyp"));
     s.w->resize(1000, 728);
