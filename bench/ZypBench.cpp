@@ -378,14 +378,14 @@ bool RunResave(const fs::path& folder, int rounds) {
       "  zypdump --resave:                                            %8.0f ms, peak "
       "memory %.0f MiB (%.2fx the file)\n",
       total, Median(peak), Median(peak) * 1048576.0 / static_cast<double>(f.Size));
-  // A resave lists nothing: it is the load, the check for damaged geometry and the save, in a
-  // process of its own.
+  // A resave lists nothing: it is the load, the check for damaged geometry and the save. Their
+  // times come from another process doing the same steps, so they are printed beside the
+  // resave's, not taken from it (the flush to disk alone varies more than the rest of the
+  // process's life).
   std::printf(
-      "  shares (a process that does the same steps, each timed): load %.0f ms, check for "
-      "damaged geometry %.0f ms, save with its flush to disk %.0f ms; the rest of the resave "
-      "about %.0f ms (the process's start and end; the flush to disk varies from run to "
-      "run)\n",
-      loadMs, checkMs, saveMs, total - loadMs - checkMs - saveMs);
+      "  the same steps, each timed in a process of its own: load %.0f ms, check for damaged "
+      "geometry %.0f ms, save with its flush to disk %.0f ms (together %.0f ms)\n",
+      loadMs, checkMs, saveMs, loadMs + checkMs + saveMs);
   ReportTarget(Text("zypdump --resave <= %.1fx the file read into huge pages, written and "
                     "renamed",
                     kResaveHugeTarget),
