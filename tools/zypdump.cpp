@@ -670,7 +670,8 @@ int main(int argc, char** argv) {
   try {
     status = Run(argc, argv, doc);
   } catch (const std::bad_alloc&) {
-    // Whatever was printed stands; the rest of the command is not done.
+    // What reached standard output stands (a listing's last unwritten lines are lost with it);
+    // the rest of the command is not done.
     std::cout.flush();
     std::cerr << "zypdump: out of memory; the command was stopped\n";
   }

@@ -513,11 +513,14 @@ bool TFormZyp::SaveDocument() {
   try {
     const std::string target = ZypSaveFileName(EncodeFileName(file));
     if (!ConfirmReplace(target)) return false;
-    // What waits outside the document goes into it only now, so that a save given up leaves the
-    // document as it was: the typed bytes as "Rewrite Hex" writes them, the strings, the sites.
+    // What waits outside the document goes into it only now, so that a save cancelled or a
+    // replace declined leaves the document as it was: the typed bytes as "Rewrite Hex" writes
+    // them, the strings, the sites. A save that fails after this keeps them in the document,
+    // which stays unsaved. The hex view shows again a container the sites rewrote.
     if (hexViewPage_ && !hexViewPage_->WriteTypedBytes()) return false;
     if (stringTablePage_) stringTablePage_->ApplyPendingStrings();
     StoreChangedSites();
+    if (hexViewPage_) hexViewPage_->ShowAgainIfRewritten();
     const std::string written = doc_->SaveToFile(target);
     setWindowTitle(ToQString(Format("%s - [%s]", {kProgramTitle, FileNameOnly(written)})));
     unsavedEdits_ = false;

@@ -388,6 +388,8 @@ class TContainerRef {
   // The container while the list still holds it, else null.
   TContainer* In(const TContainers& list) const;
   void Reset() { *this = TContainerRef(); }
+  // Whether it was made for a container at all (which the list may no longer hold).
+  explicit operator bool() const { return ptr_ != nullptr; }
 
  private:
   const TContainer* ptr_ = nullptr;

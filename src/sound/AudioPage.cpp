@@ -184,17 +184,18 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
 }
 
 void TAudioPage::CannotPlay() {
-  if (!FSoundOk) return;
-  FreeChannel();
+  // Without the audio library nothing plays and nothing scans, but the page still stops showing
+  // the last sound.
+  if (FSoundOk) FreeChannel();
   view_.SetLabel(TAudioLabel::OggStatus, "Not loaded");
   // What was shown of the last sound is not this one's.
   for (TAudioLabel label :
        {TAudioLabel::OggFileSize, TAudioLabel::OggTime, TAudioLabel::oggbitrate})
     view_.SetLabel(label, {});
-  StopScan();
+  if (FSoundOk) StopScan();
   for (auto* peaks : {&PeaksLeft, &PeaksRight})
     for (auto& peak : *peaks) peak.store(0);
-  ShowAudioError("Can't play file");
+  if (FSoundOk) ShowAudioError("Can't play file");
 }
 
 std::optional<TNodeSound> TAudioPage::NodeSound(const TClassNode& node) {

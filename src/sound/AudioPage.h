@@ -149,7 +149,7 @@ class TAudioPage {
   void PlayNodeSound(const TNodeSound& sound);
   // A sound that cannot be played: the playing stream is stopped and freed, the page says "Not
   // loaded", shows neither the last sound's size, time and bit rate nor its waveform, and tells
-  // the user.
+  // the user (without the audio library, where no sound says anything, only the page changes).
   void CannotPlay();
   // Stops and frees the playing stream; opening a bank does this first.
   void FreeChannel();

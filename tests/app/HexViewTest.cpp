@@ -401,6 +401,26 @@ class HexViewTest : public QObject {
     QVERIFY(same > 0);
   }
 
+  // A container rewritten behind the hex view (as building sites stored by a save rewrite theirs)
+  // no longer holds the bytes the dump was made from: a digit typed and typed back leaves a text
+  // that would write the old bytes over the new ones, so it still counts as typed bytes.
+  void typedBytesAreWeighedAgainstAContainerRewrittenBehindTheView() {
+    Opened o;
+    o.w->show();
+    QVERIFY(QTest::qWaitForWindowActive(o.w.form.get()));
+    o.w->ClassTreeView()->expandAll();
+    o.ShowShape();
+    const QString dump = o.HexEdit()->toPlainText();
+    QVERIFY(o.Shape()->Bytes().size() > 6);
+    o.Shape()->MutableBytes()[5] ^= 0x01;
+    o.SelectHex(0, 0);
+    QTest::keyClicks(o.HexEdit(), QStringLiteral("7"));
+    o.SelectHex(0, 0);
+    QTest::keyClicks(o.HexEdit(), QString(dump.at(0)));
+    QCOMPARE(o.HexEdit()->toPlainText(), dump);
+    QVERIFY(o.w.Control<QPushButton>("ButSaveZyp")->isEnabled());
+  }
+
   // A save given up (its dialog cancelled, or a read-only file not replaced) writes nothing into
   // the document: the typed bytes stay typed, the container and the tree as they were.
   void aSaveGivenUpLeavesTheTypedBytesTyped() {

@@ -473,5 +473,22 @@ TEST(AudioPageNodes, BankSamplesPlayWithTheirOwnParameters) {
   EXPECT_EQ(view.messages, std::vector<std::string>{"Can't play file"});
 }
 
+// Without the audio library nothing plays, but a sound that cannot be played still takes the last
+// sound's facts off the page (no box: with the library off no sound says anything).
+TEST(AudioPageWithoutAudioTest, ASoundThatCannotBePlayedClearsThePage) {
+  FakeAudioView view;
+  TAudioPage page(view, TAudioEngine::kNoDevice);
+  ASSERT_FALSE(page.FSoundOk);
+  for (TAudioLabel label : {TAudioLabel::OggStatus, TAudioLabel::OggFileSize, TAudioLabel::OggTime,
+                            TAudioLabel::oggbitrate})
+    view.labels[label] = "from the last sound";
+  page.CannotPlay();
+  EXPECT_EQ(view.labels[TAudioLabel::OggStatus], "Not loaded");
+  for (TAudioLabel label :
+       {TAudioLabel::OggFileSize, TAudioLabel::OggTime, TAudioLabel::oggbitrate})
+    EXPECT_EQ(view.labels[label], "") << int(label);
+  EXPECT_TRUE(view.messages.empty());
+}
+
 }  // namespace
 }  // namespace dravik

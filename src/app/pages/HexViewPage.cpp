@@ -144,9 +144,9 @@ void THexViewPage::ShowHexDump(const TContainer& container) {
   const std::size_t hash = HashOf(container.Bytes());
   // Shown again unchanged (the same node chosen once more): what the user typed stays.
   if (typed_ && HexContainer() == &container && hash == hexShownHash_) return;
-  hexShown_ = &container;
+  hexShown_ = TContainerRef(&container);
   hexShownType_ = container.Type;
-  foundIn_ = nullptr;
+  found_ = nullptr;
   hexShownHash_ = hash;
   dumping_ = true;
   HexEdit->hide();
@@ -182,8 +182,10 @@ bool THexViewPage::HasTypedBytes() const {
   const std::span<const std::uint8_t> bytes = shown->Bytes();
   const QTextDocument* text = HexEdit->document();
   const qsizetype length = text->characterCount() - 1;
-  if (length == dumpLength_ && lengthChange_ == 0) {
-    // Typing overwrites: only the pairs it touched are read again.
+  // Typing overwrites: only the pairs it touched are read again, while the container still holds
+  // the bytes the dump was made from (the rest of the text is theirs). A container rewritten
+  // since, by a command that did not show it again, is weighed against the whole text.
+  if (length == dumpLength_ && lengthChange_ == 0 && HashOf(bytes) == hexShownHash_) {
     const qsizetype from = std::clamp<qsizetype>(editFrom_ - editFrom_ % 3, 0, length);
     const qsizetype to = std::clamp<qsizetype>(editTo_ + 2 - (editTo_ + 2) % 3, from, length);
     QTextCursor c(HexEdit->document());
@@ -230,14 +232,11 @@ void THexViewPage::ShowAgainIfRewritten() {
 }
 
 TContainer* THexViewPage::HexContainer() const {
-  // The pointer is only trusted while the document still holds a container of that type there;
-  // the list is searched again only once it has lost a container.
-  if (!hexShown_) return nullptr;
+  // The list is searched again once it has lost a container, and while the container is not
+  // found: a container taken out and put back is found again.
   const TContainers& list = form_.Doc().Containers;
-  if (foundIn_ != &list || foundGeneration_ != list.Generation()) {
-    found_ = nullptr;
-    for (const auto& c : list)
-      if (c.get() == hexShown_) found_ = c.get();
+  if (!found_ || foundIn_ != &list || foundGeneration_ != list.Generation()) {
+    found_ = hexShown_.In(list);
     foundIn_ = &list;
     foundGeneration_ = list.Generation();
   }

@@ -57,8 +57,8 @@ class THexViewPage : public QWidget {
   void ShowAgainIfRewritten();
   // The bytes shown belong to a document that was replaced: nothing is written back to them.
   void ForgetContainer() {
-    hexShown_ = nullptr;
-    foundIn_ = nullptr;
+    hexShown_.Reset();
+    found_ = nullptr;
   }
   // The selected node carries a container: its bytes may be edited, written back and saved.
   // Otherwise the editor is read-only and "Save as .bin" is off.
@@ -72,7 +72,7 @@ class THexViewPage : public QWidget {
   void NoteEdit(qsizetype position, qsizetype removed, qsizetype added);
 
   TFormZyp& form_;
-  const TContainer* hexShown_ = nullptr;  // the container the hex view shows
+  TContainerRef hexShown_;  // the container the hex view shows
   XTypes hexShownType_ = XTypes::XNone;
   std::size_t hexShownHash_ = 0;  // of the bytes the dump was made from
   bool typed_ = false;            // the text changed since the dump was made

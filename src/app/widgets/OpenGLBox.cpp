@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,7 +48,12 @@ void WatchForRefusal(QtMsgType type, const QMessageLogContext& context, const QS
     glWidgetsRefused = true;
     return;
   }
-  if (const QtMessageHandler outer = outerHandler.load()) outer(type, context, text);
+  if (const QtMessageHandler outer = outerHandler.load()) {
+    outer(type, context, text);
+  } else {
+    // Logged by another thread in the instant before the handler to pass it on to is known.
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  }
 }
 
 }  // namespace
@@ -61,7 +67,9 @@ QWidget* CreateOpenGLBox(QWidget* parent) {
   glWidgetsRefused = false;
   outerHandler = qInstallMessageHandler(WatchForRefusal);
   auto* box = new TOpenGLBox(parent);
-  qInstallMessageHandler(outerHandler.exchange(nullptr));
+  // The handler is put back before it is forgotten, so that no message meets a watch without it.
+  qInstallMessageHandler(outerHandler.load());
+  outerHandler = nullptr;
   if (!glWidgetsRefused) return box;
   delete box;
   qWarning("No OpenGL context can be made: the 3D view is off.");
