@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -127,6 +128,18 @@ inline void PrintMachineLoad(const char* when) {
   std::printf(
       "Machine load %s: %.2f over the last minute, %u processors; transparent huge pages %s\n",
       when, one, std::thread::hardware_concurrency(), hugePages.c_str());
+}
+
+// Reads the arguments of a benchmark that takes only "--rounds N": `rounds` keeps its default
+// without them. False, with `usage` printed, for any other arguments.
+inline bool ReadRounds(int argc, char** argv, int& rounds, const char* usage) {
+  if (argc == 3 && std::string(argv[1]) == "--rounds") {
+    rounds = std::max(1, std::atoi(argv[2]));
+    return true;
+  }
+  if (argc == 1) return true;
+  std::fprintf(stderr, "usage: %s\n", usage);
+  return false;
 }
 
 // The opening line. Standard output goes out a line at a time from here on, so that it keeps its

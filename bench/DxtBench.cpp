@@ -57,12 +57,7 @@ void DecodeSquish(const std::vector<std::uint8_t>& blocks, std::vector<std::uint
 
 int main(int argc, char** argv) {
   int rounds = 15;
-  if (argc == 3 && std::string(argv[1]) == "--rounds") {
-    rounds = std::max(1, std::atoi(argv[2]));
-  } else if (argc != 1) {
-    std::fprintf(stderr, "usage: dxt_bench [--rounds N]\n");
-    return 2;
-  }
+  if (!ReadRounds(argc, argv, rounds, "dxt_bench [--rounds N]")) return 2;
   BeginReport();
   const std::vector<std::uint8_t> blocks = RandomBlocks();
   dravik::TPixelBuffer picture(kSize, kSize, 32);

@@ -128,12 +128,7 @@ std::function<void(benchmark::State&)> ReadManyGroups(const std::vector<std::uin
 
 int main(int argc, char** argv) {
   int rounds = 9;
-  if (argc == 3 && std::string(argv[1]) == "--rounds") {
-    rounds = std::max(1, std::atoi(argv[2]));
-  } else if (argc != 1) {
-    std::fprintf(stderr, "usage: model_bench [--rounds N]\n");
-    return 2;
-  }
+  if (!ReadRounds(argc, argv, rounds, "model_bench [--rounds N]")) return 2;
   BeginReport();
   const AFace smallGrid = ShuffledGrid(45), largeGrid = ShuffledGrid(128);
   TTurns strips("strip");

@@ -294,11 +294,6 @@ int MeasureMain(int rounds) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--peak") return PeakMain(argv[2]);
   int rounds = 5;
-  if (argc == 3 && std::string(argv[1]) == "--rounds") {
-    rounds = std::max(1, std::atoi(argv[2]));
-  } else if (argc != 1) {
-    std::fprintf(stderr, "usage: walk_bench [--rounds N | --peak FILE]\n");
-    return 2;
-  }
+  if (!ReadRounds(argc, argv, rounds, "walk_bench [--rounds N | --peak FILE]")) return 2;
   return MeasureMain(rounds);
 }

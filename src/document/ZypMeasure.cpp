@@ -154,6 +154,17 @@ class TRecordWalk {
     out.Put<Pattern>(a, b, c, d);
   }
   // A string reference at R + offset.
+  // "[h] " and the elements of `size` bytes each that follow C, as far as the count and the name's
+  // limit go.
+  template <typename AppendElement>
+  bool AppendCountedList(TTextSink& out, std::size_t size, AppendElement append) const {
+    const std::size_t start = out.Size();
+    std::int32_t h;
+    ByteReader r = AtC(h);
+    out.Put<"[%d] ">(h);
+    AppendElementList(out, start, r, static_cast<std::uint64_t>(h), size, append);
+    return true;
+  }
   const std::string& StringRefAt(std::size_t offset) const {
     ByteReader r = At(offset);
     return S(r);
@@ -801,61 +812,37 @@ bool TRecordWalk::NameOf(XTypes type, TTextSink& out) const {
 
     case XTypes::XCoord3fSet:
     case XTypes::XNormal3fSet: {
-      const std::size_t start = out.Size();
-      std::int32_t h;
-      ByteReader r = AtC(h);
-      out.Put<"[%d] ">(h);
-      AppendElementList(out, start, r, static_cast<std::uint64_t>(h), 12,
-                        [](TTextSink& o, ByteReader& e) {
-                          const float x = e.F32();
-                          const float y = e.F32();
-                          const float z = e.F32();
-                          o.Put<"<%f; %f; %f> ">(x, y, z);
-                        });
-      return true;
+      return AppendCountedList(out, 12, [](TTextSink& o, ByteReader& e) {
+        const float x = e.F32();
+        const float y = e.F32();
+        const float z = e.F32();
+        o.Put<"<%f; %f; %f> ">(x, y, z);
+      });
     }
     case XTypes::XCoord3sSet_1uScale:
     case XTypes::XNormal3sSet_1uScale: {
-      const std::size_t start = out.Size();
-      std::int32_t h;
-      ByteReader r = AtC(h);
-      out.Put<"[%d] ">(h);
-      AppendElementList(out, start, r, static_cast<std::uint64_t>(h), 6,
-                        [](TTextSink& o, ByteReader& e) {
-                          const std::int16_t x = e.I16();
-                          const std::int16_t y = e.I16();
-                          const std::int16_t z = e.I16();
-                          o.Put<"<%d; %d; %d> ">(x, y, z);
-                        });
-      return true;
+      return AppendCountedList(out, 6, [](TTextSink& o, ByteReader& e) {
+        const std::int16_t x = e.I16();
+        const std::int16_t y = e.I16();
+        const std::int16_t z = e.I16();
+        o.Put<"<%d; %d; %d> ">(x, y, z);
+      });
     }
     case XTypes::XTexCoord2fSet: {
-      const std::size_t start = out.Size();
-      std::int32_t h;
-      ByteReader r = AtC(h);
-      out.Put<"[%d] ">(h);
-      AppendElementList(out, start, r, static_cast<std::uint64_t>(h), 8,
-                        [](TTextSink& o, ByteReader& e) {
-                          const float u = e.F32();
-                          const float v = e.F32();
-                          o.Put<"<%f; %f> ">(u, v);
-                        });
-      return true;
+      return AppendCountedList(out, 8, [](TTextSink& o, ByteReader& e) {
+        const float u = e.F32();
+        const float v = e.F32();
+        o.Put<"<%f; %f> ">(u, v);
+      });
     }
     case XTypes::XColor4ubSet: {
-      const std::size_t start = out.Size();
-      std::int32_t h;
-      ByteReader r = AtC(h);
-      out.Put<"[%d] ">(h);
-      AppendElementList(out, start, r, static_cast<std::uint64_t>(h), 4,
-                        [](TTextSink& o, ByteReader& e) {
-                          const std::uint8_t red = e.U8();
-                          const std::uint8_t green = e.U8();
-                          const std::uint8_t blue = e.U8();
-                          const std::uint8_t alpha = e.U8();
-                          o.Put<"<%d; %d; %d; %d> ">(red, green, blue, alpha);
-                        });
-      return true;
+      return AppendCountedList(out, 4, [](TTextSink& o, ByteReader& e) {
+        const std::uint8_t red = e.U8();
+        const std::uint8_t green = e.U8();
+        const std::uint8_t blue = e.U8();
+        const std::uint8_t alpha = e.U8();
+        o.Put<"<%d; %d; %d; %d> ">(red, green, blue, alpha);
+      });
     }
     case XTypes::XWeightSet: {
       const std::size_t start = out.Size();
