@@ -397,29 +397,21 @@ int DumpBank(const std::string& file, TReport& report) {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool collection = extension == ".sob";
   TClassTree tree;
-  bool complete;
+  // A bank read in part has said so (a reader's false always comes with its message), which
+  // makes the status 3.
   try {
     if (collection) {
       TSOBFile reader;
-      complete = reader.LoadFromFile(file, tree, report);
+      reader.LoadFromFile(file, tree, report);
     } else {
       TFSBFile reader;
-      complete = reader.LoadFromFile(file, tree, report);
+      reader.LoadFromFile(file, tree, report);
     }
   } catch (const std::exception& e) {
     std::cerr << ErrorReason(e) << "\n";
     return kUsageError;
   }
-  // A reader that met no bank of its kind at all, and said nothing and read nothing of it.
-  if (!complete && !report.Reported() && tree.Root.Children().empty()) {
-    std::cerr << Format("\"%s\" cannot be read as %s",
-                        {FileNameOnly(file), collection ? "an SOB collection" : "an FSB bank"})
-              << "\n";
-    return kUsageError;
-  }
   DumpExpandedTree(tree, std::cout);
-  if (!complete && !report.Reported())
-    report.Print(Format("\"%s\" was read only in part", {FileNameOnly(file)}));
   return kDone;
 }
 
@@ -510,8 +502,9 @@ int ExchangeModel(TZyp& doc, const std::string& file, const std::string& option,
   if (!container) return wrong.None(id);
   TClassTree classTree;
   BuildClassTree(doc, doc.Root, classTree);
-  // The 3DS import's own rule, told here as the other commands tell theirs.
-  if (import3ds && !Takes3dsImport(*container)) return wrong.NotOne(*container);
+  // The 3DS import's own rule, told here as the other commands tell theirs (after the walk, which
+  // gives the container the name the message shows).
+  if (import3ds && !Takes3dsImport(container->Type)) return wrong.NotOne(*container);
   if (importZyp3D) {
     auto import = PrepareZyp3DImport(*container, &doc.Containers, path, report);
     if (!import) return kFailed;

@@ -121,15 +121,17 @@ inline char* PutUnsigned(std::uint64_t u, char* p) {
   return p + 1 + tens;
 }
 
+// 10^d.
+template <int D>
+constexpr std::uint64_t kPowerOfTen = 10 * kPowerOfTen<D - 1>;
+template <>
+constexpr std::uint64_t kPowerOfTen<0> = 1;
+
 // The integer part, the separator and `Decimals` digits of `n` / 10^Decimals, from `p` on; returns
 // the end. A constant number of decimals lets the divisions become multiplications.
 template <int Decimals>
 char* PutFixed(std::uint64_t n, char* p) {
-  constexpr std::uint64_t kScale = [] {
-    std::uint64_t s = 1;
-    for (int i = 0; i < Decimals; ++i) s *= 10;
-    return s;
-  }();
+  constexpr std::uint64_t kScale = kPowerOfTen<Decimals>;
   p = PutUnsigned(n / kScale, p);
   if constexpr (Decimals > 0) {
     std::uint64_t part = n % kScale;
@@ -143,55 +145,39 @@ char* PutFixed(std::uint64_t n, char* p) {
   return p;
 }
 
-// 10^d, exactly, for d up to 22.
-template <int D>
-constexpr double kPowerOfTen = 10.0 * kPowerOfTen<D - 1>;
-template <>
-constexpr double kPowerOfTen<0> = 1.0;
-
-// Fixed-point text of a value that a float can hold, with at most six decimals, written from `p`
-// on (kFloatFixedRoom characters are free there); returns its end, or null when the value takes
-// the general path. value x 10^d is then exact in a double, so rounding it to an integer (halves
-// to even) gives the same digits as rounding the exact binary value, at a fraction of the general
-// conversion's cost. This is the path nearly every value of a container body takes.
+// Fixed-point text of a float with at most six decimals, written from `p` on (kFloatFixedRoom
+// characters are free there); returns its end, or null when the value takes the general path
+// (NaN, the infinities and values of 9 x 10^15 and more once scaled). value x 10^d is exact in a
+// double whatever the float, so rounding it to an integer (halves to even) gives the same digits
+// as rounding the exact binary value, at a fraction of the general conversion's cost. This is the
+// path nearly every value of a container body takes.
 template <int Decimals>
-char* FloatFixed(double value, char* p) {
+char* FloatFixed(float value, char* p) {
   static_assert(Decimals >= 0 && Decimals <= 6);
-  constexpr double kScale = kPowerOfTen<Decimals>;
-  // NaN, the infinities and values beyond a float's range (whose conversion to float would be
-  // undefined) are left to the general path first.
-  const double magnitude = std::fabs(value);
-  if (!(magnitude < 9.0e15)) return nullptr;
-  if (static_cast<double>(static_cast<float>(value)) != value) return nullptr;
-  const double x = magnitude * kScale;
+  constexpr auto kScale = static_cast<double>(kPowerOfTen<Decimals>);
+  const double x = std::fabs(static_cast<double>(value)) * kScale;
   if (!(x < 9.0e15)) return nullptr;
   // The conversion truncates whatever the rounding mode; below 2^53 the rest is exact. Which way
   // a value rounds and whether it is negative are as good as random: both are worked out without
   // a branch.
-  auto n = static_cast<std::uint64_t>(static_cast<std::int64_t>(x));  // one conversion below 2^63
-  const double rest = x - static_cast<double>(static_cast<std::int64_t>(n));
+  const auto whole = static_cast<std::int64_t>(x);
+  const double rest = x - static_cast<double>(whole);
+  auto n = static_cast<std::uint64_t>(whole);
   n += static_cast<std::uint64_t>(rest > 0.5) | (static_cast<std::uint64_t>(rest == 0.5) & n & 1);
   *p = '-';  // kept only for a negative value that does not round to zero: no "-0.00"
   p += static_cast<std::size_t>(value < 0) & static_cast<std::size_t>(n != 0);
   return PutFixed<Decimals>(n, p);
 }
 
-// The same for a float: its value x 10^d is exact in a double whatever it is, so only the values
-// the quick path cannot write (NaN, the infinities and those of 9 x 10^15 and more once scaled)
-// are left to the general path.
+// The same for a double that a float holds exactly; any other takes the general path.
 template <int Decimals>
-char* FloatFixed(float value, char* p) {
-  static_assert(Decimals >= 0 && Decimals <= 6);
-  constexpr double kScale = kPowerOfTen<Decimals>;
-  const double x = std::fabs(static_cast<double>(value)) * kScale;
-  if (!(x < 9.0e15)) return nullptr;
-  const auto whole = static_cast<std::int64_t>(x);
-  const double rest = x - static_cast<double>(whole);
-  auto n = static_cast<std::uint64_t>(whole);
-  n += static_cast<std::uint64_t>(rest > 0.5) | (static_cast<std::uint64_t>(rest == 0.5) & n & 1);
-  *p = '-';
-  p += static_cast<std::size_t>(value < 0) & static_cast<std::size_t>(n != 0);
-  return PutFixed<Decimals>(n, p);
+char* FloatFixed(double value, char* p) {
+  // NaN, the infinities and values beyond a float's range (whose conversion to float would be
+  // undefined) are left to the general path first.
+  if (!(std::fabs(value) < 9.0e15)) return nullptr;
+  const auto single = static_cast<float>(value);
+  if (static_cast<double>(single) != value) return nullptr;
+  return FloatFixed<Decimals>(single, p);
 }
 
 char* FloatFixed(double value, int decimals, char* p) {

@@ -118,11 +118,10 @@ class TContainerName {
   }
   bool Built() const { return unbuilt_ == nullptr; }
   void Build() const;
-  // The name as str() gives it, without keeping a first name built for it: for a listing that
-  // shows each name once, and would otherwise hold them all. Appended, it is written where the
-  // listing puts it, without a string of its own.
-  std::string Text() const;
+  // The name as str() gives it, without keeping a first name built for it: appended, as the
+  // listing writes it where its line puts it, without a string of its own; or as a string.
   void AppendTo(TTextSink& out) const;
+  std::string Text() const;
 
   friend bool operator==(const TContainerName& a, std::string_view b) { return a.str() == b; }
   friend bool operator==(const TContainerName& a, const char* b) { return a.str() == b; }

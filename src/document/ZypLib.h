@@ -180,11 +180,8 @@ class TZyp final : private TFirstNameSource {
   std::uint32_t WriteStrings(std::vector<std::uint8_t>& out) const;
 
   // ---- First names and measured ends ----
-  // The display name of the record at `record` (an offset into the file) and, for the measured
-  // types, the offset just after it.
-  std::optional<std::size_t> ContainerNameAndEnd(std::size_t record, XTypes type,
-                                                 std::string& name);
-  // The end alone, as the loader finds it: no name is made. A strip set adds the QB layouts.
+  // For the measured types, the offset just after the record at `record` (an offset into the
+  // file), as the loader finds it: no name is made. A strip set adds the QB layouts.
   std::optional<std::size_t> ContainerEnd(std::size_t record, XTypes type);
   // The first name alone, from the file and the string table as the last load read them (the
   // strings it counted, the edition it read with), appended to `out`.

@@ -902,16 +902,6 @@ void AppendNameOfRecord(TTextSink& out, const TRecordWalk& walk, XTypes type) {
 
 }  // namespace
 
-std::optional<std::size_t> TZyp::ContainerNameAndEnd(std::size_t record, XTypes type,
-                                                     std::string& name) {
-  std::optional<std::size_t> end = ContainerEnd(record, type);
-  const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
-  name.clear();
-  TTextSink out(name);
-  AppendNameOfRecord(out, TRecordWalk(Strings, Strings.size(), edition_, file, record), type);
-  return end;
-}
-
 std::optional<std::size_t> TZyp::ContainerEnd(std::size_t record, XTypes type) {
   // Such a file holds the QB layouts, whatever edition it is read as.
   if (type == XTypes::XIndexedTriangleStripSet) edition_.AddQBLayouts();
