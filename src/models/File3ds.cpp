@@ -288,8 +288,8 @@ std::string MissingTexCoords(const TMesh& node, std::size_t used) {
 
 }  // namespace
 
-bool Takes3dsImport(const TContainer& target) {
-  return target.Type == XTypes::XShape || target.Type == XTypes::XCollisionGeometry;
+bool Takes3dsImport(XTypes type) {
+  return type == XTypes::XShape || type == XTypes::XCollisionGeometry;
 }
 
 std::uint32_t Pack3dsColor(const TFColor& c) {
@@ -492,7 +492,7 @@ TWriteBack Import3ds(TZyp& doc, TContainer& target, const std::string& fileName,
     static_cast<TEditResult&>(refused) = Refusal(ui, why);
     return refused;
   };
-  if (!Takes3dsImport(target))
+  if (!Takes3dsImport(target.Type))
     return fail(
         Format("Can not import a mesh into %s: only an XShape or an XCollisionGeometry "
                "takes one",

@@ -96,7 +96,8 @@ void ComputeVertexNormals(TMesh& node);
 TWriteBack Import3ds(TZyp& doc, TContainer& target, const std::string& fileName,
                      const TAskYesNo& ask, TUiLinks& ui);
 
-// Whether a container takes a mesh from a 3DS file: an XShape or an XCollisionGeometry.
-bool Takes3dsImport(const TContainer& target);
+// Whether a container of this type takes a mesh from a 3DS file: an XShape or an
+// XCollisionGeometry.
+bool Takes3dsImport(XTypes type);
 
 }  // namespace dravik

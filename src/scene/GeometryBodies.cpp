@@ -26,14 +26,14 @@ TStoredArray Counted(ByteReader& r, const char* what, std::size_t size) {
   return Run(r, what, size, n);
 }
 
+}  // namespace
+
 std::uint16_t IndexAt(const std::uint8_t* at, std::size_t size) {
   if (size == 1) return *at;
   std::uint16_t v;
   std::memcpy(&v, at, 2);
   return v;
 }
-
-}  // namespace
 
 namespace {
 

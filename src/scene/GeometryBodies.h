@@ -106,6 +106,9 @@ struct TWeightLayout {
 TWeightLayout WeightLayout(const TContainer& c, std::uint64_t vertices, std::size_t paletteColumns,
                            bool editionQUT);
 
+// The index stored at `at` in an index list of `size`-byte indices (1 or 2).
+std::uint16_t IndexAt(const std::uint8_t* at, std::size_t size);
+
 // What the faces of a stored index list use of the vertices: the highest index a face names plus
 // one, 0 without faces. A list is read as n / 3 faces of three indices, or as a strip (the faces
 // of every window of three whose middle index differs from its ends), of 8-bit or 16-bit indices.

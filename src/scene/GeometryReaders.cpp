@@ -62,13 +62,6 @@ IFace Indices(const TStoredArray& a) {
   return IFace(a.Held.begin(), a.Held.end());
 }
 
-std::uint16_t IndexAt(const std::uint8_t* at, std::size_t size) {
-  if (size == 1) return *at;
-  std::uint16_t v;
-  std::memcpy(&v, at, 2);
-  return v;
-}
-
 // The bytes of 16-bit indices in memory, which lie as a body stores them.
 std::span<const std::uint8_t> WordBytes(std::span<const std::uint16_t> words) {
   return {reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2};

@@ -197,6 +197,9 @@ void TMeshDraw::DrawPass(int pass) {
   gl->glPopMatrix();
   // The last node's alpha test would cut into what the frame draws next.
   gl->glDisable(GL_ALPHA_TEST);
+  // Once a frame's faces are drawn, the kept index memory its nodes did not take goes: it is
+  // not held beside a smaller scene for the scene's whole life.
+  if (pass == kPassTransparent) spareIndices_.clear();
 }
 
 // False when the drawing failed: nothing more is drawn, in this frame or later.

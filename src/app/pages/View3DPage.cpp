@@ -30,6 +30,7 @@
 #include "app/widgets/OpenGLBox.h"
 #include "app/widgets/TrackPanel.h"
 #include "document/Format.h"
+#include "models/File3ds.h"
 
 namespace dravik {
 
@@ -300,7 +301,7 @@ void T3DViewPage::ShowSceneCommands(XTypes type, const TSceneBuild& scene, bool 
   if (animEditor_) animEditor_->SceneBuilt();
   Export3DS->setEnabled(IsOneOf(type, {XTypes::XShape, XTypes::XPsShape, XTypes::XSkinShape,
                                        XTypes::XCollisionGeometry, XTypes::XBuildingShape}));
-  Import3DS->setEnabled(IsOneOf(type, {XTypes::XShape, XTypes::XCollisionGeometry}));
+  Import3DS->setEnabled(Takes3dsImport(type));
   ExportZyp3D->setEnabled(scene.MeshShown);
   ImportZyp3D->setEnabled(allLinked && scene.MeshShown);
   ImportAnim->setEnabled(scene.AnimPresent);
