@@ -186,13 +186,13 @@ void TAudioPage::LoadAndPlaySound(const std::string& fileName,
 void TAudioPage::CannotPlay() {
   // Without the audio library nothing plays and nothing scans, but the page still stops showing
   // the last sound.
-  if (FSoundOk) FreeChannel();
+  FreeChannel();
   view_.SetLabel(TAudioLabel::OggStatus, "Not loaded");
   // What was shown of the last sound is not this one's.
   for (TAudioLabel label :
        {TAudioLabel::OggFileSize, TAudioLabel::OggTime, TAudioLabel::oggbitrate})
     view_.SetLabel(label, {});
-  if (FSoundOk) StopScan();
+  StopScan();
   for (auto* peaks : {&PeaksLeft, &PeaksRight})
     for (auto& peak : *peaks) peak.store(0);
   if (FSoundOk) ShowAudioError("Can't play file");

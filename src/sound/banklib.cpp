@@ -44,6 +44,10 @@ std::string QuotedName(const std::string& name, const std::string& unnamed) {
   return name.empty() ? unnamed : "\"" + name + "\"";
 }
 
+void RefuseFile(const std::string& name, const char* kind, const std::string& why) {
+  throw EFileError(QuotedName(name, "The file") + " is not " + kind + ": " + why);
+}
+
 std::string PlaceInBank(const std::string& place, const std::string& name) {
   return name.empty() ? place : place + " of " + QuotedName(name, "");
 }

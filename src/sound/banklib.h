@@ -106,6 +106,9 @@ std::span<const std::uint8_t> SampleBytes(const TSampleBlock& block);
 // A bank file as the readers' messages name it: its name (without its folder) in double quotes,
 // or `unnamed` for bytes that came without a name.
 std::string QuotedName(const std::string& name, const std::string& unnamed);
+// Refuses bytes that are no bank of a kind ("an FSB sound bank"): EFileError naming the file (as
+// QuotedName, "The file" without a name) and why.
+[[noreturn]] void RefuseFile(const std::string& name, const char* kind, const std::string& why);
 // Where in a bank a message points ("sample [3]"), followed by the bank's file when it has a name.
 std::string PlaceInBank(const std::string& place, const std::string& name);
 

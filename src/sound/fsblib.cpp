@@ -119,7 +119,7 @@ TBankLayout ReadLayout(std::span<const std::uint8_t> file, int version) {
 }
 
 [[noreturn]] void RefuseBank(const std::string& name, const std::string& why) {
-  throw EFileError(QuotedName(name, "The file") + " is not an FSB sound bank: " + why);
+  RefuseFile(name, "an FSB sound bank", why);
 }
 
 // The layout of a file that is a bank whose file header can be right; else EFileError.

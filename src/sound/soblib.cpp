@@ -133,10 +133,6 @@ struct TBankHeader {
   std::uint32_t BlockSize = 0;
 };
 
-[[noreturn]] void RefuseFile(const std::string& name, const char* kind, const std::string& why) {
-  throw EFileError(QuotedName(name, "The file") + " is not " + kind + ": " + why);
-}
-
 TBankHeader CheckedBankHeader(std::span<const std::uint8_t> bank, const std::string& name) {
   constexpr const char* kKind = "a sample bank";
   if (bank.size() < kBankHeader)

@@ -198,7 +198,8 @@ bool THexViewPage::HasTypedBytes() const {
 }
 
 bool THexViewPage::TypedBytesReadable() {
-  if (!HasTypedBytes()) return true;
+  // Text that still reads as the container's bytes reads, so one parse answers.
+  if (!typed_ || !HexContainer()) return true;
   const THexParse parse = ParseHexDump(HexEdit->toPlainText());
   if (!parse.Ok) ReportUnreadable(parse);
   return parse.Ok;
