@@ -156,9 +156,6 @@ double PeakOf(const std::vector<std::string>& args, const std::string& out, bool
   return peak;
 }
 
-// The plain_read program, beside this one.
-std::string PlainReadPath() { return (fs::path(SelfPath()).parent_path() / "plain_read").string(); }
-
 int MeasureMain() {
   BeginReport();
   TTempFolder folder("dravik-bank-bench");
@@ -177,7 +174,7 @@ int MeasureMain() {
     const double mib = size / 1048576.0;
     std::vector<double> read, tool, alone, window;
     for (int i = 0; i < kRuns; ++i) {
-      read.push_back(PeakOf({PlainReadPath(), "--huge", path.string()}, out, false));
+      read.push_back(PeakOf({BesideSelf("plain_read"), "--huge", path.string()}, out, false));
       tool.push_back(PeakOf({DRAVIK_ZYPDUMP, "--bank", path.string()}, out, false));
       alone.push_back(PeakOf({SelfPath(), "--window"}, out, true));
       window.push_back(PeakOf({SelfPath(), "--window", path.string()}, out, true));

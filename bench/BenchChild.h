@@ -84,4 +84,9 @@ inline std::string SelfPath() {
   return std::filesystem::read_symlink("/proc/self/exe", ec).string();
 }
 
+// A program built beside this one (a reference it measures against).
+inline std::string BesideSelf(const std::string& name) {
+  return (std::filesystem::path(SelfPath()).parent_path() / name).string();
+}
+
 }  // namespace dravik::bench

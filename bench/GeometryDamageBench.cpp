@@ -83,15 +83,15 @@ double Seconds(const std::function<void()>& run) {
   return took.count();
 }
 
-// Times the check on a file in turns with its load, round by round.
-void Measure(const std::string& what, const std::string& path) {
+// Times the check on a file in turns with its load, round by round; false when it could not.
+bool Measure(const std::string& what, const std::string& path) {
   TZyp doc;
   std::string caption;
   TUiLinks quiet;
   const std::string target = Text("the check of %s <= %.2fx its load", what.c_str(), kTarget);
   if (!doc.LoadZypFileName(path, Edition::Q3D, caption, false, quiet)) {
     ReportUnmeasured(target, "the file did not load");
-    return;
+    return false;
   }
   // The load has read the file: the page cache holds it from here on.
   std::size_t bytes = 0, messages = 0;
@@ -106,7 +106,7 @@ void Measure(const std::string& what, const std::string& path) {
   }
   if (messages != 0) {
     ReportUnmeasured(target, "the check found damage");
-    return;
+    return false;
   }
   std::printf(
       "%s (%.1f MB, %d containers), medians of %d rounds in turns: check %.1f ms, the load %.1f "
@@ -114,6 +114,7 @@ void Measure(const std::string& what, const std::string& path) {
       what.c_str(), static_cast<double>(bytes) / 1e6, doc.Containers.Count() - 1, kRounds,
       Median(check) * 1e3, Median(load) * 1e3, Median(read) * 1e3);
   ReportTarget(target, MedianRatio(check, load) <= kTarget, RatioText(check, load));
+  return true;
 }
 
 }  // namespace
@@ -125,10 +126,10 @@ int main() {
   const std::string small = (folder.Path() / "small.zyp").string();
   WriteMeshFile(large, 2300, 1024);  // about 44 KB a mesh
   WriteMeshFile(small, 52000, 40);   // about 2 KB a mesh
-  Measure("2,300 meshes of 1,024 vertices", large);
-  Measure("52,000 meshes of 40 vertices", small);
+  const bool largeMeasured = Measure("2,300 meshes of 1,024 vertices", large);
+  const bool smallMeasured = Measure("52,000 meshes of 40 vertices", small);
   PrintTally();
-  // A missed target is printed; the status says only whether the benchmark ran, so that
-  // `make bench` goes on to the next one as it does after the others.
-  return 0;
+  // A missed target is printed and the status stays 0, so that `make bench` goes on to the next
+  // benchmark; a target that could not be measured at all ends it with 1.
+  return largeMeasured && smallMeasured ? 0 : 1;
 }

@@ -73,11 +73,6 @@ int WindowMain(int argc, char** argv) {
 
 // ---- The measuring process ---------------------------------------------------------------------
 
-// The reference program, beside this one.
-std::string ReferencePath() {
-  return (fs::path(SelfPath()).parent_path() / "startup_reference").string();
-}
-
 // The time to the printed paint, or none when the child failed.
 std::optional<double> PaintedMs(const std::vector<std::string>& args, const std::string& out) {
   const auto child = RunChild(args, out);
@@ -91,6 +86,7 @@ int MeasureMain(int rounds) {
     std::fprintf(stderr, "startup_bench needs an X display with OpenGL (xvfb-run -a)\n");
     return 1;
   }
+  BeginReport();
   // Both programs on the display, with the program's sound on the silent driver: a machine
   // without a sound card would stop its start-up on a message box.
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -105,7 +101,7 @@ int MeasureMain(int rounds) {
 
   std::vector<double> reference, window;
   for (int i = 0; i <= rounds; ++i) {
-    const auto r = PaintedMs({ReferencePath()}, out);
+    const auto r = PaintedMs({BesideSelf("startup_reference")}, out);
     const auto w = PaintedMs({SelfPath(), "--window", sample}, out);
     if (!r || !w) {
       std::fprintf(stderr, "the measured processes failed\n");
@@ -116,15 +112,15 @@ int MeasureMain(int rounds) {
     window.push_back(*w);
   }
   const double r = Median(reference), w = Median(window);
-  const double bestR = *std::min_element(reference.begin(), reference.end());
-  const double bestW = *std::min_element(window.begin(), window.end());
+  const double bestR = Lowest(reference), bestW = Lowest(window);
   std::printf("Median of %d rounds (best), the window and its reference taking turns.\n", rounds);
   std::printf("A Qt program with one OpenGL widget, launch to its first paint: %.0f ms (%.0f ms)\n",
               r, bestR);
   std::printf("The window with the sample, launch to the class tree painted: %.0f ms (%.0f ms)\n",
               w, bestW);
-  std::printf("Target the window <= %.2fx the reference: %s (%.2fx; best %.2fx)\n", kTarget,
-              MetOrMissed(w / r <= kTarget), w / r, bestW / bestR);
+  ReportTarget(Text("the window <= %.2fx the reference", kTarget), w / r <= kTarget,
+               Text("%.2fx; best %.2fx", w / r, bestW / bestR));
+  PrintTally();
   return 0;
 }
 

@@ -87,9 +87,6 @@ int WindowMain(int argc, char** argv) {
 
 // ---- The measuring process ---------------------------------------------------------------------
 
-// The plain_read program, beside this one.
-std::string PlainReadPath() { return (fs::path(SelfPath()).parent_path() / "plain_read").string(); }
-
 // A file written by a child of this program (`mode` FILE [MB]).
 std::optional<TBenchFile> WriteInChild(const std::string& mode, const fs::path& path,
                                        const std::string& out, const char* mb = nullptr) {
@@ -112,8 +109,9 @@ struct TReferences {
 
 // One round of the two references.
 void ReadReferences(const TBenchFile& f, const std::string& out, TReferences& r) {
-  if (const auto c = RunChild({PlainReadPath(), f.Path}, out)) r.Plain.push_back(c->Ms);
-  if (const auto c = RunChild({PlainReadPath(), "--huge", f.Path}, out)) r.Huge.push_back(c->Ms);
+  if (const auto c = RunChild({BesideSelf("plain_read"), f.Path}, out)) r.Plain.push_back(c->Ms);
+  if (const auto c = RunChild({BesideSelf("plain_read"), "--huge", f.Path}, out))
+    r.Huge.push_back(c->Ms);
 }
 
 void PrintReferences(const TBenchFile& f, const TReferences& r) {
