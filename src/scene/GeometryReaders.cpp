@@ -375,8 +375,8 @@ class TFaceIndex {
     std::size_t vertices = 0;
     for (std::size_t i = 0; i < faces.size(); ++i)
       if (!taken[i])
-        vertices = std::max<std::size_t>({vertices, faces[i].a + 1u, faces[i].b + 1u,
-                                          faces[i].c + 1u});
+        vertices =
+            std::max<std::size_t>({vertices, faces[i].a + 1u, faces[i].b + 1u, faces[i].c + 1u});
     if (vertices == 0) return;
     start_.assign(vertices + 1, 0);
     for (std::size_t i = 0; i < faces.size(); ++i)
@@ -475,7 +475,8 @@ IFace FacesToStrip(AFace& faces) {
       // The strip was just broken: lead it into a face that holds a (taken by the next step), or
       // else to the first untaken face.
       next = faces[firstOpen].a;
-      if (const TFaceIndex::TCorner* c = index.FirstWithVertex(a)) next = odd ? c->after : c->before;
+      if (const TFaceIndex::TCorner* c = index.FirstWithVertex(a))
+        next = odd ? c->after : c->before;
     }
     strip.push_back(next);
   }

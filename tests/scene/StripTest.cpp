@@ -205,9 +205,9 @@ TEST(FacesToStrip, GivesTheStripOfTheScanningRule) {
   for (const auto& c : cases) {
     Faces faces = c.faces;
     EXPECT_EQ(FacesToStrip(faces), ScanningStrip(c.faces)) << c.what;
-    EXPECT_TRUE(std::all_of(faces.begin(), faces.end(),
-                            [](const TFace& f) { return f.flag == kFaceTaken; }))
-        << c.what;
+    EXPECT_TRUE(std::all_of(faces.begin(), faces.end(), [](const TFace& f) {
+      return f.flag == kFaceTaken;
+    })) << c.what;
   }
 }
 
