@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -356,6 +358,10 @@ namespace {
 // searches one vertex's run only, so a vertex held by very many faces costs a logarithm, not a
 // scan. The greedy builder always wants the first untaken face of a list, and faces are only ever
 // taken, never given back, so each list keeps a cursor that moves past taken faces once.
+//
+// Everything lies in one block of words: a build of many faces then asks the allocator for one
+// large block, which it can keep and give to the next build, instead of several that each come
+// from the system as fresh pages and go back to it.
 class TFaceIndex {
  public:
   // A face met at a vertex, with the corners before and after that vertex in the face's winding.
@@ -363,77 +369,118 @@ class TFaceIndex {
     std::uint32_t face;
     std::uint16_t before, after;
   };
-  // A face met along a directed edge (the run's vertex, end): `third` is its remaining corner.
+  // A face met along a directed edge, with its remaining corner.
   struct TEdge {
     std::uint32_t face;
-    std::uint32_t cursor;  // the first face of this edge's group that may be untaken; heads only
-    std::uint16_t end, third;
+    std::uint16_t third;
   };
 
   // `taken` holds one entry per face; only faces not taken are indexed.
   TFaceIndex(const AFace& faces, const std::vector<std::uint8_t>& taken) : taken_(taken) {
-    std::size_t vertices = 0;
+    std::size_t indexed = 0;
     for (std::size_t i = 0; i < faces.size(); ++i)
-      if (!taken[i])
-        vertices =
-            std::max<std::size_t>({vertices, faces[i].a + 1u, faces[i].b + 1u, faces[i].c + 1u});
-    if (vertices == 0) return;
-    start_.assign(vertices + 1, 0);
+      if (!taken[i]) {
+        ++indexed;
+        vertices_ =
+            std::max<std::size_t>({vertices_, faces[i].a + 1u, faces[i].b + 1u, faces[i].c + 1u});
+      }
+    if (indexed == 0) return;
+    const std::size_t entries = 3 * indexed;
+    words_ = std::make_unique_for_overwrite<std::uint32_t[]>(
+        2 * vertices_ + 1 + kCornerWords * entries + kEdgeWords * entries);
+    start_ = words_.get();
+    cursor_ = start_ + vertices_ + 1;
+    corners_ = cursor_ + vertices_;
+    edges_ = corners_ + kCornerWords * entries;
+
+    std::fill_n(start_, vertices_ + 1, 0u);
     for (std::size_t i = 0; i < faces.size(); ++i)
       if (!taken[i])
         for (std::uint16_t u : {faces[i].a, faces[i].b, faces[i].c}) ++start_[u + 1u];
-    for (std::size_t u = 0; u < vertices; ++u) start_[u + 1] += start_[u];
+    for (std::size_t u = 0; u < vertices_; ++u) start_[u + 1] += start_[u];
 
-    std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
-    corners_.resize(start_.back());
+    // The cursors serve as the fill positions of both passes.
+    std::copy_n(start_, vertices_, cursor_);
     for (std::size_t i = 0; i < faces.size(); ++i) {
       if (taken[i]) continue;
       const TFace& f = faces[i];
       const auto face = static_cast<std::uint32_t>(i);
-      corners_[fill[f.b]++] = {face, f.a, f.c};
-      corners_[fill[f.c]++] = {face, f.b, f.a};
-      corners_[fill[f.a]++] = {face, f.c, f.b};
+      PutCorner(cursor_[f.b]++, face, f.a, f.c);
+      PutCorner(cursor_[f.c]++, face, f.b, f.a);
+      PutCorner(cursor_[f.a]++, face, f.c, f.b);
     }
-
     // The corner (u, v, w) filed under v is the edge (u, v) with third corner w.
-    fill.assign(start_.begin(), start_.end() - 1);
-    edges_.resize(start_.back());
-    for (std::size_t v = 0; v < vertices; ++v)
+    std::copy_n(start_, vertices_, cursor_);
+    for (std::size_t v = 0; v < vertices_; ++v)
       for (std::uint32_t k = start_[v]; k < start_[v + 1]; ++k) {
-        const TCorner& c = corners_[k];
-        const std::uint32_t at = fill[c.before]++;
-        edges_[at] = {c.face, at, static_cast<std::uint16_t>(v), c.after};
+        const TCorner c = Corner(k);
+        const std::uint32_t at = cursor_[c.before]++;
+        std::uint32_t* e = edges_ + kEdgeWords * at;
+        e[0] = c.face;
+        e[1] = at;
+        e[2] = static_cast<std::uint32_t>(v) << 16 | c.after;
       }
-    cornerCursor_.assign(start_.begin(), start_.end() - 1);
+    std::copy_n(start_, vertices_, cursor_);
   }
 
-  // The first untaken face holding the directed edge (u, v); null when none does.
-  const TEdge* FirstWithEdge(std::uint16_t u, std::uint16_t v) {
-    if (u >= cornerCursor_.size()) return nullptr;
-    const auto begin = edges_.begin() + start_[u], end = edges_.begin() + start_[u + 1];
-    const auto head = std::partition_point(begin, end, [v](const TEdge& e) { return e.end < v; });
-    if (head == end || head->end != v) return nullptr;
-    std::uint32_t& cursor = head->cursor;
+  // The first untaken face holding the directed edge (u, v); none when no face does.
+  std::optional<TEdge> FirstWithEdge(std::uint16_t u, std::uint16_t v) {
+    if (u >= vertices_) return std::nullopt;
+    // The end and third corners of an edge are one word, end in the high half: the edges to v
+    // are those whose word lies in [v << 16, (v + 1) << 16).
+    const std::uint32_t low = std::uint32_t{v} << 16;
+    std::uint32_t first = start_[u], count = start_[u + 1] - first;
+    while (count > 0) {
+      const std::uint32_t half = count / 2;
+      if (edges_[kEdgeWords * (first + half) + 2] < low) {
+        first += half + 1;
+        count -= half + 1;
+      } else {
+        count = half;
+      }
+    }
     const std::uint32_t stop = start_[u + 1];
-    while (cursor < stop && edges_[cursor].end == v && taken_[edges_[cursor].face]) ++cursor;
-    return cursor < stop && edges_[cursor].end == v ? &edges_[cursor] : nullptr;
+    const auto toV = [&](std::uint32_t k) {
+      return k < stop && edges_[kEdgeWords * k + 2] >> 16 == v;
+    };
+    if (!toV(first)) return std::nullopt;
+    std::uint32_t& cursor = edges_[kEdgeWords * first + 1];
+    while (toV(cursor) && taken_[edges_[kEdgeWords * cursor]]) ++cursor;
+    if (!toV(cursor)) return std::nullopt;
+    const std::uint32_t* e = edges_ + kEdgeWords * cursor;
+    return TEdge{e[0], static_cast<std::uint16_t>(e[2])};
   }
 
-  // The first untaken face holding the vertex u; null when none does.
-  const TCorner* FirstWithVertex(std::uint16_t u) {
-    if (u >= cornerCursor_.size()) return nullptr;
-    std::uint32_t& cursor = cornerCursor_[u];
-    const std::uint32_t stop = start_[u + 1];
-    while (cursor < stop && taken_[corners_[cursor].face]) ++cursor;
-    return cursor < stop ? &corners_[cursor] : nullptr;
+  // The first untaken face holding the vertex u; none when no face does.
+  std::optional<TCorner> FirstWithVertex(std::uint16_t u) {
+    if (u >= vertices_) return std::nullopt;
+    std::uint32_t& cursor = cursor_[u];
+    while (cursor < start_[u + 1] && taken_[corners_[kCornerWords * cursor]]) ++cursor;
+    if (cursor == start_[u + 1]) return std::nullopt;
+    return Corner(cursor);
   }
 
  private:
+  // A corner is the face and the corners before and after; an edge is the face, the cursor of
+  // its directed edge's faces (kept by the first of them only), and the end and third corners.
+  static constexpr std::size_t kCornerWords = 2, kEdgeWords = 3;
+
+  void PutCorner(std::uint32_t at, std::uint32_t face, std::uint16_t before, std::uint16_t after) {
+    corners_[kCornerWords * at] = face;
+    corners_[kCornerWords * at + 1] = std::uint32_t{before} << 16 | after;
+  }
+  TCorner Corner(std::uint32_t at) const {
+    const std::uint32_t* c = corners_ + kCornerWords * at;
+    return {c[0], static_cast<std::uint16_t>(c[1] >> 16), static_cast<std::uint16_t>(c[1])};
+  }
+
   const std::vector<std::uint8_t>& taken_;
-  std::vector<std::uint32_t> start_;  // where each vertex's runs begin, in both lists
-  std::vector<TCorner> corners_;
-  std::vector<std::uint32_t> cornerCursor_;
-  std::vector<TEdge> edges_;
+  std::size_t vertices_ = 0;  // one past the highest vertex of an indexed face
+  std::unique_ptr<std::uint32_t[]> words_;
+  std::uint32_t* start_ = nullptr;    // where each vertex's runs begin, in both lists; vertices + 1
+  std::uint32_t* cursor_ = nullptr;   // each vertex's first face that may be untaken
+  std::uint32_t* corners_ = nullptr;  // each vertex's faces, in array order
+  std::uint32_t* edges_ = nullptr;  // each vertex's outgoing edges, by end vertex, then array order
 };
 
 }  // namespace
@@ -467,7 +514,7 @@ IFace FacesToStrip(AFace& faces) {
     facesLeft = firstOpen < faces.size();
     if (facesLeft && a != b) {
       // Continue across an edge (a, b) of an untaken face, in the face's own winding.
-      if (const TFaceIndex::TEdge* e = index.FirstWithEdge(a, b)) {
+      if (const std::optional<TFaceIndex::TEdge> e = index.FirstWithEdge(a, b)) {
         next = e->third;
         taken[e->face] = 1;
       }
@@ -475,7 +522,7 @@ IFace FacesToStrip(AFace& faces) {
       // The strip was just broken: lead it into a face that holds a (taken by the next step), or
       // else to the first untaken face.
       next = faces[firstOpen].a;
-      if (const TFaceIndex::TCorner* c = index.FirstWithVertex(a))
+      if (const std::optional<TFaceIndex::TCorner> c = index.FirstWithVertex(a))
         next = odd ? c->after : c->before;
     }
     strip.push_back(next);
