@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -345,82 +347,140 @@ AFace StripToFaces(std::span<const std::uint16_t> strip) {
 
 namespace {
 
-// The untaken faces that hold a directed edge, and those that hold a vertex, each list in array
-// order. The greedy builder always wants the first untaken face of a list; faces are only ever
-// taken, never given back, so each list keeps a cursor that moves past taken faces once. That
-// keeps the whole build near-linear in faces where a scan of the array per index is quadratic.
+// The untaken faces around each vertex, found without sorting: every face with three different
+// corners holds a vertex once as the start of an edge and once as its end, so one count per
+// vertex sizes both the vertex's run of faces and its run of outgoing edges, and two stable
+// counting passes fill them. The first pass visits faces in array order and files each face
+// under the end of each of its edges: that is the vertex's faces in array order. The second
+// visits those runs vertex by vertex and files each edge under its start: a vertex's outgoing
+// edges then come ordered by end vertex, and the faces of one directed edge in array order.
+// Build time and memory grow with the faces (and the highest vertex, at most 65536); a lookup
+// searches one vertex's run only, so a vertex held by very many faces costs a logarithm, not a
+// scan. The greedy builder always wants the first untaken face of a list, and faces are only ever
+// taken, never given back, so each list keeps a cursor that moves past taken faces once.
+//
+// Everything lies in one block of words: a build of many faces then asks the allocator for one
+// large block, which it can keep and give to the next build, instead of several that each come
+// from the system as fresh pages and go back to it.
 class TFaceIndex {
  public:
-  explicit TFaceIndex(const AFace& faces) : faces_(faces) {
-    // The edge (u, v) of face i is the key u << 16 | v; sorting key and face together keeps each
-    // key's faces in array order.
-    std::vector<std::uint64_t> edges;
-    edges.reserve(3 * faces.size());
-    std::size_t vertices = 0;
-    for (const TFace& f : faces)
-      vertices = std::max<std::size_t>({vertices, f.a + 1u, f.b + 1u, f.c + 1u});
-    std::vector<std::uint32_t> perVertex(vertices, 0);
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      const TFace& f = faces[i];
-      if (f.flag == kFaceTaken) continue;
-      for (auto [u, v] : {std::pair{f.a, f.b}, std::pair{f.b, f.c}, std::pair{f.c, f.a}})
-        edges.push_back(std::uint64_t{Key(u, v)} << 32 | i);
-      for (std::uint16_t u : {f.a, f.b, f.c}) ++perVertex[u];
-    }
-    std::sort(edges.begin(), edges.end());
-    edgeFaces_.reserve(edges.size());
-    for (std::uint64_t e : edges) {
-      const auto key = static_cast<std::uint32_t>(e >> 32);
-      if (edgeKeys_.empty() || edgeKeys_.back() != key) {
-        edgeKeys_.push_back(key);
-        edgeCursor_.push_back(static_cast<std::uint32_t>(edgeFaces_.size()));
+  // A face met at a vertex, with the corners before and after that vertex in the face's winding.
+  struct TCorner {
+    std::uint32_t face;
+    std::uint16_t before, after;
+  };
+  // A face met along a directed edge, with its remaining corner.
+  struct TEdge {
+    std::uint32_t face;
+    std::uint16_t third;
+  };
+
+  // `taken` holds one entry per face; only faces not taken are indexed.
+  TFaceIndex(const AFace& faces, const std::vector<std::uint8_t>& taken) : taken_(taken) {
+    std::size_t indexed = 0;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      if (!taken[i]) {
+        ++indexed;
+        vertices_ =
+            std::max<std::size_t>({vertices_, faces[i].a + 1u, faces[i].b + 1u, faces[i].c + 1u});
       }
-      edgeFaces_.push_back(static_cast<std::uint32_t>(e));
-    }
-    edgeCursor_.push_back(static_cast<std::uint32_t>(edgeFaces_.size()));
-    edgeEnd_.assign(edgeCursor_.begin() + 1, edgeCursor_.end());
-    edgeCursor_.pop_back();
+    if (indexed == 0) return;
+    const std::size_t entries = 3 * indexed;
+    words_ = std::make_unique_for_overwrite<std::uint32_t[]>(
+        2 * vertices_ + 1 + kCornerWords * entries + kEdgeWords * entries);
+    start_ = words_.get();
+    cursor_ = start_ + vertices_ + 1;
+    corners_ = cursor_ + vertices_;
+    edges_ = corners_ + kCornerWords * entries;
 
-    // Vertex lists by counting: faces are visited in array order, so each list is in order too.
-    vertexCursor_.resize(perVertex.size() + 1, 0);
-    for (std::size_t u = 0; u < perVertex.size(); ++u)
-      vertexCursor_[u + 1] = vertexCursor_[u] + perVertex[u];
-    vertexEnd_.assign(vertexCursor_.begin() + 1, vertexCursor_.end());
-    vertexCursor_.pop_back();
-    vertexFaces_.resize(vertexCursor_.empty() ? 0 : vertexEnd_.back());
-    std::vector<std::uint32_t> fill(vertexCursor_);
+    std::fill_n(start_, vertices_ + 1, 0u);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+      if (!taken[i])
+        for (std::uint16_t u : {faces[i].a, faces[i].b, faces[i].c}) ++start_[u + 1u];
+    for (std::size_t u = 0; u < vertices_; ++u) start_[u + 1] += start_[u];
+
+    // The cursors serve as the fill positions of both passes.
+    std::copy_n(start_, vertices_, cursor_);
     for (std::size_t i = 0; i < faces.size(); ++i) {
+      if (taken[i]) continue;
       const TFace& f = faces[i];
-      if (f.flag == kFaceTaken) continue;
-      for (std::uint16_t u : {f.a, f.b, f.c})
-        vertexFaces_[fill[u]++] = static_cast<std::uint32_t>(i);
+      const auto face = static_cast<std::uint32_t>(i);
+      PutCorner(cursor_[f.b]++, face, f.a, f.c);
+      PutCorner(cursor_[f.c]++, face, f.b, f.a);
+      PutCorner(cursor_[f.a]++, face, f.c, f.b);
     }
+    // The corner (u, v, w) filed under v is the edge (u, v) with third corner w.
+    std::copy_n(start_, vertices_, cursor_);
+    for (std::size_t v = 0; v < vertices_; ++v)
+      for (std::uint32_t k = start_[v]; k < start_[v + 1]; ++k) {
+        const TCorner c = Corner(k);
+        const std::uint32_t at = cursor_[c.before]++;
+        std::uint32_t* e = edges_ + kEdgeWords * at;
+        e[0] = c.face;
+        e[1] = at;
+        e[2] = static_cast<std::uint32_t>(v) << 16 | c.after;
+      }
+    std::copy_n(start_, vertices_, cursor_);
   }
 
-  // The first untaken face holding the directed edge (u, v); faces.size() when none does.
-  std::size_t FirstWithEdge(std::uint16_t u, std::uint16_t v) {
-    const auto at = std::lower_bound(edgeKeys_.begin(), edgeKeys_.end(), Key(u, v));
-    if (at == edgeKeys_.end() || *at != Key(u, v)) return faces_.size();
-    const auto k = static_cast<std::size_t>(at - edgeKeys_.begin());
-    return FirstUntaken(edgeFaces_, edgeCursor_[k], edgeEnd_[k]);
+  // The first untaken face holding the directed edge (u, v); none when no face does.
+  std::optional<TEdge> FirstWithEdge(std::uint16_t u, std::uint16_t v) {
+    if (u >= vertices_) return std::nullopt;
+    // The end and third corners of an edge are one word, end in the high half: the edges to v
+    // are those whose word lies in [v << 16, (v + 1) << 16).
+    const std::uint32_t low = std::uint32_t{v} << 16;
+    std::uint32_t first = start_[u], count = start_[u + 1] - first;
+    while (count > 0) {
+      const std::uint32_t half = count / 2;
+      if (edges_[kEdgeWords * (first + half) + 2] < low) {
+        first += half + 1;
+        count -= half + 1;
+      } else {
+        count = half;
+      }
+    }
+    const std::uint32_t stop = start_[u + 1];
+    const auto toV = [&](std::uint32_t k) {
+      return k < stop && edges_[kEdgeWords * k + 2] >> 16 == v;
+    };
+    if (!toV(first)) return std::nullopt;
+    std::uint32_t& cursor = edges_[kEdgeWords * first + 1];
+    while (toV(cursor) && taken_[edges_[kEdgeWords * cursor]]) ++cursor;
+    if (!toV(cursor)) return std::nullopt;
+    const std::uint32_t* e = edges_ + kEdgeWords * cursor;
+    return TEdge{e[0], static_cast<std::uint16_t>(e[2])};
   }
-  // The first untaken face holding the vertex u; faces.size() when none does.
-  std::size_t FirstWithVertex(std::uint16_t u) {
-    if (u >= vertexEnd_.size()) return faces_.size();
-    return FirstUntaken(vertexFaces_, vertexCursor_[u], vertexEnd_[u]);
+
+  // The first untaken face holding the vertex u; none when no face does.
+  std::optional<TCorner> FirstWithVertex(std::uint16_t u) {
+    if (u >= vertices_) return std::nullopt;
+    std::uint32_t& cursor = cursor_[u];
+    while (cursor < start_[u + 1] && taken_[corners_[kCornerWords * cursor]]) ++cursor;
+    if (cursor == start_[u + 1]) return std::nullopt;
+    return Corner(cursor);
   }
 
  private:
-  static std::uint32_t Key(std::uint16_t u, std::uint16_t v) { return std::uint32_t{u} << 16 | v; }
-  std::size_t FirstUntaken(const std::vector<std::uint32_t>& list, std::uint32_t& cursor,
-                           std::uint32_t end) const {
-    while (cursor < end && faces_[list[cursor]].flag == kFaceTaken) ++cursor;
-    return cursor < end ? list[cursor] : faces_.size();
+  // A corner is the face and the corners before and after; an edge is the face, the cursor of
+  // its directed edge's faces (kept by the first of them only), and the end and third corners.
+  static constexpr std::size_t kCornerWords = 2, kEdgeWords = 3;
+
+  void PutCorner(std::uint32_t at, std::uint32_t face, std::uint16_t before, std::uint16_t after) {
+    corners_[kCornerWords * at] = face;
+    corners_[kCornerWords * at + 1] = std::uint32_t{before} << 16 | after;
+  }
+  TCorner Corner(std::uint32_t at) const {
+    const std::uint32_t* c = corners_ + kCornerWords * at;
+    return {c[0], static_cast<std::uint16_t>(c[1] >> 16), static_cast<std::uint16_t>(c[1])};
   }
 
-  const AFace& faces_;
-  std::vector<std::uint32_t> edgeKeys_, edgeCursor_, edgeEnd_, edgeFaces_;
-  std::vector<std::uint32_t> vertexCursor_, vertexEnd_, vertexFaces_;
+  const std::vector<std::uint8_t>& taken_;
+  std::size_t vertices_ = 0;  // one past the highest vertex of an indexed face
+  std::unique_ptr<std::uint32_t[]> words_;
+  std::uint32_t* start_ = nullptr;    // where each vertex's runs begin, in both lists; vertices + 1
+  std::uint32_t* cursor_ = nullptr;   // each vertex's first face that may be untaken
+  std::uint32_t* corners_ = nullptr;  // each vertex's faces, in array order
+  std::uint32_t* edges_ = nullptr;  // each vertex's outgoing edges, by end vertex, then array order
 };
 
 }  // namespace
@@ -429,13 +489,17 @@ IFace FacesToStrip(AFace& faces) {
   IFace strip;
   if (faces.empty()) return strip;
   strip.reserve(faces.size() * 4);
+  // Whether a face is taken is kept apart from the faces: the walk asks it of faces all over the
+  // array, and a byte each keeps those questions in the cache. Every face ends taken, so the
+  // flags are written once at the end.
+  std::vector<std::uint8_t> taken(faces.size());
+  taken[0] = 1;
   for (std::size_t i = 1; i < faces.size(); ++i)
-    if (IsDegenerate(faces[i])) faces[i].flag = kFaceTaken;
-  faces[0].flag = kFaceTaken;
+    taken[i] = faces[i].flag == kFaceTaken || IsDegenerate(faces[i]);
   strip = {faces[0].a, faces[0].b, faces[0].c};
   // Untaken faces hold three different corners, so a directed edge or a vertex matches at most
   // one corner of each: the first face of a list is the first face of the array that matches.
-  TFaceIndex index(faces);
+  TFaceIndex index(faces, taken);
 
   std::size_t firstOpen = 1;  // every face before it is taken
   bool facesLeft = true;
@@ -446,34 +510,24 @@ IFace FacesToStrip(AFace& faces) {
     std::uint16_t b = strip[k - 1];
     if (odd) std::swap(a, b);
     std::uint16_t next = b;
-    while (firstOpen < faces.size() && faces[firstOpen].flag == kFaceTaken) ++firstOpen;
+    while (firstOpen < faces.size() && taken[firstOpen]) ++firstOpen;
     facesLeft = firstOpen < faces.size();
     if (facesLeft && a != b) {
       // Continue across an edge (a, b) of an untaken face, in the face's own winding.
-      const std::size_t i = index.FirstWithEdge(a, b);
-      if (i < faces.size()) {
-        TFace& f = faces[i];
-        next = f.a == a ? f.c : f.b == a ? f.a : f.b;
-        f.flag = kFaceTaken;
+      if (const std::optional<TFaceIndex::TEdge> e = index.FirstWithEdge(a, b)) {
+        next = e->third;
+        taken[e->face] = 1;
       }
     } else if (facesLeft) {
       // The strip was just broken: lead it into a face that holds a (taken by the next step), or
       // else to the first untaken face.
       next = faces[firstOpen].a;
-      const std::size_t i = index.FirstWithVertex(a);
-      if (i < faces.size()) {
-        const TFace& f = faces[i];
-        if (f.a == a) {
-          next = odd ? f.b : f.c;
-        } else if (f.b == a) {
-          next = odd ? f.c : f.a;
-        } else {
-          next = odd ? f.a : f.b;
-        }
-      }
+      if (const std::optional<TFaceIndex::TCorner> c = index.FirstWithVertex(a))
+        next = odd ? c->after : c->before;
     }
     strip.push_back(next);
   }
+  for (TFace& f : faces) f.flag = kFaceTaken;
   return strip;
 }
 

@@ -104,5 +104,123 @@ TEST(FacesToStrip, DegenerateFacesEndTheStrip) {
   for (const auto& f : faces) EXPECT_EQ(f.flag, kFaceTaken);
 }
 
+// The greedy rule as a plain scan of the whole array at every step, the way the strip was first
+// built: slow, but plainly right, so the indexed builder must give exactly its strip.
+Strip ScanningStrip(Faces faces) {
+  if (faces.empty()) return {};
+  for (std::size_t i = 1; i < faces.size(); ++i)
+    if (Degenerate(faces[i])) faces[i].flag = kFaceTaken;
+  faces[0].flag = kFaceTaken;
+  Strip strip{faces[0].a, faces[0].b, faces[0].c};
+  for (bool left = true; left;) {
+    const bool odd = strip.size() % 2 == 1;
+    std::uint16_t a = strip[strip.size() - 2], b = strip[strip.size() - 1];
+    if (odd) std::swap(a, b);
+    std::uint16_t next = b;
+    left = false;
+    for (TFace& f : faces) {
+      if (f.flag == kFaceTaken) continue;
+      if (a != b) {
+        left = true;
+        const bool ab = f.a == a && f.b == b, bc = f.b == a && f.c == b, ca = f.c == a && f.a == b;
+        if (!ab && !bc && !ca) continue;
+        next = ab ? f.c : bc ? f.a : f.b;
+        f.flag = kFaceTaken;
+        break;
+      }
+      if (!left) next = f.a;
+      left = true;
+      if (f.a == a) {
+        next = odd ? f.b : f.c;
+      } else if (f.b == a) {
+        next = odd ? f.c : f.a;
+      } else if (f.c == a) {
+        next = odd ? f.a : f.b;
+      } else {
+        continue;
+      }
+      break;
+    }
+    strip.push_back(next);
+  }
+  return strip;
+}
+
+// An n by n grid of quads, two faces each, its vertices numbered from `first` on.
+Faces Grid(int n, int first = 0) {
+  Faces faces;
+  const auto at = [&](int x, int y) { return static_cast<std::uint16_t>(first + y * (n + 1) + x); };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      faces.push_back(F(at(x, y), at(x + 1, y), at(x, y + 1)));
+      faces.push_back(F(at(x, y + 1), at(x + 1, y), at(x + 1, y + 1)));
+    }
+  return faces;
+}
+
+Faces Shuffled(Faces faces, unsigned seed) {
+  std::shuffle(faces.begin(), faces.end(), std::mt19937(seed));
+  return faces;
+}
+
+TEST(FacesToStrip, GivesTheStripOfTheScanningRule) {
+  std::mt19937 random(77);
+  const auto pick = [&](int below) { return static_cast<std::uint16_t>(random() % below); };
+
+  // A closed fan around vertex 0, the centre at each corner in turn.
+  Faces fan;
+  for (int i = 1; i <= 3000; ++i) {
+    const auto r = static_cast<std::uint16_t>(i), s = static_cast<std::uint16_t>(i % 3000 + 1);
+    fan.push_back(i % 3 == 0 ? F(0, r, s) : i % 3 == 1 ? F(r, s, 0) : F(s, 0, r));
+  }
+  // Few vertices, so that most directed edges are held by several faces (in both windings).
+  Faces shared;
+  while (shared.size() < 600) {
+    const TFace f = F(pick(7), pick(7), pick(7));
+    if (!Degenerate(f)) shared.push_back(f);
+  }
+  // A grid with degenerate faces among its faces, the first face one of them.
+  Faces degenerate = Shuffled(Grid(12), 3);
+  for (std::size_t i = 0; i < degenerate.size(); i += 5) {
+    const std::uint16_t v = degenerate[i].b;
+    degenerate.insert(degenerate.begin() + static_cast<std::ptrdiff_t>(i),
+                      i % 2 ? F(v, v, v) : F(degenerate[i].a, v, v));
+  }
+  // The highest vertex a face can hold, at the centre of a small fan and on a grid's corner.
+  Faces top = Shuffled(Grid(10, 65535 - 120), 4);
+  for (std::uint16_t i = 0; i < 6; ++i)
+    top.push_back(F(65535, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2)));
+
+  const struct {
+    const char* what;
+    Faces faces;
+  } cases[] = {
+      {"the shuffled grid of the benchmark", Shuffled(Grid(45), 5)},
+      {"a grid in order", Grid(20)},
+      {"a shuffled fan of 3000 faces", Shuffled(fan, 6)},
+      {"faces sharing directed edges", shared},
+      {"degenerate faces", degenerate},
+      {"vertex 65535", Shuffled(top, 7)},
+  };
+  for (const auto& c : cases) {
+    Faces faces = c.faces;
+    EXPECT_EQ(FacesToStrip(faces), ScanningStrip(c.faces)) << c.what;
+    EXPECT_TRUE(std::all_of(faces.begin(), faces.end(), [](const TFace& f) {
+      return f.flag == kFaceTaken;
+    })) << c.what;
+  }
+}
+
+TEST(FacesToStrip, FacesMarkedBeforeAreNotChained) {
+  // A face marked by an earlier build counts as taken; the first face is the strip's start
+  // whatever its mark.
+  Faces faces{F(0, 1, 2), F(2, 1, 3), F(3, 1, 4), F(4, 3, 5)};
+  faces[0].flag = kFaceTaken;
+  faces[2].flag = kFaceTaken;
+  const Strip expected{0, 1, 2, 3, 3, 5, 4, 5};
+  EXPECT_EQ(ScanningStrip(faces), expected);
+  EXPECT_EQ(FacesToStrip(faces), expected);
+}
+
 }  // namespace
 }  // namespace dravik
