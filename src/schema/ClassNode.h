@@ -362,6 +362,7 @@ class TNodeStore {
 
  private:
   TClassNode* NewNode(TClassNode* parent);
+  void AddBlock();
   // A node by its number (not 0), and the number of a node of this store.
   TClassNode* NodeAt(std::uint32_t number) const;
   static std::uint32_t NumberOf(const TClassNode& node);
@@ -377,7 +378,18 @@ class TNodeStore {
   static constexpr std::size_t kBlockHeader = 64;
   static constexpr std::size_t kNodesPerBlock = (kBlockBytes - kBlockHeader) / sizeof(TClassNode);
 
+  // A large tree takes its blocks from slabs of many blocks, each filled in huge pages where
+  // the system gives them on request: a tree of millions of nodes is otherwise filled a 4 KiB page
+  // fault at a time, and those faults cost more than building the nodes. The first blocks come one
+  // by one, so that a small tree stays small.
+  static constexpr std::size_t kSingleBlocks = 8;
+  static constexpr std::size_t kSlabBlocks = 32;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
   std::vector<Block*> blocks_;
+  std::vector<void*> slabs_;  // the memory of the blocks, the first block's first
+  char* slabNext_ = nullptr;  // the next block of the last slab
+  std::size_t slabLeft_ = 0;  // blocks left in it
   std::uint32_t used_ = 0;      // node numbers handed out, the unused number 0 included
   std::size_t foldedBack_ = 0;  // node numbers FoldLast gave back since the last ClearNodes
   TClassNode* root_ = nullptr;
