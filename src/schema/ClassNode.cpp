@@ -76,6 +76,7 @@ void TNodeStore::ClearNodes() {
   }
   statics_.clear();
   staticIndex_.clear();
+  staticSeen_.fill({});
   enums_.clear();
   sources_.clear();
   data_.clear();
@@ -182,10 +183,13 @@ std::uint32_t TNodeStore::NewText(std::string_view text) {
 
 std::uint32_t TNodeStore::StaticText(const char* text) {
   if (!text || !*text) return 0;
+  TStaticSeen& seen = staticSeen_[reinterpret_cast<std::uintptr_t>(text) / 8 % staticSeen_.size()];
+  if (seen.Text == text) return seen.Number;
   const auto [it, added] =
       staticIndex_.try_emplace(text, static_cast<std::uint32_t>(statics_.size()));
   if (added) statics_.push_back(text);
-  return it->second | kStaticText;
+  seen = {text, it->second | kStaticText};
+  return seen.Number;
 }
 
 std::uint8_t TNodeStore::EnumEntry(NameTable names, std::int32_t namesMax) {

@@ -8,6 +8,7 @@
 // numbers in the store rather than by pointers; clearing a tree releases its blocks at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -402,6 +403,13 @@ class TNodeStore {
   std::size_t textBytes_ = 0;         // of all blocks
   std::vector<const char*> statics_;  // static texts, by number
   std::unordered_map<const char*, std::uint32_t> staticIndex_;
+  // The texts last looked up, by their address: a walk asks for the same few labels millions of
+  // times, and the map's hashing cost more than the node they label.
+  struct TStaticSeen {
+    const char* Text = nullptr;
+    std::uint32_t Number = 0;
+  };
+  std::array<TStaticSeen, 64> staticSeen_{};
   std::vector<std::pair<NameTable, std::int32_t>> enums_;
   std::vector<std::shared_ptr<const TNodeSource>> sources_;
   std::unordered_map<const TClassNode*, TNodeData> data_;
