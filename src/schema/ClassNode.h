@@ -386,11 +386,13 @@ class TNodeStore {
   static constexpr std::size_t kSingleBlocks = 8;
   static constexpr std::size_t kSlabBlocks = 32;
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static_assert(kHugePage % kBlockBytes == 0 && kSlabBlocks * kBlockBytes % kHugePage == 0,
+                "a slab's blocks lie on their own boundaries and fill its huge pages");
 
   std::vector<Block*> blocks_;
-  std::vector<void*> slabs_;  // the memory of the blocks, the first block's first
-  char* slabNext_ = nullptr;  // the next block of the last slab
-  std::size_t slabLeft_ = 0;  // blocks left in it
+  std::vector<void*> slabs_;    // the memory of the blocks, the first block's first
+  char* slabNext_ = nullptr;    // the next block of the last slab
+  std::size_t slabLeft_ = 0;    // blocks left in it
   std::uint32_t used_ = 0;      // node numbers handed out, the unused number 0 included
   std::size_t foldedBack_ = 0;  // node numbers FoldLast gave back since the last ClearNodes
   TClassNode* root_ = nullptr;

@@ -61,7 +61,8 @@ TEST(ClassNodeStore, ContainerCaptionsSurviveCopiesAndEdits) {
   EXPECT_EQ(second->AsContainer(), nullptr);
 }
 
-// Nodes are linked by their numbers in the store; the numbers of a large tree cross many blocks.
+// Nodes are linked by their numbers in the store; the numbers of a large tree cross many blocks,
+// which a large tree takes from slabs of many blocks: this one crosses the first slabs.
 TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
   const auto captions = [](const TClassNode& parent) {
     std::vector<std::string> out;
@@ -73,7 +74,7 @@ TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
     TClassNode* a = tree.Root.Add("a");
     TClassNode* b = tree.Root.Add("b");
     std::vector<std::string> wantA, wantB;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 500000; ++i) {
       TClassNode* parent = i % 2 ? b : a;
       TClassNode* child = parent->Add(std::to_string(i));
       (i % 2 ? wantB : wantA).push_back(std::to_string(i));
@@ -83,8 +84,8 @@ TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
     }
     EXPECT_EQ(captions(*a), wantA);
     EXPECT_EQ(captions(*b), wantB);
-    EXPECT_EQ(b->Children()[9999]->Caption(), "19999");
-    EXPECT_EQ(b->Children().back()->Caption(), "19999");
+    EXPECT_EQ(b->Children()[124999]->Caption(), "249999");
+    EXPECT_EQ(b->Children().back()->Caption(), "499999");
     EXPECT_EQ(a->Children()[1994 / 2]->Children().front()->Caption(), "below 1994");
     EXPECT_EQ(static_cast<TClassNode*>(tree.Root.Children().back()->Parent), &tree.Root);
     EXPECT_EQ(tree.Root.Parent, nullptr);
@@ -93,6 +94,23 @@ TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
     TClassNode* b2 = copy.CopySubtree(*b, &copy.Root);
     EXPECT_EQ(captions(*b2), wantB);
     EXPECT_EQ(b2->Children()[997 / 2]->Children().front()->Caption(), "below 997");
+    tree.ClearNodes();
+  }
+}
+
+// Labels are texts the store holds by their address: each node shows its own, however the
+// addresses fall, and a cleared tree numbers its labels afresh.
+TEST(ClassNodeStore, StaticLabelsKeepTheirOwnText) {
+  // Addresses a multiple of 512 bytes apart, as labels that meet in a lookup by address would be.
+  static const char labels[3][512] = {"first", "second", "third"};
+  TClassTree tree;
+  for (int round = 0; round < 2; ++round) {
+    // The second round asks in another order, after a clear.
+    const int order[] = {round, 1 - round, 2, round, 1 - round, 2};
+    std::vector<TClassNode*> nodes;
+    for (int i : order) nodes.push_back(tree.AddStaticText(&tree.Root, labels[i]));
+    for (std::size_t n = 0; n < nodes.size(); ++n)
+      EXPECT_EQ(nodes[n]->Caption(), labels[order[n]]) << round << " " << n;
     tree.ClearNodes();
   }
 }
