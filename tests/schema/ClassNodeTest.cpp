@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/ZypCntrLib.h"
 #include "schema/SchemaWalk.h"
@@ -101,16 +102,19 @@ TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
 // Labels are texts the store holds by their address: each node shows its own, however the
 // addresses fall, and a cleared tree numbers its labels afresh.
 TEST(ClassNodeStore, StaticLabelsKeepTheirOwnText) {
-  // Addresses a multiple of 512 bytes apart, as labels that meet in a lookup by address would be.
-  static const char labels[3][512] = {"first", "second", "third"};
+  // Labels a multiple of 512 bytes apart meet in a lookup by address; labels 16 bytes apart do not.
+  static const char meeting[3][512] = {"first", "second", "third"};
+  static const char apart[2][16] = {"fourth", "fifth"};
+  // The second round, after a clear, begins with a label the first did not use, so that it takes
+  // the number a label of the first round had.
+  const std::vector<std::vector<const char*>> rounds = {
+      {apart[0], meeting[0], meeting[1], meeting[0], meeting[2], meeting[1]},
+      {apart[1], apart[0], meeting[2], meeting[0]}};
   TClassTree tree;
-  for (int round = 0; round < 2; ++round) {
-    // The second round asks in another order, after a clear.
-    const int order[] = {round, 1 - round, 2, round, 1 - round, 2};
+  for (const auto& labels : rounds) {
     std::vector<TClassNode*> nodes;
-    for (int i : order) nodes.push_back(tree.AddStaticText(&tree.Root, labels[i]));
-    for (std::size_t n = 0; n < nodes.size(); ++n)
-      EXPECT_EQ(nodes[n]->Caption(), labels[order[n]]) << round << " " << n;
+    for (const char* label : labels) nodes.push_back(tree.AddStaticText(&tree.Root, label));
+    for (std::size_t n = 0; n < nodes.size(); ++n) EXPECT_EQ(nodes[n]->Caption(), labels[n]) << n;
     tree.ClearNodes();
   }
 }
