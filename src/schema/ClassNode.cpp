@@ -183,7 +183,10 @@ std::uint32_t TNodeStore::NewText(std::string_view text) {
 
 std::uint32_t TNodeStore::StaticText(const char* text) {
   if (!text || !*text) return 0;
-  TStaticSeen& seen = staticSeen_[reinterpret_cast<std::uintptr_t>(text) / 8 % staticSeen_.size()];
+  // Labels lie side by side in memory: a multiplicative hash spreads them over the table.
+  const std::uint64_t slot =
+      (std::uint64_t{reinterpret_cast<std::uintptr_t>(text)} * 0x9E3779B97F4A7C15u) >> 56;
+  TStaticSeen& seen = staticSeen_[slot];
   if (seen.Text == text) return seen.Number;
   const auto [it, added] =
       staticIndex_.try_emplace(text, static_cast<std::uint32_t>(statics_.size()));

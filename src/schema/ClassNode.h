@@ -411,7 +411,7 @@ class TNodeStore {
     const char* Text = nullptr;
     std::uint32_t Number = 0;
   };
-  std::array<TStaticSeen, 64> staticSeen_{};
+  std::array<TStaticSeen, 256> staticSeen_{};
   std::vector<std::pair<NameTable, std::int32_t>> enums_;
   std::vector<std::shared_ptr<const TNodeSource>> sources_;
   std::unordered_map<const TClassNode*, TNodeData> data_;
