@@ -1,5 +1,7 @@
 #include "schema/ClassNode.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -47,12 +49,15 @@ TNodeStore::TNodeStore() {
 }
 
 TNodeStore::~TNodeStore() {
-  for (Block* b : blocks_) std::free(b);
+  for (void* slab : slabs_) std::free(slab);
 }
 
 void TNodeStore::ClearNodes() {
-  for (std::size_t i = 1; i < blocks_.size(); ++i) std::free(blocks_[i]);
+  // The first block is a slab of its own.
+  for (std::size_t i = 1; i < slabs_.size(); ++i) std::free(slabs_[i]);
+  slabs_.resize(1);
   blocks_.resize(1);
+  slabLeft_ = 0;
   used_ = NumberOf(*root_) + 1;  // the root stays where it is
   foldedBack_ = 0;
   root_->first_ = root_->last_ = 0;
@@ -71,6 +76,7 @@ void TNodeStore::ClearNodes() {
   }
   statics_.clear();
   staticIndex_.clear();
+  staticSeen_.fill({});
   enums_.clear();
   sources_.clear();
   data_.clear();
@@ -99,15 +105,7 @@ std::uint32_t TNodeStore::NumberOf(const TClassNode& node) {
 
 TClassNode* TNodeStore::NewNode(TClassNode* parent) {
   if (used_ == UINT32_MAX) throw std::length_error("a class tree of more than 4 billion nodes");
-  if (used_ / kNodesPerBlock >= blocks_.size()) {
-    void* memory = nullptr;
-    if (posix_memalign(&memory, kBlockBytes, kBlockBytes) != 0) throw std::bad_alloc();
-    blocks_.reserve(blocks_.size() + 1);
-    auto* block = static_cast<Block*>(memory);
-    block->Store = this;
-    block->First = static_cast<std::uint32_t>(blocks_.size() * kNodesPerBlock);
-    blocks_.push_back(block);
-  }
+  if (used_ / kNodesPerBlock >= blocks_.size()) AddBlock();
   const std::uint32_t number = used_++;
   auto* node = new (NodeAt(number)) TClassNode();
   ++nodesMade_;
@@ -123,6 +121,30 @@ TClassNode* TNodeStore::NewNode(TClassNode* parent) {
     parent->last_ = number;
   }
   return node;
+}
+
+void TNodeStore::AddBlock() {
+  blocks_.reserve(blocks_.size() + 1);
+  slabs_.reserve(slabs_.size() + 1);
+  if (slabLeft_ == 0) {
+    // From the heap, where the sanitizers watch it and the benchmarks count it.
+    const bool single = blocks_.size() < kSingleBlocks;
+    const std::size_t bytes = (single ? 1 : kSlabBlocks) * kBlockBytes;
+    void* memory = nullptr;
+    if (posix_memalign(&memory, single ? kBlockBytes : kHugePage, bytes) != 0)
+      throw std::bad_alloc();
+    // Only advice: without huge pages the slab works the same, slower to fill.
+    if (!single) ::madvise(memory, bytes, MADV_HUGEPAGE);
+    slabs_.push_back(memory);
+    slabNext_ = static_cast<char*>(memory);
+    slabLeft_ = bytes / kBlockBytes;
+  }
+  auto* block = reinterpret_cast<Block*>(slabNext_);
+  slabNext_ += kBlockBytes;
+  --slabLeft_;
+  block->Store = this;
+  block->First = static_cast<std::uint32_t>(blocks_.size() * kNodesPerBlock);
+  blocks_.push_back(block);
 }
 
 std::string_view TNodeStore::Text(std::uint32_t text) const {
@@ -161,10 +183,16 @@ std::uint32_t TNodeStore::NewText(std::string_view text) {
 
 std::uint32_t TNodeStore::StaticText(const char* text) {
   if (!text || !*text) return 0;
+  // Labels lie side by side in memory: a multiplicative hash spreads them over the table.
+  const std::uint64_t slot =
+      (std::uint64_t{reinterpret_cast<std::uintptr_t>(text)} * 0x9E3779B97F4A7C15u) >> 56;
+  TStaticSeen& seen = staticSeen_[slot];
+  if (seen.Text == text) return seen.Number;
   const auto [it, added] =
       staticIndex_.try_emplace(text, static_cast<std::uint32_t>(statics_.size()));
   if (added) statics_.push_back(text);
-  return it->second | kStaticText;
+  seen = {text, it->second | kStaticText};
+  return seen.Number;
 }
 
 std::uint8_t TNodeStore::EnumEntry(NameTable names, std::int32_t namesMax) {

@@ -8,6 +8,7 @@
 // numbers in the store rather than by pointers; clearing a tree releases its blocks at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -362,6 +363,7 @@ class TNodeStore {
 
  private:
   TClassNode* NewNode(TClassNode* parent);
+  void AddBlock();
   // A node by its number (not 0), and the number of a node of this store.
   TClassNode* NodeAt(std::uint32_t number) const;
   static std::uint32_t NumberOf(const TClassNode& node);
@@ -377,7 +379,20 @@ class TNodeStore {
   static constexpr std::size_t kBlockHeader = 64;
   static constexpr std::size_t kNodesPerBlock = (kBlockBytes - kBlockHeader) / sizeof(TClassNode);
 
+  // A large tree takes its blocks from slabs of many blocks, each filled in huge pages where
+  // the system gives them on request: a tree of millions of nodes is otherwise filled a 4 KiB page
+  // fault at a time, and those faults cost more than building the nodes. The first blocks come one
+  // by one, so that a small tree stays small.
+  static constexpr std::size_t kSingleBlocks = 8;
+  static constexpr std::size_t kSlabBlocks = 32;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static_assert(kHugePage % kBlockBytes == 0 && kSlabBlocks * kBlockBytes % kHugePage == 0,
+                "a slab's blocks lie on their own boundaries and fill its huge pages");
+
   std::vector<Block*> blocks_;
+  std::vector<void*> slabs_;    // the memory of the blocks, the first block's first
+  char* slabNext_ = nullptr;    // the next block of the last slab
+  std::size_t slabLeft_ = 0;    // blocks left in it
   std::uint32_t used_ = 0;      // node numbers handed out, the unused number 0 included
   std::size_t foldedBack_ = 0;  // node numbers FoldLast gave back since the last ClearNodes
   TClassNode* root_ = nullptr;
@@ -390,6 +405,13 @@ class TNodeStore {
   std::size_t textBytes_ = 0;         // of all blocks
   std::vector<const char*> statics_;  // static texts, by number
   std::unordered_map<const char*, std::uint32_t> staticIndex_;
+  // The texts last looked up, by their address: a walk asks for the same few labels millions of
+  // times, and the map's hashing cost more than the node they label.
+  struct TStaticSeen {
+    const char* Text = nullptr;
+    std::uint32_t Number = 0;
+  };
+  std::array<TStaticSeen, 256> staticSeen_{};
   std::vector<std::pair<NameTable, std::int32_t>> enums_;
   std::vector<std::shared_ptr<const TNodeSource>> sources_;
   std::unordered_map<const TClassNode*, TNodeData> data_;

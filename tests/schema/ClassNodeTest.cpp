@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/ZypCntrLib.h"
 #include "schema/SchemaWalk.h"
@@ -61,7 +62,8 @@ TEST(ClassNodeStore, ContainerCaptionsSurviveCopiesAndEdits) {
   EXPECT_EQ(second->AsContainer(), nullptr);
 }
 
-// Nodes are linked by their numbers in the store; the numbers of a large tree cross many blocks.
+// Nodes are linked by their numbers in the store; the numbers of a large tree cross many blocks,
+// which a large tree takes from slabs of many blocks: this one crosses the first slabs.
 TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
   const auto captions = [](const TClassNode& parent) {
     std::vector<std::string> out;
@@ -73,7 +75,7 @@ TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
     TClassNode* a = tree.Root.Add("a");
     TClassNode* b = tree.Root.Add("b");
     std::vector<std::string> wantA, wantB;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 500000; ++i) {
       TClassNode* parent = i % 2 ? b : a;
       TClassNode* child = parent->Add(std::to_string(i));
       (i % 2 ? wantB : wantA).push_back(std::to_string(i));
@@ -83,8 +85,8 @@ TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
     }
     EXPECT_EQ(captions(*a), wantA);
     EXPECT_EQ(captions(*b), wantB);
-    EXPECT_EQ(b->Children()[9999]->Caption(), "19999");
-    EXPECT_EQ(b->Children().back()->Caption(), "19999");
+    EXPECT_EQ(b->Children()[124999]->Caption(), "249999");
+    EXPECT_EQ(b->Children().back()->Caption(), "499999");
     EXPECT_EQ(a->Children()[1994 / 2]->Children().front()->Caption(), "below 1994");
     EXPECT_EQ(static_cast<TClassNode*>(tree.Root.Children().back()->Parent), &tree.Root);
     EXPECT_EQ(tree.Root.Parent, nullptr);
@@ -93,6 +95,26 @@ TEST(ClassNodeStore, LinksHoldAcrossBlocks) {
     TClassNode* b2 = copy.CopySubtree(*b, &copy.Root);
     EXPECT_EQ(captions(*b2), wantB);
     EXPECT_EQ(b2->Children()[997 / 2]->Children().front()->Caption(), "below 997");
+    tree.ClearNodes();
+  }
+}
+
+// Labels are texts the store holds by their address: each node shows its own, however the
+// addresses fall, and a cleared tree numbers its labels afresh.
+TEST(ClassNodeStore, StaticLabelsKeepTheirOwnText) {
+  // Labels a multiple of 512 bytes apart meet in a lookup by address; labels 16 bytes apart do not.
+  static const char meeting[3][512] = {"first", "second", "third"};
+  static const char apart[2][16] = {"fourth", "fifth"};
+  // The second round, after a clear, begins with a label the first did not use, so that it takes
+  // the number a label of the first round had.
+  const std::vector<std::vector<const char*>> rounds = {
+      {apart[0], meeting[0], meeting[1], meeting[0], meeting[2], meeting[1]},
+      {apart[1], apart[0], meeting[2], meeting[0]}};
+  TClassTree tree;
+  for (const auto& labels : rounds) {
+    std::vector<TClassNode*> nodes;
+    for (const char* label : labels) nodes.push_back(tree.AddStaticText(&tree.Root, label));
+    for (std::size_t n = 0; n < nodes.size(); ++n) EXPECT_EQ(nodes[n]->Caption(), labels[n]) << n;
     tree.ClearNodes();
   }
 }
