@@ -1,6 +1,7 @@
 #include "sound/AudioEngine.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -9,10 +10,72 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace dravik {
 
 namespace {
+
+// SDL 2 and libsndfile, opened the first time sound is asked for. Linked into the program, they and
+// the thirty libraries they bring in would all be loaded before its window's first picture, which
+// needs none of them. A constant made on the first call, from any thread.
+struct TAudioLibraries {
+  std::string Missing;  // why they could not be used ("" when they can)
+  decltype(&::SDL_GetVersion) GetVersion = nullptr;
+  decltype(&::SDL_SetHint) SetHint = nullptr;
+  decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&::SDL_GetAudioDeviceName) GetAudioDeviceName = nullptr;
+  decltype(&::SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&::SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&::SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&::sf_open) Open = nullptr;
+  decltype(&::sf_open_virtual) OpenVirtual = nullptr;
+  decltype(&::sf_error) Error = nullptr;
+  decltype(&::sf_close) Close = nullptr;
+  decltype(&::sf_readf_float) ReadFloat = nullptr;
+  decltype(&::sf_seek) Seek = nullptr;
+  decltype(&::sf_version_string) VersionString = nullptr;
+
+  bool Ok() const { return Missing.empty(); }
+};
+
+TAudioLibraries OpenAudioLibraries() {
+  TAudioLibraries l;
+  // Kept open for the rest of the run: the engine's threads call into them until it ends.
+  void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  void* sndfile = sdl ? dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL) : nullptr;
+  if (!sdl || !sndfile) {
+    const char* why = dlerror();
+    l.Missing = why ? why : "the audio libraries could not be opened";
+    return l;
+  }
+  const auto find = [&l](void* library, const char* name, auto& function) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+    if (!function && l.Missing.empty()) l.Missing = std::string(name) + " not found";
+  };
+  find(sdl, "SDL_GetVersion", l.GetVersion);
+  find(sdl, "SDL_SetHint", l.SetHint);
+  find(sdl, "SDL_InitSubSystem", l.InitSubSystem);
+  find(sdl, "SDL_QuitSubSystem", l.QuitSubSystem);
+  find(sdl, "SDL_GetAudioDeviceName", l.GetAudioDeviceName);
+  find(sdl, "SDL_OpenAudioDevice", l.OpenAudioDevice);
+  find(sdl, "SDL_PauseAudioDevice", l.PauseAudioDevice);
+  find(sdl, "SDL_CloseAudioDevice", l.CloseAudioDevice);
+  find(sndfile, "sf_open", l.Open);
+  find(sndfile, "sf_open_virtual", l.OpenVirtual);
+  find(sndfile, "sf_error", l.Error);
+  find(sndfile, "sf_close", l.Close);
+  find(sndfile, "sf_readf_float", l.ReadFloat);
+  find(sndfile, "sf_seek", l.Seek);
+  find(sndfile, "sf_version_string", l.VersionString);
+  return l;
+}
+
+const TAudioLibraries& Audio() {
+  static const TAudioLibraries libraries = OpenAudioLibraries();
+  return libraries;
+}
 
 // Bytes of one frame in the engine's byte counts: 16-bit samples, every channel.
 std::uint64_t BlockAlign(int channels) { return 2 * static_cast<std::uint64_t>(channels); }
@@ -65,19 +128,21 @@ class TAudioEngine::TStream {
   };
 
   ~TStream() {
-    if (file) sf_close(file);
+    if (file) Audio().Close(file);
   }
 
   // Opens the decoder over the source set before; the code of the failure, or aeOk.
   int Open(const std::string& fileName) {
     SF_INFO info{};
+    const TAudioLibraries& audio = Audio();
+    if (!audio.Ok()) return aeDriver;
     if (memory.bytes) {
       SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
-      file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+      file = audio.OpenVirtual(&io, SFM_READ, &info, &memory);
     } else {
-      file = sf_open(fileName.c_str(), SFM_READ, &info);
+      file = audio.Open(fileName.c_str(), SFM_READ, &info);
     }
-    if (!file) return sf_error(nullptr) == SF_ERR_SYSTEM ? aeFileOpen : aeFormat;
+    if (!file) return audio.Error(nullptr) == SF_ERR_SYSTEM ? aeFileOpen : aeFormat;
     if (info.channels < 1 || info.samplerate < 1) return aeFormat;
     channels = info.channels;
     rate = info.samplerate;
@@ -94,7 +159,7 @@ class TAudioEngine::TStream {
   bool ReadFrame(float out[2]) {
     if (bufferIndex == bufferFrames) {
       const sf_count_t got =
-          sf_readf_float(file, buffer.data(), static_cast<sf_count_t>(chunkFrames));
+          Audio().ReadFloat(file, buffer.data(), static_cast<sf_count_t>(chunkFrames));
       if (got <= 0) return false;
       bufferFrames = static_cast<std::size_t>(got);
       bufferIndex = 0;
@@ -118,7 +183,7 @@ class TAudioEngine::TStream {
   }
 
   bool Seek(std::uint64_t frame) {
-    if (sf_seek(file, static_cast<sf_count_t>(frame), SEEK_SET) < 0) return false;
+    if (Audio().Seek(file, static_cast<sf_count_t>(frame), SEEK_SET) < 0) return false;
     bufferFrames = bufferIndex = 0;
     position = frame;
     ended = false;
@@ -197,20 +262,24 @@ TAudioEngine::~TAudioEngine() {
 }
 
 std::uint32_t TAudioEngine::GetVersion() {
+  const TAudioLibraries& audio = Audio();
+  if (!audio.Ok()) return 0;
   SDL_version sdl;
-  SDL_GetVersion(&sdl);
+  audio.GetVersion(&sdl);
   if (sdl.major != 2) return 0;
   int major = 0, minor = 0;
   // "libsndfile-1.2.0"; MP3 came with 1.1.
-  if (std::sscanf(sf_version_string(), "libsndfile-%d.%d", &major, &minor) != 2) return 0;
+  if (std::sscanf(audio.VersionString(), "libsndfile-%d.%d", &major, &minor) != 2) return 0;
   if (major < 1 || (major == 1 && minor < 1)) return 0;
   return kVersion;
 }
 
 std::string TAudioEngine::LibraryVersions() {
+  const TAudioLibraries& audio = Audio();
+  if (!audio.Ok()) return "not loaded: " + audio.Missing;
   SDL_version sdl;
-  SDL_GetVersion(&sdl);
-  std::string sndfile = sf_version_string();
+  audio.GetVersion(&sdl);
+  std::string sndfile = audio.VersionString();
   if (sndfile.starts_with("libsndfile-")) sndfile.replace(0, 11, "libsndfile ");
   return "SDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) + "." +
          std::to_string(sdl.patch) + ", " + sndfile;
@@ -251,21 +320,23 @@ bool TAudioEngine::Init(int device, std::uint32_t freq, std::uint32_t flags) {
   }
   // The audio subsystem brings up SDL's events, which would take SIGINT and SIGTERM for a quit
   // event nobody reads: the program would then ignore both. The signals stay the process's.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(aeDriver, false);
+  const TAudioLibraries& audio = Audio();
+  if (!audio.Ok()) return Fail(aeDriver, false);
+  audio.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (audio.InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(aeDriver, false);
   std::lock_guard lock(deviceMutex_);
   deviceName_.clear();
   if (device > 0) {
-    const char* name = SDL_GetAudioDeviceName(device - 1, 0);
+    const char* name = audio.GetAudioDeviceName(device - 1, 0);
     if (!name) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      audio.QuitSubSystem(SDL_INIT_AUDIO);
       return Fail(aeDevice, false);
     }
     deviceName_ = name;
   }
   // Opened once to know it works; it sleeps until something plays.
   if (!OpenDevice()) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio.QuitSubSystem(SDL_INIT_AUDIO);
     return Fail(aeDriver, false);
   }
   CloseDevice();
@@ -286,17 +357,17 @@ bool TAudioEngine::OpenDevice() {
   want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to the device, so the mixer always works in this format.
-  device_ =
-      SDL_OpenAudioDevice(deviceName_.empty() ? nullptr : deviceName_.c_str(), 0, &want, &have, 0);
+  device_ = Audio().OpenAudioDevice(deviceName_.empty() ? nullptr : deviceName_.c_str(), 0, &want,
+                                    &have, 0);
   if (device_ == 0) return false;
-  SDL_PauseAudioDevice(device_, 0);
+  Audio().PauseAudioDevice(device_, 0);
   return true;
 }
 
 void TAudioEngine::CloseDevice() {
   if (device_ == 0) return;
   // Waits for a running callback, so no mixing happens past this line.
-  SDL_CloseAudioDevice(device_);
+  Audio().CloseAudioDevice(device_);
   device_ = 0;
   deviceThread_ = std::thread::id();
 }
@@ -341,7 +412,7 @@ bool TAudioEngine::Free() {
     usesDevice_ = false;
   }
   if (sdlAudio_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Audio().QuitSubSystem(SDL_INIT_AUDIO);
     sdlAudio_ = false;
   }
   std::map<TAudioHandle, std::shared_ptr<TStream>> streams;

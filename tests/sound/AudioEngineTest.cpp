@@ -2,12 +2,14 @@
 // sample is exact. A few tests play through SDL's silent driver in real time.
 #include <gtest/gtest.h>
 
+#include <link.h>
 #include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "AudioTestSupport.h"
@@ -22,6 +24,27 @@ using test::TempDir;
 using test::WavFile;
 
 using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// Whether a library whose file name holds `name` is loaded in this process.
+bool Loaded(const char* name) {
+  struct TFind {
+    const char* name;
+    bool found = false;
+  } find{name};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto* f = static_cast<TFind*>(data);
+        if (info->dlpi_name &&
+            std::string_view(info->dlpi_name).find(f->name) != std::string_view::npos)
+          f->found = true;
+        return 0;
+      },
+      &find);
+  return find.found;
+}
+
+// Taken before main, as the program starts.
+const bool kSdlAtStart = Loaded("libSDL2"), kSndfileAtStart = Loaded("libsndfile");
 
 Bytes Share(std::vector<std::uint8_t> b) {
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(b));
@@ -346,6 +369,16 @@ TEST(AudioEngineDevice, LeavesTheEndingSignalsAlone) {
     EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signalNumber;
   }
   EXPECT_TRUE(engine.Free());
+}
+
+// A program that uses the engine does not load the audio libraries as it starts, only once sound
+// is first asked for.
+TEST(AudioEngineDevice, OpensTheLibrariesWhenFirstAsked) {
+  EXPECT_FALSE(kSdlAtStart);
+  EXPECT_FALSE(kSndfileAtStart);
+  EXPECT_NE(TAudioEngine::GetVersion(), 0u);
+  EXPECT_TRUE(Loaded("libSDL2"));
+  EXPECT_TRUE(Loaded("libsndfile"));
 }
 
 // The versions of both libraries, for the message that refuses them.

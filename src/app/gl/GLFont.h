@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/gl/GLFunctions.h"
 
@@ -23,10 +24,23 @@ struct TGLFont {
   int TextWidth(std::string_view latin1) const;
 };
 
-// Compiles the 256 glyph lists base .. base + 255 of the current context from a font, drawn
-// without antialiasing at the device pixel ratio into one-bit bitmaps (rows bottom first, the
-// baseline at the raster position). Lists of those names are replaced.
-TGLFont BuildGlyphLists(TGL& gl, const QFont& font, int base, double devicePixelRatio);
+// The 256 glyphs of a font as glBitmap takes them: each as wide as its advance (at least one
+// pixel; a control character blank, with no advance), all of one height, rows bottom first,
+// leftmost pixel in the highest bit, the baseline Descent rows up.
+struct TGlyphBitmaps {
+  int Height = 1;
+  int Descent = 0;
+  std::array<int, kGlyphCount> Advance{};
+  std::array<std::vector<GLubyte>, kGlyphCount> Bits;
+};
+
+// Draws the glyphs of a font without antialiasing at the device pixel ratio. Needs no context:
+// it may run on any thread.
+TGlyphBitmaps RenderGlyphBitmaps(const QFont& font, double devicePixelRatio);
+
+// Compiles the 256 glyph lists base .. base + 255 of the current context from the glyphs. Lists
+// of those names are replaced.
+TGLFont CompileGlyphLists(TGL& gl, const TGlyphBitmaps& glyphs, int base);
 
 // Draws a Latin-1 text through the glyph lists at the current raster position.
 void DrawLatin1(TGL& gl, const TGLFont& font, std::string_view latin1);

@@ -61,6 +61,8 @@ void T3DView::InitGL() {
   if (box_.GL()) {
     box_.makeCurrent();
     ContextReady();
+  } else {
+    box_.PrepareGlyphs();
   }
 }
 

@@ -105,11 +105,26 @@ void TOpenGLBox::SetOnOpenGL(bool on) {
   if (on) setFocus(Qt::OtherFocusReason);
 }
 
+void TOpenGLBox::PrepareGlyphs() {
+  if (preparedGlyphs_.valid()) return;
+  preparedFont_ = font();
+  preparedRatio_ = devicePixelRatioF();
+  // The glyphs take long to draw, and the window has a while to wait for its context.
+  preparedGlyphs_ =
+      std::async(std::launch::async, RenderGlyphBitmaps, preparedFont_, preparedRatio_);
+}
+
 std::string TOpenGLBox::InitGL() {
   if (!gl_ || GLReady()) return {};
   initContext_ = context();
   const qreal dpr = devicePixelRatioF();
-  font_ = BuildGlyphLists(*gl_, font(), FontListBase, dpr);
+  std::optional<TGlyphBitmaps> glyphs;
+  if (preparedGlyphs_.valid()) {
+    glyphs = preparedGlyphs_.get();
+    if (preparedFont_ != font() || preparedRatio_ != dpr) glyphs.reset();
+  }
+  if (!glyphs) glyphs = RenderGlyphBitmaps(font(), dpr);
+  font_ = CompileGlyphLists(*gl_, *glyphs, FontListBase);
   extensions_ = extensionString_ ? CheckGLExtensions(*extensionString_) : LoadGLExtensions(*gl_);
   if (extensionsChecked_) return {};
   extensionsChecked_ = true;

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
+#include <QFont>
 #include <QOpenGLWidget>
 
 #include "app/gl/GLFont.h"
@@ -50,6 +52,10 @@ class TOpenGLBox : public QOpenGLWidget {
   // of the first missing extension the first time one is found, and "" ever after, so the message
   // is shown once however often Qt makes a context.
   std::string InitGL();
+  // Draws the glyphs of the view's font for the glyph lists on a thread of their own, to be ready
+  // when the first context is: the window asks for this while it is built. InitGL waits for them,
+  // and draws them again itself if the font or the pixel ratio has changed since.
+  void PrepareGlyphs();
   // InitGL has run on the current context.
   bool GLReady() const { return initContext_ != nullptr && initContext_ == context(); }
 
@@ -110,6 +116,10 @@ class TOpenGLBox : public QOpenGLWidget {
   TGL* gl_ = nullptr;
   QOpenGLContext* initContext_ = nullptr;  // the context InitGL last ran on
   TGLFont font_;
+  // What PrepareGlyphs draws, with the font and the pixel ratio it drew them for.
+  std::future<TGlyphBitmaps> preparedGlyphs_;
+  QFont preparedFont_;
+  qreal preparedRatio_ = 0;
   TGLExtensionSupport extensions_;
   bool extensionsChecked_ = false;  // the check has run on some context
   std::optional<std::string> extensionString_;

@@ -1,7 +1,7 @@
 // The 3D view on a real GL context (Mesa's software renderer on a virtual X display): start-up,
 // the frame's picture at points the view maths place, picking through its own framebuffer,
-// textures, the drawing of scene nodes, and a context made again when the view moves to another
-// window. One case runs on the
+// textures, the drawing of scene nodes, the glyphs of its labels, and a context made again when
+// the view moves to another window. One case runs on the
 // offscreen platform, which has no GL widgets: the view must say it is off.
 #include <QtTest>
 
@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "animation/AnimKeys.h"
 #include "animation/AnimationState.h"
+#include "app/gl/GLFont.h"
 #include "app/gl/GLPrimitives.h"
 #include "app/gl/View3D.h"
 #include "app/widgets/OpenGLBox.h"
@@ -60,7 +62,9 @@ struct ViewWindow {
   TFrameInputs inputs;
   QStringList messages;
 
-  explicit ViewWindow(std::optional<std::string> extensions = {}) {
+  // `beforeShow` runs once the view has asked for its start-up, before the window shows.
+  explicit ViewWindow(std::optional<std::string> extensions = {},
+                      const std::function<void(TOpenGLBox&)>& beforeShow = {}) {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     box = new TOpenGLBox;
@@ -74,6 +78,7 @@ struct ViewWindow {
     view->InitGL();
     view->InitGLState();
     view->BuildDisplayLists();
+    if (beforeShow) beforeShow(*box);
     window.show();
   }
   ~ViewWindow() { view.reset(); }
@@ -254,6 +259,29 @@ class GLViewTest : public QObject {
     QVERIFY(w.messages.isEmpty());
     // The glyphs move the raster position on: a label has a width.
     QVERIFY(w.box->Font().TextWidth("Ab") > w.box->Font().TextWidth("A"));
+  }
+
+  // The label glyphs are drawn while the window is built, before the context: the lists are
+  // those of the view's font, also when it changed in between.
+  void labelGlyphsAreThoseOfTheViewsFont_data() {
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("font kept") << 0;
+    QTest::newRow("font changed before the context") << 40;
+  }
+  void labelGlyphsAreThoseOfTheViewsFont() {
+    QFETCH(int, pixelSize);
+    ViewWindow w({}, [&](TOpenGLBox& box) {
+      if (pixelSize == 0) return;
+      QFont font = box.font();
+      font.setPixelSize(pixelSize);
+      box.setFont(font);
+    });
+    QVERIFY(w.WaitReady());
+    const TGlyphBitmaps expected = RenderGlyphBitmaps(w.box->font(), w.box->devicePixelRatioF());
+    QVERIFY(w.box->Font().Advance == expected.Advance);
+    QVERIFY(expected.Advance['W'] > (pixelSize ? 20 : 0));
+    DrainErrors(w.GL());
+    QCOMPARE(w.GL().glIsList(2000 + 'W'), GLboolean(GL_TRUE));
   }
 
   // Every part of a frame at once: the scene passes, the sites, the three manipulators (with
