@@ -20,7 +20,7 @@ namespace dravik {
 
 // ---- Varints -----------------------------------------------------------------------------------------
 
-std::int32_t ReadVarInt(ByteReader& cursor) {
+std::int32_t ReadLongVarInt(ByteReader& cursor) {
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i) {
     std::uint8_t b = cursor.U8();
@@ -30,14 +30,22 @@ std::int32_t ReadVarInt(ByteReader& cursor) {
   return static_cast<std::int32_t>(value);
 }
 
-std::uint64_t ReadVarIntCount(ByteReader& cursor) {
-  // Four 7-bit groups: never negative.
-  return static_cast<std::uint64_t>(ReadVarInt(cursor));
-}
-
 void SkipVarInts(ByteReader& cursor, std::uint64_t n) {
   cursor.Need(n);
-  for (std::uint64_t i = 0; i < n; ++i) ReadVarInt(cursor);
+  // A varint ends at a byte with its high bit clear or at its 4th byte: the bytes are counted
+  // off in one scan rather than read one varint at a time.
+  const std::uint8_t* const from = cursor.Here();
+  const std::size_t left = cursor.Left();
+  std::size_t i = 0;
+  unsigned run = 0;  // bytes of the varint under way
+  while (n > 0 && i < left) {
+    const bool ends = from[i++] < 0x80 || ++run == 4;
+    run = ends ? 0 : run;
+    n -= ends ? 1 : 0;
+  }
+  cursor.Skip(i);
+  // The bytes ran out inside a varint: its read fails as it would one by one.
+  if (n > 0) ReadLongVarInt(cursor);
 }
 
 std::size_t VarIntSize(std::uint32_t value) {

@@ -28,11 +28,20 @@ class TContainerBlock;  // places for the containers a list makes
 class TCntrSet;         // edit handle of a reference list
 
 // ---- Variable-length integers ----------------------------------------------------------------------
-// Reads one varint (1 to 4 bytes; the 4th ends it whatever its high bit) and moves past it.
-std::int32_t ReadVarInt(ByteReader& cursor);
+// The varint at the cursor when it takes more than one byte or runs past the end.
+std::int32_t ReadLongVarInt(ByteReader& cursor);
+// Reads one varint (1 to 4 bytes; the 4th ends it whatever its high bit) and moves past it. Most
+// stored references and counts are below 128: their one byte is read here, without a call.
+inline std::int32_t ReadVarInt(ByteReader& cursor) {
+  if (cursor.Left() != 0 && *cursor.Here() < 0x80) return cursor.U8();
+  return ReadLongVarInt(cursor);
+}
 // An element count stored as a varint, wide enough that count x element size never wraps before
 // the cursor checks it.
-std::uint64_t ReadVarIntCount(ByteReader& cursor);
+inline std::uint64_t ReadVarIntCount(ByteReader& cursor) {
+  // Four 7-bit groups: never negative.
+  return static_cast<std::uint64_t>(ReadVarInt(cursor));
+}
 // Passes over n varints. Each takes a byte at least, so a count beyond the bytes left fails before
 // the first one is read.
 void SkipVarInts(ByteReader& cursor, std::uint64_t n);
