@@ -1,21 +1,10 @@
 #include "PiecesInOrder.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <system_error>
 #include <thread>
 
 namespace dravik {
-
-unsigned ThreadsToUse(unsigned most) {
-  unsigned count = std::max(std::thread::hardware_concurrency(), 1u);
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-    count = std::min(count, static_cast<unsigned>(std::max(CPU_COUNT(&allowed), 1)));
-  return std::max(std::min(count, most), 1u);
-}
 
 TPiecesInOrder::TPiecesInOrder(std::int64_t pieces, unsigned threads, std::size_t room)
     : pieces_(std::max<std::int64_t>(pieces, 0)), threads_(std::max(threads, 1u)), room_(room),

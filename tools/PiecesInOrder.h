@@ -14,10 +14,6 @@
 
 namespace dravik {
 
-// How many threads a piece of work may take: the processors this process may run on (its
-// affinity mask), at most `most`, at least 1.
-unsigned ThreadsToUse(unsigned most);
-
 // Pieces 0 to n - 1 are made by `make` into a text (empty when given) and handed to `write` one by
 // one in order, on the thread that called Run. With more than one thread, threads of their own make
 // pieces while that thread writes those that are done, and makes pieces too while it has none to

@@ -35,6 +35,7 @@
 #include "animation/AnimationState.h"
 #include "document/Errors.h"
 #include "document/Format.h"
+#include "document/Processors.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "exchange/TgaFile.h"

@@ -14,6 +14,11 @@ namespace dravik {
 // every byte. std::bad_alloc when there is no memory.
 void* AllocateBlock(std::size_t bytes);
 void FreeBlock(void* block, std::size_t bytes) noexcept;
+// Has the system give a block from AllocateBlock its pages now, zeroed as a first write would have
+// them, so that whoever fills the block later finds them there: a thread of its own can do this
+// while another fills the block from its start. A block from the heap, or a system that does not
+// take the request, is left as it is.
+void PopulateBlock(void* block, std::size_t bytes) noexcept;
 // The same on a boundary of `alignment` bytes (a power of two, at most 2 MiB).
 void* AllocateBlock(std::size_t bytes, std::size_t alignment);
 void FreeBlock(void* block, std::size_t bytes, std::size_t alignment) noexcept;

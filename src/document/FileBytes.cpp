@@ -56,6 +56,14 @@ void FreeBlock(void* block, std::size_t bytes) noexcept {
   ::munmap(block, (bytes + kHugePage - 1) / kHugePage * kHugePage);
 }
 
+void PopulateBlock(void* block, std::size_t bytes) noexcept {
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older systems refuse it, which is harmless
+#endif
+  if (!block || bytes < kMappedBlock) return;
+  ::madvise(block, (bytes + kHugePage - 1) / kHugePage * kHugePage, MADV_POPULATE_WRITE);
+}
+
 void* AllocateBlock(std::size_t bytes, std::size_t alignment) {
   // Mapped blocks start on a huge page, which is boundary enough.
   if (bytes >= kMappedBlock) return AllocateBlock(bytes);
