@@ -18,6 +18,7 @@
 
 #include "document/ByteReader.h"
 #include "document/ByteWriter.h"
+#include "document/FileBuffer.h"
 #include "document/Format.h"
 #include "document/XTypes.h"
 
@@ -380,7 +381,7 @@ class TContainers {
   // Takes a container into this list: one not yet built its first name from another list first.
   void Adopt(TContainer* c);
 
-  std::vector<std::unique_ptr<TContainer>> items_;
+  std::vector<std::unique_ptr<TContainer>, TBlockAllocator<std::unique_ptr<TContainer>>> items_;
   std::uint64_t generation_ = 0;
   TContainerBlock* block_ = nullptr;  // where Make places containers
   const TFirstNameSource* nameSource_ = nullptr;
