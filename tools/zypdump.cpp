@@ -660,7 +660,8 @@ int Run(int argc, char** argv, TZyp& doc) {
                            a.modelOption.empty() && a.deleteId.empty() && !a.tree &&
                            a.resave.empty();
   if (listingOnly) {
-    Print(doc, report, [&doc] { return FindGeometryDamage(doc); });
+    Print(doc, report,
+          [&doc] { return FindGeometryDamage(doc, ThreadsToUse(kMostListingThreads)); });
     return status(kDone);
   }
   for (const std::string& damage : FindGeometryDamage(doc)) report.OpenDamage(damage);
