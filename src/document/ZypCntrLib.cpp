@@ -247,7 +247,7 @@ constexpr std::size_t kChunk = std::size_t{64} << 10;
 constexpr std::size_t kChunkHead = 64;
 constexpr std::size_t kPlacesPerChunk = (kChunk - kChunkHead) / sizeof(TContainer);
 // A block at least this large has its pages given by a thread of its own.
-constexpr std::size_t kPopulatedBlock = std::size_t{8} << 20;
+constexpr std::size_t kPopulatedBlock = std::size_t{32} << 20;
 static_assert(alignof(TContainer) <= kChunkHead && sizeof(TContainer) % alignof(TContainer) == 0);
 }  // namespace
 

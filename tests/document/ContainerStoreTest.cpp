@@ -285,7 +285,7 @@ TEST(ContainerBlocks, ContainersLiveOnAfterTheirListAndItsReuse) {
 // A block of a large file's containers (tens of MiB, its pages given by a thread of its own where
 // a processor is free for it) holds them as a small one does, the last one outliving its list.
 TEST(ContainerBlocks, ALargeBlockHoldsItsContainersAsASmallOne) {
-  constexpr int kCount = 100000;
+  constexpr int kCount = 320000;
   auto list = std::make_unique<TContainers>();
   list->Reserve(kCount);
   for (int id = 0; id < kCount; ++id) list->Add(list->Make(id));
