@@ -17,21 +17,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <streambuf>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "document/Sanitizer.h"
 #if DRAVIK_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "PiecesInOrder.h"
 #include "animation/AnimationState.h"
 #include "document/Errors.h"
 #include "document/Format.h"
+#include "document/Processors.h"
 #include "document/UiLinks.h"
 #include "document/ZypLib.h"
 #include "exchange/TgaFile.h"
@@ -101,12 +105,9 @@ constexpr const char* kUsage =
 // The exit statuses of kUsage.
 enum TStatus : int { kDone = 0, kFailed = 1, kUsageError = 2, kDoneWithReports = 3 };
 
-// The listing is written to standard output in pieces of about this size.
-constexpr std::size_t kListingBlock = std::size_t{1} << 20;
-
 // Standard output in large blocks: a listing or a tree is millions of short lines, each of which
-// would otherwise be a trip through the C library's stream. A piece as large as a block goes out
-// from where it lies.
+// would otherwise be a trip through the C library's stream. A piece as large as a listing's piece
+// goes out from where it lies.
 class TOutputBuffer : public std::streambuf {
  public:
   TOutputBuffer() : block_(std::make_unique_for_overwrite<char[]>(kBlockBytes)) {
@@ -126,7 +127,7 @@ class TOutputBuffer : public std::streambuf {
     return traits_type::not_eof(c);
   }
   std::streamsize xsputn(const char_type* text, std::streamsize n) override {
-    if (static_cast<std::size_t>(n) < kBlockBytes / 2) return std::streambuf::xsputn(text, n);
+    if (static_cast<std::size_t>(n) < kDirectBytes) return std::streambuf::xsputn(text, n);
     if (!Flush()) return 0;
     return static_cast<std::streamsize>(WriteAll(text, static_cast<std::size_t>(n)));
   }
@@ -134,6 +135,7 @@ class TOutputBuffer : public std::streambuf {
 
  private:
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kDirectBytes = std::size_t{64} << 10;
 
   bool Flush() {
     const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
@@ -539,19 +541,14 @@ int ExchangeModel(TZyp& doc, const std::string& file, const std::string& option,
   return written ? kDone : kFailed;
 }
 
-// The listing: hundreds of thousands of lines, each written straight into a block of standard
-// output, the container's name included, which is made there and nowhere else.
-void Print(const TZyp& doc) {
-  std::string block;
-  block.reserve(kListingBlock + TTextSink::kRoom);
-  TTextSink out(block);
-  // The block goes out whole once it has grown past its size.
-  const auto lineDone = [&] {
-    if (out.Size() < kListingBlock) return;
-    out.Flush();
-    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
-    block.clear();
-  };
+// The listing is made in pieces: the header, the type table and the string table first, then
+// this many containers a piece, of about 200 KiB of text. Each buffer a piece is made in is given
+// this much room once, so that it does not grow (and take fresh memory) step by step.
+constexpr std::int32_t kContainersPerPiece = 2048;
+constexpr std::size_t kPieceRoom = std::size_t{256} << 10;
+
+// The header, the type table and the string table of the listing.
+void AppendHead(const TZyp& doc, TTextSink& out) {
   out.AppendFormat("header types=%d containers=%d root=%d strings=%d\n",
                    {doc.Header.TypeCount(), doc.Header.ContainerCount(), doc.Header.RootIndex(),
                     doc.Strings.size()});
@@ -559,7 +556,6 @@ void Print(const TZyp& doc) {
     const auto& rec = doc.Types[i];
     out.AppendFormat("type %d \"%s\" count=%d xtype=%d\n",
                      {i, rec.Name(), rec.Count(), static_cast<int>(XTypeFromName(rec.Name()))});
-    lineDone();
   }
   for (std::size_t i = 1; i < doc.Strings.size(); ++i) {
     out.Append("string ");
@@ -567,30 +563,67 @@ void Print(const TZyp& doc) {
     out.Append(" \"");
     out.Append(doc.Strings[i]);
     out.Append("\"\n");
-    lineDone();
   }
-  for (std::int32_t slot = 1; slot < doc.Containers.Count(); ++slot) {
+}
+
+// The lines of the containers in slots [from, to), each name made where its line puts it.
+void AppendContainers(const TZyp& doc, std::int32_t from, std::int32_t to, TTextSink& out) {
+  for (std::int32_t slot = from; slot < to; ++slot) {
     const TContainer* c = doc.Containers[slot];
     if (!c) {
       out.Append("container ");
       out.AppendDecimal(slot);
       out.Append(" empty\n");
-    } else {
-      // "container %d %s size=%d tag=%d name=\"%s\"\n"
-      out.Append("container ");
-      out.AppendDecimal(c->Id);
-      out.Append(' ');
-      out.Append(XTypeName(c->Type));
-      out.Append(" size=");
-      out.AppendDecimal(c->Size());
-      out.Append(c->HasTag ? " tag=1 name=\"" : " tag=0 name=\"");
-      c->Name.AppendTo(out);
-      out.Append("\"\n");
+      continue;
     }
-    lineDone();
+    // "container %d %s size=%d tag=%d name=\"%s\"\n"
+    out.Append("container ");
+    out.AppendDecimal(c->Id);
+    out.Append(' ');
+    out.Append(XTypeName(c->Type));
+    out.Append(" size=");
+    out.AppendDecimal(c->Size());
+    out.Append(c->HasTag ? " tag=1 name=\"" : " tag=0 name=\"");
+    c->Name.AppendTo(out);
+    out.Append("\"\n");
   }
-  out.Flush();
-  std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+}
+
+// Beyond this many threads the listing goes no faster: writing it takes one of them.
+constexpr unsigned kMostListingThreads = 4;
+
+// The listing: hundreds of thousands of lines, made in pieces by as many threads as may run side
+// by side and written to standard output in order (TPiecesInOrder). `damage`, when given, is the
+// check whose messages reach standard error before the listing's first byte reaches standard
+// output, as a terminal shows them; it runs while the first pieces are made.
+void Print(const TZyp& doc, TReport& report,
+           const std::function<std::vector<std::string>()>& damage = nullptr) {
+  const std::int64_t containers = std::max(doc.Containers.Count() - 1, 0);
+  TPiecesInOrder pieces(1 + (containers + kContainersPerPiece - 1) / kContainersPerPiece,
+                        ThreadsToUse(kMostListingThreads), kPieceRoom);
+  const auto make = [&doc, containers](std::int64_t piece, std::string& text) {
+    TTextSink out(text);
+    if (piece == 0) {
+      AppendHead(doc, out);
+      return;
+    }
+    const std::int64_t from = 1 + (piece - 1) * kContainersPerPiece;
+    const std::int64_t to = std::min<std::int64_t>(from + kContainersPerPiece, 1 + containers);
+    AppendContainers(doc, static_cast<std::int32_t>(from), static_cast<std::int32_t>(to), out);
+  };
+  std::vector<std::string> damaged;
+  bool reported = !damage;
+  const auto write = [&](const std::string& text) {
+    if (!reported) {
+      reported = true;
+      for (const std::string& message : damaged) report.OpenDamage(message);
+    }
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // Standard output that failed takes nothing more: the rest is not made.
+    return static_cast<bool>(std::cout);
+  };
+  if (damage) pieces.Run(make, write, [&] { damaged = damage(); });
+  else pieces.Run(make, write);
 }
 
 // The command, on the document main keeps; main ends it with a message when memory runs out.
@@ -621,7 +654,16 @@ int Run(int argc, char** argv, TZyp& doc) {
     std::cerr << ErrorReason(e) << "\n";
     return kUsageError;
   }
-  // Damaged geometry is named as the window's open names it.
+  // Damaged geometry is named as the window's open names it. The listing alone reads the
+  // document without changing it, so the check runs while its lines are made.
+  const bool listingOnly = a.imageId.empty() && a.exportId.empty() && a.meshId.empty() &&
+                           a.modelOption.empty() && a.deleteId.empty() && !a.tree &&
+                           a.resave.empty();
+  if (listingOnly) {
+    Print(doc, report,
+          [&doc] { return FindGeometryDamage(doc, ThreadsToUse(kMostListingThreads)); });
+    return status(kDone);
+  }
   for (const std::string& damage : FindGeometryDamage(doc)) report.OpenDamage(damage);
 
   if (!a.imageId.empty()) return status(ExportImage(doc, a.file, a.imageId, a.imageOut, report));
@@ -646,7 +688,7 @@ int Run(int argc, char** argv, TZyp& doc) {
     StreamClassTree(doc, doc.Root, classTree, std::cout);
     PrintWalkErrors(classTree, a.file, report);
   } else if (a.resave.empty()) {
-    Print(doc);
+    Print(doc, report);
   }
   if (!a.resave.empty() && Save(doc, a.file, a.resave, report) != kDone) return kFailed;
   return status(kDone);

@@ -23,9 +23,11 @@
 namespace dravik {
 
 namespace {
-// Below this a block comes from the heap.
-constexpr std::size_t kMappedBlock = std::size_t{4} << 20;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Below this a block comes from the heap: a block that fills a huge page is mapped. In a virtual
+// machine a fault on a fresh 4 KiB page can cost tens of microseconds, and the 4 MiB of slots of
+// half a million containers would take a thousand of them.
+constexpr std::size_t kMappedBlock = kHugePage;
 }  // namespace
 
 void* AllocateBlock(std::size_t bytes) {
@@ -54,6 +56,20 @@ void FreeBlock(void* block, std::size_t bytes) noexcept {
     return;
   }
   ::munmap(block, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
+
+void* AllocateZeroedBlock(std::size_t bytes) {
+  void* block = AllocateBlock(bytes);
+  if (bytes < kMappedBlock) std::memset(block, 0, bytes);
+  return block;
+}
+
+void PopulateBlock(void* block, std::size_t bytes) noexcept {
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older systems refuse it, which is harmless
+#endif
+  if (!block || bytes < kMappedBlock) return;
+  ::madvise(block, (bytes + kHugePage - 1) / kHugePage * kHugePage, MADV_POPULATE_WRITE);
 }
 
 void* AllocateBlock(std::size_t bytes, std::size_t alignment) {

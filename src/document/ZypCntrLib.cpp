@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cstring>
 #include <ostream>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "document/CntrSet.h"
 #include "document/FileBuffer.h"
 #include "document/Format.h"
+#include "document/Processors.h"
 #include "document/Sanitizer.h"
 
 #if DRAVIK_ASAN
@@ -20,7 +23,7 @@ namespace dravik {
 
 // ---- Varints -----------------------------------------------------------------------------------------
 
-std::int32_t ReadVarInt(ByteReader& cursor) {
+std::int32_t ReadLongVarInt(ByteReader& cursor) {
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i) {
     std::uint8_t b = cursor.U8();
@@ -30,14 +33,22 @@ std::int32_t ReadVarInt(ByteReader& cursor) {
   return static_cast<std::int32_t>(value);
 }
 
-std::uint64_t ReadVarIntCount(ByteReader& cursor) {
-  // Four 7-bit groups: never negative.
-  return static_cast<std::uint64_t>(ReadVarInt(cursor));
-}
-
 void SkipVarInts(ByteReader& cursor, std::uint64_t n) {
   cursor.Need(n);
-  for (std::uint64_t i = 0; i < n; ++i) ReadVarInt(cursor);
+  // A varint ends at a byte with its high bit clear or at its 4th byte: the bytes are counted
+  // off in one scan rather than read one varint at a time.
+  const std::uint8_t* const from = cursor.Here();
+  const std::size_t left = cursor.Left();
+  std::size_t i = 0;
+  unsigned run = 0;  // bytes of the varint under way
+  while (n > 0 && i < left) {
+    const bool ends = from[i++] < 0x80 || ++run == 4;
+    run = ends ? 0 : run;
+    n -= ends ? 1 : 0;
+  }
+  cursor.Skip(i);
+  // The bytes ran out inside a varint: its read fails as it would one by one.
+  if (n > 0) ReadLongVarInt(cursor);
 }
 
 std::size_t VarIntSize(std::uint32_t value) {
@@ -235,13 +246,21 @@ static_assert(sizeof(TContainer) <= 112, "a container is kept to 112 bytes");
 constexpr std::size_t kChunk = std::size_t{64} << 10;
 constexpr std::size_t kChunkHead = 64;
 constexpr std::size_t kPlacesPerChunk = (kChunk - kChunkHead) / sizeof(TContainer);
+// A block at least this large has its pages given by a thread of its own.
+constexpr std::size_t kPopulatedBlock = std::size_t{32} << 20;
 static_assert(alignof(TContainer) <= kChunkHead && sizeof(TContainer) % alignof(TContainer) == 0);
 }  // namespace
 
 // Places for containers side by side, handed out in order. A block is freed when its list no
 // longer makes containers in it and the last container made in it is destroyed; while its list
 // holds it, a block whose containers are all gone is filled again from the start. The block's
-// fields stand at the head of its first chunk; every chunk's head begins with a word naming it.
+// fields stand at the head of its first chunk; the head of every chunk a container is placed in
+// begins with a word naming it.
+//
+// Nothing of a chunk is written before its first container: a large block's fresh pages are
+// taken when they are first written, and a block of a large file is tens of MiB. Where another
+// processor is free, a thread of the block's own has the system give it those pages meanwhile
+// (PopulateBlock), so that the load placing the containers finds them there.
 class TContainerBlock {
  public:
   static TContainerBlock* Create(std::size_t capacity) {
@@ -250,12 +269,19 @@ class TContainerBlock {
         (std::max<std::size_t>(capacity, 1) + kPlacesPerChunk - 1) / kPlacesPerChunk;
     void* memory = AllocateBlock(chunks * kChunk, kChunk);
     auto* block = new (memory) TContainerBlock(chunks);
-    for (std::size_t k = 1; k < chunks; ++k)
-      *reinterpret_cast<TContainerBlock**>(static_cast<std::byte*>(memory) + k * kChunk) = block;
     for (std::size_t k = 0; k < chunks; ++k) Poison(block->Place(k * kPlacesPerChunk), kPlaces());
+    if (chunks * kChunk >= kPopulatedBlock && ThreadsToUse(2) > 1) {
+      try {
+        block->Populating =
+            std::thread([memory, chunks] { PopulateBlock(memory, chunks * kChunk); });
+      } catch (const std::system_error&) {
+        // No thread: the pages are taken as the containers are placed.
+      }
+    }
     return block;
   }
   static void Destroy(TContainerBlock* block) {
+    if (block->Populating.joinable()) block->Populating.join();
     const std::size_t chunks = block->Chunks;
     for (std::size_t k = 0; k < chunks; ++k) Unpoison(block->Place(k * kPlacesPerChunk), kPlaces());
     block->~TContainerBlock();
@@ -285,12 +311,21 @@ class TContainerBlock {
 #endif
   }
 
+  // The i-th place, once the head of its chunk names the block.
+  void* PlaceNamed(std::size_t i) {
+    if (i % kPlacesPerChunk == 0 && i != 0)
+      *reinterpret_cast<TContainerBlock**>(reinterpret_cast<std::byte*>(this) +
+                                           (i / kPlacesPerChunk) * kChunk) = this;
+    return Place(i);
+  }
+
   TContainerBlock* const Self;  // first, as every other chunk's word
   const std::size_t Chunks;
   const std::size_t Capacity;
   std::size_t Used = 0;  // places handed out since the block was last empty
   std::size_t Live = 0;  // containers alive in it
   bool Held = true;      // its list makes containers in it
+  std::thread Populating;
 
  private:
   explicit TContainerBlock(std::size_t chunks)
@@ -466,7 +501,7 @@ std::unique_ptr<TContainer> TContainers::Make(std::int32_t id, const std::uint8_
   if (block_ && block_->Live == 0) block_->Used = 0;
   if (!block_ || block_->Used == block_->Capacity)
     Reserve(block_ ? block_->Capacity * 2 : kSmallestBlock);
-  void* place = block_->Place(block_->Used);
+  void* place = block_->PlaceNamed(block_->Used);
   TContainerBlock::Unpoison(place, sizeof(TContainer));
   auto* c = ::new (place) TContainer(this, id, data, size);
   c->flags_ |= TContainer::kInBlock;

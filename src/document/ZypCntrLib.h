@@ -18,6 +18,7 @@
 
 #include "document/ByteReader.h"
 #include "document/ByteWriter.h"
+#include "document/FileBuffer.h"
 #include "document/Format.h"
 #include "document/XTypes.h"
 
@@ -28,11 +29,20 @@ class TContainerBlock;  // places for the containers a list makes
 class TCntrSet;         // edit handle of a reference list
 
 // ---- Variable-length integers ----------------------------------------------------------------------
-// Reads one varint (1 to 4 bytes; the 4th ends it whatever its high bit) and moves past it.
-std::int32_t ReadVarInt(ByteReader& cursor);
+// The varint at the cursor when it takes more than one byte or runs past the end.
+std::int32_t ReadLongVarInt(ByteReader& cursor);
+// Reads one varint (1 to 4 bytes; the 4th ends it whatever its high bit) and moves past it. Most
+// stored references and counts are below 128: their one byte is read here, without a call.
+inline std::int32_t ReadVarInt(ByteReader& cursor) {
+  if (cursor.Left() != 0 && *cursor.Here() < 0x80) return cursor.U8();
+  return ReadLongVarInt(cursor);
+}
 // An element count stored as a varint, wide enough that count x element size never wraps before
 // the cursor checks it.
-std::uint64_t ReadVarIntCount(ByteReader& cursor);
+inline std::uint64_t ReadVarIntCount(ByteReader& cursor) {
+  // Four 7-bit groups: never negative.
+  return static_cast<std::uint64_t>(ReadVarInt(cursor));
+}
 // Passes over n varints. Each takes a byte at least, so a count beyond the bytes left fails before
 // the first one is read.
 void SkipVarInts(ByteReader& cursor, std::uint64_t n);
@@ -371,7 +381,7 @@ class TContainers {
   // Takes a container into this list: one not yet built its first name from another list first.
   void Adopt(TContainer* c);
 
-  std::vector<std::unique_ptr<TContainer>> items_;
+  std::vector<std::unique_ptr<TContainer>, TBlockAllocator<std::unique_ptr<TContainer>>> items_;
   std::uint64_t generation_ = 0;
   TContainerBlock* block_ = nullptr;  // where Make places containers
   const TFirstNameSource* nameSource_ = nullptr;

@@ -1,10 +1,18 @@
 #include "scene/GeometryDamage.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
 #include "document/Errors.h"
+#include "document/FileBuffer.h"
 #include "document/Format.h"
 #include "document/ZypLib.h"
 #include "scene/GeometryBodies.h"
@@ -127,11 +135,12 @@ namespace {
 // touching them again.
 class TDamageCheck : public IGeometryDamageNames {
  public:
-  explicit TDamageCheck(const TZyp& doc)
-      : doc_(doc), state_(static_cast<std::size_t>(doc.Containers.Count()), 0) {}
+  // `state` holds a zero for each slot of the document's list.
+  TDamageCheck(const TZyp& doc, std::span<std::uint32_t> state) : doc_(doc), state_(state) {}
 
-  std::vector<std::string> Run() {
-    for (const auto& [begin, end] : CheckedRuns(doc_))
+  // The check of the containers in `runs`.
+  std::vector<std::string> Run(const std::vector<std::pair<std::int32_t, std::int32_t>>& runs) {
+    for (const auto& [begin, end] : runs)
       for (std::int32_t slot = begin; slot < end; ++slot) {
         if (state_[static_cast<std::size_t>(slot)] & kBodyDone) continue;
         const TContainer* c = doc_.Containers[slot];
@@ -139,7 +148,7 @@ class TDamageCheck : public IGeometryDamageNames {
         if (IsGeometrySetType(c->Type)) GeometrySet(*c);
         else Body(*c);
       }
-    return std::move(messages_);
+    return std::exchange(messages_, {});
   }
 
   void Body(const TContainer& c) override {
@@ -212,13 +221,80 @@ class TDamageCheck : public IGeometryDamageNames {
   }
 
   const TZyp& doc_;
-  std::vector<std::uint32_t> state_;
+  std::span<std::uint32_t> state_;
   std::vector<std::string> messages_;
   std::unordered_set<std::string> named_;
 };
 
 }  // namespace
 
-std::vector<std::string> FindGeometryDamage(const TZyp& doc) { return TDamageCheck(doc).Run(); }
+namespace {
+// Below this many slots a part is not worth a thread of its own.
+constexpr std::int64_t kSlotsPerPart = 1024;
+}  // namespace
+
+std::vector<std::string> FindGeometryDamage(const TZyp& doc, unsigned threads) {
+  using TRuns = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  const TRuns runs = CheckedRuns(doc);
+  std::int64_t slots = 0;
+  for (const auto& [begin, end] : runs) slots += end - begin;
+  const auto parts = static_cast<std::size_t>(std::min<std::int64_t>(
+      std::max(threads, 1u), std::max<std::int64_t>(1, slots / kSlotsPerPart)));
+  // One number per slot for each part, in one block: a block of several parts lies in huge pages,
+  // where the 4 KiB pages of a part's own would each cost a fault.
+  const auto perPart = static_cast<std::size_t>(doc.Containers.Count());
+  const std::size_t bytes = std::max<std::size_t>(parts * perPart, 1) * sizeof(std::uint32_t);
+  const std::unique_ptr<std::uint32_t, std::function<void(std::uint32_t*)>> state(
+      static_cast<std::uint32_t*>(AllocateZeroedBlock(bytes)),
+      [bytes](std::uint32_t* block) { FreeBlock(block, bytes); });
+  const auto stateOf = [&](std::size_t k) {
+    return std::span<std::uint32_t>(state.get() + k * perPart, perPart);
+  };
+  if (parts == 1) return TDamageCheck(doc, stateOf(0)).Run(runs);
+  // Part k of the check takes the k-th of `parts` slices of every run, in the runs' order: the
+  // runs of different types cost very differently (a geometry set reads the arrays of the runs
+  // after it). Each part remembers only what it met itself, so what an earlier slice of another
+  // part already named is named again, and dropped below. A message is its containers' alone, and
+  // a slice meets it where the whole check would, so the first of each, taking the slices in the
+  // whole check's order, stands where the whole check puts it.
+  std::vector<std::vector<std::vector<std::string>>> found(
+      runs.size(), std::vector<std::vector<std::string>>(parts));
+  std::vector<std::exception_ptr> failed(parts);
+  const auto check = [&](std::size_t k) {
+    try {
+      TDamageCheck part(doc, stateOf(k));
+      for (std::size_t r = 0; r < runs.size(); ++r) {
+        const auto [begin, end] = runs[r];
+        const std::int64_t length = end - begin;
+        const auto from = static_cast<std::int32_t>(begin + length * static_cast<std::int64_t>(k) /
+                                                                static_cast<std::int64_t>(parts));
+        const auto to = static_cast<std::int32_t>(
+            begin + length * static_cast<std::int64_t>(k + 1) / static_cast<std::int64_t>(parts));
+        found[r][k] = part.Run({{from, to}});
+      }
+    } catch (...) {
+      failed[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> others;
+  for (std::size_t k = 1; k < parts; ++k) {
+    try {
+      others.emplace_back(check, k);
+    } catch (const std::system_error&) {
+      check(k);  // no thread for it: checked here, while the others run
+    }
+  }
+  check(0);
+  for (std::thread& t : others) t.join();
+  for (const std::exception_ptr& error : failed)
+    if (error) std::rethrow_exception(error);
+  std::vector<std::string> messages;
+  std::unordered_set<std::string> named;
+  for (auto& slices : found)
+    for (auto& slice : slices)
+      for (std::string& message : slice)
+        if (named.insert(message).second) messages.push_back(std::move(message));
+  return messages;
+}
 
 }  // namespace dravik

@@ -45,6 +45,8 @@ std::string MissingContainerMessage(const TContainer& from, std::int32_t id, con
 // (NameGeometrySetDamage of GeometrySources: the same containers, and the same messages, as the
 // readers of a build report). Each message once. Reads each geometry container's body about once
 // and allocates nothing but the messages and one number per container; meant for every open.
-std::vector<std::string> FindGeometryDamage(const TZyp& doc);
+// With more than one thread, a large document is checked in parts side by side (each thread then
+// keeps its own number per container), giving the same messages in the same order.
+std::vector<std::string> FindGeometryDamage(const TZyp& doc, unsigned threads = 1);
 
 }  // namespace dravik

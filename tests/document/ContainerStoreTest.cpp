@@ -282,6 +282,18 @@ TEST(ContainerBlocks, ContainersLiveOnAfterTheirListAndItsReuse) {
   EXPECT_EQ(reused.Make(6).get(), at);
 }
 
+// A block of a large file's containers (tens of MiB, its pages given by a thread of its own where
+// a processor is free for it) holds them as a small one does, the last one outliving its list.
+TEST(ContainerBlocks, ALargeBlockHoldsItsContainersAsASmallOne) {
+  constexpr int kCount = 320000;
+  auto list = std::make_unique<TContainers>();
+  list->Reserve(kCount);
+  for (int id = 0; id < kCount; ++id) list->Add(list->Make(id));
+  std::unique_ptr<TContainer> last = list->Extract(kCount - 1);
+  list.reset();
+  EXPECT_EQ(last->Id, kCount - 1);
+}
+
 // The child links read as a vector of container pointers, in one block whatever their number.
 TEST(ChildLinks, ReadAndChangeAsAVector) {
   TContainers list;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "document/ZypCntrLib.h"
@@ -65,6 +66,45 @@ TEST(VarInt, TruncatedVarIntIsAReadError) {
   const Bytes bytes = {0x80, 0x80};
   ByteReader r(bytes);
   EXPECT_THROW(ReadVarInt(r), EReadError);
+}
+
+// Passing over n varints lands where reading them one by one does, and fails where that fails,
+// with the same message: a run of high bits ends after 4 bytes, and bytes that end inside a varint
+// fail its read.
+TEST(VarInt, SkipLandsWhereReadsLand) {
+  struct Case {
+    Bytes bytes;
+    std::uint64_t n;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{0x05, 0x06}, 2},
+      {{0x80, 0x01, 0x7F, 0x00}, 2},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 2},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 2},
+      {{0x01, 0x80, 0x80}, 2},
+      {{0x01, 0x80}, 3},
+      {{0x01, 0x02}, 3},
+  };
+  for (const auto& c : cases) {
+    std::string read, skipped;
+    ByteReader one(c.bytes), all(c.bytes);
+    try {
+      one.Need(c.n);
+      for (std::uint64_t i = 0; i < c.n; ++i) ReadVarInt(one);
+    } catch (const EReadError& e) {
+      read = e.what();
+    }
+    try {
+      SkipVarInts(all, c.n);
+    } catch (const EReadError& e) {
+      skipped = e.what();
+    }
+    EXPECT_EQ(skipped, read) << c.bytes.size() << " bytes, " << c.n;
+    if (read.empty()) {
+      EXPECT_EQ(all.Pos(), one.Pos()) << c.bytes.size() << " bytes, " << c.n;
+    }
+  }
 }
 
 TEST(VarInt, PutVarIntNeverWritesPastTheBuffer) {

@@ -61,6 +61,37 @@ TEST(ZypdumpListing, MatchesTheGoldenText) {
   EXPECT_EQ(tree, Golden("tree.txt", tree));
 }
 
+// A listing of many pieces is the same, byte for byte and in its status, made by one thread or by
+// several; the damage the open finds reaches standard error before the listing's first line.
+TEST(ZypdumpListing, SameListingOnOneProcessorAsOnAll) {
+  if (std::system("command -v taskset >/dev/null 2>&1") != 0) GTEST_SKIP() << "no taskset";
+  ZypFileBuilder b;
+  auto& sets = b.AddType("XIndexSet");
+  for (int i = 0; i < 5000; ++i) {
+    Bytes s = Body({});
+    PutVar(s, 3);
+    for (int j = 0; j < 3; ++j) PutU16(s, static_cast<std::uint16_t>((i + j) % 7));
+    sets.records.push_back({true, s});
+  }
+  Bytes coords = Body({});
+  PutVar(coords, 5);  // five vertices claimed, one held
+  for (int j = 0; j < 3; ++j) PutF32(coords, 0.5f);
+  b.AddType("XCoord3fSet").records.push_back({true, coords});
+  TempDir dir;
+  const std::string file = dir.File("pieces.zyp");
+  WriteFileBytes(file, b.Build());
+  int oneStatus = -1, allStatus = -1;
+  const std::string one =
+      RunCommand("taskset -c 0 " + std::string(ZYPDUMP) + " " + file + " 2>&1", &oneStatus);
+  const std::string all = RunCommand(std::string(ZYPDUMP) + " " + file + " 2>&1", &allStatus);
+  EXPECT_EQ(oneStatus, 3);
+  EXPECT_EQ(allStatus, 3);
+  EXPECT_TRUE(one == all) << "the listings differ";
+  EXPECT_EQ(all.substr(0, all.find('\n')),
+            "\"pieces.zyp\": XCoord3fSet [5001] ends after 1 of its 5 vertices");
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1 + 1 + 2 + 5001);
+}
+
 // A load that stops prints its message on standard error as the window shows it: the first line,
 // then the file, the container and the offset in it, and what ran past the end. What was read is
 // still listed: the command did its work, with a report (status 3).

@@ -84,6 +84,32 @@ Bytes Cut(Bytes body, std::size_t bytes) {
   return body;
 }
 
+// A large document is checked in parts side by side with the messages of the whole check, in its
+// order: damage spread over the parts, and damage a set of a later part reads from an earlier
+// one's containers (whose part names it first).
+TEST(FindGeometryDamage, PartsSideBySideNameWhatTheWholeCheckNames) {
+  DamageDoc g;
+  std::vector<std::int32_t> shortCoords, cutIndices;
+  for (int quad = 0; quad < 1500; ++quad) {
+    const bool fewVertices = quad % 97 == 5;
+    const bool cut = quad % 131 == 7;
+    const auto c =
+        g.Add(XTypes::XCoord3fSet,
+              PointSet(fewVertices ? std::vector<TVec3>(kQuad.begin(), kQuad.end() - 1) : kQuad));
+    Bytes indices = IndexSet({0, 1, 2, 2, 1, 3});
+    const auto i = g.Add(XTypes::XIndexSet, cut ? Cut(std::move(indices), 3) : indices);
+    g.Add(XTypes::XIndexedTriangleSet, TriangleSet({i, c, 0, 0, 0, 0}));
+    if (fewVertices) shortCoords.push_back(c);
+    if (cut) cutIndices.push_back(i);
+  }
+  for (std::size_t k = 0; k < shortCoords.size() && k < cutIndices.size(); ++k)
+    g.Add(XTypes::XIndexedTriangleSet, TriangleSet({cutIndices[k], shortCoords[k], 0, 0, 0, 0}));
+  const std::vector<std::string> whole = g.Check();
+  ASSERT_GT(whole.size(), 20u);
+  for (const unsigned threads : {2u, 3u, 4u, 8u})
+    EXPECT_EQ(FindGeometryDamage(g.d.doc, threads), whole) << threads << " threads";
+}
+
 TEST(FindGeometryDamage, NamesEachDamagedContainerOnce) {
   struct Case {
     const char* what;
