@@ -9,65 +9,13 @@
 #include "models/File3ds.h"
 #include "models/GeometryConversions.h"
 #include "support/FakeUiLinks.h"
+#include "support/ScanningStrip.h"
 #include "support/TempDir.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
-
-bool Degenerate(const TFace& f) { return f.a == f.b || f.b == f.c || f.c == f.a; }
-
-// The greedy builder as it reads, one scan of the face array per index: slow, and plain enough
-// to hold the indexed builder to it.
-IFace ScanningStrip(AFace faces) {
-  IFace strip;
-  if (faces.empty()) return strip;
-  for (std::size_t i = 1; i < faces.size(); ++i)
-    faces[i].flag = Degenerate(faces[i]) ? kFaceTaken : 0;
-  faces[0].flag = kFaceTaken;
-  strip = {faces[0].a, faces[0].b, faces[0].c};
-  for (bool left = true; left;) {
-    const std::size_t k = strip.size();
-    const bool odd = k % 2 == 1;
-    std::uint16_t a = strip[k - 2], b = strip[k - 1];
-    if (odd) std::swap(a, b);
-    std::uint16_t next = b;
-    left = false;
-    for (TFace& f : faces) {
-      if (f.flag == kFaceTaken) continue;
-      if (!left) {
-        left = true;
-        if (a == b) next = f.a;
-      }
-      if (a != b) {
-        if (f.a == a && f.b == b) {
-          next = f.c;
-        } else if (f.b == a && f.c == b) {
-          next = f.a;
-        } else if (f.c == a && f.a == b) {
-          next = f.b;
-        } else {
-          continue;
-        }
-        f.flag = kFaceTaken;
-        break;
-      }
-      if (f.a == a) {
-        next = odd ? f.b : f.c;
-      } else if (f.b == a) {
-        next = odd ? f.c : f.a;
-      } else if (f.c == a) {
-        next = odd ? f.a : f.b;
-      } else {
-        continue;
-      }
-      break;
-    }
-    strip.push_back(next);
-  }
-  return strip;
-}
 
 // The two faces of each square of an n x n grid of squares, in their winding, in shuffled order;
 // or only the first face of each square, so that no two faces share an edge.
@@ -102,7 +50,10 @@ TEST(StripOfFaces, IsTheStripOfTheScanningBuilder) {
   const TContainer* owner = scene.Add(XTypes::XIndexedTriangleStripSet, Header());
   for (std::size_t i = 0; i < meshes.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(StripOfFaces(*owner, meshes[i]), ScanningStrip(meshes[i]));
+    // The greedy rule over the same faces with no marks.
+    AFace unmarked = meshes[i];
+    for (TFace& f : unmarked) f.flag = 0;
+    EXPECT_EQ(StripOfFaces(*owner, meshes[i]), ScanningStrip(unmarked));
   }
 }
 

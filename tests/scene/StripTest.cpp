@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "scene/ZypMeshLib.h"
+#include "support/ScanningStrip.h"
 
 namespace dravik {
 namespace {
 
+using test::IsDegenerateFace;
+using test::ScanningStrip;
 using Faces = std::vector<TFace>;
 using Strip = std::vector<std::uint16_t>;
 
@@ -59,8 +62,6 @@ bool HasFace(const Faces& faces, const TFace& f) {
   });
 }
 
-bool Degenerate(const TFace& f) { return f.a == f.b || f.b == f.c || f.c == f.a; }
-
 TEST(FacesToStrip, StripOfRandomFacesGivesThemBack) {
   std::mt19937 random(1234);
   for (int round = 0; round < 400; ++round) {
@@ -72,7 +73,7 @@ TEST(FacesToStrip, StripOfRandomFacesGivesThemBack) {
     while (static_cast<int>(faces.size()) < count) {
       auto pick = [&] { return static_cast<std::uint16_t>(random() % vertices); };
       const TFace f = F(pick(), pick(), pick());
-      if (allowDegenerate || !Degenerate(f)) faces.push_back(f);
+      if (allowDegenerate || !IsDegenerateFace(f)) faces.push_back(f);
     }
     const Faces original = faces;
     const Strip strip = FacesToStrip(faces);
@@ -82,12 +83,12 @@ TEST(FacesToStrip, StripOfRandomFacesGivesThemBack) {
     for (const auto& f : faces) EXPECT_EQ(f.flag, kFaceTaken);
     // Every face that draws comes back with its winding.
     for (std::size_t i = 0; i < original.size(); ++i)
-      if (!Degenerate(original[i])) {
+      if (!IsDegenerateFace(original[i])) {
         EXPECT_TRUE(HasFace(back, original[i])) << i;
       }
     // Nothing else that draws: every face with three different corners is one of the list's.
     for (const auto& g : back)
-      if (!Degenerate(g)) {
+      if (!IsDegenerateFace(g)) {
         EXPECT_TRUE(HasFace(original, g)) << g.a << " " << g.b << " " << g.c;
       }
     // Each face is reached within six steps of the one before, so the strip always ends.
@@ -102,48 +103,6 @@ TEST(FacesToStrip, DegenerateFacesEndTheStrip) {
   const Strip strip = FacesToStrip(faces);
   EXPECT_EQ(strip, (Strip{0, 1, 2, 4, 4}));
   for (const auto& f : faces) EXPECT_EQ(f.flag, kFaceTaken);
-}
-
-// The greedy rule as a plain scan of the whole array at every step, the way the strip was first
-// built: slow, but plainly right, so the indexed builder must give exactly its strip.
-Strip ScanningStrip(Faces faces) {
-  if (faces.empty()) return {};
-  for (std::size_t i = 1; i < faces.size(); ++i)
-    if (Degenerate(faces[i])) faces[i].flag = kFaceTaken;
-  faces[0].flag = kFaceTaken;
-  Strip strip{faces[0].a, faces[0].b, faces[0].c};
-  for (bool left = true; left;) {
-    const bool odd = strip.size() % 2 == 1;
-    std::uint16_t a = strip[strip.size() - 2], b = strip[strip.size() - 1];
-    if (odd) std::swap(a, b);
-    std::uint16_t next = b;
-    left = false;
-    for (TFace& f : faces) {
-      if (f.flag == kFaceTaken) continue;
-      if (a != b) {
-        left = true;
-        const bool ab = f.a == a && f.b == b, bc = f.b == a && f.c == b, ca = f.c == a && f.a == b;
-        if (!ab && !bc && !ca) continue;
-        next = ab ? f.c : bc ? f.a : f.b;
-        f.flag = kFaceTaken;
-        break;
-      }
-      if (!left) next = f.a;
-      left = true;
-      if (f.a == a) {
-        next = odd ? f.b : f.c;
-      } else if (f.b == a) {
-        next = odd ? f.c : f.a;
-      } else if (f.c == a) {
-        next = odd ? f.a : f.b;
-      } else {
-        continue;
-      }
-      break;
-    }
-    strip.push_back(next);
-  }
-  return strip;
 }
 
 // An n by n grid of quads, two faces each, its vertices numbered from `first` on.
@@ -177,7 +136,7 @@ TEST(FacesToStrip, GivesTheStripOfTheScanningRule) {
   Faces shared;
   while (shared.size() < 600) {
     const TFace f = F(pick(7), pick(7), pick(7));
-    if (!Degenerate(f)) shared.push_back(f);
+    if (!IsDegenerateFace(f)) shared.push_back(f);
   }
   // A grid with degenerate faces among its faces, the first face one of them.
   Faces degenerate = Shuffled(Grid(12), 3);
