@@ -15,19 +15,23 @@ namespace dravik {
 // every byte. std::bad_alloc when there is no memory.
 void* AllocateBlock(std::size_t bytes);
 void FreeBlock(void* block, std::size_t bytes) noexcept;
+// The same for an array of many small items, whose size falls anywhere: a mapped one takes huge
+// pages only where it fills them, so that it never takes more memory than its size, the last part
+// costing a fault per 4 KiB. Freed by FreeBlock.
+void* AllocateArrayBlock(std::size_t bytes);
 // Has the system give a block from AllocateBlock its pages now, zeroed as a first write would have
 // them, so that whoever fills the block later finds them there: a thread of its own can do this
 // while another fills the block from its start. A block from the heap, or a system that does not
 // take the request, is left as it is.
 void PopulateBlock(void* block, std::size_t bytes) noexcept;
-// A block from AllocateBlock with every byte zero: a mapped block comes from the system zeroed, as
-// its pages are first touched, and only a block from the heap is filled here. Freed by FreeBlock.
+// An array block with every byte zero: a mapped block comes from the system zeroed, as its pages
+// are first touched, and only a block from the heap is filled here. Freed by FreeBlock.
 void* AllocateZeroedBlock(std::size_t bytes);
 // The same on a boundary of `alignment` bytes (a power of two, at most 2 MiB).
 void* AllocateBlock(std::size_t bytes, std::size_t alignment);
 void FreeBlock(void* block, std::size_t bytes, std::size_t alignment) noexcept;
 
-// An allocator of AllocateBlock for a container of many small items (the slots of hundreds of
+// An allocator of AllocateArrayBlock for a container of many small items (the slots of hundreds of
 // thousands of containers): a large one lies in huge pages, whose few faults cost far less than a
 // fault per 4 KiB.
 template <typename T>
@@ -38,7 +42,7 @@ struct TBlockAllocator {
   TBlockAllocator(const TBlockAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) {
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(AllocateBlock(n * sizeof(T)));
+    return static_cast<T*>(AllocateArrayBlock(n * sizeof(T)));
   }
   void deallocate(T* p, std::size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
   template <typename U>

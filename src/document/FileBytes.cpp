@@ -30,8 +30,11 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMappedBlock = kHugePage;
 }  // namespace
 
-void* AllocateBlock(std::size_t bytes) {
-  if (bytes < kMappedBlock) return ::operator new(bytes);
+namespace {
+// A mapped block on a 2 MiB boundary. Huge pages are asked for over the whole of it, or, for an
+// array, over the huge pages it fills: its last part then stays in 4 KiB pages and the array never
+// takes up to a huge page more than its size.
+void* MapBlock(std::size_t bytes, bool hugeTail) {
   if (bytes > SIZE_MAX / 2) throw std::bad_alloc();
   // Huge pages need a 2 MiB boundary: map a little more and give back what lies outside it.
   const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -45,8 +48,20 @@ void* AllocateBlock(std::size_t bytes) {
   if (end > aligned + length)
     ::munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
   // Only advice: without huge pages the block works the same, a little slower to fill.
-  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+  ::madvise(reinterpret_cast<void*>(aligned), hugeTail ? length : bytes / kHugePage * kHugePage,
+            MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
+}
+}  // namespace
+
+void* AllocateBlock(std::size_t bytes) {
+  if (bytes < kMappedBlock) return ::operator new(bytes);
+  return MapBlock(bytes, true);
+}
+
+void* AllocateArrayBlock(std::size_t bytes) {
+  if (bytes < kMappedBlock) return ::operator new(bytes);
+  return MapBlock(bytes, false);
 }
 
 void FreeBlock(void* block, std::size_t bytes) noexcept {
@@ -59,7 +74,7 @@ void FreeBlock(void* block, std::size_t bytes) noexcept {
 }
 
 void* AllocateZeroedBlock(std::size_t bytes) {
-  void* block = AllocateBlock(bytes);
+  void* block = AllocateArrayBlock(bytes);
   if (bytes < kMappedBlock) std::memset(block, 0, bytes);
   return block;
 }
