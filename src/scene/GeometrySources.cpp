@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "document/ByteReader.h"
@@ -93,7 +94,9 @@ class TSourceSteps {
     for (std::uint64_t i = 0; i < f.VertexDataCount; ++i) {
       const TContainer* data = Linked(*s_.Set, ReadVarInt(refs), "vertex data");
       if (!Is(data, XTypes::XPsVertexDataSet) || !CountReadable(*data)) continue;
-      const std::string_view name = data->Name;
+      // Read without keeping a built name: the damage check reads these sets on several threads
+      // while zypdump's listing reads the same names.
+      const std::string name = data->Name.Text();
       if (name == "INvert.Position") s_.Positions = data;
       else if (name == "INvert.Normal") s_.Normals = data;
       else if (name == "INvert.Colour") s_.Colours = data;
