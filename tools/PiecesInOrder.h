@@ -63,7 +63,7 @@ class TPiecesInOrder {
   std::int64_t next_ = 0;     // the next piece to make
   std::int64_t written_ = 0;  // pieces written so far
   bool stopped_ = false;
-  bool firstDone_ = true;
+  bool firstDone_ = false;  // set by Run
   std::exception_ptr firstError_;
 };
 

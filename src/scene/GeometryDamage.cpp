@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <span>
 #include <system_error>
@@ -244,9 +243,9 @@ std::vector<std::string> FindGeometryDamage(const TZyp& doc, unsigned threads) {
   // where the 4 KiB pages of a part's own would each cost a fault.
   const auto perPart = static_cast<std::size_t>(doc.Containers.Count());
   const std::size_t bytes = std::max<std::size_t>(parts * perPart, 1) * sizeof(std::uint32_t);
-  const std::unique_ptr<std::uint32_t, std::function<void(std::uint32_t*)>> state(
-      static_cast<std::uint32_t*>(AllocateZeroedBlock(bytes)),
-      [bytes](std::uint32_t* block) { FreeBlock(block, bytes); });
+  const auto release = [bytes](std::uint32_t* block) { FreeBlock(block, bytes); };
+  const std::unique_ptr<std::uint32_t, decltype(release)> state(
+      static_cast<std::uint32_t*>(AllocateZeroedBlock(bytes)), release);
   const auto stateOf = [&](std::size_t k) {
     return std::span<std::uint32_t>(state.get() + k * perPart, perPart);
   };

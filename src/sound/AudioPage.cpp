@@ -233,7 +233,7 @@ void TAudioPage::PlayNodeSound(const TNodeSound& sound) {
   SoundChannels = sound.Channels;
   // A sample without bytes is refused as a block too short for its length would be, so the
   // last sound neither plays on nor lends it its facts.
-  LoadAndPlaySound({}, sound.Block.Empty() ? std::vector<std::uint8_t>() : sound.Block.Make());
+  LoadAndPlaySound({}, sound.Block.Make());
 }
 
 void TAudioPage::LoopSyncProc(TAudioHandle sync, TAudioHandle channel, std::uint32_t data,
