@@ -17,20 +17,6 @@ namespace {
 
 using namespace test;
 
-// The two faces of each square of an n x n grid of squares, in their winding, in shuffled order;
-// or only the first face of each square, so that no two faces share an edge.
-AFace ShuffledGrid(int n, std::uint32_t seed, bool bothHalves = true) {
-  AFace faces;
-  const auto at = [n](int x, int y) { return static_cast<std::uint16_t>(y * (n + 1) + x); };
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      faces.push_back({at(x, y), at(x + 1, y), at(x, y + 1), 0});
-      if (bothHalves) faces.push_back({at(x, y + 1), at(x + 1, y), at(x + 1, y + 1), 0});
-    }
-  std::shuffle(faces.begin(), faces.end(), std::mt19937(seed));
-  return faces;
-}
-
 TEST(StripOfFaces, IsTheStripOfTheScanningBuilder) {
   std::mt19937 random(77);
   std::vector<AFace> meshes;
@@ -45,7 +31,7 @@ TEST(StripOfFaces, IsTheStripOfTheScanningBuilder) {
     }
     meshes.push_back(faces);
   }
-  for (int n : {1, 7, 30}) meshes.push_back(ShuffledGrid(n, static_cast<std::uint32_t>(n)));
+  for (int n : {1, 7, 30}) meshes.push_back(Shuffled(Grid(n), static_cast<std::uint32_t>(n)));
   ModelScene scene;
   const TContainer* owner = scene.Add(XTypes::XIndexedTriangleStripSet, Header());
   for (std::size_t i = 0; i < meshes.size(); ++i) {
@@ -86,7 +72,7 @@ TEST(StripOfFaces, LargeMeshesGoIntoAStripSetOrAreRefusedWithinACpuLimit) {
     SCOPED_TRACE(c.what);
     ModelScene scene;
     const ModelScene::Shape s = scene.AddShape(true);
-    AFace faces = ShuffledGrid(c.n, 5, c.bothHalves);
+    AFace faces = Shuffled(Grid(c.n, 0, c.bothHalves), 5);
     faces.resize(c.faces);
     TempDir dir;
     WriteFileBytes(dir.File("grid.3ds"), GridFile(c.n, faces));

@@ -10,8 +10,10 @@
 namespace dravik {
 namespace {
 
+using test::Grid;
 using test::IsDegenerateFace;
 using test::ScanningStrip;
+using test::Shuffled;
 using Faces = std::vector<TFace>;
 using Strip = std::vector<std::uint16_t>;
 
@@ -103,23 +105,6 @@ TEST(FacesToStrip, DegenerateFacesEndTheStrip) {
   const Strip strip = FacesToStrip(faces);
   EXPECT_EQ(strip, (Strip{0, 1, 2, 4, 4}));
   for (const auto& f : faces) EXPECT_EQ(f.flag, kFaceTaken);
-}
-
-// An n by n grid of quads, two faces each, its vertices numbered from `first` on.
-Faces Grid(int n, int first = 0) {
-  Faces faces;
-  const auto at = [&](int x, int y) { return static_cast<std::uint16_t>(first + y * (n + 1) + x); };
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      faces.push_back(F(at(x, y), at(x + 1, y), at(x, y + 1)));
-      faces.push_back(F(at(x, y + 1), at(x + 1, y), at(x + 1, y + 1)));
-    }
-  return faces;
-}
-
-Faces Shuffled(Faces faces, unsigned seed) {
-  std::shuffle(faces.begin(), faces.end(), std::mt19937(seed));
-  return faces;
 }
 
 TEST(FacesToStrip, GivesTheStripOfTheScanningRule) {

@@ -2,7 +2,9 @@
 // builder to it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <utility>
 
 #include "scene/ZypMeshLib.h"
@@ -51,6 +53,24 @@ inline IFace ScanningStrip(AFace faces) {
     strip.push_back(next);
   }
   return strip;
+}
+
+// An n by n grid of squares, two faces each in their winding (or only the first of each, so that
+// no two faces share an edge), its vertices numbered from `first` on.
+inline AFace Grid(int n, int first = 0, bool bothHalves = true) {
+  AFace faces;
+  const auto at = [&](int x, int y) { return static_cast<std::uint16_t>(first + y * (n + 1) + x); };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      faces.push_back({at(x, y), at(x + 1, y), at(x, y + 1), 0});
+      if (bothHalves) faces.push_back({at(x, y + 1), at(x + 1, y), at(x + 1, y + 1), 0});
+    }
+  return faces;
+}
+
+inline AFace Shuffled(AFace faces, std::uint32_t seed) {
+  std::shuffle(faces.begin(), faces.end(), std::mt19937(seed));
+  return faces;
 }
 
 }  // namespace dravik::test
