@@ -11,18 +11,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <streambuf>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -591,17 +596,94 @@ void AppendContainers(const TZyp& doc, std::int32_t from, std::int32_t to, TText
 
 // Beyond this many threads the listing goes no faster: writing it takes one of them.
 constexpr unsigned kMostListingThreads = 4;
+// The pieces of a listing made while the file loads and its geometry is checked, waiting for the
+// check's messages to go first: about 50 MB of text, the whole listing of a file of 150 MB.
+constexpr std::int64_t kMostPiecesInHand = 256;
+
+// What a load has put in place, for a listing made while it runs. The load reports through it as
+// it would to the user: its messages go on to the report, and its progress tells which containers
+// stand in their slots (slots 1 to the position given, none of which changes again) once the
+// tables and the list of slots are in place (the maximum given).
+class TLoadWatch : public TUiLinks {
+ public:
+  explicit TLoadWatch(TUiLinks& report) : report_(report) {}
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    report_.ShowMessage(text, caption);
+  }
+  void SetProgressMax(int) override {
+    Change([this] { begun_ = true; });
+  }
+  void SetProgressPosition(int position) override {
+    loaded_.store(position, std::memory_order_release);
+    // A piece waits for its last container, which ends a run of kContainersPerPiece.
+    if (position % kContainersPerPiece == 0) Change([] {});
+  }
+  // The load has ended, whole or not: every container it made stands in its slot.
+  void Ended() {
+    Change([this] { ended_ = true; });
+  }
+  // What the load reported, the damage included, has been said: the listing may go out.
+  void Reported() {
+    Change([this] { reported_ = true; });
+  }
+  // The command ends without a listing (the file could not be loaded at all).
+  void Abandon() {
+    Change([this] { abandoned_ = true; });
+  }
+
+  // Waits until the load has its list of slots (or has ended); false when there is no listing.
+  bool WaitForSlots() {
+    return Wait([this] { return begun_ || ended_; });
+  }
+  // Waits until the container of `slot` is in place, or the load has ended without it.
+  void WaitForContainer(std::int64_t slot) {
+    if (loaded_.load(std::memory_order_acquire) >= slot) return;
+    Wait([&] { return ended_ || loaded_.load(std::memory_order_acquire) >= slot; });
+  }
+  // Waits until the listing may reach standard output; false when there is no listing.
+  bool WaitForReport() {
+    return Wait([this] { return reported_; });
+  }
+
+ private:
+  template <typename Set>
+  void Change(Set set) {
+    {
+      const std::lock_guard lock(mutex_);
+      set();
+    }
+    changed_.notify_all();
+  }
+  // Waits until `done` or abandoned; false when abandoned.
+  template <typename Done>
+  bool Wait(Done done) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return abandoned_ || done(); });
+    return !abandoned_;
+  }
+
+  TUiLinks& report_;
+  // Written for every container: on a line of the cache of its own.
+  alignas(64) std::atomic<std::int64_t> loaded_{0};
+  alignas(64) std::mutex mutex_;
+  std::condition_variable changed_;
+  bool begun_ = false, ended_ = false, reported_ = false, abandoned_ = false;
+};
 
 // The listing: hundreds of thousands of lines, made in pieces by as many threads as may run side
-// by side and written to standard output in order (TPiecesInOrder). `damage`, when given, is the
-// check whose messages reach standard error before the listing's first byte reaches standard
-// output, as a terminal shows them; it runs while the first pieces are made.
-void Print(const TZyp& doc, TReport& report,
-           const std::function<std::vector<std::string>()>& damage = nullptr) {
-  const std::int64_t containers = std::max(doc.Containers.Count() - 1, 0);
-  TPiecesInOrder pieces(1 + (containers + kContainersPerPiece - 1) / kContainersPerPiece,
-                        ThreadsToUse(kMostListingThreads), kPieceRoom);
-  const auto make = [&doc, containers](std::int64_t piece, std::string& text) {
+// by side and written to standard output in order (TPiecesInOrder). With `load`, the pieces are
+// made while the document loads and its geometry is checked, each once its containers are in
+// place, and written once the load's reports are said.
+void Print(const TZyp& doc, TLoadWatch* load = nullptr) {
+  TPiecesInOrder pieces(ThreadsToUse(kMostListingThreads), kPieceRoom,
+                        load ? kMostPiecesInHand : 0);
+  std::int64_t containers = 0;
+  const auto count = [&doc, &containers, load]() -> std::int64_t {
+    if (load && !load->WaitForSlots()) return 0;
+    containers = std::max(doc.Containers.Count() - 1, 0);
+    return 1 + (containers + kContainersPerPiece - 1) / kContainersPerPiece;
+  };
+  const auto make = [&doc, &containers, load](std::int64_t piece, std::string& text) {
     TTextSink out(text);
     if (piece == 0) {
       AppendHead(doc, out);
@@ -609,21 +691,63 @@ void Print(const TZyp& doc, TReport& report,
     }
     const std::int64_t from = 1 + (piece - 1) * kContainersPerPiece;
     const std::int64_t to = std::min<std::int64_t>(from + kContainersPerPiece, 1 + containers);
+    if (load) load->WaitForContainer(to - 1);
     AppendContainers(doc, static_cast<std::int32_t>(from), static_cast<std::int32_t>(to), out);
   };
-  std::vector<std::string> damaged;
-  bool reported = !damage;
-  const auto write = [&](const std::string& text) {
-    if (!reported) {
-      reported = true;
-      for (const std::string& message : damaged) report.OpenDamage(message);
-    }
+  bool reported = !load;
+  const auto write = [&](std::string_view text) {
+    if (!reported && !load->WaitForReport()) return false;
+    reported = true;
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     // Standard output that failed takes nothing more: the rest is not made.
     return static_cast<bool>(std::cout);
   };
-  if (damage) pieces.Run(make, write, [&] { damaged = damage(); });
-  else pieces.Run(make, write);
+  pieces.Run(count, make, write);
+}
+
+// Loads the file and lists it: the listing is made while the document loads, on threads of its
+// own, and reaches standard output after everything the open reports, as a terminal shows them.
+// The listing reads the document without changing it, so the check for damaged geometry runs
+// while its last lines are made.
+int LoadAndList(TZyp& doc, const TArguments& a, TReport& report) {
+  TLoadWatch load(report);
+  std::exception_ptr failure;
+  std::thread lister;
+  try {
+    lister = std::thread([&] {
+      try {
+        Print(doc, &load);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread for it: the listing follows the load.
+  }
+  // Whatever ends the command, the listing's thread ends with it.
+  struct TJoin {
+    TLoadWatch& load;
+    std::thread& lister;
+    ~TJoin() {
+      load.Abandon();
+      if (lister.joinable()) lister.join();
+    }
+  } join{load, lister};
+  std::string caption;
+  try {
+    doc.LoadZypFileName(a.file, a.edition, caption, lister.joinable(), load);
+  } catch (const std::exception& e) {
+    std::cerr << ErrorReason(e) << "\n";
+    return kUsageError;
+  }
+  load.Ended();
+  for (const std::string& damage : FindGeometryDamage(doc, ThreadsToUse(kMostListingThreads)))
+    report.OpenDamage(damage);
+  load.Reported();
+  if (lister.joinable()) lister.join();
+  else Print(doc);
+  if (failure) std::rethrow_exception(failure);
+  return kDone;
 }
 
 // The command, on the document main keeps; main ends it with a message when memory runs out.
@@ -645,6 +769,11 @@ int Run(int argc, char** argv, TZyp& doc) {
   if (!a.bank.empty()) return status(DumpBank(a.bank, report));
 
   report.SetFile(a.file);
+  // The listing alone is made while the file loads.
+  const bool listingOnly = a.imageId.empty() && a.exportId.empty() && a.meshId.empty() &&
+                           a.modelOption.empty() && a.deleteId.empty() && !a.tree &&
+                           a.resave.empty();
+  if (listingOnly) return status(LoadAndList(doc, a, report));
   std::string caption;
   try {
     // A load that stops early, bytes kept after the last container and a root that names no
@@ -654,16 +783,7 @@ int Run(int argc, char** argv, TZyp& doc) {
     std::cerr << ErrorReason(e) << "\n";
     return kUsageError;
   }
-  // Damaged geometry is named as the window's open names it. The listing alone reads the
-  // document without changing it, so the check runs while its lines are made.
-  const bool listingOnly = a.imageId.empty() && a.exportId.empty() && a.meshId.empty() &&
-                           a.modelOption.empty() && a.deleteId.empty() && !a.tree &&
-                           a.resave.empty();
-  if (listingOnly) {
-    Print(doc, report,
-          [&doc] { return FindGeometryDamage(doc, ThreadsToUse(kMostListingThreads)); });
-    return status(kDone);
-  }
+  // Damaged geometry is named as the window's open names it.
   for (const std::string& damage : FindGeometryDamage(doc)) report.OpenDamage(damage);
 
   if (!a.imageId.empty()) return status(ExportImage(doc, a.file, a.imageId, a.imageOut, report));
@@ -688,7 +808,7 @@ int Run(int argc, char** argv, TZyp& doc) {
     StreamClassTree(doc, doc.Root, classTree, std::cout);
     PrintWalkErrors(classTree, a.file, report);
   } else if (a.resave.empty()) {
-    Print(doc, report);
+    Print(doc);
   }
   if (!a.resave.empty() && Save(doc, a.file, a.resave, report) != kDone) return kFailed;
   return status(kDone);

@@ -16,8 +16,9 @@ namespace dravik {
 void* AllocateBlock(std::size_t bytes);
 void FreeBlock(void* block, std::size_t bytes) noexcept;
 // The same for an array of many small items, whose size falls anywhere: a mapped one takes huge
-// pages only where it fills them, so that it never takes more memory than its size, the last part
-// costing a fault per 4 KiB. Freed by FreeBlock.
+// pages where it fills them and over a last part that fills at least half of one, so that it never
+// takes half a huge page more than its size; a smaller last part costs a fault per 4 KiB. Freed
+// by FreeBlock.
 void* AllocateArrayBlock(std::size_t bytes);
 // Has the system give a block from AllocateBlock its pages now, zeroed as a first write would have
 // them, so that whoever fills the block later finds them there: a thread of its own can do this

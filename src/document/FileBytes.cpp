@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,9 @@
 #include <new>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "document/Errors.h"
 
@@ -32,8 +36,9 @@ constexpr std::size_t kMappedBlock = kHugePage;
 
 namespace {
 // A mapped block on a 2 MiB boundary. Huge pages are asked for over the whole of it, or, for an
-// array, over the huge pages it fills: its last part then stays in 4 KiB pages and the array never
-// takes up to a huge page more than its size.
+// array, over the huge pages it fills, and over its last part only where that fills at least half
+// a huge page: an array then never takes half a huge page more than its size, and a last part in
+// 4 KiB pages costs at most half a huge page's worth of faults.
 void* MapBlock(std::size_t bytes, bool hugeTail) {
   if (bytes > SIZE_MAX / 2) throw std::bad_alloc();
   // Huge pages need a 2 MiB boundary: map a little more and give back what lies outside it.
@@ -48,8 +53,9 @@ void* MapBlock(std::size_t bytes, bool hugeTail) {
   if (end > aligned + length)
     ::munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
   // Only advice: without huge pages the block works the same, a little slower to fill.
-  ::madvise(reinterpret_cast<void*>(aligned), hugeTail ? length : bytes / kHugePage * kHugePage,
-            MADV_HUGEPAGE);
+  const bool tailHalfFull = bytes % kHugePage >= kHugePage / 2;
+  ::madvise(reinterpret_cast<void*>(aligned),
+            hugeTail || tailHalfFull ? length : bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 }  // namespace
@@ -84,7 +90,15 @@ void PopulateBlock(void* block, std::size_t bytes) noexcept {
   constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older systems refuse it, which is harmless
 #endif
   if (!block || bytes < kMappedBlock) return;
-  ::madvise(block, (bytes + kHugePage - 1) / kHugePage * kHugePage, MADV_POPULATE_WRITE);
+  // A few huge pages a call: the call holds the process's map of memory for reading while it
+  // runs, and a thread that changes the map (any allocation the system maps) waits for it to end.
+  // Fresh pages can take a millisecond each in a virtual machine: in one call, a large block would
+  // hold such a thread back for tens of milliseconds.
+  constexpr std::size_t kStep = 2 * kHugePage;
+  const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  auto* const start = static_cast<std::uint8_t*>(block);
+  for (std::size_t at = 0; at < length; at += kStep)
+    if (::madvise(start + at, std::min(kStep, length - at), MADV_POPULATE_WRITE) != 0) return;
 }
 
 void* AllocateBlock(std::size_t bytes, std::size_t alignment) {
@@ -121,9 +135,50 @@ namespace {
   throw EFileError(message);
 }
 
-// Reads a whole plain file into the block that `make(size)` gives (at least `size` bytes).
+// Reads [from, to) of the file into `into` + from; true when all of it came.
+bool ReadRange(int fd, std::uint8_t* into, std::size_t from, std::size_t to) {
+  while (from < to) {
+    const ssize_t got = ::pread(fd, into + from, to - from, static_cast<off_t>(from));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    from += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// Below this a file is read by one thread, as threads of their own would cost more than they save.
+constexpr std::size_t kReadInPartsFrom = std::size_t{16} << 20;
+
+// Reads `n` bytes of the file into `into` with up to `threads` threads, each taking a run of whole
+// huge pages: the copy from the page cache and the zeroing of fresh pages are work of the reading
+// thread, which a single thread does at a fraction of what the memory can take.
+bool ReadAll(int fd, std::uint8_t* into, std::size_t n, unsigned threads) {
+  if (threads <= 1 || n < kReadInPartsFrom) return ReadRange(fd, into, 0, n);
+  const std::size_t share = (n + threads - 1) / threads;
+  const std::size_t part = (share + kHugePage - 1) / kHugePage * kHugePage;
+  std::vector<std::thread> readers;
+  readers.reserve(threads);
+  std::atomic<bool> whole{true};
+  std::size_t rest = part;  // where the parts no thread of their own reads begin
+  for (; rest < n; rest += part) {
+    const std::size_t from = rest, to = std::min(n, rest + part);
+    try {
+      readers.emplace_back([=, &whole] {
+        if (!ReadRange(fd, into, from, to)) whole = false;
+      });
+    } catch (const std::system_error&) {
+      break;  // this thread reads what is left
+    }
+  }
+  const bool read = ReadRange(fd, into, 0, std::min(n, part)) && ReadRange(fd, into, rest, n);
+  for (std::thread& t : readers) t.join();
+  return read && whole;
+}
+
+// Reads a whole plain file into the block that `make(size)` gives (at least `size` bytes), with up
+// to `threads` threads.
 template <typename Make>
-void ReadWhole(const std::string& fileName, Make&& make) {
+void ReadWhole(const std::string& fileName, Make&& make, unsigned threads = 1) {
   // A folder opens like a file here and reports an absurd length; only plain files are read.
   std::error_code ec;
   if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec))
@@ -143,15 +198,9 @@ void ReadWhole(const std::string& fileName, Make&& make) {
     ::close(fd);
     throw EFileError("The file \"" + fileName + "\" is too large to read");
   }
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::read(fd, into + done, n - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
+  const bool read = ReadAll(fd, into, n, threads);
   ::close(fd);
-  if (done != n) FileFailure("Cannot read file", fileName);
+  if (!read) FileFailure("Cannot read file", fileName);
 }
 
 }  // namespace
@@ -166,13 +215,16 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName) {
   return bytes;
 }
 
-TFileBuffer ReadFileBuffer(const std::string& fileName, std::size_t zeros) {
+TFileBuffer ReadFileBuffer(const std::string& fileName, std::size_t zeros, unsigned threads) {
   TFileBuffer buffer;
-  ReadWhole(fileName, [&](std::size_t n) {
-    buffer = TFileBuffer(n + zeros);
-    if (zeros > 0) std::memset(buffer.data() + n, 0, zeros);
-    return buffer.data();
-  });
+  ReadWhole(
+      fileName,
+      [&](std::size_t n) {
+        buffer = TFileBuffer(n + zeros);
+        if (zeros > 0) std::memset(buffer.data() + n, 0, zeros);
+        return buffer.data();
+      },
+      threads);
   return buffer;
 }
 

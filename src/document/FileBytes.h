@@ -17,8 +17,10 @@ namespace dravik {
 // terminating zero does not copy the file). A missing file, a folder or a read error throws
 // EFileError.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName);
-// The same into a block that is not zero-filled first, followed by `zeros` zero bytes.
-TFileBuffer ReadFileBuffer(const std::string& fileName, std::size_t zeros = 0);
+// The same into a block that is not zero-filled first, followed by `zeros` zero bytes. A large
+// file is read in parts by up to `threads` threads side by side.
+TFileBuffer ReadFileBuffer(const std::string& fileName, std::size_t zeros = 0,
+                           unsigned threads = 1);
 
 // Refuses (EFileError) a name that cannot be a file to write: an empty name, one ending in a
 // folder separator, "." or "..", or an existing folder (also through a link). Writers that add an

@@ -11,6 +11,7 @@
 #include "document/CntrSet.h"
 #include "document/FileBytes.h"
 #include "document/Format.h"
+#include "document/Processors.h"
 #include "document/UiLinks.h"
 
 namespace dravik {
@@ -193,12 +194,15 @@ namespace {
 std::string Naming(const char* words, const std::string& name) {
   return name.empty() ? std::string() : words + ("\"" + name + "\"");
 }
+
+// A large file is read by this many threads at most: beyond them the memory is the limit.
+constexpr unsigned kMostReadingThreads = 4;
 }  // namespace
 
 bool TZyp::LoadZypFileName(const std::string& fileName, const TEdition& edition,
                            std::string& caption, bool progress, TUiLinks& ui) {
   // Exactly one byte more than the file (a doubled block would hide overreads from the sanitizers).
-  TFileBuffer bytes = ReadFileBuffer(fileName, 1);
+  TFileBuffer bytes = ReadFileBuffer(fileName, 1, ThreadsToUse(kMostReadingThreads));
   caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
   return LoadFileBuffer(std::move(bytes), FileNameOnly(fileName), edition, progress, ui);
 }
@@ -340,12 +344,23 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
   namesStrings_ = Strings.size();
   const std::size_t firstContainer = layout.FirstContainer;
 
+  // The count of containers read is kept here while they are read and becomes LoadedCount when
+  // the reading ends, however it ends: a listing made on other threads while the file loads reads
+  // the fields beside LoadedCount for every container, and a write to it for every container would
+  // take their line of the cache from them each time.
+  std::int32_t loaded = 0;
+  struct TCountOnExit {
+    std::int32_t& count;
+    std::int32_t& into;
+    ~TCountOnExit() { into = count; }
+  } const countOnExit{loaded, LoadedCount};
+
   // A file that ends while containers are still to come was cut, or swallowed into the one before
   // by the tag scan: what it lacks must not pass for a whole document.
   const auto endedEarly = [&] {
     ui.ShowMessage(
         Format("%s ends after %d of its %d containers",
-               {name.empty() ? std::string("The file") : Naming("", name), LoadedCount, toRead}),
+               {name.empty() ? std::string("The file") : Naming("", name), loaded, toRead}),
         kCaptionError);
     return false;
   };
@@ -358,14 +373,14 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
   for (std::uint32_t t = 0; t < typeCount; ++t) {
     place.Type = t;
     for (std::uint32_t k = 0; k < Types[t].Count(); ++k) {
-      if (static_cast<std::uint64_t>(LoadedCount) == toRead) return countsAgree;
+      if (static_cast<std::uint64_t>(loaded) == toRead) return countsAgree;
       // No record starts at the end of the file: a container made there would be an empty body
       // standing for one the file lacks. One case reads the same as a cut and is not one: the
       // writer leaves nothing at all of an emptied last container that has no tag, so in a file
       // whose containers carry none, the last one may end it empty.
       if (cursor >= file.size()) {
-        const bool emptiedLastOfUntagged = static_cast<std::uint64_t>(LoadedCount) + 1 == toRead &&
-                                           (LoadedCount == 0 || !Containers[LoadedCount]->HasTag);
+        const bool emptiedLastOfUntagged = static_cast<std::uint64_t>(loaded) + 1 == toRead &&
+                                           (loaded == 0 || !Containers[loaded]->HasTag);
         if (!emptiedLastOfUntagged) return endedEarly();
       }
       const bool tagged = ByteReader(file, cursor).PeekTag(kContainerTag);
@@ -373,7 +388,7 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
       // Only the end is found here; the first name is made when someone first shows it.
       std::optional<std::size_t> end = ContainerEnd(cursor, typeValues[t]);
 
-      const std::int32_t id = LoadedCount + 1;
+      const std::int32_t id = loaded + 1;
       bool lastOfFile = false;
       std::size_t bodyEnd;
       if (end) {
@@ -397,11 +412,11 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
       c->Name.SetFirst(c.get());
       TContainer* created = c.get();
       Containers.Put(id, std::move(c));
-      LoadedCount = id;
+      loaded = id;
       if (static_cast<std::uint32_t>(id) == Header.RootIndex()) Root = created;
       if (progress) ui.SetProgressPosition(id);
       if (lastOfFile)
-        return static_cast<std::uint64_t>(LoadedCount) < toRead ? endedEarly() : countsAgree;
+        return static_cast<std::uint64_t>(loaded) < toRead ? endedEarly() : countsAgree;
       cursor = bodyEnd;
     }
   }

@@ -539,6 +539,30 @@ TEST(FileIdentity, ChangesWithTheFileNotWithReading) {
   EXPECT_EQ(FileIdentityOf(dir.File("link.zyp")), FileIdentityOf(file));
 }
 
+// A large file is read in parts by several threads: whatever their number, every byte lands where
+// it lies in the file, and the zeros asked for follow it.
+TEST(ReadFileBuffer, AFileReadInPartsComesOutWhole) {
+  TempDir dir;
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  for (const std::size_t size : {16 * kMiB - 1, 16 * kMiB + 3, 37 * kMiB + 11}) {
+    Bytes bytes(size);
+    // Each byte tells its place, the MiB it lies in included: a part read to the wrong place
+    // differs from the file.
+    for (std::size_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<std::uint8_t>(i * 131 + (i >> 20) * 7);
+    const std::string file = dir.File("large.zyp");
+    WriteFileBytes(file, bytes);
+    for (const unsigned threads : {1u, 3u, 4u, 8u}) {
+      const TFileBuffer read = ReadFileBuffer(file, 2, threads);
+      ASSERT_EQ(read.size(), size + 2) << size << " bytes, " << threads << " threads";
+      EXPECT_EQ(std::memcmp(read.data(), bytes.data(), size), 0)
+          << size << " bytes, " << threads << " threads";
+      EXPECT_EQ(read[size], 0);
+      EXPECT_EQ(read[size + 1], 0);
+    }
+  }
+}
+
 TEST(FileIdentity, ReadOnlyFiles) {
   TempDir dir;
   const std::string file = dir.File("a.zyp");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -62,12 +63,15 @@ TEST(ZypdumpListing, MatchesTheGoldenText) {
 }
 
 // A listing of many pieces is the same, byte for byte and in its status, made by one thread or by
-// several; the damage the open finds reaches standard error before the listing's first line.
+// several while the file loads; the damage the open finds reaches standard error before the
+// listing's first line. A file cut in its middle lists what was read and the slots it did not
+// fill, after the load's message.
 TEST(ZypdumpListing, SameListingOnOneProcessorAsOnAll) {
   if (std::system("command -v taskset >/dev/null 2>&1") != 0) GTEST_SKIP() << "no taskset";
+  constexpr int kSets = 9000;
   ZypFileBuilder b;
   auto& sets = b.AddType("XIndexSet");
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < kSets; ++i) {
     Bytes s = Body({});
     PutVar(s, 3);
     for (int j = 0; j < 3; ++j) PutU16(s, static_cast<std::uint16_t>((i + j) % 7));
@@ -77,19 +81,51 @@ TEST(ZypdumpListing, SameListingOnOneProcessorAsOnAll) {
   PutVar(coords, 5);  // five vertices claimed, one held
   for (int j = 0; j < 3; ++j) PutF32(coords, 0.5f);
   b.AddType("XCoord3fSet").records.push_back({true, coords});
+  const Bytes whole = b.Build();
   TempDir dir;
-  const std::string file = dir.File("pieces.zyp");
-  WriteFileBytes(file, b.Build());
-  int oneStatus = -1, allStatus = -1;
-  const std::string one =
-      RunCommand("taskset -c 0 " + std::string(ZYPDUMP) + " " + file + " 2>&1", &oneStatus);
-  const std::string all = RunCommand(std::string(ZYPDUMP) + " " + file + " 2>&1", &allStatus);
-  EXPECT_EQ(oneStatus, 3);
-  EXPECT_EQ(allStatus, 3);
-  EXPECT_TRUE(one == all) << "the listings differ";
-  EXPECT_EQ(all.substr(0, all.find('\n')),
-            "\"pieces.zyp\": XCoord3fSet [5001] ends after 1 of its 5 vertices");
-  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1 + 1 + 2 + 5001);
+  struct TCase {
+    const char* name;
+    std::size_t size;
+    const char* firstLine;
+    std::string lastLine;
+  } const cases[] = {
+      {"pieces.zyp", whole.size(),
+       "\"pieces.zyp\": XCoord3fSet [9001] ends after 1 of its 5 vertices",
+       "container 9001 XCoord3fSet size=16 tag=1 name=\"[5] <0.50; 0.50; 0.50> \""},
+      {"cut.zyp", whole.size() / 2, nullptr, "container 9001 empty"},
+  };
+  for (const TCase& c : cases) {
+    const std::string file = dir.File(c.name);
+    WriteFileBytes(file, Bytes(whole.begin(), whole.begin() + static_cast<long>(c.size)));
+    int oneStatus = -1, allStatus = -1;
+    const std::string one =
+        RunCommand("taskset -c 0 " + std::string(ZYPDUMP) + " " + file + " 2>&1", &oneStatus);
+    const std::string all = RunCommand(std::string(ZYPDUMP) + " " + file + " 2>&1", &allStatus);
+    EXPECT_EQ(oneStatus, 3) << c.name;
+    EXPECT_EQ(allStatus, 3) << c.name;
+    EXPECT_TRUE(one == all) << c.name << ": the listings differ";
+    const std::size_t header = all.find("header ");
+    ASSERT_NE(header, std::string::npos) << c.name;
+    if (c.firstLine) {
+      EXPECT_EQ(all.substr(0, all.find('\n')), c.firstLine);
+    }
+    // The strings, the types and one line a slot.
+    EXPECT_EQ(std::count(all.begin() + static_cast<long>(header), all.end(), '\n'),
+              1 + 2 + kSets + 1)
+        << c.name;
+    const std::string last = all.substr(all.rfind('\n', all.size() - 2) + 1);
+    EXPECT_EQ(last, c.lastLine + "\n") << c.name;
+    // The slots read stand before those that were not, each in its place.
+    const std::size_t firstEmpty = all.find(" empty\n");
+    if (firstEmpty != std::string::npos) {
+      const std::size_t line = all.rfind('\n', firstEmpty) + 1;
+      const int slot = std::stoi(all.substr(line + std::strlen("container ")));
+      EXPECT_GT(slot, 1000) << c.name;
+      EXPECT_NE(all.find("container " + std::to_string(slot - 1) + " XIndexSet "),
+                std::string::npos)
+          << c.name;
+    }
+  }
 }
 
 // A load that stops prints its message on standard error as the window shows it: the first line,
