@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include <QAccessible>
+
 #include <cstdio>
 #include <new>
 
@@ -9,7 +11,13 @@
 
 namespace dravik {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The accessibility bridge starts with the application rather than at the first text a widget
+  // is given. It asks the session bus for the screen reader's bus, and where no session bus is
+  // named, the bus library forks a helper to look for one: a fork costs the more, the more memory
+  // the process has written, and every page written before it costs a fault when next written.
+  QAccessible::isActive();
+}
 
 // The widgets must go while the application that runs them is still there.
 TApplication::~TApplication() { DestroyForms(); }
