@@ -25,14 +25,14 @@ namespace dravik {
 // file loads): the threads start first and take their memory meanwhile. A `write` may wait for
 // something before its first piece goes out; the pieces in hand are made meanwhile.
 //
-// The pieces in hand are limited to `inHand`, at least two a thread. Up to two a thread, each
-// waits in a buffer of its own of `room` bytes (more when a piece needs it), used again once it is
-// written: a listing takes no more fresh memory than that, however long it is. Beyond that, each
-// thread makes its pieces in a buffer of its own, used again for its next piece, and they wait in
-// one block of `room` bytes a piece, in huge pages where the system gives them: the first touch of
-// a fresh 4 KiB page costs far more than the copy into the block, and tens of megabytes of text in
-// hand would take thousands of them. A piece that no longer fits the block waits in a buffer of its
-// own.
+// The pieces in hand are limited to `inHand`, at least two a thread. At two a thread, each piece
+// waits in its slot's buffer of `room` bytes (more when a piece needs it), used again once it is
+// written: a listing takes no more fresh memory than that, however long it is. With more in hand,
+// each thread makes its pieces in a buffer of its own, used again for its next piece, and they
+// wait in one block of `room` bytes a piece, in huge pages where the system gives them: the first
+// touch of a fresh 4 KiB page costs far more than the copy into the block, and tens of megabytes
+// of text in hand would take thousands of them. A piece that no longer fits the block waits in its
+// slot's buffer. A TPiecesInOrder runs once.
 //
 // What `make` or `count` throws, on whatever thread, is thrown by Run on the calling thread when
 // its turn comes: after the pieces before it were written, the threads stopped and joined. A
@@ -61,7 +61,8 @@ class TPiecesInOrder {
   // The next piece when one is left and a slot is free for it; -1 when none is. Under the lock.
   std::int64_t Claim();
   bool NothingToClaim() const { return stopped_ || (pieces_ >= 0 && next_ >= pieces_); }
-  // Makes `piece` in `work`, a buffer of the calling thread's own, and puts it in its slot.
+  // Makes `piece` and puts it in its slot; `work` is the calling thread's own buffer, where the
+  // pieces are made that wait in the block.
   void Make(const TMake& make, std::int64_t piece, std::string& work);
   void MakePieces(const TMake& make);
   void WritePieces(const TMake& make, const TWrite& write, std::string& work);
@@ -69,7 +70,7 @@ class TPiecesInOrder {
   const unsigned threads_;
   const std::size_t room_;
   std::vector<TSlot> slots_;
-  TFileBuffer block_;  // for the pieces in hand beyond two a thread; empty without them
+  TFileBuffer block_;  // where the pieces in hand wait when more than two a thread; else empty
   std::atomic<std::size_t> blockUsed_{0};
   std::mutex mutex_;
   std::condition_variable changed_;
