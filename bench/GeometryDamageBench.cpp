@@ -1,8 +1,9 @@
 // The check of an opened document for damaged geometry (FindGeometryDamage), which runs on every
-// open: on files of about 100 MB of meshes as an exporter writes them, large ones (most of the
-// bytes index lists, every index read) and small ones (a quarter of a million containers, each
-// set's references followed), each against the load of the same file from the page cache, which
-// every open does first, in turns round by round.
+// open, as the open runs it (on up to 4 threads, as the load reads a large file): on files of
+// about 100 MB of meshes as an exporter writes them, large ones (most of the bytes index lists,
+// every index read) and small ones (a quarter of a million containers, each set's references
+// followed), each against the load of the same file from the page cache, which every open does
+// first, in turns round by round.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

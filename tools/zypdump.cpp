@@ -741,8 +741,7 @@ int LoadAndList(TZyp& doc, const TArguments& a, TReport& report) {
     return kUsageError;
   }
   load.Ended();
-  for (const std::string& damage : FindGeometryDamage(doc, ThreadsToUse(kMostListingThreads)))
-    report.OpenDamage(damage);
+  for (const std::string& damage : FindGeometryDamage(doc)) report.OpenDamage(damage);
   load.Reported();
   if (lister.joinable()) lister.join();
   else Print(doc);

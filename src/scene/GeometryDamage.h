@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "document/Processors.h"
+
 namespace dravik {
 
 class TContainer;
@@ -46,9 +48,12 @@ std::string MissingContainerMessage(const TContainer& from, std::int32_t id, con
 // readers of a build report). Each message once. Reads each geometry container's body about once
 // and allocates nothing but the messages and one number per container; meant for every open.
 // With more than one thread, a large document is checked in parts side by side (each thread then
-// keeps its own number per container), giving the same messages in the same order. It changes
-// nothing of the document, not even a name built on request, so that other threads may read the
-// document meanwhile (zypdump lists it while the check runs).
-std::vector<std::string> FindGeometryDamage(const TZyp& doc, unsigned threads = 1);
+// keeps its own number per container), giving the same messages in the same order; by default as
+// many as the process may run on, at most kMostDamageThreads. It changes nothing of the document,
+// not even a name built on request, so that other threads may read the document meanwhile
+// (zypdump lists it while the check runs).
+inline constexpr unsigned kMostDamageThreads = 4;
+std::vector<std::string> FindGeometryDamage(const TZyp& doc,
+                                            unsigned threads = ThreadsToUse(kMostDamageThreads));
 
 }  // namespace dravik

@@ -104,7 +104,7 @@ TEST(FindGeometryDamage, PartsSideBySideNameWhatTheWholeCheckNames) {
   }
   for (std::size_t k = 0; k < shortCoords.size() && k < cutIndices.size(); ++k)
     g.Add(XTypes::XIndexedTriangleSet, TriangleSet({cutIndices[k], shortCoords[k], 0, 0, 0, 0}));
-  const std::vector<std::string> whole = g.Check();
+  const std::vector<std::string> whole = FindGeometryDamage(g.d.doc, 1);
   ASSERT_GT(whole.size(), 20u);
   for (const unsigned threads : {2u, 3u, 4u, 8u})
     EXPECT_EQ(FindGeometryDamage(g.d.doc, threads), whole) << threads << " threads";
