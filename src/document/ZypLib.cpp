@@ -370,6 +370,12 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
   Containers.Put(0, Containers.Make(0, file.data() + firstContainer, 0));
   if (progress) ui.SetProgressMax(static_cast<int>(Header.ContainerCount()));
   std::size_t cursor = firstContainer;
+  // A record's head is read where the last one ended, at irregular steps through the file that the
+  // processor's own prefetching does not follow, and most of a load is the wait for those bytes:
+  // every line some way ahead of the record being read is asked for before the load gets there.
+  constexpr std::size_t kReadAhead = std::size_t{16} << 10;
+  constexpr std::size_t kCacheLine = 64;
+  std::size_t askedUpTo = cursor;
   for (std::uint32_t t = 0; t < typeCount; ++t) {
     place.Type = t;
     for (std::uint32_t k = 0; k < Types[t].Count(); ++k) {
@@ -383,6 +389,9 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
                                            (loaded == 0 || !Containers[loaded]->HasTag);
         if (!emptiedLastOfUntagged) return endedEarly();
       }
+      for (const std::size_t ahead = std::min(cursor + kReadAhead, file.size()); askedUpTo < ahead;
+           askedUpTo += kCacheLine)
+        __builtin_prefetch(file.data() + askedUpTo);
       const bool tagged = ByteReader(file, cursor).PeekTag(kContainerTag);
       const std::size_t bodyStart = cursor + (tagged ? 4 : 0);
       // Only the end is found here; the first name is made when someone first shows it.
