@@ -198,7 +198,13 @@ void ReadWhole(const std::string& fileName, Make&& make, unsigned threads = 1) {
     ::close(fd);
     throw EFileError("The file \"" + fileName + "\" is too large to read");
   }
-  const bool read = ReadAll(fd, into, n, threads);
+  bool read = false;
+  try {
+    read = ReadAll(fd, into, n, threads);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   ::close(fd);
   if (!read) FileFailure("Cannot read file", fileName);
 }
