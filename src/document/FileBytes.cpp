@@ -19,10 +19,10 @@
 #include <random>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "document/Errors.h"
+#include "document/Processors.h"
 
 namespace dravik {
 
@@ -156,23 +156,11 @@ bool ReadAll(int fd, std::uint8_t* into, std::size_t n, unsigned threads) {
   if (threads <= 1 || n < kReadInPartsFrom) return ReadRange(fd, into, 0, n);
   const std::size_t share = (n + threads - 1) / threads;
   const std::size_t part = (share + kHugePage - 1) / kHugePage * kHugePage;
-  std::vector<std::thread> readers;
-  readers.reserve(threads);
   std::atomic<bool> whole{true};
-  std::size_t rest = part;  // where the parts no thread of their own reads begin
-  for (; rest < n; rest += part) {
-    const std::size_t from = rest, to = std::min(n, rest + part);
-    try {
-      readers.emplace_back([=, &whole] {
-        if (!ReadRange(fd, into, from, to)) whole = false;
-      });
-    } catch (const std::system_error&) {
-      break;  // this thread reads what is left
-    }
-  }
-  const bool read = ReadRange(fd, into, 0, std::min(n, part)) && ReadRange(fd, into, rest, n);
-  for (std::thread& t : readers) t.join();
-  return read && whole;
+  RunInParts((n + part - 1) / part, [=, &whole](std::size_t k) {
+    if (!ReadRange(fd, into, k * part, std::min(n, (k + 1) * part))) whole = false;
+  });
+  return whole;
 }
 
 // Reads a whole plain file into the block that `make(size)` gives (at least `size` bytes), with up

@@ -5,14 +5,13 @@
 #include <exception>
 #include <memory>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
 #include "document/Errors.h"
 #include "document/FileBuffer.h"
 #include "document/Format.h"
+#include "document/Processors.h"
 #include "document/ZypLib.h"
 #include "scene/GeometryBodies.h"
 #include "scene/GeometrySources.h"
@@ -275,16 +274,7 @@ std::vector<std::string> FindGeometryDamage(const TZyp& doc, unsigned threads) {
       failed[k] = std::current_exception();
     }
   };
-  std::vector<std::thread> others;
-  for (std::size_t k = 1; k < parts; ++k) {
-    try {
-      others.emplace_back(check, k);
-    } catch (const std::system_error&) {
-      check(k);  // no thread for it: checked here, while the others run
-    }
-  }
-  check(0);
-  for (std::thread& t : others) t.join();
+  RunInParts(parts, check);
   for (const std::exception_ptr& error : failed)
     if (error) std::rethrow_exception(error);
   std::vector<std::string> messages;
