@@ -8,6 +8,10 @@
 
 namespace dravik {
 
+// The size of a huge page of the system (x86-64 and the usual 64-bit ARM setups): the boundary a
+// block must lie on, and the step in which it is filled, for the system to give it huge pages.
+inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 // Memory for a block that is filled soon after it is made (a file read whole, the containers of a
 // load). Large blocks are mapped from the system with huge pages where it offers them on request:
 // filling one then costs a page fault per 2 MiB instead of one per 4 KiB, and those faults are

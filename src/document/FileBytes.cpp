@@ -27,7 +27,6 @@
 namespace dravik {
 
 namespace {
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Below this a block comes from the heap: a block that fills a huge page is mapped. In a virtual
 // machine a fault on a fresh 4 KiB page can cost tens of microseconds, and the 4 MiB of slots of
 // half a million containers would take a thousand of them.

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "document/FileBuffer.h"
 #include "document/NodeImages.h"
 #include "schema/ValueKinds.h"
 #include "schema/ValueNameTables.h"
@@ -385,7 +386,6 @@ class TNodeStore {
   // by one, so that a small tree stays small.
   static constexpr std::size_t kSingleBlocks = 8;
   static constexpr std::size_t kSlabBlocks = 32;
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
   static_assert(kHugePage % kBlockBytes == 0 && kSlabBlocks * kBlockBytes % kHugePage == 0,
                 "a slab's blocks lie on their own boundaries and fill its huge pages");
 
