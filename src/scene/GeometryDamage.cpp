@@ -140,6 +140,7 @@ class TDamageCheck : public IGeometryDamageNames {
   std::vector<std::string> Run(const std::vector<std::pair<std::int32_t, std::int32_t>>& runs) {
     for (const auto& [begin, end] : runs)
       for (std::int32_t slot = begin; slot < end; ++slot) {
+        AskAhead(slot, end);
         if (state_[static_cast<std::size_t>(slot)] & kBodyDone) continue;
         const TContainer* c = doc_.Containers[slot];
         if (!c || !IsChecked(c->Type)) continue;
@@ -192,6 +193,25 @@ class TDamageCheck : public IGeometryDamageNames {
   }
 
   std::uint32_t& State(const TContainer& c) { return state_[static_cast<std::size_t>(c.Id)]; }
+
+  // In a large file the bodies a set's check reads lie far apart, and the wait for the first bytes
+  // of each is most of the check. While one slot is checked, the containers the set kAhead slots
+  // on will read are found as its check will find them and their first bytes asked for, and the
+  // body of the set twice as far on, which that finding reads.
+  static constexpr std::int32_t kAhead = 8;
+  void AskAhead(std::int32_t slot, std::int32_t end) {
+    if (end - slot > 2 * kAhead)
+      if (const TContainer* far = doc_.Containers[slot + 2 * kAhead])
+        __builtin_prefetch(far->Data());
+    if (end - slot <= kAhead) return;
+    const TContainer* set = doc_.Containers[slot + kAhead];
+    if (!set || !IsGeometrySetType(set->Type)) return;
+    const TGeometrySources sources = GeometrySources(&doc_.Containers, *set);
+    for (const TContainer* read :
+         {sources.Faces, sources.Positions, sources.Normals, sources.Colours, sources.TexCoords1,
+          sources.TexCoords2, sources.Weights, sources.SkinIndices, sources.SkinWeights})
+      if (read) __builtin_prefetch(read->Data());
+  }
 
   void GeometrySet(const TContainer& set) {
     const TGeometrySources sources = GeometrySources(&doc_.Containers, set);
