@@ -11,14 +11,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/Errors.h"
@@ -145,27 +151,8 @@ bool ReadRange(int fd, std::uint8_t* into, std::size_t from, std::size_t to) {
   return true;
 }
 
-// Below this a file is read by one thread, as threads of their own would cost more than they save.
-constexpr std::size_t kReadInPartsFrom = std::size_t{16} << 20;
-
-// Reads `n` bytes of the file into `into` with up to `threads` threads, each taking a run of whole
-// huge pages: the copy from the page cache and the zeroing of fresh pages are work of the reading
-// thread, which a single thread does at a fraction of what the memory can take.
-bool ReadAll(int fd, std::uint8_t* into, std::size_t n, unsigned threads) {
-  if (threads <= 1 || n < kReadInPartsFrom) return ReadRange(fd, into, 0, n);
-  const std::size_t share = (n + threads - 1) / threads;
-  const std::size_t part = (share + kHugePage - 1) / kHugePage * kHugePage;
-  std::atomic<bool> whole{true};
-  RunInParts((n + part - 1) / part, [=, &whole](std::size_t k) {
-    if (!ReadRange(fd, into, k * part, std::min(n, (k + 1) * part))) whole = false;
-  });
-  return whole;
-}
-
-// Reads a whole plain file into the block that `make(size)` gives (at least `size` bytes), with up
-// to `threads` threads.
-template <typename Make>
-void ReadWhole(const std::string& fileName, Make&& make, unsigned threads = 1) {
+// Opens a plain file to read: its descriptor and size.
+std::pair<int, std::size_t> OpenToRead(const std::string& fileName) {
   // A folder opens like a file here and reports an absurd length; only plain files are read.
   std::error_code ec;
   if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec))
@@ -177,48 +164,169 @@ void ReadWhole(const std::string& fileName, Make&& make, unsigned threads = 1) {
     ::close(fd);
     FileFailure("Cannot read file", fileName);
   }
-  const auto n = static_cast<std::size_t>(st.st_size);
-  std::uint8_t* into = nullptr;
-  try {
-    into = make(n);
-  } catch (const std::exception&) {
-    ::close(fd);
-    throw EFileError("The file \"" + fileName + "\" is too large to read");
-  }
-  bool read = false;
-  try {
-    read = ReadAll(fd, into, n, threads);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  if (!read) FileFailure("Cannot read file", fileName);
+  return {fd, static_cast<std::size_t>(st.st_size)};
 }
+
+[[noreturn]] void TooLarge(const std::string& fileName) {
+  throw EFileError("The file \"" + fileName + "\" is too large to read");
+}
+
+// Below this a file is read by one thread, as threads of their own would cost more than they save.
+constexpr std::size_t kReadInPartsFrom = std::size_t{16} << 20;
 
 }  // namespace
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName) {
+  const auto [fd, n] = OpenToRead(fileName);
   std::vector<std::uint8_t> bytes;
-  ReadWhole(fileName, [&](std::size_t n) {
+  try {
     bytes.reserve(n + 1);
     bytes.resize(n);
-    return bytes.data();
-  });
+  } catch (const std::exception&) {
+    ::close(fd);
+    TooLarge(fileName);
+  }
+  const bool read = ReadRange(fd, bytes.data(), 0, n);
+  ::close(fd);
+  if (!read) FileFailure("Cannot read file", fileName);
   return bytes;
 }
 
+// The threads of a reading take the file's parts in order, each a huge page of the block: the
+// copy from the page cache and the zeroing of fresh pages are work of the reading thread, which a
+// single thread does at a fraction of what the memory can take. The bytes in place are those of
+// the parts read so far without a gap from the start.
+struct TFileReading::TState {
+  std::string FileName;
+  int Fd = -1;
+  std::size_t Size = 0;
+  std::size_t Zeros = 0;
+  TFileBuffer Buffer;
+  std::uint8_t* Into = nullptr;  // the block, wherever Buffer has gone
+  std::size_t Parts = 0;
+  std::atomic<std::size_t> Next{0};     // the next part a thread takes
+  std::atomic<std::size_t> InPlace{0};  // bytes in place from the start
+  std::atomic<bool> Stopping{false};
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::vector<bool> Read;       // each part's, under Mutex
+  std::size_t ReadInOrder = 0;  // parts read without a gap from the first, under Mutex
+  std::size_t Lost = SIZE_MAX;  // where the first part that could not be read begins, under Mutex
+  std::thread Runner;
+
+  // One thread's share: parts taken in order until none is left, the reading stops or a part
+  // fails.
+  void ReadParts() {
+    while (!Stopping.load(std::memory_order_relaxed)) {
+      const std::size_t k = Next.fetch_add(1);
+      if (k >= Parts || !ReadPart(k)) return;
+    }
+  }
+  // Part k, and the zeros after the file with the last part; false when it could not be read.
+  bool ReadPart(std::size_t k) {
+    const std::function<bool(std::size_t)>& hook = FileReadingTestHook();
+    const std::size_t from = k * kHugePage;
+    const std::size_t to = std::min(Size, from + kHugePage);
+    const bool read = (!hook || hook(k)) && ReadRange(Fd, Into, from, to);
+    if (read && to == Size) std::memset(Into + Size, 0, Zeros);
+    {
+      const std::lock_guard lock(Mutex);
+      if (read) {
+        Read[k] = true;
+        while (ReadInOrder < Parts && Read[ReadInOrder]) ++ReadInOrder;
+        InPlace.store(std::min(Size, ReadInOrder * kHugePage), std::memory_order_release);
+      } else {
+        Lost = std::min(Lost, from);
+        Stopping = true;
+      }
+    }
+    Changed.notify_all();
+    return read;
+  }
+  void Join() noexcept {
+    if (Runner.joinable()) Runner.join();
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+  }
+};
+
+TFileReading::TFileReading(const std::string& fileName, std::size_t zeros, unsigned threads)
+    : state_(std::make_unique<TState>()) {
+  TState& s = *state_;
+  s.FileName = fileName;
+  std::tie(s.Fd, s.Size) = OpenToRead(fileName);
+  try {
+    if (s.Size > SIZE_MAX - zeros) throw std::bad_alloc();
+    s.Buffer = TFileBuffer(s.Size + zeros);
+  } catch (const std::exception&) {
+    s.Join();
+    TooLarge(fileName);
+  }
+  s.Into = s.Buffer.data();
+  s.Zeros = zeros;
+  if (threads <= 1 || s.Size < kReadInPartsFrom) {
+    if (zeros > 0) std::memset(s.Into + s.Size, 0, zeros);
+    const bool read = ReadRange(s.Fd, s.Into, 0, s.Size);
+    s.Join();
+    if (!read) FileFailure("Cannot read file", fileName);
+    s.InPlace = s.Size;
+    return;
+  }
+  s.Parts = (s.Size + kHugePage - 1) / kHugePage;
+  s.Read.assign(s.Parts, false);
+  // The first part is read here, once the threads for the others are on their way: a reader
+  // begins with it, and can begin as soon as this returns.
+  s.Next = 1;
+  const auto run = [&s, threads] { RunInParts(threads, [&s](std::size_t) { s.ReadParts(); }); };
+  try {
+    s.Runner = std::thread(run);
+  } catch (const std::system_error&) {
+    run();  // no thread to read beside the caller: the file is read whole here
+  }
+  s.ReadPart(0);
+}
+
+TFileReading::~TFileReading() { Stop(); }
+
+TFileBuffer& TFileReading::Buffer() { return state_->Buffer; }
+
+std::size_t TFileReading::FileSize() const { return state_->Size; }
+
+std::size_t TFileReading::Need(std::size_t bytes) {
+  TState& s = *state_;
+  bytes = std::min(bytes, s.Size);
+  if (const std::size_t in = s.InPlace.load(std::memory_order_acquire); in >= bytes) return in;
+  // The parts before one that failed were taken before it, and still come.
+  std::unique_lock lock(s.Mutex);
+  s.Changed.wait(lock, [&] { return s.InPlace.load() >= bytes || s.Lost < bytes; });
+  const std::size_t in = s.InPlace.load();
+  if (in < bytes) FileFailure("Cannot read file", s.FileName);
+  return in;
+}
+
+bool TFileReading::Whole() const {
+  return state_->InPlace.load(std::memory_order_acquire) == state_->Size;
+}
+
+void TFileReading::Finish() {
+  state_->Join();
+  if (!Whole()) FileFailure("Cannot read file", state_->FileName);
+}
+
+void TFileReading::Stop() noexcept {
+  state_->Stopping = true;
+  state_->Join();
+}
+
 TFileBuffer ReadFileBuffer(const std::string& fileName, std::size_t zeros, unsigned threads) {
-  TFileBuffer buffer;
-  ReadWhole(
-      fileName,
-      [&](std::size_t n) {
-        buffer = TFileBuffer(n + zeros);
-        if (zeros > 0) std::memset(buffer.data() + n, 0, zeros);
-        return buffer.data();
-      },
-      threads);
-  return buffer;
+  TFileReading reading(fileName, zeros, threads);
+  reading.Finish();
+  return std::move(reading.Buffer());
+}
+
+std::function<bool(std::size_t)>& FileReadingTestHook() {
+  static std::function<bool(std::size_t)> hook;
+  return hook;
 }
 
 TReplaceFileTestHooks& ReplaceFileTestHooks() {

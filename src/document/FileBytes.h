@@ -22,6 +22,37 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& fileName);
 TFileBuffer ReadFileBuffer(const std::string& fileName, std::size_t zeros = 0,
                            unsigned threads = 1);
 
+// A plain file read into a block by threads of its own, front to back in parts of whole huge pages,
+// so that a reader may begin on its first bytes while the rest are still coming (Need). The block
+// holds the file and `zeros` zero bytes after it. A file below 16 MiB, or one read with one
+// thread, is read whole before the constructor returns. The constructor throws EFileError as
+// ReadFileBuffer does; a read that fails later throws it from Need and Finish. The block may be
+// taken (Buffer) while the threads still fill it: its new owner keeps it until Finish or the
+// destructor has ended them.
+class TFileReading {
+ public:
+  TFileReading(const std::string& fileName, std::size_t zeros, unsigned threads);
+  ~TFileReading();
+  TFileReading(const TFileReading&) = delete;
+  TFileReading& operator=(const TFileReading&) = delete;
+
+  TFileBuffer& Buffer();
+  std::size_t FileSize() const;
+  // Waits until the first `bytes` of the file (or all of it, where it is shorter) are in the
+  // block, and gives how many are: at least that many.
+  std::size_t Need(std::size_t bytes);
+  // Whether the whole file is in the block; does not wait.
+  bool Whole() const;
+  // Waits for the whole file; its threads have ended when it returns.
+  void Finish();
+  // Ends the threads, the parts they are reading first; the block is then only good for freeing.
+  void Stop() noexcept;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
+
 // Refuses (EFileError) a name that cannot be a file to write: an empty name, one ending in a
 // folder separator, "." or "..", or an existing folder (also through a link). Writers that add an
 // extension to a name check it first, so that "dir/" never becomes "dir/.zyp".
@@ -76,5 +107,9 @@ struct TReplaceFileTestHooks {
   std::function<void(const std::string&)> AfterLink;
 };
 TReplaceFileTestHooks& ReplaceFileTestHooks();
+
+// A seam for the tests of TFileReading; the program leaves it empty. Called before each part of a
+// file read in parts, with the part's number: false makes that part's read fail.
+std::function<bool(std::size_t)>& FileReadingTestHook();
 
 }  // namespace dravik

@@ -202,9 +202,44 @@ constexpr unsigned kMostReadingThreads = 4;
 bool TZyp::LoadZypFileName(const std::string& fileName, const TEdition& edition,
                            std::string& caption, bool progress, TUiLinks& ui) {
   // Exactly one byte more than the file (a doubled block would hide overreads from the sanitizers).
-  TFileBuffer bytes = ReadFileBuffer(fileName, 1, ThreadsToUse(kMostReadingThreads));
+  TFileReading reading(fileName, 1, ThreadsToUse(kMostReadingThreads));
   caption = Format("%s - [%s]", {kProgramTitle, FileNameOnly(fileName)});
-  return LoadFileBuffer(std::move(bytes), FileNameOnly(fileName), edition, progress, ui);
+  const std::string name = FileNameOnly(fileName);
+  // A file that cannot be read leaves the document as it was. One that holds something waits for
+  // the whole file; one that holds nothing loses nothing, so its load reads the first bytes while
+  // the rest are still read, and holds nothing again where the read fails.
+  if (!HoldsNothing()) {
+    reading.Finish();
+    return LoadFileBuffer(std::move(reading.Buffer()), name, edition, progress, ui);
+  }
+  const TZypHeader header = Header;
+  const TEdition before = edition_;
+  const auto finish = [&] {
+    try {
+      reading.Finish();
+    } catch (const EFileError&) {
+      ForgetLoad(header, before);
+      throw;
+    }
+  };
+  bool complete = false;
+  try {
+    complete = LoadFileBuffer(std::move(reading.Buffer()), name, edition, progress, ui, &reading);
+  } catch (const EFileError&) {
+    // The file could not be read, or is no container file. The threads end before the block they
+    // fill is freed.
+    reading.Stop();
+    ForgetLoad(header, before);
+    throw;
+  } catch (...) {
+    // Whatever else stopped the load, what it kept stands on the whole file.
+    finish();
+    throw;
+  }
+  finish();
+  // The progress held back until the file was whole.
+  if (progress && LoadedCount > 0) ui.SetProgressPosition(LoadedCount);
+  return complete;
 }
 
 bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition, bool progress,
@@ -215,10 +250,34 @@ bool TZyp::LoadZypBuffer(std::vector<std::uint8_t> file, const TEdition& edition
   return LoadFileBuffer(std::move(bytes), name, edition, progress, ui);
 }
 
-bool TZyp::LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdition& edition,
-                          bool progress, TUiLinks& ui) {
+bool TZyp::HoldsNothing() const {
+  return Containers.Count() == 0 && Types.empty() && Strings.empty() && FileBuffer.empty();
+}
+
+void TZyp::ForgetLoad(const TZypHeader& header, const TEdition& edition) {
+  Containers.Clear();
+  Root = nullptr;
+  QBBuilds = TQBBuilds{};
+  FileBuffer = TFileBuffer();
+  Types.clear();
+  Strings.clear();
+  Header = header;
+  edition_ = namesEdition_ = edition;
+  namesStrings_ = 0;
+  LoadedCount = 0;
+  trailingAt_ = trailingSize_ = 0;
+  containersMisread_ = false;
+}
+
+bool TZyp::LoadFileBuffer(TFileBuffer&& file, const std::string& name, const TEdition& edition,
+                          bool progress, TUiLinks& ui, TFileReading* arriving) {
   const std::size_t fileSize = file.size() - 1;  // without the zero after it
   const std::span<const std::uint8_t> bytes(file.data(), fileSize);
+  if (arriving) arriving->Need(kHeaderSize);
+  // A file that may not be one is judged whole.
+  if (arriving && (fileSize < sizeof kFileMagic ||
+                   std::memcmp(file.data(), kFileMagic, sizeof kFileMagic) != 0))
+    arriving->Need(fileSize);
   // An image, a sound bank or a text given by mistake is refused before anything of it is read as
   // counts: what those would say is no use to anyone. A file whose first bytes alone differ from a
   // container file's is read, and its bytes are kept as they are.
@@ -263,7 +322,10 @@ bool TZyp::LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdit
 
   TLoadPlace place;
   try {
-    if (!LoadTablesAndContainers(name, progress, ui, place)) return false;
+    if (!LoadTablesAndContainers(name, progress, ui, place, arriving)) return false;
+  } catch (const EFileError&) {
+    throw;  // the file could not be read: not a load's error, and the caller takes the document
+            // back
   } catch (const std::exception& e) {
     std::string where = place.Part ? place.Part : "the containers";
     if (!place.Part && place.Type < Types.size())
@@ -313,9 +375,31 @@ std::span<const std::uint8_t> TZyp::TrailingBytes() const {
 }
 
 bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLinks& ui,
-                                   TLoadPlace& place) {
+                                   TLoadPlace& place, TFileReading* arriving) {
   const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
+  // What the load may read: the bytes of the file in place. Of a file still arriving, those are
+  // the first ones, and a reader that runs past them (EReadError) is run again on more: a reader
+  // that ends inside them reads what it would read in the whole file.
+  std::span<const std::uint8_t> arrived = file;
+  const auto arrive = [&](std::uint64_t bytes) {
+    arrived = file.first(
+        arriving->Need(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, file.size()))));
+  };
+  const auto whenMore = [&](auto read) {
+    for (;;) {
+      try {
+        return read();
+      } catch (const EReadError&) {
+        if (arrived.size() == file.size()) throw;
+        arrive(arrived.size() + 1);
+      }
+    }
+  };
   const std::uint32_t typeCount = Header.TypeCount();
+  // The heads of the tables: the type table, and the tag block after it in either of its forms up
+  // to the string table's counts, from which the rest of the string table is found.
+  const std::uint64_t tagBlock = kHeaderSize + std::uint64_t{typeCount} * kTypeRecordSize;
+  if (arriving) arrive(tagBlock + 44);
   // The type table first: a load that stops in the string table keeps it.
   ByteReader(file, kHeaderSize).Need(static_cast<std::uint64_t>(typeCount) * kTypeRecordSize);
   Types.resize(typeCount);
@@ -334,7 +418,8 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
   if (!countsAgree) ReportCountMismatch(name, counted, ui);
   const std::uint64_t toRead = std::min<std::uint64_t>(counted, slots);
 
-  const TTableLayout layout = ReadTableLayout(file, typeCount, place.Part);
+  const TTableLayout layout =
+      whenMore([&] { return ReadTableLayout(arrived, typeCount, place.Part); });
 
   if (progress) ui.SetStatusText(1, Format("Strings: (%d)", {layout.StringCount}));
   Strings.clear();
@@ -365,8 +450,10 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
     return false;
   };
 
-  // Containers: placeholder first, then each type's run in table order.
+  // Containers: placeholder first, then each type's run in table order. Of a file still arriving,
+  // progress is told once the file is whole: who reads a container told of may read past its end.
   place.Part = nullptr;
+  bool whole = !arriving;
   Containers.Put(0, Containers.Make(0, file.data() + firstContainer, 0));
   if (progress) ui.SetProgressMax(static_cast<int>(Header.ContainerCount()));
   std::size_t cursor = firstContainer;
@@ -389,13 +476,17 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
                                            (loaded == 0 || !Containers[loaded]->HasTag);
         if (!emptiedLastOfUntagged) return endedEarly();
       }
-      for (const std::size_t ahead = std::min(cursor + kReadAhead, file.size()); askedUpTo < ahead;
-           askedUpTo += kCacheLine)
+      // A record's tag, and most records, lie within the read-ahead.
+      if (cursor + kReadAhead > arrived.size() && arrived.size() < file.size())
+        arrive(cursor + kReadAhead);
+      for (const std::size_t ahead = std::min(cursor + kReadAhead, arrived.size());
+           askedUpTo < ahead; askedUpTo += kCacheLine)
         __builtin_prefetch(file.data() + askedUpTo);
       const bool tagged = ByteReader(file, cursor).PeekTag(kContainerTag);
       const std::size_t bodyStart = cursor + (tagged ? 4 : 0);
       // Only the end is found here; the first name is made when someone first shows it.
-      std::optional<std::size_t> end = ContainerEnd(cursor, typeValues[t]);
+      std::optional<std::size_t> end =
+          whenMore([&] { return ContainerEnd(arrived, cursor, typeValues[t]); });
 
       const std::int32_t id = loaded + 1;
       bool lastOfFile = false;
@@ -405,7 +496,14 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
           throw EReadError(Format("container %d is measured to end outside the file", {id}));
         bodyEnd = *end;
       } else {
-        bodyEnd = FindTag(file, bodyStart);
+        bodyEnd = FindTag(arrived, bodyStart);
+        while (bodyEnd == std::string::npos && arrived.size() < file.size()) {
+          // A tag may begin in the last 3 bytes in place.
+          const std::size_t from =
+              std::max(bodyStart, arrived.size() - std::min<std::size_t>(arrived.size(), 3));
+          arrive(arrived.size() + 1);
+          bodyEnd = FindTag(arrived, from);
+        }
         if (bodyEnd == std::string::npos) {
           bodyEnd = file.size();
           lastOfFile = true;
@@ -423,7 +521,7 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
       Containers.Put(id, std::move(c));
       loaded = id;
       if (static_cast<std::uint32_t>(id) == Header.RootIndex()) Root = created;
-      if (progress) ui.SetProgressPosition(id);
+      if (progress && (whole || (whole = arriving->Whole()))) ui.SetProgressPosition(id);
       if (lastOfFile)
         return static_cast<std::uint64_t>(loaded) < toRead ? endedEarly() : countsAgree;
       cursor = bodyEnd;

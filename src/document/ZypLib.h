@@ -80,7 +80,8 @@ struct TypeTree {
 // One row of the string-table editor: the display code of the index and the text.
 using StringRow = std::pair<std::string, std::string>;
 
-class TFileSink;  // FileBytes.h
+class TFileSink;     // FileBytes.h
+class TFileReading;  // FileBytes.h
 using TStoredTypeNames = std::unordered_map<const TContainer*, std::string>;
 
 class TZyp final : private TFirstNameSource {
@@ -135,6 +136,8 @@ class TZyp final : private TFirstNameSource {
   // a type table that counts the containers otherwise than the header (told by name, before the
   // string table is read; no more containers are read than the header counts). True for a clean
   // load. With `progress` the string count and the containers read go to `ui` as well.
+  // A document that holds nothing (HoldsNothing) loads a large file while its parts are still
+  // read, and tells the containers read only once the file is whole, the last of them at the end.
   // Bytes after the last container the type table counts are kept (TrailingBytes) and shown
   // through `ui` as a warning naming the file; the load is still clean, since the document saves
   // them back. A root that names no container of the file is shown through `ui` as an error naming
@@ -180,9 +183,11 @@ class TZyp final : private TFirstNameSource {
   std::uint32_t WriteStrings(std::vector<std::uint8_t>& out) const;
 
   // ---- First names and measured ends ----
-  // For the measured types, the offset just after the record at `record` (an offset into the
-  // file), as the loader finds it: no name is made. A strip set adds the QB layouts.
-  std::optional<std::size_t> ContainerEnd(std::size_t record, XTypes type);
+  // For the measured types, the offset just after the record at `record` of `file` (the bytes of
+  // the file the loader has, FileBuffer's or the first of them), as the loader finds it: no name
+  // is made. EReadError where the record runs past `file`. A strip set adds the QB layouts.
+  std::optional<std::size_t> ContainerEnd(std::span<const std::uint8_t> file, std::size_t record,
+                                          XTypes type);
   // The first name alone, from the file and the string table as the last load read them (the
   // strings it counted, the edition it read with), appended to `out`.
   void AppendFirstName(TTextSink& out, std::uint64_t record, XTypes type) const;
@@ -242,12 +247,20 @@ class TZyp final : private TFirstNameSource {
     std::uint32_t Type = 0;
   };
   // `name` is the file's name without its folder, as the messages name it ("" for none).
-  bool LoadFileBuffer(TFileBuffer file, const std::string& name, const TEdition& edition,
-                      bool progress, TUiLinks& ui);
+  // With `arriving`, `file` is the block a reading still fills: the load reads what is in place
+  // and waits for more where it needs it, and the block is taken only once the document is
+  // replaced. A read that fails meanwhile ends the load with its EFileError.
+  bool LoadFileBuffer(TFileBuffer&& file, const std::string& name, const TEdition& edition,
+                      bool progress, TUiLinks& ui, TFileReading* arriving = nullptr);
   // False when the load stopped early without an error: the file ended before the last container
   // or the type table and the header count the containers differently (each shown through `ui`).
   bool LoadTablesAndContainers(const std::string& name, bool progress, TUiLinks& ui,
-                               TLoadPlace& place);
+                               TLoadPlace& place, TFileReading* arriving);
+  // A document with no containers, tables or file: the one a failed read may leave holding
+  // nothing again.
+  bool HoldsNothing() const;
+  // Takes back what a load that failed part-way put in a document that held nothing.
+  void ForgetLoad(const TZypHeader& header, const TEdition& edition);
   void ReportCountMismatch(const std::string& name, std::uint64_t counted, TUiLinks& ui) const;
   void KeepTrailingBytes(const std::string& name, TUiLinks& ui);
 

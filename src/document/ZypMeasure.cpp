@@ -902,10 +902,10 @@ void AppendNameOfRecord(TTextSink& out, const TRecordWalk& walk, XTypes type) {
 
 }  // namespace
 
-std::optional<std::size_t> TZyp::ContainerEnd(std::size_t record, XTypes type) {
+std::optional<std::size_t> TZyp::ContainerEnd(std::span<const std::uint8_t> file,
+                                              std::size_t record, XTypes type) {
   // Such a file holds the QB layouts, whatever edition it is read as.
   if (type == XTypes::XIndexedTriangleStripSet) edition_.AddQBLayouts();
-  const std::span<const std::uint8_t> file(FileBuffer.data(), FileBuffer.size() - 1);
   return TRecordWalk(Strings, Strings.size(), edition_, file, record).Measure(type, nullptr);
 }
 

@@ -29,6 +29,7 @@
 #include "document/FileIdentity.h"
 #include "document/ZypLib.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReadingHook.h"
 #include "support/TempDir.h"
 
 namespace dravik {
@@ -561,6 +562,38 @@ TEST(ReadFileBuffer, AFileReadInPartsComesOutWhole) {
       EXPECT_EQ(read[size + 1], 0);
     }
   }
+}
+
+// The bytes of a file read in parts can be read from its start as the parts arrive. A part that
+// cannot be read fails whoever needs its bytes, and no one who needs only those before it.
+TEST(ReadFileBuffer, APartThatCannotBeReadFailsWhoNeedsIt) {
+  TempDir dir;
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  Bytes bytes(20 * kMiB + 5);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131);
+  const std::string file = dir.File("large.zyp");
+  WriteFileBytes(file, bytes);
+  const std::string why = "Cannot read file \"" + file + "\"";
+  // The fifth part holds bytes 8 MiB to 10 MiB.
+  const test::ReadingHook hook([](std::size_t part) { return part != 4; });
+  TFileReading reading(file, 1, 4);
+  EXPECT_EQ(reading.FileSize(), bytes.size());
+  EXPECT_GE(reading.Need(3 * kMiB), 3 * kMiB);
+  EXPECT_EQ(reading.Need(8 * kMiB), 8 * kMiB);
+  EXPECT_EQ(std::memcmp(reading.Buffer().data(), bytes.data(), 8 * kMiB), 0);
+  for (const std::function<void()>& failing :
+       {std::function<void()>([&] { reading.Need(8 * kMiB + 1); }),
+        std::function<void()>([&] { reading.Finish(); }),
+        std::function<void()>([&] { ReadFileBuffer(file, 0, 4); })}) {
+    try {
+      failing();
+      ADD_FAILURE() << "read";
+    } catch (const EFileError& e) {
+      EXPECT_EQ(e.what(), why);
+    }
+  }
+  // One thread reads the file whole, not in parts.
+  EXPECT_EQ(ReadFileBuffer(file, 0, 1).size(), bytes.size());
 }
 
 TEST(FileIdentity, ReadOnlyFiles) {

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "document/ZypLib.h"
 #include "support/FakeUiLinks.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReadingHook.h"
 #include "support/TempDir.h"
 #include "support/ZypFileBuilder.h"
 
@@ -26,8 +30,11 @@ namespace {
 
 using test::Body;
 using test::Bytes;
+using test::Concat;
 using test::FakeUiLinks;
 using test::FileSizeLimit;
+using test::PutF32;
+using test::PutVar;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
@@ -887,6 +894,144 @@ TEST(LoadSaveFiles, UnreadableFilesThrowAndLeaveTheDocumentAsItWas) {
     EXPECT_EQ(doc.LoadedCount, 5) << name;
     EXPECT_EQ(doc.SaveToBytes(), sample) << name;
   }
+}
+
+// A file of about 24 MB, enough to be read in parts: measured containers (binormal sets), tagged
+// and not, and containers whose end is the next tag, small ones and ones of several MB
+// that lie across the parts.
+Bytes LargeFile() {
+  const auto points = [](std::uint32_t n) {
+    Bytes b{0, 0, 0};
+    PutVar(b, n);
+    for (std::uint32_t i = 0; i < n * 3; ++i) PutF32(b, static_cast<float>(i % 1000));
+    return b;
+  };
+  const auto filler = [](std::size_t n) { return Concat({Body({0, 0, 0}), Bytes(n, 'x')}); };
+  ZypFileBuilder b;
+  b.strings = {"a"};
+  b.AddType("XBinormal3fSet");
+  b.AddType("SomethingUnknown");
+  auto& coords = b.types[0];
+  auto& unknown = b.types[1];
+  for (int i = 0; i < 3; ++i) {
+    coords.records.push_back({true, points(5)});
+    coords.records.push_back({i != 1, points(400000)});
+    unknown.records.push_back({true, filler(100)});
+    unknown.records.push_back({true, filler(std::size_t{3} << 20)});
+  }
+  return b.Build();
+}
+
+// What a load gave: its result, what it said, and each container's type, tag and place.
+std::string Loaded(const TZyp& doc, bool complete, const FakeUiLinks& ui) {
+  std::string out = Format("complete=%d loaded=%d root=%d\n",
+                           {complete ? 1 : 0, doc.LoadedCount, doc.Root ? doc.Root->Id : 0});
+  for (const auto& m : ui.messages) out += m.caption + ": " + m.text + "\n";
+  for (std::int32_t i = 1; i <= doc.LoadedCount; ++i) {
+    const TContainer* c = doc.Containers[i];
+    out += Format("%d %d tag=%d at=%d size=%d\n",
+                  {i, static_cast<int>(c->Type), c->HasTag ? 1 : 0,
+                   static_cast<std::int64_t>(c->Data() - doc.FileBuffer.data()), c->Size()});
+  }
+  return out;
+}
+
+// A document that holds nothing begins loading a large file while the file is still read. What
+// it gets is what a document that waits for the whole file gets, for the file whole and cut
+// inside a measured container, inside one found by its tag and in its last bytes; its progress
+// ends on the last container.
+TEST(LoadSaveFiles, AFileLoadedWhileItIsReadGivesWhatTheWholeFileGives) {
+  const Bytes whole = LargeFile();
+  ASSERT_GT(whole.size(), std::size_t{17} << 20);
+  TempDir dir;
+  const std::string file = dir.File("large.zyp");
+  for (const std::size_t size :
+       {whole.size(), std::size_t{17} << 20, whole.size() - (4u << 20), whole.size() - 1}) {
+    SCOPED_TRACE(size);
+    WriteFileBytes(file, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+    std::string caption;
+    // Waiting for the whole file: a document that holds something.
+    TZyp waited;
+    ASSERT_TRUE(waited.LoadZypBuffer(Sample().Build(), Edition::Q3D, false, test::QuietLinks()));
+    FakeUiLinks waitedUi;
+    const bool waitedComplete = waited.LoadZypFileName(file, Edition::Q3D, caption, true, waitedUi);
+
+    // The parts from the third on wait until the load has read the tables, so that it surely
+    // begins on a file that is not whole yet.
+    class TTablesRead : public FakeUiLinks {
+     public:
+      void SetProgressMax(int max) override {
+        FakeUiLinks::SetProgressMax(max);
+        const std::lock_guard lock(mutex);
+        begun = true;
+        changed.notify_all();
+      }
+      std::mutex mutex;
+      std::condition_variable changed;
+      bool begun = false;
+      bool waitedTooLong = false;
+    } arrivingUi;
+    const test::ReadingHook hook([&arrivingUi](std::size_t part) {
+      if (part < 2) return true;
+      std::unique_lock lock(arrivingUi.mutex);
+      if (!arrivingUi.changed.wait_for(lock, std::chrono::seconds(20),
+                                       [&] { return arrivingUi.begun; }))
+        arrivingUi.waitedTooLong = true;
+      return true;
+    });
+    TZyp arriving;
+    const bool arrivingComplete =
+        arriving.LoadZypFileName(file, Edition::Q3D, caption, true, arrivingUi);
+    EXPECT_FALSE(arrivingUi.waitedTooLong);
+
+    EXPECT_EQ(Loaded(arriving, arrivingComplete, arrivingUi),
+              Loaded(waited, waitedComplete, waitedUi));
+    EXPECT_EQ(arriving.FileBuffer.size(), size + 1);
+    EXPECT_EQ(std::memcmp(arriving.FileBuffer.data(), whole.data(), size), 0);
+    EXPECT_EQ(arriving.FileBuffer[size], 0);
+    EXPECT_EQ(arrivingUi.progressMax, waitedUi.progressMax);
+    ASSERT_FALSE(arrivingUi.progressPositions.empty());
+    EXPECT_EQ(arrivingUi.progressPositions.back(), arriving.LoadedCount);
+    if (size == whole.size()) {
+      EXPECT_EQ(arriving.SaveToBytes(), whole);
+    }
+  }
+}
+
+// A read that fails part-way leaves a document as it was: one that held something, and one that
+// held nothing, whose load had begun on the first parts.
+TEST(LoadSaveFiles, AReadThatFailsPartWayLeavesTheDocumentAsItWas) {
+  TempDir dir;
+  const std::string file = dir.File("large.zyp");
+  WriteFileBytes(file, LargeFile());
+  const test::ReadingHook hook([](std::size_t part) { return part != 6; });
+  const std::string why = "Cannot read file \"" + file + "\"";
+  std::string caption;
+
+  TZyp empty;
+  empty.SetEdition(Edition::QB);
+  try {
+    empty.LoadZypFileName(file, Edition::Q3D, caption, true, test::QuietLinks());
+    ADD_FAILURE() << "read";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.what(), why);
+  }
+  EXPECT_EQ(empty.Containers.Count(), 0);
+  EXPECT_EQ(empty.LoadedCount, 0);
+  EXPECT_EQ(empty.Root, nullptr);
+  EXPECT_TRUE(empty.FileBuffer.empty());
+  EXPECT_TRUE(empty.Types.empty());
+  EXPECT_TRUE(empty.Strings.empty());
+  EXPECT_EQ(empty.Header.ContainerCount(), 0u);
+  EXPECT_TRUE(empty.IsQB());
+
+  const Bytes sample = Sample().Build();
+  TZyp held;
+  ASSERT_TRUE(held.LoadZypBuffer(sample, Edition::Q3D, false, test::QuietLinks()));
+  EXPECT_THROW(held.LoadZypFileName(file, Edition::Q3D, caption, true, test::QuietLinks()),
+               EFileError);
+  EXPECT_EQ(held.LoadedCount, 5);
+  EXPECT_EQ(held.SaveToBytes(), sample);
 }
 
 }  // namespace
