@@ -594,8 +594,10 @@ void AppendContainers(const TZyp& doc, std::int32_t from, std::int32_t to, TText
   }
 }
 
-// Beyond this many threads the listing goes no faster: writing it takes one of them.
-constexpr unsigned kMostListingThreads = 4;
+// The listing's pieces are made from the moment the file is read whole, while the load goes on,
+// and must catch up with the load by the time its geometry is checked: with fewer threads they
+// end after the check, with more they take the processors the check runs on.
+constexpr unsigned kMostListingThreads = 5;
 // The pieces of a listing made while the file loads and its geometry is checked, waiting for the
 // check's messages to go first: about 50 MB of text, the whole listing of a file of 150 MB.
 constexpr std::int64_t kMostPiecesInHand = 256;
@@ -603,7 +605,8 @@ constexpr std::int64_t kMostPiecesInHand = 256;
 // What a load has put in place, for a listing made while it runs. The load reports through it as
 // it would to the user: its messages go on to the report, and its progress tells which containers
 // stand in their slots (slots 1 to the position given, none of which changes again) once the
-// tables and the list of slots are in place (the maximum given).
+// tables and the list of slots are in place (the maximum given). A load tells progress only once
+// its file is read whole, so a container told of can be named.
 class TLoadWatch : public TUiLinks {
  public:
   explicit TLoadWatch(TUiLinks& report) : report_(report) {}
