@@ -1,6 +1,7 @@
 #include "scene/GeometryDamage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -144,7 +145,7 @@ class TDamageCheck : public IGeometryDamageNames {
         if (state_[static_cast<std::size_t>(slot)] & kBodyDone) continue;
         const TContainer* c = doc_.Containers[slot];
         if (!c || !IsChecked(c->Type)) continue;
-        if (IsGeometrySetType(c->Type)) GeometrySet(*c);
+        if (IsGeometrySetType(c->Type)) GeometrySet(slot, *c);
         else Body(*c);
       }
     return std::exchange(messages_, {});
@@ -196,8 +197,8 @@ class TDamageCheck : public IGeometryDamageNames {
 
   // In a large file the bodies a set's check reads lie far apart, and the wait for the first bytes
   // of each is most of the check. While one slot is checked, the containers the set kAhead slots
-  // on will read are found as its check will find them and their first bytes asked for, and the
-  // body of the set twice as far on, which that finding reads.
+  // on will read are found, kept for its check, and their first bytes asked for; so is the body of
+  // the set twice as far on, which that finding reads.
   static constexpr std::int32_t kAhead = 8;
   void AskAhead(std::int32_t slot, std::int32_t end) {
     if (end - slot > 2 * kAhead)
@@ -206,15 +207,20 @@ class TDamageCheck : public IGeometryDamageNames {
     if (end - slot <= kAhead) return;
     const TContainer* set = doc_.Containers[slot + kAhead];
     if (!set || !IsGeometrySetType(set->Type)) return;
-    const TGeometrySources sources = GeometrySources(&doc_.Containers, *set);
-    for (const TContainer* read :
-         {sources.Faces, sources.Positions, sources.Normals, sources.Colours, sources.TexCoords1,
-          sources.TexCoords2, sources.Weights, sources.SkinIndices, sources.SkinWeights})
+    TAhead& found = ahead_[static_cast<std::size_t>(slot + kAhead) % ahead_.size()];
+    found.Slot = slot + kAhead;
+    found.Sources = GeometrySources(&doc_.Containers, *set);
+    const TGeometrySources& s = found.Sources;
+    for (const TContainer* read : {s.Faces, s.Positions, s.Normals, s.Colours, s.TexCoords1,
+                                   s.TexCoords2, s.Weights, s.SkinIndices, s.SkinWeights})
       if (read) __builtin_prefetch(read->Data());
   }
 
-  void GeometrySet(const TContainer& set) {
-    const TGeometrySources sources = GeometrySources(&doc_.Containers, set);
+  void GeometrySet(std::int32_t slot, const TContainer& set) {
+    TAhead& found = ahead_[static_cast<std::size_t>(slot) % ahead_.size()];
+    const TGeometrySources sources =
+        found.Slot == slot ? std::move(found.Sources) : GeometrySources(&doc_.Containers, set);
+    found.Slot = -1;
     const TContainer* list = FaceIndexList(sources);
     const std::size_t used = list ? Used(*list, sources.Strip) : 0;
     // The check builds no skins: palette weights are judged with the bones unknown.
@@ -238,8 +244,16 @@ class TDamageCheck : public IGeometryDamageNames {
     return used;
   }
 
+  // What AskAhead found for a slot, until that slot is checked: room for twice kAhead slots, so
+  // that the slot asked ahead for never takes the place of the one being checked.
+  struct TAhead {
+    std::int32_t Slot = -1;
+    TGeometrySources Sources;
+  };
+
   const TZyp& doc_;
   std::span<std::uint32_t> state_;
+  std::array<TAhead, 2 * kAhead> ahead_;
   std::vector<std::string> messages_;
   std::unordered_set<std::string> named_;
 };
