@@ -218,7 +218,7 @@ bool TZyp::LoadZypFileName(const std::string& fileName, const TEdition& edition,
     try {
       reading.Finish();
     } catch (const EFileError&) {
-      ForgetLoad(header, before);
+      ReplaceWith(before, header, TFileBuffer());
       throw;
     }
   };
@@ -229,7 +229,7 @@ bool TZyp::LoadZypFileName(const std::string& fileName, const TEdition& edition,
     // The file could not be read, or is no container file. The threads end before the block they
     // fill is freed.
     reading.Stop();
-    ForgetLoad(header, before);
+    ReplaceWith(before, header, TFileBuffer());
     throw;
   } catch (...) {
     // Whatever else stopped the load, what it kept stands on the whole file.
@@ -254,16 +254,17 @@ bool TZyp::HoldsNothing() const {
   return Containers.Count() == 0 && Types.empty() && Strings.empty() && FileBuffer.empty();
 }
 
-void TZyp::ForgetLoad(const TZypHeader& header, const TEdition& edition) {
+void TZyp::ReplaceWith(const TEdition& edition, const TZypHeader& header, TFileBuffer&& file) {
+  edition_ = edition;
+  namesEdition_ = edition;
+  namesStrings_ = 0;
+  // The containers go before the bytes their bodies point into.
   Containers.Clear();
   Root = nullptr;
   QBBuilds = TQBBuilds{};
-  FileBuffer = TFileBuffer();
-  Types.clear();
-  Strings.clear();
+  FileBuffer = std::move(file);
+  InitHeader();
   Header = header;
-  edition_ = namesEdition_ = edition;
-  namesStrings_ = 0;
   LoadedCount = 0;
   trailingAt_ = trailingSize_ = 0;
   containersMisread_ = false;
@@ -305,18 +306,7 @@ bool TZyp::LoadFileBuffer(TFileBuffer&& file, const std::string& name, const TEd
         kCaptionInformation);
 
   // From here on the document is replaced.
-  edition_ = edition;
-  namesEdition_ = edition;
-  namesStrings_ = 0;
-  Containers.Clear();
-  Root = nullptr;
-  QBBuilds = TQBBuilds{};
-  FileBuffer = std::move(file);
-  InitHeader();
-  Header = header;
-  LoadedCount = 0;
-  trailingAt_ = trailingSize_ = 0;
-  containersMisread_ = false;
+  ReplaceWith(edition, header, std::move(file));
   Containers.Reset(static_cast<std::size_t>(Header.ContainerCount()) + 1);
   Containers.Reserve(static_cast<std::size_t>(Header.ContainerCount()) + 1);
 
@@ -396,10 +386,11 @@ bool TZyp::LoadTablesAndContainers(const std::string& name, bool progress, TUiLi
     }
   };
   const std::uint32_t typeCount = Header.TypeCount();
-  // The heads of the tables: the type table, and the tag block after it in either of its forms up
-  // to the string table's counts, from which the rest of the string table is found.
+  // The heads of the tables: the type table, and the tag block after it in either of its forms
+  // (ReadTableLayout) up to the string table's tag and two counts, from which the rest of the
+  // string table is found. The long form puts the string table 32 bytes after the tag block.
   const std::uint64_t tagBlock = kHeaderSize + std::uint64_t{typeCount} * kTypeRecordSize;
-  if (arriving) arrive(tagBlock + 44);
+  if (arriving) arrive(tagBlock + 32 + 3 * 4);
   // The type table first: a load that stops in the string table keeps it.
   ByteReader(file, kHeaderSize).Need(static_cast<std::uint64_t>(typeCount) * kTypeRecordSize);
   Types.resize(typeCount);

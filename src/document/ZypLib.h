@@ -259,8 +259,10 @@ class TZyp final : private TFirstNameSource {
   // A document with no containers, tables or file: the one a failed read may leave holding
   // nothing again.
   bool HoldsNothing() const;
-  // Takes back what a load that failed part-way put in a document that held nothing.
-  void ForgetLoad(const TZypHeader& header, const TEdition& edition);
+  // Everything the document held gives way to `file` (the bytes of a load, or none: a load that
+  // failed part-way leaves a document that held nothing holding nothing again), `header` and
+  // `edition`; the list has no slots and the tables are empty.
+  void ReplaceWith(const TEdition& edition, const TZypHeader& header, TFileBuffer&& file);
   void ReportCountMismatch(const std::string& name, std::uint64_t counted, TUiLinks& ui) const;
   void KeepTrailingBytes(const std::string& name, TUiLinks& ui);
 
