@@ -618,8 +618,12 @@ class TLoadWatch : public TUiLinks {
   }
   void SetProgressPosition(int position) override {
     loaded_.store(position, std::memory_order_release);
-    // A piece waits for its last container, which ends a run of kContainersPerPiece.
-    if (position % kContainersPerPiece == 0) Change([] {});
+    // A piece waits for its last container, which ends a run of kContainersPerPiece. Progress is
+    // told from the moment the file is whole, so its first position may pass several runs.
+    if (const int runs = position / kContainersPerPiece; runs != toldRuns_) {
+      toldRuns_ = runs;
+      Change([] {});
+    }
   }
   // The load has ended, whole or not: every container it made stands in its slot.
   void Ended() {
@@ -668,6 +672,7 @@ class TLoadWatch : public TUiLinks {
   TUiLinks& report_;
   // Written for every container: on a line of the cache of its own.
   alignas(64) std::atomic<std::int64_t> loaded_{0};
+  int toldRuns_ = 0;  // the load's own: the whole runs told so far
   alignas(64) std::mutex mutex_;
   std::condition_variable changed_;
   bool begun_ = false, ended_ = false, reported_ = false, abandoned_ = false;
