@@ -547,10 +547,11 @@ int ExchangeModel(TZyp& doc, const std::string& file, const std::string& option,
 }
 
 // The listing is made in pieces: the header, the type table and the string table first, then
-// this many containers a piece, of about 200 KiB of text. Each buffer a piece is made in is given
-// this much room once, so that it does not grow (and take fresh memory) step by step.
+// this many containers a piece, of about 200 KiB of text (up to 350 KiB where the names are long).
+// Each buffer a piece is made in is given this much room once, so that it does not grow (and take
+// fresh memory, and copy what it holds) step by step.
 constexpr std::int32_t kContainersPerPiece = 2048;
-constexpr std::size_t kPieceRoom = std::size_t{256} << 10;
+constexpr std::size_t kPieceRoom = std::size_t{512} << 10;
 
 // The header, the type table and the string table of the listing.
 void AppendHead(const TZyp& doc, TTextSink& out) {
